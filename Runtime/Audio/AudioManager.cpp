@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 
@@ -513,6 +514,11 @@ void AudioManager::CloseFMOD()
                              "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
             customFilter->Cleanup();
         });
+    std::vector<Object*> sources;
+    Object::FindObjectsOfType(AudioSource::kClassID, &sources, false);
+    for (Object* object : sources)
+        if (AudioSource* source = dynamic_pptr_cast<AudioSource*>(PPtr<Object>(object)))
+            source->Cleanup();
     std::vector<Object*> listeners;
     Object::FindObjectsOfType(AudioListener::kClassID, &listeners, false);
     for (Object* object : listeners)
@@ -783,6 +789,39 @@ double AudioManager::GetDSPTime() const
     return static_cast<double>(clock - m_AccumulatedPauseTicks) / rate;
 }
 
+void AudioManager::AddAudioSource(AudioSource* source)
+{
+    m_Sources.push_back(source->m_PlayingSourcesNode);
+}
+
+void AudioManager::RemoveAudioSource(AudioSource* source)
+{
+    source->m_ScheduledSourcesNode.RemoveFromList();
+    source->m_PlayingSourcesNode.RemoveFromList();
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, double time)
+{
+    source->m_ScheduledSourcesNode.RemoveFromList();
+    source->m_ScheduledTime = time;
+    m_ScheduledSources.push_back(source->m_ScheduledSourcesNode);
+}
+
+void AudioManager::UnScheduleSource(AudioSource* source)
+{
+    source->m_ScheduledSourcesNode.RemoveFromList();
+}
+
+bool AudioManager::IsPlaying(const AudioSource* source) const
+{
+    return source->m_PlayingSourcesNode.IsInList();
+}
+
+bool AudioManager::IsScheduled(const AudioSource* source) const
+{
+    return source->m_ScheduledSourcesNode.IsInList();
+}
+
 void AudioManager::AddAudioListener(AudioListener* listener)
 {
     m_Listeners.push_back(listener->m_Node);
@@ -905,6 +944,8 @@ void AudioManager::MainThreadCleanup()
 {
     CloseFMOD();
     m_Listeners.clear();
+    m_Sources.clear();
+    m_ScheduledSources.clear();
     {
         std::lock_guard<std::mutex> guard(m_ScriptBufferManagerMutex);
         ORVIK_DELETE(m_ScriptBufferManager, kMemAudio);

@@ -28,6 +28,7 @@ struct AudioConfigurationScripting
 
 class AudioScriptBufferManager;
 class AudioListener;
+class AudioSource;
 namespace Orvik
 {
 class GameObject;
@@ -83,6 +84,14 @@ public:
     // Seconds of pause-adjusted kit time (frozen while paused); the raw clock.
     double GetDSPTime() const;
     uint64_t GetRealDSPTime() const;
+
+    // The playing and the scheduled sources (a relink moves to the end).
+    void AddAudioSource(AudioSource* source);
+    void RemoveAudioSource(AudioSource* source);
+    void ScheduleSource(AudioSource* source, double time);
+    void UnScheduleSource(AudioSource* source);
+    bool IsPlaying(const AudioSource* source) const;
+    bool IsScheduled(const AudioSource* source) const;
 
     // The live listeners, the last added last.
     void AddAudioListener(AudioListener* listener);
@@ -169,6 +178,8 @@ private:
     std::mutex m_ScriptBufferManagerMutex;
 
     List<AudioListener> m_Listeners;
+    List<AudioSource> m_Sources;
+    List<AudioSource> m_ScheduledSources;
     uint64_t m_AccumulatedPauseTicks = 0;
     uint64_t m_PauseStartDSPClock = 0;
 

@@ -17,7 +17,6 @@
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
-    X(82, AudioSource, 180, Behaviour, kPlaceholderConcrete)                                                                               \
     X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
     X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
     X(90, Avatar, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
@@ -78,6 +77,7 @@
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(81, AudioListener, 180, Behaviour, kPlaceholderConcrete)                                                                             \
     X(180, AudioBehaviour, 8, Behaviour, kPlaceholderAbstract)                                                                             \
+    X(82, AudioSource, 180, Behaviour, kPlaceholderConcrete)                                                                               \
     X(181, AudioFilter, 8, Behaviour, kPlaceholderAbstract)                                                                                \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #define CHANNEL_CHECK(call) SOUND_CHECK(call)
@@ -155,6 +156,9 @@ template <> SoundChannelInstance* WeakPtr<SoundChannelInstance>::operator->() co
 
 SoundChannelInstance::~SoundChannelInstance()
 {
+    // Its source forgets it first.
+    if (m_AudioSource != nullptr && m_WeakData != nullptr)
+        static_cast<AudioSource*>(m_AudioSource)->UnbindFromChannelInstance(GetWeakHandle());
     m_InstanceNode.RemoveFromList();
     m_WaitingNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();

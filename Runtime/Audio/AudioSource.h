@@ -1,0 +1,129 @@
+// A scene component that plays sound at its game object's position: one clip
+// on its own channel, fire-and-forget one-shots, or a script filter's sound.
+// This holds what a source stores, how it is read (older data upgraded), the
+// ranges it keeps, and how it lets go of channels the kit has ended.
+#pragma once
+
+#include <cstdint>
+
+#include "External/FMOD/FMODKit.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+class AudioClip;
+class AudioMixerGroup;
+
+enum RolloffMode
+{
+    kRolloffLogarithmic = 0,
+    kRolloffLinear = 1,
+    kRolloffCustom = 2,
+};
+
+class AudioSource : public AudioBehaviour
+{
+public:
+    static constexpr int kClassID = 82;
+
+    struct OneShot
+    {
+        explicit OneShot(SoundChannel channel) : node(this), channel(channel) {}
+        ListNode<OneShot> node;
+        SoundChannel channel;
+    };
+
+    AudioSource(MemLabelId label, ObjectCreationMode mode);
+    ~AudioSource() override;
+
+    static void RegisterClass();
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+    static int GetClassIDStatic() { return kClassID; }
+    int GetClassIDVirtualInternal() const override { return kClassID; }
+    DECLARE_OBJECT_SERIALIZE()
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    // Stops its channels, cleans its filters up and releases its groups.
+    void Cleanup();
+    // A channel instance that goes calls this with its weak handle.
+    void UnbindFromChannelInstance(const SoundChannel& channel);
+
+    float GetPitch() const { return m_Pitch; }
+    float GetVolume() const { return m_Volume; }
+    bool GetLoop() const { return Loop; }
+    bool GetMute() const { return Mute; }
+    int GetPriority() const { return Priority; }
+    float GetMinDistance() const { return MinDistance; }
+    float GetMaxDistance() const { return MaxDistance; }
+    float GetPan() const { return Pan2D; }
+    float GetDopplerLevel() const { return DopplerLevel; }
+    int GetRolloffMode() const { return rolloffMode; }
+    float GetInsideConeAngle() const { return m_InsideConeAngle; }
+    float GetOutsideConeAngle() const { return m_OutsideConeAngle; }
+    float GetOutsideConeVolume() const { return m_OutsideConeVolume; }
+    bool GetBypassEffects() const { return BypassEffects; }
+    bool GetBypassListenerEffects() const { return BypassListenerEffects; }
+    bool GetBypassReverbZones() const { return BypassReverbZones; }
+    AnimationCurve& GetCustomRolloffCurve() { return rolloffCustomCurve; }
+    AnimationCurve& GetCustomPanLevelCurve() { return panLevelCustomCurve; }
+    AnimationCurve& GetCustomSpreadCurve() { return spreadCustomCurve; }
+    AnimationCurve& GetCustomReverbZoneMixCurve() { return reverbZoneMixCustomCurve; }
+    void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+    void SetRolloffMode(int mode) { rolloffMode = mode; }
+
+    // Stored, in order.
+    PPtr<AudioMixerGroup> OutputAudioMixerGroup;
+    PPtr<AudioClip> m_audioClip;
+    bool m_PlayOnAwake = true;
+    float m_Volume = 1.0f;
+    float m_Pitch = 1.0f;
+    bool Loop = false;
+    bool Mute = false;
+    int Priority = 128;
+    float DopplerLevel = 1.0f;
+    float MinDistance = 1.0f;
+    float MaxDistance = 500.0f;
+    float Pan2D = 0.0f;
+    int rolloffMode = kRolloffLogarithmic;
+    bool BypassEffects = false;
+    bool BypassListenerEffects = false;
+    bool BypassReverbZones = false;
+    AnimationCurve rolloffCustomCurve;
+    AnimationCurve panLevelCustomCurve;
+    AnimationCurve spreadCustomCurve;
+    AnimationCurve reverbZoneMixCustomCurve;
+
+    // Run time.
+    float m_InsideConeAngle = 360.0f;
+    float m_OutsideConeAngle = 360.0f;
+    float m_OutsideConeVolume = 1.0f;
+    bool m_IgnoreListenerVolume = false;
+    bool m_IgnoreListenerPause = false;
+    int m_VelocityUpdateMode = 0;
+    SoundChannel m_Channel;
+    List<OneShot> m_OneShots;
+    FMOD::ChannelGroup* m_dryGroup = nullptr;
+    FMOD::ChannelGroup* m_wetGroup = nullptr;
+    FMOD::DSP* m_PlayingDSP = nullptr;
+    double m_ScheduledTime = 0.0;
+    bool m_HasScheduledStartDelay = false;
+    bool m_HasScheduledEndDelay = false;
+    Vector3f m_LastUpdatePosition = Vector3f(0.0f, 0.0f, 0.0f);
+    uint64_t m_PauseStartDSPTime = 0;
+    uint32_t m_SamplePosition = 0;
+    bool m_Paused = true;
+    bool m_ConvertLegacy2D = false;
+    ListNode<AudioSource> m_PlayingSourcesNode;
+    ListNode<AudioSource> m_ScheduledSourcesNode;
+
+    static constexpr int kStoredVersion = 4;
+};
+
+void RegisterClass_AudioSource();
