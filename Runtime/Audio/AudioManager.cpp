@@ -700,7 +700,8 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Mixers and scheduled sources join here with their classes.
+    // Mixers join here with their class.
+    ProcessScheduledSources();
     for (auto it = m_Listeners.begin(); it != m_Listeners.end();)
     {
         AudioListener* listener = it->GetData();
@@ -810,6 +811,51 @@ void AudioManager::ScheduleSource(AudioSource* source, double time)
 void AudioManager::UnScheduleSource(AudioSource* source)
 {
     source->m_ScheduledSourcesNode.RemoveFromList();
+}
+
+uint64_t AudioManager::SecondsToTicks(double ticks)
+{
+    if (!(ticks > 0.0))
+        return 0;
+    if (ticks >= 18446744073709551615.0)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(ticks);
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    const uint64_t now = GetRealDSPTime();
+    for (auto it = m_ScheduledSources.begin(); it != m_ScheduledSources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        const double time = source->m_ScheduledTime;
+        // A time that is not finite starts at once, as 0 does.
+        if (time != 0.0 && std::isfinite(time))
+        {
+            int rate = 0;
+            if (m_FMODSystem != nullptr)
+                m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+            uint64_t start = 0;
+            if (time > 0.0)
+            {
+                const uint64_t ticks = SecondsToTicks(time * rate);
+                start = ticks > UINT64_MAX - m_AccumulatedPauseTicks ? UINT64_MAX : m_AccumulatedPauseTicks + ticks;
+            }
+            else
+            {
+                const uint64_t ticks = SecondsToTicks(-time * rate);
+                start = ticks > UINT64_MAX - now ? UINT64_MAX : now + ticks;
+            }
+            source->m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<unsigned int>(start >> 32),
+                                        static_cast<unsigned int>(start));
+            source->m_HasScheduledStartDelay = true;
+        }
+        AddAudioSource(source);
+        // The source re-evaluates its pause here once playback is built.
+    }
+    while (ListNode<AudioSource>* node = m_ScheduledSources.front())
+        node->RemoveFromList();
 }
 
 bool AudioManager::IsPlaying(const AudioSource* source) const

@@ -90,6 +90,12 @@ public:
     void RemoveAudioSource(AudioSource* source);
     void ScheduleSource(AudioSource* source, double time);
     void UnScheduleSource(AudioSource* source);
+    // Turns each scheduled source's time into a DSP-clock start delay on its
+    // channel and moves it to the playing list (once per update).
+    void ProcessScheduledSources();
+    // Ticks of the DSP clock for a number of seconds times the rate: 0 for
+    // values that are not finite or not above 0, saturated at the top.
+    static uint64_t SecondsToTicks(double ticks);
     bool IsPlaying(const AudioSource* source) const;
     bool IsScheduled(const AudioSource* source) const;
 

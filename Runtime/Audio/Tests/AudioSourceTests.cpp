@@ -261,3 +261,69 @@ TEST_F(AudioSourceTest, ChannelsTheKitEndedLeaveNoTraceOnTheirSource)
     EXPECT_FALSE(source.m_HasScheduledStartDelay);
     EXPECT_FALSE(audio.manager().IsScheduled(&source));
 }
+
+TEST_F(AudioSourceTest, ScheduledTimesBecomeStartDelaysOnTheDSPClock)
+{
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(4800, 1, 48000, 440.0, 0.5f), 1, 48000);
+    ASSERT_TRUE(WriteFileContent(m_Data + "/clip.resource", std::string(wav.begin(), wav.end())));
+    StreamedResource resource;
+    resource.m_Source = (m_Data + "/clip.resource").c_str();
+    resource.m_Size = wav.size();
+    TestAudioManager audio;
+    AudioManager& manager = audio.manager();
+    int rate = 0;
+    audio.system()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    SoundHandle handle = GetSoundManager().GetHandle(resource, 0, kFMODModeSoftware | kFMODModeDecodedSample, 0, PPtr<SampleClip>(), false);
+    ASSERT_FALSE(handle.IsNull());
+    // Some pause accumulated first.
+    audio.system()->update();
+    manager.SetListenerPause(true);
+    const uint64_t pauseStart = manager.GetRealDSPTime();
+    for (int i = 0; i < 3; ++i)
+        audio.system()->update();
+    manager.SetListenerPause(false);
+    const uint64_t paused = manager.GetRealDSPTime() - pauseStart;
+    ASSERT_GT(paused, 0u);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        double first, time;
+        bool delayed;
+        uint64_t expected; // with `now` added for delays
+        bool fromNow;
+    };
+    const Case cases[] = {
+        {"absolute, after the paused ticks", 0.0, 2.0, true, uint64_t(2.0 * rate) + paused, false},
+        {"a delay from the clock read by the update", 0.0, -0.25, true, uint64_t(0.25 * rate), true},
+        {"the last of two times counts", 5.0, 1.0, true, uint64_t(rate) + paused, false},
+        {"at once", 0.0, 0.0, false, 0, false},
+        {"not a number starts at once", 0.0, nan, false, 0, false},
+        {"infinite starts at once", 0.0, inf, false, 0, false},
+        {"minus infinity starts at once", 0.0, -inf, false, 0, false},
+        {"too far saturates", 0.0, 1e300, true, UINT64_MAX, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioSource& source = Make<AudioSource>();
+        source.m_Channel = handle.CreateChannel(true);
+        ASSERT_TRUE(source.m_Channel);
+        if (c.first != 0.0)
+            manager.ScheduleSource(&source, c.first);
+        manager.ScheduleSource(&source, c.time);
+        const uint64_t now = manager.GetRealDSPTime();
+        manager.ProcessScheduledSources();
+        EXPECT_FALSE(manager.IsScheduled(&source));
+        EXPECT_TRUE(manager.IsPlaying(&source));
+        EXPECT_EQ(c.delayed, source.m_HasScheduledStartDelay);
+        unsigned int hi = 0, lo = 0;
+        source.m_Channel->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &hi, &lo);
+        const uint64_t delay = (uint64_t(hi) << 32) | lo;
+        EXPECT_EQ(c.fromNow ? now + c.expected : c.expected, delay);
+        source.m_Channel->Stop();
+        manager.RemoveAudioSource(&source);
+    }
+}
