@@ -61,6 +61,11 @@ void ScaleTime(AnimationCurve& curve, float scale)
     curve.InvalidateCache();
 }
 
+void WarnForSource(const char* message, const Object* source)
+{
+    DebugStringToFile(message, 0, "Runtime/Audio/AudioSource", __LINE__, kScriptingWarning, source->GetInstanceID());
+}
+
 void ReportFailedRelease(FMOD_RESULT result, int line, const char* call)
 {
     if (result != FMOD_OK)
@@ -298,5 +303,267 @@ void AudioSource::UnbindFromChannelInstance(const SoundChannel& channel)
             shot->node.RemoveFromList();
             ORVIK_DELETE(shot, kMemAudio);
         }
+    }
+}
+
+// ---- Routing and properties
+
+#define SOURCE_CALL(result, call) ReportFailedRelease((result), __LINE__, call)
+
+template <class Visit> void AudioSource::ForEachChannel(const Visit& visit)
+{
+    if (SoundChannelInstance* main = m_Channel.Get())
+        visit(*main, true);
+    for (auto it = m_OneShots.begin(); it != m_OneShots.end();)
+    {
+        OneShot* shot = it->GetData();
+        ++it;
+        if (SoundChannelInstance* channel = shot->channel.Get())
+            visit(*channel, false);
+    }
+}
+
+void AudioSource::SetVolume(float volume)
+{
+    m_Volume = ClampOrDefault(volume, 0.0f, 1.0f, m_Volume);
+    ForEachChannel(
+        [&](SoundChannelInstance& channel, bool)
+        {
+            channel.m_Volume = m_Volume;
+            channel.UpdateVolume();
+        });
+}
+
+void AudioSource::SetPitch(float pitch)
+{
+    AudioClip* clip = m_audioClip;
+    if (std::isinf(pitch))
+    {
+        WarnForSource("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", this);
+        return;
+    }
+    if (std::isnan(pitch))
+    {
+        WarnForSource("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!", this);
+        return;
+    }
+    if (clip != nullptr && pitch < 0.0f && clip->m_CompressionFormat != 0 && clip->m_LoadType != 0)
+    {
+        WarnForSource("Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only supported for "
+                      "AudioClips which are stored in an uncompressed format or will be decompressed at load time.",
+                      this);
+        return;
+    }
+    // Movie clips (not built yet) keep their pitch within 0..3.
+    m_Pitch = pitch;
+    ForEachChannel(
+        [&](SoundChannelInstance& channel, bool)
+        {
+            channel.m_Pitch = m_Pitch;
+            channel.UpdatePitch();
+        });
+}
+
+void AudioSource::SetPriority(int priority)
+{
+    Priority = std::clamp(priority, 0, 256);
+    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.setPriority(Priority); });
+}
+
+void AudioSource::SetDopplerLevel(float level)
+{
+    DopplerLevel = ClampOrDefault(level, 0.0f, 5.0f, DopplerLevel);
+    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.set3DDopplerLevel(DopplerLevel); });
+}
+
+void AudioSource::SetMinDistance(float distance)
+{
+    MinDistance = std::isnan(distance) ? MinDistance : std::max(distance, 0.0f);
+    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.set3DMinMaxDistance(MinDistance, MaxDistance); });
+}
+
+void AudioSource::SetMaxDistance(float distance)
+{
+    MaxDistance = std::isnan(distance) ? MaxDistance : std::max(distance, MinDistance);
+    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.set3DMinMaxDistance(MinDistance, MaxDistance); });
+}
+
+void AudioSource::SetPan(float pan)
+{
+    Pan2D = ClampOrDefault(pan, -1.0f, 1.0f, Pan2D);
+    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.setPan(Pan2D); });
+}
+
+void AudioSource::SetMute(bool mute)
+{
+    Mute = mute;
+    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.setMute(Mute); });
+}
+
+void AudioSource::SetLoop(bool loop)
+{
+    Loop = loop;
+    ForEachChannel([&](SoundChannelInstance& channel, bool main) { channel.SetLoop(main && Loop); });
+}
+
+void AudioSource::SetInsideConeAngle(float angle)
+{
+    m_InsideConeAngle = angle;
+    ForEachChannel([&](SoundChannelInstance& channel, bool)
+                   { channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume); });
+}
+
+void AudioSource::SetOutsideConeAngle(float angle)
+{
+    m_OutsideConeAngle = angle;
+    ForEachChannel([&](SoundChannelInstance& channel, bool)
+                   { channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume); });
+}
+
+void AudioSource::SetOutsideConeVolume(float volume)
+{
+    m_OutsideConeVolume = ClampOrDefault(volume, 0.0f, 1.0f, m_OutsideConeVolume);
+    ForEachChannel([&](SoundChannelInstance& channel, bool)
+                   { channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume); });
+}
+
+void AudioSource::SetIgnoreListenerVolume(bool ignore)
+{
+    if (m_IgnoreListenerVolume == ignore)
+        return;
+    m_IgnoreListenerVolume = ignore;
+    ConfigureFMODGroups();
+}
+
+void AudioSource::SetBypassEffects(bool bypass)
+{
+    BypassEffects = bypass;
+    ConfigureFMODGroups();
+}
+
+void AudioSource::SetBypassListenerEffects(bool bypass)
+{
+    BypassListenerEffects = bypass;
+    ConfigureFMODGroups();
+}
+
+void AudioSource::SetBypassReverbZones(bool bypass)
+{
+    BypassReverbZones = bypass;
+    ConfigureFMODGroups();
+}
+
+void AudioSource::SetIgnoreListenerPause(bool ignore)
+{
+    // The pause update comes with playback.
+    m_IgnoreListenerPause = ignore;
+}
+
+void AudioSource::AssignProps()
+{
+    ConfigureFMODGroups();
+    SetOutsideConeAngle(m_OutsideConeAngle);
+    SetInsideConeAngle(m_InsideConeAngle);
+    SetOutsideConeVolume(m_OutsideConeVolume);
+    SetDopplerLevel(DopplerLevel);
+    SetPitch(m_Pitch);
+    SetPriority(Priority);
+    SetMinDistance(MinDistance);
+    SetMaxDistance(MaxDistance);
+    SetPan(Pan2D);
+    SetVolume(m_Volume);
+    SetLoop(Loop);
+    SetMute(Mute);
+}
+
+void AudioSource::CreateFMODGroups()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    FMOD::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    if (system == nullptr)
+        return;
+    if (m_dryGroup == nullptr)
+    {
+        const FMOD_RESULT result = system->createChannelGroup("ASrcDryGroup", &m_dryGroup);
+        SOURCE_CALL(result, "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
+        if (result != FMOD_OK)
+            m_dryGroup = nullptr;
+    }
+    if (m_wetGroup == nullptr)
+    {
+        const FMOD_RESULT result = system->createChannelGroup("ASrcWetGroup", &m_wetGroup);
+        SOURCE_CALL(result, "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
+        if (result != FMOD_OK)
+            m_wetGroup = nullptr;
+    }
+    ConfigureFMODGroups();
+}
+
+void AudioSource::ConfigureFMODGroups()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (m_dryGroup == nullptr || m_wetGroup == nullptr || manager == nullptr)
+        return;
+    // Mixer groups as targets come with the mixer.
+    FMOD::ChannelGroup* target =
+        BypassListenerEffects
+            ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume() : manager->GetChannelGroup_NoFX_UseVolume())
+            : (m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume());
+    FMOD::ChannelGroup* parent = nullptr;
+    if (BypassEffects)
+    {
+        SOURCE_CALL(m_dryGroup->getParentGroup(&parent), "m_dryGroup->getParentGroup(&parentGroup)");
+        if (parent != target && target != nullptr)
+            SOURCE_CALL(target->addGroup(m_dryGroup), "newParentGroup->addGroup(m_dryGroup)");
+    }
+    else
+    {
+        SOURCE_CALL(m_dryGroup->getParentGroup(&parent), "m_dryGroup->getParentGroup(&parentGroup)");
+        if (parent != m_wetGroup)
+            SOURCE_CALL(m_wetGroup->addGroup(m_dryGroup), "m_wetGroup->addGroup(m_dryGroup)");
+        parent = nullptr;
+        SOURCE_CALL(m_wetGroup->getParentGroup(&parent), "m_wetGroup->getParentGroup(&parentGroup)");
+        if (parent != target && target != nullptr)
+            SOURCE_CALL(target->addGroup(m_wetGroup), "newParentGroup->addGroup(m_wetGroup)");
+    }
+    if (Orvik::GameObject* go = GetGameObjectPtr())
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+        {
+            Orvik::Component& component = go->GetComponentAtIndex(i);
+            if (component.IsDerivedFrom(AudioFilter::kClassID))
+                if (FMOD::DSP* dsp = static_cast<AudioFilter&>(component).GetDSP())
+                    dsp->setActive(!BypassEffects);
+        }
+}
+
+bool AudioSource::GetFilterComponents(std::vector<FMOD::DSP*>& units, bool create) const
+{
+    if (Orvik::GameObject* go = GetGameObjectPtr())
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+        {
+            Orvik::Component& component = go->GetComponentAtIndex(i);
+            FMOD::DSP* dsp = nullptr;
+            if (component.IsDerivedFrom(AudioFilter::kClassID))
+                dsp = static_cast<AudioFilter&>(component).GetDSP();
+            else if (component.IsDerivedFrom(CLASS_ZeruVizorozud))
+                dsp = create ? static_cast<ZeruVizorozud&>(component).GetOrCreateDSP() : static_cast<ZeruVizorozud&>(component).GetDSP();
+            if (dsp != nullptr)
+                units.push_back(dsp);
+        }
+    return !units.empty();
+}
+
+void AudioSource::ApplyFilters()
+{
+    if (m_wetGroup == nullptr)
+        return;
+    std::vector<FMOD::DSP*> units;
+    GetFilterComponents(units, true);
+    for (FMOD::DSP* dsp : units)
+    {
+        if (dsp == m_PlayingDSP)
+            continue;
+        SOURCE_CALL(dsp->remove(), "dsp->remove()");
+        SOURCE_CALL(m_wetGroup->addDSP(dsp, nullptr), "m_wetGroup->addDSP(dsp, 0)");
     }
 }

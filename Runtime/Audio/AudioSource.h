@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "External/FMOD/FMODKit.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -76,6 +77,41 @@ public:
     AnimationCurve& GetCustomSpreadCurve() { return spreadCustomCurve; }
     AnimationCurve& GetCustomReverbZoneMixCurve() { return reverbZoneMixCustomCurve; }
     void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+
+    // Setters that keep every live channel (the main one, then each one-shot)
+    // in step; each stores the clamped value first.
+    void SetVolume(float volume);
+    // Infinite, NaN and (for a compressed clip not decoded on load) negative
+    // pitches are refused with a warning.
+    void SetPitch(float pitch);
+    void SetPriority(int priority);
+    void SetDopplerLevel(float level);
+    void SetMinDistance(float distance);
+    void SetMaxDistance(float distance);
+    void SetPan(float pan);
+    void SetMute(bool mute);
+    // The main channel loops; one-shots never do.
+    void SetLoop(bool loop);
+    void SetInsideConeAngle(float angle);
+    void SetOutsideConeAngle(float angle);
+    void SetOutsideConeVolume(float volume);
+    // These reroute the groups.
+    void SetIgnoreListenerVolume(bool ignore);
+    void SetBypassEffects(bool bypass);
+    void SetBypassListenerEffects(bool bypass);
+    void SetBypassReverbZones(bool bypass);
+    void SetIgnoreListenerPause(bool ignore);
+    // Every property again, after the routing.
+    void AssignProps();
+    // The dry group (every channel plays into it) and the wet group (the
+    // filters), made on first use, then routed.
+    void CreateFMODGroups();
+    // dry -> wet -> target, or dry -> target with the effects bypassed; the
+    // target is one of the manager's four groups.
+    void ConfigureFMODGroups();
+    // The filter units of the game object in component order.
+    bool GetFilterComponents(std::vector<FMOD::DSP*>& units, bool create) const;
+    void ApplyFilters();
     void SetRolloffMode(int mode) { rolloffMode = mode; }
 
     // Stored, in order.
@@ -124,6 +160,10 @@ public:
     ListNode<AudioSource> m_ScheduledSourcesNode;
 
     static constexpr int kStoredVersion = 4;
+
+private:
+    // The live channel instances: the main one, then the one-shots.
+    template <class Visit> void ForEachChannel(const Visit& visit);
 };
 
 void RegisterClass_AudioSource();

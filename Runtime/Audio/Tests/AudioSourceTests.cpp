@@ -16,6 +16,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
@@ -326,4 +327,115 @@ TEST_F(AudioSourceTest, ScheduledTimesBecomeStartDelaysOnTheDSPClock)
         source.m_Channel->Stop();
         manager.RemoveAudioSource(&source);
     }
+}
+
+namespace
+{
+FMOD::ChannelGroup* ParentOf(FMOD::ChannelGroup* group)
+{
+    FMOD::ChannelGroup* parent = nullptr;
+    group->getParentGroup(&parent);
+    return parent;
+}
+} // namespace
+
+TEST_F(AudioSourceTest, TheGroupsRouteDryWetAndTargetByTheFlags)
+{
+    TestAudioManager audio;
+    AudioManager& manager = audio.manager();
+    AudioSource& source = Make<AudioSource>();
+    source.CreateFMODGroups();
+    ASSERT_NE(nullptr, source.m_dryGroup);
+    ASSERT_NE(nullptr, source.m_wetGroup);
+    char name[32] = {};
+    source.m_dryGroup->getName(name, sizeof(name));
+    EXPECT_STREQ("ASrcDryGroup", name);
+    EXPECT_EQ(source.m_wetGroup, ParentOf(source.m_dryGroup));
+    EXPECT_EQ(manager.GetChannelGroup_FX_UseVolume(), ParentOf(source.m_wetGroup));
+    source.SetBypassEffects(true);
+    EXPECT_EQ(manager.GetChannelGroup_FX_UseVolume(), ParentOf(source.m_dryGroup));
+    source.SetBypassEffects(false);
+    EXPECT_EQ(source.m_wetGroup, ParentOf(source.m_dryGroup));
+    source.SetBypassListenerEffects(true);
+    source.SetIgnoreListenerVolume(true);
+    EXPECT_EQ(manager.GetChannelGroup_NoFX_IgnoreVolume(), ParentOf(source.m_wetGroup));
+    source.SetBypassListenerEffects(false);
+    EXPECT_EQ(manager.GetChannelGroup_FX_IgnoreVolume(), ParentOf(source.m_wetGroup));
+    source.Cleanup();
+    EXPECT_EQ(nullptr, source.m_dryGroup);
+    EXPECT_EQ(nullptr, source.m_wetGroup);
+}
+
+TEST_F(AudioSourceTest, SettersKeepEveryChannelInStepAndRefuseBadPitches)
+{
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(4800, 1, 48000, 440.0, 0.5f), 1, 48000);
+    ASSERT_TRUE(WriteFileContent(m_Data + "/clip.resource", std::string(wav.begin(), wav.end())));
+    StreamedResource resource;
+    resource.m_Source = (m_Data + "/clip.resource").c_str();
+    resource.m_Size = wav.size();
+    TestAudioManager audio;
+    SoundHandle handle = GetSoundManager().GetHandle(resource, 0, kFMODModeSoftware | kFMODModeDecodedSample, 0, PPtr<SampleClip>(), false);
+    ASSERT_FALSE(handle.IsNull());
+    AudioSource& source = Make<AudioSource>();
+    source.m_Channel = handle.CreateChannel(true);
+    SoundChannel shot = handle.CreateChannel(true);
+    ASSERT_TRUE(source.m_Channel && shot);
+    AudioSource::OneShot* record = ORVIK_NEW(AudioSource::OneShot, kMemAudio)(shot);
+    source.m_OneShots.push_back(record->node);
+    shot->m_AudioSource = &source;
+
+    source.SetVolume(2.0f);
+    source.SetPriority(300);
+    source.SetPan(-4.0f);
+    source.SetLoop(true);
+    EXPECT_EQ(1.0f, source.m_Volume);
+    EXPECT_EQ(256, source.Priority);
+    EXPECT_EQ(-1.0f, source.Pan2D);
+    for (SoundChannelInstance* channel : {source.m_Channel.Get(), shot.Get()})
+    {
+        float volume = 0.0f;
+        channel->GetFMODChannel()->getVolume(&volume);
+        EXPECT_EQ(1.0f, volume);
+        int priority = 0;
+        channel->GetFMODChannel()->getPriority(&priority);
+        EXPECT_EQ(256, priority);
+    }
+    FMOD_MODE mainMode = 0, shotMode = 0;
+    source.m_Channel->GetFMODChannel()->getMode(&mainMode);
+    shot->GetFMODChannel()->getMode(&shotMode);
+    EXPECT_NE(0u, mainMode & FMOD_LOOP_NORMAL); // the main channel loops
+    EXPECT_EQ(0u, shotMode & FMOD_LOOP_NORMAL); // a one-shot never does
+
+    // Pitches: not finite, or negative on a clip that stays compressed.
+    AudioClip& compressed = Make<AudioClip>();
+    compressed.m_CompressionFormat = 1;
+    compressed.m_LoadType = 1;
+    AudioClip& pcm = Make<AudioClip>();
+    source.m_audioClip = &compressed;
+    source.SetPitch(0.5f);
+    struct Case
+    {
+        float pitch;
+        const char* warning;
+    };
+    const Case refused[] = {
+        {std::numeric_limits<float>::infinity(), "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"},
+        {std::numeric_limits<float>::quiet_NaN(), "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"},
+        {-1.0f, "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored!"},
+    };
+    for (const Case& c : refused)
+    {
+        LogCapture log;
+        source.SetPitch(c.pitch);
+        EXPECT_EQ(1, log.Count(c.warning)) << c.pitch;
+        EXPECT_EQ(0.5f, source.m_Pitch);
+        EXPECT_EQ(0.5f, source.m_Channel->m_Pitch);
+    }
+    source.m_audioClip = &pcm;
+    source.SetPitch(-1.0f);
+    EXPECT_EQ(-1.0f, source.m_Pitch);
+    EXPECT_EQ(-1.0f, shot->m_Pitch);
+    source.m_Channel->Stop();
+    shot->Stop();
+    audio.system()->update();
 }
