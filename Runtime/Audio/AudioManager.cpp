@@ -708,6 +708,12 @@ void AudioManager::Update()
         ++it;
         listener->Update();
     }
+    for (auto it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        source->Update();
+    }
     int outputRate = 0;
     m_FMODSystem->getSoftwareFormat(&outputRate, nullptr, nullptr, nullptr, nullptr, nullptr);
     g_AudioMasterDSPInternal.sampleRate.store(static_cast<uint32_t>(outputRate), std::memory_order_relaxed);
@@ -736,6 +742,12 @@ void AudioManager::FixedUpdate()
         AudioListener* listener = it->GetData();
         ++it;
         listener->FixedUpdate();
+    }
+    for (auto it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        source->FixedUpdate();
     }
 }
 
@@ -768,7 +780,12 @@ void AudioManager::UpdatePauseState()
         m_AccumulatedPauseTicks += now - m_PauseStartDSPClock;
         m_PauseStartDSPClock = 0;
     }
-    // The sources re-evaluate their pause here with their class.
+    for (auto it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        source->UpdatePauseState();
+    }
 }
 
 uint64_t AudioManager::GetRealDSPTime() const
@@ -852,10 +869,21 @@ void AudioManager::ProcessScheduledSources()
             source->m_HasScheduledStartDelay = true;
         }
         AddAudioSource(source);
-        // The source re-evaluates its pause here once playback is built.
+        source->UpdatePauseState();
     }
     while (ListNode<AudioSource>* node = m_ScheduledSources.front())
         node->RemoveFromList();
+}
+
+void AudioManager::StopSources()
+{
+    while (ListNode<AudioSource>* node = m_Sources.front())
+    {
+        AudioSource* source = node->GetData();
+        source->Stop(true);
+        // A source whose one-shots are still there stays in the list.
+        node->RemoveFromList();
+    }
 }
 
 bool AudioManager::IsPlaying(const AudioSource* source) const

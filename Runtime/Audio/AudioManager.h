@@ -96,6 +96,9 @@ public:
     // Ticks of the DSP clock for a number of seconds times the rate: 0 for
     // values that are not finite or not above 0, saturated at the top.
     static uint64_t SecondsToTicks(double ticks);
+    uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
+    // Stops every playing source and its one-shots.
+    void StopSources();
     bool IsPlaying(const AudioSource* source) const;
     bool IsScheduled(const AudioSource* source) const;
 

@@ -247,26 +247,19 @@ void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AudioSource::AddToManager()
 {
-    // Playing on awake comes with playback.
+    if (m_PlayOnAwake && IsWorldPlaying())
+        Play(0.0);
 }
 
 void AudioSource::RemoveFromManager()
 {
+    Stop(true);
     Cleanup();
 }
 
 void AudioSource::Cleanup()
 {
-    // Every channel stops; their ends unbind them from this source.
-    if (m_Channel)
-        m_Channel->Stop();
-    for (auto it = m_OneShots.begin(); it != m_OneShots.end();)
-    {
-        OneShot* shot = it->GetData();
-        ++it;
-        if (shot->channel)
-            shot->channel->Stop();
-    }
+    Stop(true);
     if (Orvik::GameObject* go = GetGameObjectPtr())
     {
         for (int i = 0; i < go->GetComponentCount(); ++i)
@@ -566,4 +559,401 @@ void AudioSource::ApplyFilters()
         SOURCE_CALL(dsp->remove(), "dsp->remove()");
         SOURCE_CALL(m_wetGroup->addDSP(dsp, nullptr), "m_wetGroup->addDSP(dsp, 0)");
     }
+}
+
+// ---- Playback
+
+template <class Visit> void AudioSource::ForEachChannel(const Visit& visit) const
+{
+    const_cast<AudioSource*>(this)->ForEachChannel(visit);
+}
+
+void AudioSource::Play(double time)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return;
+    if (!IsActive() || !GetEnabled())
+    {
+        WarnForSource("Can not play a disabled audio source", this);
+        return;
+    }
+    CreateFMODGroups();
+    // Mixer groups resume their mixer here once the mixer is built.
+    AudioClip* clip = m_audioClip;
+    if (clip != nullptr && clip->GetLoadState() == 0)
+        clip->LoadAudioData();
+    if (SoundChannelInstance* main = m_Channel.Get())
+    {
+        main->setChannelGroup(m_dryGroup);
+        bool kitPaused = false;
+        if (main->GetFMODChannel() != nullptr)
+            main->GetFMODChannel()->getPaused(&kitPaused);
+        if (m_Paused && (kitPaused || main->m_Paused))
+        {
+            // A resume: the position stays, the time is ignored.
+            AssignProps();
+            m_Paused = false;
+            UpdatePauseState();
+            return;
+        }
+        Stop(false);
+    }
+    if (!m_Channel)
+    {
+        if (clip != nullptr)
+        {
+            m_Channel = clip->AllocateChannel(true, 0);
+            if (SoundChannelInstance* main = m_Channel.Get())
+                main->m_AudioSource = this;
+        }
+        else
+        {
+            std::vector<FMOD::DSP*> units;
+            if (!GetFilterComponents(units, true))
+                return;
+            void* userData = nullptr;
+            units.front()->getUserData(&userData);
+            AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+            if (filter == nullptr)
+            {
+                const std::string name = GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : std::string();
+                WarningStringMsg("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (%s).",
+                                 name.c_str());
+                return;
+            }
+            if (filter->m_Listener != nullptr && GetGameObjectPtr() != nullptr &&
+                GetGameObject().QueryComponent<AudioListener>() == filter->m_Listener)
+            {
+                WarnForSource("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are "
+                              "instantiated separately, the custom script DSP filter components may only be used by either the "
+                              "AudioSource or AudioListener at a time. In this case it was attached to the AudioListener first, so "
+                              "it remains connected to this.",
+                              this);
+                return;
+            }
+            filter->m_PlayingSource = this;
+            m_PlayingDSP = units.front();
+            SOURCE_CALL(m_PlayingDSP->remove(), "m_PlayingDSP->remove()");
+            FMOD::Channel* kitChannel = nullptr;
+            const FMOD_RESULT result = manager->GetFMODSystem()->playDSP(-1, m_PlayingDSP, true, &kitChannel);
+            if (result == kFMODNoFreeChannel)
+                WarnForSource("Ran out of virtual channels. Sound will not be played.", this);
+            else if (result != FMOD_OK)
+                DebugStringToFile(Format("Sound could not be played. FMOD Error: %s", FMOD::ErrorText(result)).c_str(), 0,
+                                  "Runtime/Audio/AudioSource", __LINE__, kError, GetInstanceID());
+            else
+            {
+                SOURCE_CALL(kitChannel->setMode(FMOD_LOOP_NORMAL | kFMODMode3D | kFMODModeSoftware), "fmodChannel->setMode (mode)");
+                int samplerate = 0;
+                SOURCE_CALL(manager->GetFMODSystem()->getSoftwareFormat(&samplerate, nullptr, nullptr, nullptr, nullptr, nullptr),
+                            "GetAudioManager().GetFMODSystem()->getSoftwareFormat(&samplerate, NULL, NULL, NULL, NULL, NULL)");
+                SOURCE_CALL(kitChannel->setFrequency(float(samplerate)), "fmodChannel->setFrequency(samplerate)");
+                m_Channel = SoundChannelInstance::Create(SoundHandle(), true);
+                m_Channel->SetFMODChannel(kitChannel);
+                m_Channel->m_AudioSource = this;
+            }
+        }
+    }
+    // Movie sound tracks come with the movies.
+    if (SoundChannelInstance* main = m_Channel.Get())
+    {
+        main->setChannelGroup(m_dryGroup);
+        ApplyFilters();
+        AssignProps();
+        UpdateParameters(m_Channel);
+        main->SetPositionPCM(m_SamplePosition);
+        manager->ScheduleSource(this, time);
+        m_Paused = false;
+        UpdatePauseState();
+    }
+}
+
+void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return;
+    if (!IsActive() || !GetEnabled())
+    {
+        WarnForSource("Can not play a disabled audio source", this);
+        return;
+    }
+    CreateFMODGroups();
+    if (clip.GetLoadState() == 0)
+        clip.LoadAudioData();
+    SoundChannel channel = clip.AllocateChannel(true, 0);
+    SoundChannelInstance* instance = channel.Get();
+    if (instance == nullptr)
+        return;
+    OneShot* record = ORVIK_NEW(OneShot, kMemAudio)(channel);
+    instance->m_Flags |= SoundChannelInstance::kOneShot;
+    instance->m_OneShotVolumeScale = volumeScale;
+    instance->UpdateVolume();
+    instance->SetLoop(false);
+    instance->m_AudioSource = this;
+    ApplyFilters();
+    if (m_dryGroup != nullptr)
+        instance->setChannelGroup(m_dryGroup);
+    if (GetGameObjectPtr() != nullptr)
+        if (const Transform* transform = GetGameObject().QueryComponent<Transform>())
+        {
+            const Vector3f p = transform->GetPosition();
+            const FMOD_VECTOR position = {p.x, p.y, p.z};
+            const FMOD_VECTOR still = {0.0f, 0.0f, 0.0f};
+            instance->set3DAttributes(&position, &still);
+        }
+    m_OneShots.push_back(record->node);
+    AssignProps();
+    manager->AddAudioSource(this);
+    m_Paused = false;
+    UpdatePauseState();
+}
+
+void AudioSource::Stop(bool stopOneShots)
+{
+    m_HasScheduledStartDelay = m_HasScheduledEndDelay = false;
+    if (m_Channel.GetSharedData() != nullptr)
+    {
+        SoundChannel main = m_Channel;
+        m_Channel = SoundChannel();
+        if (SoundChannelInstance* instance = main.Get())
+        {
+            // Stopped by its source: it no longer reports back.
+            instance->m_AudioSource = nullptr;
+            instance->Stop();
+        }
+    }
+    if (stopOneShots)
+    {
+        std::vector<SoundChannel> stopList;
+        ForEachChannel(
+            [&](SoundChannelInstance& channel, bool main)
+            {
+                if (!main)
+                    stopList.push_back(channel.GetWeakHandle());
+            });
+        for (SoundChannel& channel : stopList)
+            if (channel)
+                channel->Stop();
+    }
+    if (m_PlayingDSP != nullptr)
+    {
+        SOURCE_CALL(m_PlayingDSP->remove(), "m_PlayingDSP->remove()");
+        void* userData = nullptr;
+        SOURCE_CALL(m_PlayingDSP->getUserData(&userData), "m_PlayingDSP->getUserData((void**)&filter)");
+        if (AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData))
+            filter->m_PlayingSource = nullptr;
+        m_PlayingDSP = nullptr;
+    }
+    if (m_OneShots.empty())
+    {
+        std::vector<FMOD::DSP*> units;
+        GetFilterComponents(units, false);
+        for (FMOD::DSP* dsp : units)
+            SOURCE_CALL(dsp->remove(), "dsp->remove()");
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->RemoveAudioSource(this);
+    }
+}
+
+void AudioSource::Pause()
+{
+    m_Paused = true;
+    UpdatePauseState();
+}
+
+void AudioSource::UnPause()
+{
+    m_Paused = false;
+    UpdatePauseState();
+}
+
+bool AudioSource::IsPlaying() const
+{
+    const SoundChannelInstance* main = m_Channel.Get();
+    if (main == nullptr)
+        return false;
+    bool playing = false;
+    if (const_cast<SoundChannelInstance*>(main)->isPlaying(&playing) != FMOD_OK)
+        return false;
+    if (!m_Paused)
+        return true;
+    return playing && !main->m_Paused;
+}
+
+bool AudioSource::IsPaused() const
+{
+    const SoundChannelInstance* main = m_Channel.Get();
+    return main != nullptr && main->m_Paused;
+}
+
+bool AudioSource::AnyChannelPaused() const
+{
+    bool paused = false;
+    ForEachChannel([&](SoundChannelInstance& channel, bool) { paused = paused || channel.m_Paused; });
+    return paused;
+}
+
+float AudioSource::GetSecPosition() const
+{
+    if (const SoundChannelInstance* main = m_Channel.Get())
+    {
+        unsigned int ms = 0;
+        main->GetPositionMS(&ms);
+        return float(ms) / 1000.0f;
+    }
+    const AudioClip* clip = m_audioClip;
+    if (clip != nullptr && clip->GetFrequency() > 0)
+        return float(m_SamplePosition) / float(clip->GetFrequency());
+    return 0.0f;
+}
+
+namespace
+{
+// 0..2^32-1, NaN giving 0.
+uint32_t ToUnsigned32(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 4294967295.0)
+        return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(value);
+}
+} // namespace
+
+void AudioSource::SetSecPosition(float seconds)
+{
+    if (SoundChannelInstance* main = m_Channel.Get())
+        main->SetPositionMS(ToUnsigned32(double(seconds) * 1000.0));
+    const AudioClip* clip = m_audioClip;
+    m_SamplePosition = clip != nullptr ? ToUnsigned32(double(seconds) * clip->GetFrequency()) : 0;
+}
+
+void AudioSource::SetSamplePosition(uint32_t samples)
+{
+    if (SoundChannelInstance* main = m_Channel.Get())
+        main->SetPositionPCM(samples);
+    m_SamplePosition = samples;
+}
+
+void AudioSource::SetScheduledDelay(FMOD_DELAYTYPE type, double time, bool& flag)
+{
+    SoundChannelInstance* main = m_Channel.Get();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (main == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr)
+        return;
+    flag = true;
+    int rate = 0;
+    manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const uint64_t base = manager->GetAccumulatedPauseTicks();
+    const uint64_t ticks = AudioManager::SecondsToTicks(time * rate);
+    const uint64_t at = ticks > UINT64_MAX - base ? UINT64_MAX : base + ticks;
+    main->setDelay(type, static_cast<unsigned int>(at >> 32), static_cast<unsigned int>(at));
+}
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    SetScheduledDelay(FMOD_DELAYTYPE_DSPCLOCK_START, time, m_HasScheduledStartDelay);
+}
+
+void AudioSource::SetScheduledEndTime(double time)
+{
+    SetScheduledDelay(FMOD_DELAYTYPE_DSPCLOCK_END, time, m_HasScheduledEndDelay);
+}
+
+void AudioSource::GetOutputData(float* samples, int count, int channel)
+{
+    if (SoundChannelInstance* main = m_Channel.Get())
+        if (main->GetFMODChannel() != nullptr)
+            main->GetFMODChannel()->getWaveData(samples, count, channel);
+}
+
+void AudioSource::GetSpectrumData(float* samples, int count, int channel, FMOD_DSP_FFT_WINDOW window)
+{
+    if (SoundChannelInstance* main = m_Channel.Get())
+        if (main->GetFMODChannel() != nullptr)
+            main->GetFMODChannel()->getSpectrum(samples, count, channel, window);
+}
+
+void AudioSource::SetAudioClip(AudioClip* clip)
+{
+    if (m_audioClip.GetInstanceID() == (clip != nullptr ? clip->GetInstanceID() : 0))
+        return;
+    Stop(true);
+    m_audioClip = clip;
+}
+
+void AudioSource::UpdatePauseState()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    const bool hold = manager != nullptr && manager->ShouldSourcePause(m_IgnoreListenerPause);
+    if (hold && m_PauseStartDSPTime == 0)
+        m_PauseStartDSPTime = manager->GetRealDSPTime();
+    else if (!hold && m_PauseStartDSPTime != 0)
+    {
+        const uint64_t now = manager != nullptr ? manager->GetRealDSPTime() : m_PauseStartDSPTime;
+        if (m_HasScheduledStartDelay || m_HasScheduledEndDelay)
+            CorrectScheduledTimeAfterUnpause(now - m_PauseStartDSPTime);
+        m_PauseStartDSPTime = 0;
+    }
+    const bool paused = hold || m_Paused;
+    ForEachChannel(
+        [&](SoundChannelInstance& channel, bool)
+        {
+            channel.m_Paused = paused;
+            channel.UpdatePauseState();
+        });
+}
+
+void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
+{
+    SoundChannelInstance* main = m_Channel.Get();
+    if (main == nullptr)
+        return;
+    const std::pair<bool, FMOD_DELAYTYPE> delays[] = {{m_HasScheduledStartDelay, FMOD_DELAYTYPE_DSPCLOCK_START},
+                                                      {m_HasScheduledEndDelay, FMOD_DELAYTYPE_DSPCLOCK_END}};
+    for (const auto& delay : delays)
+    {
+        if (!delay.first)
+            continue;
+        unsigned int hi = 0, lo = 0;
+        main->getDelay(delay.second, &hi, &lo);
+        const uint64_t at = ((uint64_t(hi) << 32) | lo) + ticks;
+        main->setDelay(delay.second, static_cast<unsigned int>(at >> 32), static_cast<unsigned int>(at));
+    }
+}
+
+void AudioSource::Update()
+{
+    if (m_VelocityUpdateMode == 0)
+        m_VelocityUpdateMode = AudioManager::GetAutomaticUpdateMode(GetGameObjectPtr());
+    if (m_VelocityUpdateMode == 2)
+        DoUpdate();
+}
+
+void AudioSource::FixedUpdate()
+{
+    if (m_VelocityUpdateMode == 0)
+        m_VelocityUpdateMode = AudioManager::GetAutomaticUpdateMode(GetGameObjectPtr());
+    if (m_VelocityUpdateMode == 1)
+        DoUpdate();
+}
+
+void AudioSource::DoUpdate()
+{
+    if (!IsActive() || !GetEnabled())
+        return;
+    for (auto it = m_OneShots.begin(); it != m_OneShots.end();)
+    {
+        OneShot* shot = it->GetData();
+        ++it;
+        UpdateParameters(shot->channel);
+    }
+    UpdateParameters(m_Channel);
+}
+
+bool AudioSource::UpdateParameters(SoundChannel& channel)
+{
+    return bool(channel);
 }

@@ -78,6 +78,36 @@ public:
     AnimationCurve& GetCustomReverbZoneMixCurve() { return reverbZoneMixCustomCurve; }
     void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
 
+    // Playback. A time of 0 starts at once, a positive time is a point of
+    // the manager's DSP time, a negative one a delay from its next update.
+    void Play(double time = 0.0);
+    void PlayOneShot(AudioClip& clip, float volumeScale);
+    void Stop(bool stopOneShots);
+    void Pause();
+    void UnPause();
+    bool IsPlaying() const;
+    bool IsPaused() const;
+    bool AnyChannelPaused() const;
+    float GetSecPosition() const;
+    // Seconds that are negative, not a number or too large clamp to 0..2^32-1.
+    void SetSecPosition(float seconds);
+    void SetSamplePosition(uint32_t samples);
+    // A negative time starts at the paused ticks (no earlier).
+    void SetScheduledStartTime(double time);
+    void SetScheduledEndTime(double time);
+    void GetOutputData(float* samples, int count, int channel);
+    void GetSpectrumData(float* samples, int count, int channel, FMOD_DSP_FFT_WINDOW window);
+    void SetAudioClip(AudioClip* clip);
+    // Holds or releases every channel by the manager's pauses and m_Paused.
+    void UpdatePauseState();
+    void CorrectScheduledTimeAfterUnpause(uint64_t ticks);
+    void Update() override;
+    void FixedUpdate() override;
+    void DoUpdate();
+    // The 3D parameters of a channel come with the spatial parameters; so
+    // far this only answers whether the channel is live.
+    bool UpdateParameters(SoundChannel& channel);
+
     // Setters that keep every live channel (the main one, then each one-shot)
     // in step; each stores the clamped value first.
     void SetVolume(float volume);
@@ -164,6 +194,8 @@ public:
 private:
     // The live channel instances: the main one, then the one-shots.
     template <class Visit> void ForEachChannel(const Visit& visit);
+    template <class Visit> void ForEachChannel(const Visit& visit) const;
+    void SetScheduledDelay(FMOD_DELAYTYPE type, double time, bool& flag);
 };
 
 void RegisterClass_AudioSource();
