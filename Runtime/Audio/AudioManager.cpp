@@ -553,7 +553,12 @@ void AudioManager::ShutdownReinitializeAndReload()
         }
     }
     ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
-    // Sources and reverb zones are rebuilt here once they exist.
+    // Reverb zones are rebuilt here once they exist.
+    std::vector<Object*> sources;
+    Object::FindObjectsOfType(AudioSource::kClassID, &sources, false);
+    for (Object* object : sources)
+        if (AudioSource* source = dynamic_pptr_cast<AudioSource*>(PPtr<Object>(object)))
+            source->AwakeFromLoad(kDefaultAwakeFromLoad);
     for (auto it = m_Listeners.begin(); it != m_Listeners.end();)
     {
         AudioListener* listener = it->GetData();

@@ -10,6 +10,7 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -61,6 +62,11 @@ void ScaleTime(AnimationCurve& curve, float scale)
     curve.InvalidateCache();
 }
 
+void SourceOnDidAddComponent(void* receiver, int, MessageData&)
+{
+    static_cast<AudioSource*>(static_cast<Orvik::Component*>(receiver))->ApplyFilters();
+}
+
 void WarnForSource(const char* message, const Object* source)
 {
     DebugStringToFile(message, 0, "Runtime/Audio/AudioSource", __LINE__, kScriptingWarning, source->GetInstanceID());
@@ -107,9 +113,14 @@ Object* AudioSource::PRODUCE(MemLabelId label, ObjectCreationMode mode)
     return ORVIK_NEW(AudioSource, label)(label, mode);
 }
 
+void AudioSource::InitializeClass()
+{
+    Orvik::GameObject::RegisterMessageHandler(kClassID, kDidAddComponent, SourceOnDidAddComponent, CLASS_Component);
+}
+
 void RegisterClass_AudioSource()
 {
-    RegisterInitializeClassCallback(AudioSource::kClassID, AudioSource::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(AudioSource::kClassID, AudioSource::RegisterClass, AudioSource::InitializeClass, nullptr, nullptr);
 }
 
 template <class TransferFunction> void AudioSource::Transfer(TransferFunction& transfer)
@@ -238,7 +249,8 @@ void AudioSource::Reset()
 
 void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
 {
-    // Pushing the properties to the channels comes with the setters.
+    if (IsActive() && GetEnabled())
+        AssignProps();
     if ((static_cast<int>(mode) & (1 | 4 | 8)) != 0 && GetGameObjectPtr() != nullptr)
         if (const Transform* transform = GetGameObject().QueryComponent<Transform>())
             m_LastUpdatePosition = transform->GetPosition();

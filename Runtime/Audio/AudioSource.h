@@ -41,6 +41,7 @@ public:
     ~AudioSource() override;
 
     static void RegisterClass();
+    static void InitializeClass();
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
     static int GetClassIDStatic() { return kClassID; }
     int GetClassIDVirtualInternal() const override { return kClassID; }

@@ -192,3 +192,23 @@ TEST_F(AudioSourcePlayback, TheStoredPositionAndTheRefusals)
         EXPECT_FALSE(disabled.m_Channel);
     }
 }
+
+TEST_F(AudioSourcePlayback, AListenerPauseMovesAScheduledStartByTheHeldTicks)
+{
+    TestAudioManager audio;
+    AudioSource& source = MakeSource(&MakeClip());
+    source.Play(0.5); // at DSP time 0.5 s
+    audio.manager().Update();
+    ASSERT_TRUE(source.m_HasScheduledStartDelay);
+    audio.manager().SetListenerPause(true);
+    const uint64_t held = KitClock(audio.system());
+    for (int i = 0; i < 8; ++i)
+        audio.manager().Update();
+    const uint64_t heldTicks = KitClock(audio.system()) - held;
+    audio.manager().SetListenerPause(false);
+    EXPECT_DOUBLE_EQ(double(held) / 48000.0, audio.manager().GetDSPTime());
+    for (int i = 0; i < 60; ++i)
+        audio.manager().Update();
+    const AudioAnalysis::Wave wave = audio.FinishAndRead();
+    EXPECT_EQ(long(24000 + heldTicks), Onset(wave));
+}
