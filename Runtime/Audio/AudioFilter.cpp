@@ -140,6 +140,7 @@ void AudioCustomFilter::Cleanup()
     // A source that plays only through this filter stops with it (sources
     // are not built yet: none is ever set).
     m_PlayingSource = nullptr;
+    m_Placed = false;
     SOUND_CHECK(m_DSP->release());
     m_DSP = nullptr;
 }

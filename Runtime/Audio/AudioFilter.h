@@ -73,6 +73,8 @@ public:
     bool m_Bypass = false;
     AudioSource* m_PlayingSource = nullptr;
     AudioListener* m_Listener = nullptr;
+    // A listener or a source has put the unit into its chain.
+    bool m_Placed = false;
     // The unit's bypass while the kit restarts.
     bool m_SavedBypassState = true;
     // A block longer than the shared array was left as handed (told once).

@@ -159,6 +159,7 @@ void AudioListener::ApplyFilters()
             if (customFilter->m_PlayingSource != nullptr)
                 continue;
             customFilter->m_Listener = this;
+            customFilter->m_Placed = true;
         }
         FMOD_RESULT result = dsp->remove();
         if (result != FMOD_OK)

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -104,16 +105,23 @@ FMOD::DSP* AudioModule::GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter
 {
     FMOD::DSP* dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
     // A script bound after its component was added gets its unit only now:
-    // a listener on its game object takes it into its chain at once.
-    if (dsp != nullptr && filter->m_Listener == nullptr && filter->m_PlayingSource == nullptr && filter->m_Behaviour != nullptr)
+    // a listener or a source with groups on its game object takes it into its
+    // chain at once. The walk comes back here for this unit, marked placed.
+    if (dsp != nullptr && !filter->m_Placed && filter->m_PlayingSource == nullptr && filter->m_Behaviour != nullptr)
     {
         Orvik::GameObject* go = filter->m_Behaviour->GetGameObjectPtr();
         AudioListener* listener = go != nullptr ? go->QueryComponent<AudioListener>() : nullptr;
+        AudioSource* source = go != nullptr ? go->QueryComponent<AudioSource>() : nullptr;
         if (listener != nullptr && listener->m_Node.IsInList())
         {
-            // Named first: the listener's walk comes back here for this unit.
+            filter->m_Placed = true;
             filter->m_Listener = listener;
             listener->ApplyFilters();
+        }
+        else if (source != nullptr && source->m_wetGroup != nullptr)
+        {
+            filter->m_Placed = true;
+            source->ApplyFilters();
         }
     }
     return dsp;

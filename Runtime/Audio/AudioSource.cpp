@@ -67,6 +67,13 @@ void SourceOnDidAddComponent(void* receiver, int, MessageData&)
     static_cast<AudioSource*>(static_cast<Orvik::Component*>(receiver))->ApplyFilters();
 }
 
+// Script filter units carry their record as user data; built-in ones none.
+bool IsScriptFilterUnit(FMOD::DSP* dsp)
+{
+    void* userData = nullptr;
+    return dsp->getUserData(&userData) == FMOD_OK && userData != nullptr;
+}
+
 void WarnForSource(const char* message, const Object* source)
 {
     DebugStringToFile(message, 0, "Runtime/Audio/AudioSource", __LINE__, kScriptingWarning, source->GetInstanceID());
@@ -568,6 +575,9 @@ void AudioSource::ApplyFilters()
     {
         if (dsp == m_PlayingDSP)
             continue;
+        void* userData = nullptr;
+        if (dsp->getUserData(&userData) == FMOD_OK && userData != nullptr && IsScriptFilterUnit(dsp))
+            static_cast<AudioCustomFilter*>(userData)->m_Placed = true;
         SOURCE_CALL(dsp->remove(), "dsp->remove()");
         SOURCE_CALL(m_wetGroup->addDSP(dsp, nullptr), "m_wetGroup->addDSP(dsp, 0)");
     }

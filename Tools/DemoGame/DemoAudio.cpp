@@ -4,6 +4,12 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -18,6 +24,7 @@ const char* const kDemoClickTrackClipName = "DemoClickTrack";
 namespace
 {
 std::vector<Object*> s_Clips;
+std::vector<UInt8> s_ResourceBytes;
 
 bool WriteResourceFile(const std::string& path, const std::vector<UInt8>& bytes, std::string* error)
 {
@@ -48,10 +55,12 @@ AudioClip* MakeClip(const char* name, int loadType, int compression, float secon
     clip->m_CompressionFormat = compression;
     return clip;
 }
-} // namespace
 
-bool AddDemoAudioToSharedAssets(SerializedFileWriter& writer, Object& preloadData, const std::string& dataFolder, std::string* error)
+// The two clips and the resource file's bytes, made once per build.
+const std::vector<Object*>& DemoClips()
 {
+    if (!s_Clips.empty())
+        return s_Clips;
     std::vector<float> melody;
     for (double tone : kDemoMelodyTones)
     {
@@ -65,33 +74,74 @@ bool AddDemoAudioToSharedAssets(SerializedFileWriter& writer, Object& preloadDat
     const std::vector<unsigned char> wav =
         MediaWriter::WriteWAV(MediaWriter::Clicks(kDemoClickTrackSeconds * kDemoAudioRate, 1, clicks), 1, kDemoAudioRate);
     if (ogg.empty())
-    {
-        if (error != nullptr)
-            *error = "the demo melody cannot be encoded";
-        return false;
-    }
+        return s_Clips;
     // The melody first, the click track after it.
-    std::vector<UInt8> bytes(ogg.begin(), ogg.end());
-    bytes.insert(bytes.end(), wav.begin(), wav.end());
-    if (!WriteResourceFile(AppendPathName(dataFolder, kDemoAudioResourceName), bytes, error))
-        return false;
-
+    s_ResourceBytes.assign(ogg.begin(), ogg.end());
+    s_ResourceBytes.insert(s_ResourceBytes.end(), wav.begin(), wav.end());
     const float melodySeconds = float(sizeof(kDemoMelodyTones) / sizeof(kDemoMelodyTones[0]));
     // The melody stays compressed in memory, the click track is decoded on load.
     AudioClip* melodyClip = MakeClip(kDemoMelodyClipName, 1, 1, melodySeconds, 0, ogg.size());
     AudioClip* clickClip = MakeClip(kDemoClickTrackClipName, 0, 0, float(kDemoClickTrackSeconds), ogg.size(), wav.size());
-    if (melodyClip == nullptr || clickClip == nullptr)
+    if (melodyClip != nullptr && clickClip != nullptr)
+        s_Clips = {melodyClip, clickClip};
+    return s_Clips;
+}
+} // namespace
+
+const char* const kDemoMusicObjectName = "Music";
+
+void MapDemoAudioAssets(SerializedFileWriter& writer)
+{
+    const std::vector<Object*>& clips = DemoClips();
+    if (clips.empty())
+        return;
+    const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+    for (int i = 0; i < kDemoAudioClipCount; ++i)
+        writer.MapReference(clips[size_t(i)]->GetInstanceID(), shared, kDemoAudioFirstLocalID + i);
+}
+
+void AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera)
+{
+    const std::vector<Object*>& clips = DemoClips();
+    if (Object* listener = ProduceBuilderObject(AudioListener::kClassID))
+    {
+        camera.AddComponentInternal(static_cast<Orvik::Component*>(listener));
+        writer.AddObject(nextID++, *listener);
+    }
+    if (clips.empty())
+        return;
+    // At the listener: heard in full whatever the kit's 3D defaults.
+    Orvik::GameObject& music = CreateGameObject(kDemoMusicObjectName, "Transform", "AudioSource", nullptr);
+    music.GetTransform().SetPosition(camera.GetTransform().GetPosition());
+    AudioSource& source = *music.QueryComponent<AudioSource>();
+    source.m_audioClip = static_cast<AudioClip*>(clips[0]);
+    source.m_PlayOnAwake = true;
+    source.m_Volume = kDemoMusicVolume;
+    // 2D.
+    source.panLevelCustomCurve.Assign(nullptr, nullptr);
+    source.panLevelCustomCurve.AddKey(AnimationCurve::Keyframe(0.0f, 0.0f));
+    roots.push_back(&music);
+    writer.AddObject(nextID++, music);
+    writer.AddObject(nextID++, music.GetTransform());
+    writer.AddObject(nextID++, source);
+}
+
+bool AddDemoAudioToSharedAssets(SerializedFileWriter& writer, Object& preloadData, const std::string& dataFolder, std::string* error)
+{
+    const std::vector<Object*>& clips = DemoClips();
+    if (clips.empty())
     {
         if (error != nullptr)
-            *error = "AudioClip cannot be produced";
+            *error = "the demo's clips cannot be made";
         return false;
     }
-    s_Clips = {melodyClip, clickClip};
+    if (!WriteResourceFile(AppendPathName(dataFolder, kDemoAudioResourceName), s_ResourceBytes, error))
+        return false;
     PreloadData& preload = static_cast<PreloadData&>(preloadData);
     for (int i = 0; i < kDemoAudioClipCount; ++i)
     {
-        writer.AddObject(kDemoAudioFirstLocalID + i, *s_Clips[i]);
-        preload.m_Assets.push_back(PPtr<Object>(s_Clips[i]->GetInstanceID()));
+        writer.AddObject(kDemoAudioFirstLocalID + i, *clips[size_t(i)]);
+        preload.m_Assets.push_back(PPtr<Object>(clips[size_t(i)]->GetInstanceID()));
     }
     return true;
 }
@@ -101,4 +151,5 @@ void ReleaseDemoAudioAssets()
     for (Object* clip : s_Clips)
         DestroySingleObject(clip);
     s_Clips.clear();
+    s_ResourceBytes.clear();
 }

@@ -1,12 +1,20 @@
 // The demo game's sound: two preloaded clips in "sharedassets0.assets" whose
 // bytes lie in a resource file beside it, a melody (Ogg Vorbis) and a click
-// track (WAV). Nothing plays them yet.
+// track (WAV); in the scene, a listener on the main camera and "Music", a
+// source playing the melody on awake, faded in by its script.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "Runtime/Serialize/SerializationMetaFlags.h"
 
 class Object;
 class SerializedFileWriter;
+namespace Orvik
+{
+class GameObject;
+}
 
 enum
 {
@@ -24,6 +32,18 @@ constexpr double kDemoMelodyTones[] = {440.0, 660.0, 880.0};
 constexpr int kDemoAudioRate = 48000;
 // The click track: PCM16 mono, a full-scale click every half second.
 constexpr int kDemoClickTrackSeconds = 2;
+
+extern const char* const kDemoMusicObjectName; // "Music"
+// "Music" is the scene's one game object of the sound.
+constexpr int kDemoAudioGameObjectCount = 1;
+constexpr float kDemoMusicVolume = 0.8f;
+
+// Maps the clips to their place in "sharedassets0.assets" (once per scene
+// writer, before AddDemoAudioToScene).
+void MapDemoAudioAssets(SerializedFileWriter& writer);
+// The listener joins the camera; "Music" joins the scene's writer from
+// `nextID` on and `roots` (the caller destroys it).
+void AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera);
 
 // Writes the resource file into the data folder; the clips join
 // "sharedassets0.assets" and its preload table.

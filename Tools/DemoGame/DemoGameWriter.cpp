@@ -485,6 +485,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     DemoLights demoLights;
     if (!plain)
         AddDemoLights(writer, nextID, roots, demoLights);
+    // The listener on the first camera and the music.
+    if (!plain && !cameraObjects.empty())
+    {
+        MapDemoAudioAssets(writer);
+        AddDemoAudioToScene(writer, nextID, roots, *cameraObjects.front());
+    }
     // Lens flares (seen by the first camera) and halos.
     if (!plain && !cameraObjects.empty())
     {
@@ -565,6 +571,25 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 go->AddComponentInternal(behaviour);
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
+        }
+        // The music fades in through its script filter.
+        for (Orvik::GameObject* go : roots)
+        {
+            if (go->GetName() != std::string(kDemoMusicObjectName))
+                continue;
+            MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+            added->InitializeAndRegisterScript("", "DemoFadeIn", "", "Assembly-CSharp.dll", false);
+            added->SetName("DemoFadeIn");
+            const SInt64 scriptID = nextID++;
+            writer.AddObject(scriptID, *added);
+            scripts.push_back(added);
+            LocalSerializedObjectIdentifier reference;
+            reference.localIdentifierInFile = scriptID;
+            ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
+            behaviour->SetScriptInstanceID(added->GetInstanceID());
+            go->AddComponentInternal(behaviour);
+            writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
+            break;
         }
         // The lit cube logs its render-object messages once.
         for (Orvik::GameObject* go : roots)
@@ -653,7 +678,6 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoGpuProgramsToSharedAssets(writer, *preload);
     const bool written =
         AddDemoAudioToSharedAssets(writer, *preload, DeleteLastPathNameComponent(path), error) && writer.WriteToFile(path, error);
-    ReleaseDemoAudioAssets();
     DestroySingleObject(preload);
     return written;
 }
@@ -780,6 +804,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoDrawingAssets();
     ReleaseDemoGpuPrograms();
     ReleaseDemoPhysicsAssets();
+    ReleaseDemoAudioAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;
