@@ -15,9 +15,11 @@
 
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/File/File.h"
@@ -320,4 +322,49 @@ TEST_F(AudioFilterScripting, AGainAddedToTheListenersObjectJoinsTheFXChainAtOnce
     const AudioAnalysis::Wave wave = Finish();
     EXPECT_NEAR(0.5f * kSineRms, Rms(wave, bufferLength, wave.Frames()), 0.01f);
     DestroyObjectHighLevel(&ears);
+}
+
+namespace
+{
+MonoObject* AddTo(Orvik::GameObject& go, const char* method)
+{
+    ScriptingInvocation invocation("Assembly-CSharp.dll", "", "AudioFilterProbes", method);
+    invocation.Arguments().AddObject(Scripting::ScriptingWrapperFor(&go));
+    return invocation.InvokeChecked();
+}
+} // namespace
+
+TEST_F(AudioFilterScripting, ASourceWithOnlyAGeneratorPlaysItsUnitAndLeavesAListenersFilterAlone)
+{
+    Orvik::GameObject& go = CreateGameObject("probe generator", "Transform", "AudioSource", nullptr);
+    MonoObject* generator = AddTo(go, "AddGenerator");
+    ASSERT_NE(nullptr, generator);
+    m_Handles.push_back(scripting_gchandle_new(generator));
+    AudioSource& source = *go.QueryComponent<AudioSource>();
+    source.Play(0.0);
+    ASSERT_TRUE(source.m_Channel);
+    EXPECT_NE(nullptr, source.m_PlayingDSP);
+    source.m_Channel->set3DPanLevel(0.0f);
+    for (int i = 0; i < 12; ++i)
+        m_Manager->Update();
+    source.Stop(true);
+    EXPECT_EQ(nullptr, source.m_PlayingDSP);
+
+    // With a listener on the same object the filter stays with the listener.
+    Orvik::GameObject& both = CreateGameObject("probe both", "Transform", "AudioListener", "AudioSource", nullptr);
+    MonoObject* second = AddTo(both, "AddGenerator");
+    ASSERT_NE(nullptr, second);
+    m_Handles.push_back(scripting_gchandle_new(second));
+    {
+        LogCapture log;
+        both.QueryComponent<AudioSource>()->Play(0.0);
+        EXPECT_EQ(1, log.Count("GameObject has both an AudioSource and an AudioListener attached."));
+        EXPECT_FALSE(both.QueryComponent<AudioSource>()->m_Channel);
+    }
+    DestroyObjectHighLevel(&both);
+    const AudioAnalysis::Wave wave = Finish();
+    unsigned int bufferLength = 1024;
+    EXPECT_NEAR(1000.0, AudioAnalysis::StrongestFrequency(wave, 0, bufferLength * 2, 4096), 15.0);
+    EXPECT_GT(Rms(wave, bufferLength * 2, bufferLength * 8), 0.1f);
+    DestroyObjectHighLevel(&go);
 }

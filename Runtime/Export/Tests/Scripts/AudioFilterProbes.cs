@@ -32,6 +32,23 @@ public class ProbeThrowingFilter : ZeruVizorozud
     }
 }
 
+// A generator: writes a sine of 1000 Hz at half scale into every block.
+public class ProbeSineGenerator : ZeruVizorozud
+{
+    double m_Phase;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        for (int i = 0; i + channels <= data.Length; i += channels)
+        {
+            float value = 0.5f * (float)System.Math.Sin(m_Phase);
+            m_Phase += 2.0 * System.Math.PI * 1000.0 / 48000.0;
+            for (int c = 0; c < channels; ++c)
+                data[i + c] = value;
+        }
+    }
+}
+
 public static class AudioFilterProbes
 {
     public static Component Make(string kind)
@@ -46,6 +63,11 @@ public static class AudioFilterProbes
     public static Component AddGain(GameObject go)
     {
         return go.AddComponent<ProbeGainFilter>();
+    }
+
+    public static Component AddGenerator(GameObject go)
+    {
+        return go.AddComponent<ProbeSineGenerator>();
     }
 
     // "blocks length channels" of the gain, "blocks" of the thrower.
