@@ -13,6 +13,9 @@ namespace
 {
 constexpr double kMaxFrequency = 1.0e7;
 
+// Test hook: how many more stream seeks answer "not ready".
+std::atomic<int> s_StreamSeeksNotReady{0};
+
 // The channel behind a handle with its system locked; a handle whose channel
 // is free again (its end was delivered, or the system closed) is not valid.
 class LockedChannel
@@ -344,6 +347,15 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
     LogCall(this, "setPosition", "%u %u", position, postype);
     if (!channel.Valid())
         return kFMODInvalidHandle;
+    if (channel->m_Sound && channel->m_Sound->m_Stream)
+    {
+        int left = s_StreamSeeksNotReady.load();
+        while (left > 0 && !s_StreamSeeksNotReady.compare_exchange_weak(left, left - 1))
+        {
+        }
+        if (left > 0)
+            return kFMODNotReady;
+    }
     double frames;
     double rate = channel->m_Sound ? channel->m_Sound->m_Frequency : channel->m_System->Rate();
     if (postype == FMOD_TIMEUNIT_PCM)
@@ -735,4 +747,9 @@ FMOD_RESULT FMOD::Channel::isVirtual(bool* isvirtual)
         return kFMODInvalidHandle;
     *isvirtual = channel->m_Virtual;
     return FMOD_OK;
+}
+
+void FMODKit::HoldStreamSeeks(int calls)
+{
+    s_StreamSeeksNotReady.store(std::max(calls, 0));
 }

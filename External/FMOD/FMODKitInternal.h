@@ -500,6 +500,7 @@ FMOD_RESULT OpenSound(SoundImpl* sound, const char* name, const unsigned char* m
                       const FMOD_CREATESOUNDEXINFO* exinfo);
 FMOD_RESULT OpenInBackground(OpenRequest& request);
 void FailNextBackgroundOpen();
+void HoldStreamSeeks(int calls);
 // A channel starting on a stream or compressed sample gets what it plays from.
 FMOD_RESULT PreparePull(ChannelImpl* channel);
 // Where a channel of a stream or compressed sample stands in its sound.

@@ -33,6 +33,11 @@ void FMODKitTest::FailNextBackgroundOpen()
     FMODKit::FailNextBackgroundOpen();
 }
 
+void FMODKitTest::HoldStreamSeeks(int calls)
+{
+    FMODKit::HoldStreamSeeks(calls);
+}
+
 void FMODKitTest::SetCallLogging(bool enabled)
 {
     s_Logging.store(enabled);

@@ -18,6 +18,10 @@ void RaiseDeviceListChange(FMOD::System* system, bool failNextDriverChoice);
 // open state becomes kFMODOpenStateError.
 void FailNextBackgroundOpen();
 
+// The next calls setPosition calls on channels of streams answer
+// kFMODNotReady, as a stream still busy with an earlier seek does.
+void HoldStreamSeeks(int calls);
+
 struct CallRecord
 {
     std::string call;      // "createSound", "setVolume", ...

@@ -1,4 +1,9 @@
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +19,9 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/Argv.h"
@@ -284,6 +291,15 @@ template <class Visit> void ForEachAudioClip(const Visit& visit)
         if (AudioClip* clip = dynamic_pptr_cast<AudioClip*>(PPtr<Object>(object)))
             visit(*clip);
 }
+// Every loaded script component with a filter unit.
+template <class Visit> void ForEachScriptFilter(const Visit& visit)
+{
+    std::vector<Object*> behaviours;
+    Object::FindObjectsOfType(CLASS_ZeruVizorozud, &behaviours, false);
+    for (Object* object : behaviours)
+        if (ZeruVizorozud* behaviour = dynamic_pptr_cast<ZeruVizorozud*>(PPtr<Object>(object)))
+            visit(*behaviour);
+}
 } // namespace
 
 bool AudioManager::InitNormal()
@@ -480,8 +496,34 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // The script filters, sources, listeners, reverb zones and mixers join
-    // this tear-down with their classes.
+    // The script filters keep their bypass state; their units go with the
+    // kit and are made again after a restart. Sources, listeners, reverb
+    // zones and mixers join this tear-down with their classes.
+    ForEachScriptFilter(
+        [](ZeruVizorozud& behaviour)
+        {
+            FMOD::DSP* dsp = behaviour.GetDSP();
+            if (dsp == nullptr)
+                return;
+            AudioCustomFilter* customFilter = nullptr;
+            if (!CheckSoundResult(dsp->getUserData(reinterpret_cast<void**>(&customFilter)), __FILE__, __LINE__,
+                                  "result = dsp->getUserData((void**)&customFilter)") ||
+                customFilter == nullptr)
+                return;
+            CheckSoundResult(dsp->getBypass(&customFilter->m_SavedBypassState), __FILE__, __LINE__,
+                             "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+            customFilter->Cleanup();
+        });
+    std::vector<Object*> sources;
+    Object::FindObjectsOfType(AudioSource::kClassID, &sources, false);
+    for (Object* object : sources)
+        if (AudioSource* source = dynamic_pptr_cast<AudioSource*>(PPtr<Object>(object)))
+            source->Cleanup();
+    std::vector<Object*> listeners;
+    Object::FindObjectsOfType(AudioListener::kClassID, &listeners, false);
+    for (Object* object : listeners)
+        if (AudioListener* listener = dynamic_pptr_cast<AudioListener*>(PPtr<Object>(object)))
+            listener->Cleanup();
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol, &m_ChannelGroup_FX_UseVol,
                                      &m_ChannelGroup_NoFX_UseVol};
     for (FMOD::ChannelGroup** group : groups)
@@ -501,9 +543,44 @@ void AudioManager::ShutdownReinitializeAndReload()
 {
     CloseFMOD();
     InitFMOD();
+    // The filters' array follows the kit's new buffer length and channels.
+    {
+        std::lock_guard<std::mutex> guard(m_ScriptBufferManagerMutex);
+        if (m_ScriptBufferManager != nullptr)
+        {
+            ORVIK_DELETE(m_ScriptBufferManager, kMemAudio);
+            m_ScriptBufferManager = ORVIK_NEW(AudioScriptBufferManager, kMemAudio)(m_FMODSystem);
+        }
+    }
     ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
-    // Sources, listeners' filters, script filters and reverb zones are
-    // rebuilt here once they exist.
+    // Reverb zones are rebuilt here once they exist.
+    std::vector<Object*> sources;
+    Object::FindObjectsOfType(AudioSource::kClassID, &sources, false);
+    for (Object* object : sources)
+        if (AudioSource* source = dynamic_pptr_cast<AudioSource*>(PPtr<Object>(object)))
+            source->AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (auto it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->ApplyFilters();
+    }
+    ForEachScriptFilter(
+        [](ZeruVizorozud& behaviour)
+        {
+            FMOD::DSP* dsp = behaviour.GetOrCreateDSP();
+            if (dsp == nullptr)
+                return;
+            AudioCustomFilter* customFilter = nullptr;
+            if (dsp->getUserData(reinterpret_cast<void**>(&customFilter)) == FMOD_OK && customFilter != nullptr)
+            {
+                CheckSoundResult(dsp->setBypass(customFilter->m_SavedBypassState), __FILE__, __LINE__,
+                                 "dsp->setBypass(customFilter->m_SavedBypassState)");
+                return;
+            }
+            ErrorStringMsg("%s(%d) : Error executing %s", __FILE__, __LINE__, "result = dsp->getUserData((void**)&customFilter)");
+            CheckSoundResult(dsp->setBypass(!behaviour.GetEnabled()), __FILE__, __LINE__, "dsp->setBypass(!behaviour->GetEnabled())");
+        });
     m_PendingConfigurationCallback = true;
     HandlePendingAudioConfigurationCallback();
 }
@@ -628,6 +705,20 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // Mixers join here with their class.
+    ProcessScheduledSources();
+    for (auto it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->Update();
+    }
+    for (auto it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        source->Update();
+    }
     int outputRate = 0;
     m_FMODSystem->getSoftwareFormat(&outputRate, nullptr, nullptr, nullptr, nullptr, nullptr);
     g_AudioMasterDSPInternal.sampleRate.store(static_cast<uint32_t>(outputRate), std::memory_order_relaxed);
@@ -647,9 +738,298 @@ void AudioManager::Update()
     HandlePendingAudioConfigurationCallback();
 }
 
+void AudioManager::FixedUpdate()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    for (auto it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->FixedUpdate();
+    }
+    for (auto it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        source->FixedUpdate();
+    }
+}
+
+void AudioManager::SetApplicationPause(bool pause)
+{
+    if (m_IsApplicationPaused == pause)
+        return;
+    m_IsApplicationPaused = pause;
+    UpdatePauseState();
+}
+
+void AudioManager::SetListenerPause(bool pause)
+{
+    if (m_IsListenerPaused == pause)
+        return;
+    m_IsListenerPaused = pause;
+    UpdatePauseState();
+}
+
+void AudioManager::UpdatePauseState()
+{
+    const uint64_t now = GetRealDSPTime();
+    if (m_IsApplicationPaused || m_IsListenerPaused)
+    {
+        if (m_PauseStartDSPClock == 0)
+            m_PauseStartDSPClock = now;
+    }
+    else if (m_PauseStartDSPClock != 0)
+    {
+        m_AccumulatedPauseTicks += now - m_PauseStartDSPClock;
+        m_PauseStartDSPClock = 0;
+    }
+    for (auto it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        source->UpdatePauseState();
+    }
+}
+
+uint64_t AudioManager::GetRealDSPTime() const
+{
+    unsigned int high = 0, low = 0;
+    if (m_FMODSystem != nullptr)
+        m_FMODSystem->getDSPClock(&high, &low);
+    return (static_cast<uint64_t>(high) << 32) | low;
+}
+
+double AudioManager::GetDSPTime() const
+{
+    int rate = 0;
+    if (m_FMODSystem != nullptr)
+        m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (rate <= 0)
+        return 0.0;
+    const uint64_t clock = (m_IsApplicationPaused || m_IsListenerPaused) ? m_PauseStartDSPClock : GetRealDSPTime();
+    return static_cast<double>(clock - m_AccumulatedPauseTicks) / rate;
+}
+
+void AudioManager::AddAudioSource(AudioSource* source)
+{
+    m_Sources.push_back(source->m_PlayingSourcesNode);
+}
+
+void AudioManager::RemoveAudioSource(AudioSource* source)
+{
+    source->m_ScheduledSourcesNode.RemoveFromList();
+    source->m_PlayingSourcesNode.RemoveFromList();
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, double time)
+{
+    source->m_ScheduledSourcesNode.RemoveFromList();
+    source->m_ScheduledTime = time;
+    m_ScheduledSources.push_back(source->m_ScheduledSourcesNode);
+}
+
+void AudioManager::UnScheduleSource(AudioSource* source)
+{
+    source->m_ScheduledSourcesNode.RemoveFromList();
+}
+
+uint64_t AudioManager::SecondsToTicks(double ticks)
+{
+    if (!(ticks > 0.0))
+        return 0;
+    if (ticks >= 18446744073709551615.0)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(ticks);
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    const uint64_t now = GetRealDSPTime();
+    for (auto it = m_ScheduledSources.begin(); it != m_ScheduledSources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        const double time = source->m_ScheduledTime;
+        // A time that is not finite starts at once, as 0 does.
+        if (time != 0.0 && std::isfinite(time))
+        {
+            int rate = 0;
+            if (m_FMODSystem != nullptr)
+                m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+            uint64_t start = 0;
+            if (time > 0.0)
+            {
+                const uint64_t ticks = SecondsToTicks(time * rate);
+                start = ticks > UINT64_MAX - m_AccumulatedPauseTicks ? UINT64_MAX : m_AccumulatedPauseTicks + ticks;
+            }
+            else
+            {
+                const uint64_t ticks = SecondsToTicks(-time * rate);
+                start = ticks > UINT64_MAX - now ? UINT64_MAX : now + ticks;
+            }
+            source->m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<unsigned int>(start >> 32),
+                                        static_cast<unsigned int>(start));
+            source->m_HasScheduledStartDelay = true;
+        }
+        AddAudioSource(source);
+        source->UpdatePauseState();
+    }
+    while (ListNode<AudioSource>* node = m_ScheduledSources.front())
+        node->RemoveFromList();
+}
+
+void AudioManager::StopSources()
+{
+    while (ListNode<AudioSource>* node = m_Sources.front())
+    {
+        AudioSource* source = node->GetData();
+        source->Stop(true);
+        // A source whose one-shots are still there stays in the list.
+        node->RemoveFromList();
+    }
+}
+
+bool AudioManager::IsPlaying(const AudioSource* source) const
+{
+    return source->m_PlayingSourcesNode.IsInList();
+}
+
+bool AudioManager::IsScheduled(const AudioSource* source) const
+{
+    return source->m_ScheduledSourcesNode.IsInList();
+}
+
+void AudioManager::AddAudioListener(AudioListener* listener)
+{
+    m_Listeners.push_back(listener->m_Node);
+}
+
+void AudioManager::RemoveAudioListener(AudioListener* listener)
+{
+    listener->m_Node.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetAudioListener() const
+{
+    ListNode<AudioListener>* last = m_Listeners.back();
+    return last != nullptr ? last->GetData() : nullptr;
+}
+
+void AudioManager::UpdateListener(const Vector3f& position, const Vector3f& velocity, const Vector3f& up, const Vector3f& forward)
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const FMOD_VECTOR p = {position.x, position.y, position.z};
+    const FMOD_VECTOR v = {velocity.x, velocity.y, velocity.z};
+    const FMOD_VECTOR f = {forward.x, forward.y, forward.z};
+    const FMOD_VECTOR u = {up.x, up.y, up.z};
+    REPORT_FAILED_CALL(m_FMODSystem->set3DListenerAttributes(0, &p, &v, &f, &u),
+                       "m_FMODSystem->set3DListenerAttributes(0, &pos, &vel, &forward, &up)");
+}
+
+int AudioManager::GetAutomaticUpdateMode(Orvik::GameObject* go)
+{
+    const Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+    for (; transform != nullptr; transform = transform->GetParent())
+        if (transform->GetGameObject().QueryComponentExactTypeImplementation(CLASS_Rigidbody) != nullptr)
+            return 1;
+    return 2;
+}
+
+FMOD_RESULT AudioManager::CreateAllocationBoundSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, FMOD::Sound** sound)
+{
+    return m_FMODSystem != nullptr ? m_FMODSystem->createSound(name, mode, exinfo, sound) : kFMODNotInitialised;
+}
+
+int AudioManager::GetMemoryAllocated() const
+{
+    int current = 0;
+    FMOD::GetMemoryUse(&current, nullptr, true);
+    return current;
+}
+
+float AudioManager::GetCPUUsage() const
+{
+    float total = 0.0f;
+    if (m_FMODSystem == nullptr || m_FMODSystem->getCPUUsage(nullptr, nullptr, nullptr, &total) != FMOD_OK)
+        return 0.0f;
+    return total;
+}
+
+int AudioManager::GetSpeakerCount(int speakerMode)
+{
+    switch (speakerMode)
+    {
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 3:
+        return 4;
+    case 4:
+        return 5;
+    case 5:
+        return 6;
+    case 6:
+        return 8;
+    default:
+        return 2;
+    }
+}
+
+int AudioManager::GetSpeakerCount() const
+{
+    return GetSpeakerCount(m_ActiveSpeakerMode);
+}
+
+namespace
+{
+float FastLog2(float x)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof(bits));
+    const int exponent = static_cast<int>((bits >> 23) & 0xFF);
+    const float mantissa = static_cast<float>(bits & 0x7FFFFF) / 8388608.0f;
+    return static_cast<float>(exponent - 127) + mantissa * (1.4379071f + mantissa * (-0.6322882f + mantissa * 0.19438113f));
+}
+
+float FastPow2(float y)
+{
+    const float whole = std::floor(y);
+    const float f = y - whole;
+    return std::ldexp(1.0f + f * (0.6822701f + f * 0.31772992f), static_cast<int>(whole));
+}
+} // namespace
+
+float AudioMeasurement_GetTimeConstant(float accuracy, int sampleCount)
+{
+    if (sampleCount <= 0)
+        return 1.0f;
+    const float exponent = std::max(FastLog2(1.0f - accuracy), -127.0f) / static_cast<float>(sampleCount);
+    return 1.0f - FastPow2(exponent);
+}
+
+AudioScriptBufferManager& AudioManager::GetScriptBufferManager()
+{
+    std::lock_guard<std::mutex> guard(m_ScriptBufferManagerMutex);
+    if (m_ScriptBufferManager == nullptr)
+        m_ScriptBufferManager = ORVIK_NEW(AudioScriptBufferManager, kMemAudio)(m_FMODSystem);
+    return *m_ScriptBufferManager;
+}
+
 void AudioManager::MainThreadCleanup()
 {
     CloseFMOD();
+    m_Listeners.clear();
+    m_Sources.clear();
+    m_ScheduledSources.clear();
+    {
+        std::lock_guard<std::mutex> guard(m_ScriptBufferManagerMutex);
+        ORVIK_DELETE(m_ScriptBufferManager, kMemAudio);
+        m_ScriptBufferManager = nullptr;
+    }
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
     m_FMODSystem = nullptr;

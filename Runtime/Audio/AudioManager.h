@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "External/FMOD/FMODKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class SoundManager;
 
@@ -22,6 +25,14 @@ struct AudioConfigurationScripting
     int numRealVoices;
     int numVirtualVoices;
 };
+
+class AudioScriptBufferManager;
+class AudioListener;
+class AudioSource;
+namespace Orvik
+{
+class GameObject;
+}
 
 class AudioManager : public GlobalGameManager
 {
@@ -56,10 +67,56 @@ public:
     // Once per frame: the clock record, one kit update, a requested
     // re-initialisation, a due configuration callback.
     void Update();
-    void SetApplicationPause(bool pause) { m_IsApplicationPaused = pause; }
-    void SetListenerPause(bool pause) { m_IsListenerPaused = pause; }
+    // Once per fixed step: the listeners' fixed-step update.
+    void FixedUpdate();
+
+    // Pausing: either flag holds the pause-adjusted clock; each change of a
+    // flag runs the pause-clock update.
+    void SetApplicationPause(bool pause);
+    void SetListenerPause(bool pause);
+    void UpdatePauseState();
     bool GetListenerPause() const { return m_IsListenerPaused; }
+    bool ShouldSourcePause(bool ignoresListenerPause) const
+    {
+        return m_IsApplicationPaused || (m_IsListenerPaused && !ignoresListenerPause);
+    }
     float GetVolume() const { return m_AppliedVolume; }
+    // Seconds of pause-adjusted kit time (frozen while paused); the raw clock.
+    double GetDSPTime() const;
+    uint64_t GetRealDSPTime() const;
+
+    // The playing and the scheduled sources (a relink moves to the end).
+    void AddAudioSource(AudioSource* source);
+    void RemoveAudioSource(AudioSource* source);
+    void ScheduleSource(AudioSource* source, double time);
+    void UnScheduleSource(AudioSource* source);
+    // Turns each scheduled source's time into a DSP-clock start delay on its
+    // channel and moves it to the playing list (once per update).
+    void ProcessScheduledSources();
+    // Ticks of the DSP clock for a number of seconds times the rate: 0 for
+    // values that are not finite or not above 0, saturated at the top.
+    static uint64_t SecondsToTicks(double ticks);
+    uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
+    // Stops every playing source and its one-shots.
+    void StopSources();
+    bool IsPlaying(const AudioSource* source) const;
+    bool IsScheduled(const AudioSource* source) const;
+
+    // The live listeners, the last added last.
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    AudioListener* GetAudioListener() const;
+    // Listener 0 of the kit.
+    void UpdateListener(const Vector3f& position, const Vector3f& velocity, const Vector3f& up, const Vector3f& forward);
+    // 1 (fixed step) when the object or an ancestor has a Rigidbody, else 2.
+    static int GetAutomaticUpdateMode(Orvik::GameObject* go);
+
+    FMOD_RESULT CreateAllocationBoundSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, FMOD::Sound** sound);
+    // Bytes the kit holds now (no kit system needed).
+    int GetMemoryAllocated() const;
+    float GetCPUUsage() const;
+    int GetSpeakerCount() const;
+    static int GetSpeakerCount(int speakerMode);
 
     FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
     FMOD::ChannelGroup* GetChannelGroup_FMODMaster() const { return m_ChannelGroup_FMODMaster; }
@@ -68,6 +125,11 @@ public:
     FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVol; }
     FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVol; }
     SoundManager* GetSoundManager() const { return m_SoundManager; }
+    // The arrays of the script filters and script-made clips, made on the
+    // first request from any thread (the kit's mixer thread included).
+    AudioScriptBufferManager& GetScriptBufferManager();
+    AudioScriptBufferManager* GetScriptBufferManagerPtr() { return &GetScriptBufferManager(); }
+    void InitScriptBufferManager() { GetScriptBufferManager(); }
     bool IsAudioDisabled() const { return m_DisableAudio; }
     bool IsProfilerEnabled() const { return m_ProfilerEnabled; }
     const std::string& GetLastErrorString() const { return m_LastErrorString; }
@@ -121,12 +183,24 @@ private:
     std::string m_LastErrorString;
     int m_LastFMODErrorResult = 0;
     SoundManager* m_SoundManager = nullptr;
+    AudioScriptBufferManager* m_ScriptBufferManager = nullptr;
+    std::mutex m_ScriptBufferManagerMutex;
+
+    List<AudioListener> m_Listeners;
+    List<AudioSource> m_Sources;
+    List<AudioSource> m_ScheduledSources;
+    uint64_t m_AccumulatedPauseTicks = 0;
+    uint64_t m_PauseStartDSPClock = 0;
 
     bool m_PendingConfigurationCallback = false;
     bool m_PendingDeviceWasChanged = false;
     bool m_RequestReinitialize = false;
     int m_ConfigurationCallbackDepth = 0;
 };
+
+// The per-sample smoothing coefficient after which n samples leave a
+// fraction (1 - accuracy) of a step (fast log2 and power); 1 for n <= 0.
+float AudioMeasurement_GetTimeConstant(float accuracy, int sampleCount);
 
 AudioManager& GetAudioManager();
 AudioManager* GetAudioManagerPtr();

@@ -4,6 +4,11 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 
@@ -79,6 +84,12 @@ void AudioModule::Update()
         sounds->Update();
 }
 
+void AudioModule::FixedUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->FixedUpdate();
+}
+
 bool AudioModule::IsFormatSupportedByPlatform(const char* type)
 {
     return type != nullptr && AudioClip::IsFormatSupportedByPlatform(type);
@@ -88,6 +99,52 @@ void AudioModule::SetBypassOnDSP(FMOD::DSP* dsp, bool bypass)
 {
     if (dsp != nullptr)
         dsp->setBypass(bypass);
+}
+
+FMOD::DSP* AudioModule::GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter)
+{
+    FMOD::DSP* dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+    // A script bound after its component was added gets its unit only now:
+    // a listener or a source with groups on its game object takes it into its
+    // chain at once. The walk comes back here for this unit, marked placed.
+    if (dsp != nullptr && !filter->m_Placed && filter->m_PlayingSource == nullptr && filter->m_Behaviour != nullptr)
+    {
+        Orvik::GameObject* go = filter->m_Behaviour->GetGameObjectPtr();
+        AudioListener* listener = go != nullptr ? go->QueryComponent<AudioListener>() : nullptr;
+        AudioSource* source = go != nullptr ? go->QueryComponent<AudioSource>() : nullptr;
+        if (listener != nullptr && listener->m_Node.IsInList())
+        {
+            filter->m_Placed = true;
+            filter->m_Listener = listener;
+            listener->ApplyFilters();
+        }
+        else if (source != nullptr && source->m_wetGroup != nullptr)
+        {
+            filter->m_Placed = true;
+            source->ApplyFilters();
+        }
+    }
+    return dsp;
+}
+
+AudioCustomFilter* AudioModule::CreateAudioCustomFilter(ZeruVizorozud* behaviour)
+{
+    return behaviour != nullptr ? ORVIK_NEW(AudioCustomFilter, kMemAudio)(behaviour) : nullptr;
+}
+
+void AudioModule::DeleteAudioCustomFilter(AudioCustomFilter* filter)
+{
+    if (filter == nullptr)
+        return;
+    // The unit's release waits for a block the mixer is running through it.
+    filter->Cleanup();
+    filter->WaitForScriptCallback();
+    ORVIK_DELETE(filter, kMemAudio);
+}
+
+FMOD::DSP* AudioModule::GetDSPFromAudioCustomFilter(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetDSP() : nullptr;
 }
 
 void AudioModule::AudioManagerAwakeFromLoad(AwakeFromLoadMode mode)

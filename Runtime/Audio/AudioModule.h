@@ -25,7 +25,12 @@ public:
     void SetListenerPause(bool pause) override;
     void SetApplicationPause(bool pause) override;
     void Update() override;
+    void FixedUpdate() override;
     bool IsFormatSupportedByPlatform(const char* type) override;
     void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override;
+    FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override;
+    AudioCustomFilter* CreateAudioCustomFilter(ZeruVizorozud* behaviour) override;
+    void DeleteAudioCustomFilter(AudioCustomFilter* filter) override;
+    FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override;
     void AudioManagerAwakeFromLoad(AwakeFromLoadMode mode) override;
 };

@@ -132,6 +132,17 @@ bool HasInitializeClassCallback(int classID)
            HasAnyCallback((*gRegisterClassCallbacks)[classID]);
 }
 
+bool RegisterBuiltClassNow(int classID)
+{
+    if (!HasInitializeClassCallback(classID))
+        return false;
+    const RegisterClassCallbackStruct& entry = (*gRegisterClassCallbacks)[classID];
+    if (entry.standIn || entry.registerClass == nullptr)
+        return false;
+    entry.registerClass();
+    return true;
+}
+
 void Object::RegisterClass()
 {
     RegisterClass(CLASS_Object, -1, "Object", sizeof(Object), nullptr, true, false);

@@ -13,6 +13,10 @@ void RegisterInitializeClassCallback(int classID, ClassCallback* registerClass, 
 void RegisterStandInClassCallback(int classID, ClassCallback* registerClass);
 // True once callbacks are recorded for the class ID.
 bool HasInitializeClassCallback(int classID);
+// Runs the class ID's own registration now when one is recorded (not a
+// stand-in's); false otherwise. A placeholder deriving from a built class
+// registers its base this way.
+bool RegisterBuiltClassNow(int classID);
 
 // Records the callbacks of the object model's classes and of every
 // placeholder of a class not built yet. Start-up's RegisterAllClasses

@@ -87,7 +87,7 @@ const PlaceholderClassRow* FindPlaceholderRow(int classID)
 // Registers the base first, whether it is a placeholder too or a built class.
 void RegisterPlaceholderRow(const PlaceholderClassRow& row)
 {
-    if (Object::ClassIDToRTTI(row.superClassID) == nullptr)
+    if (Object::ClassIDToRTTI(row.superClassID) == nullptr && !RegisterBuiltClassNow(row.superClassID))
     {
         if (const PlaceholderClassRow* base = FindPlaceholderRow(row.superClassID))
             RegisterPlaceholderRow(*base);

@@ -15,8 +15,6 @@
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
-    X(81, AudioListener, 180, Behaviour, kPlaceholderConcrete)                                                                             \
-    X(82, AudioSource, 180, Behaviour, kPlaceholderConcrete)                                                                               \
     X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
     X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
     X(90, Avatar, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
@@ -36,8 +34,6 @@
     X(168, AudioEchoFilter, 181, Behaviour, kPlaceholderConcrete)                                                                          \
     X(169, AudioLowPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                       \
     X(170, AudioDistortionFilter, 181, Behaviour, kPlaceholderConcrete)                                                                    \
-    X(180, AudioBehaviour, 8, Behaviour, kPlaceholderAbstract)                                                                             \
-    X(181, AudioFilter, 8, Behaviour, kPlaceholderAbstract)                                                                                \
     X(183, Cloth, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
@@ -75,6 +71,10 @@
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
+    X(81, AudioListener, 180, Behaviour, kPlaceholderConcrete)                                                                             \
+    X(180, AudioBehaviour, 8, Behaviour, kPlaceholderAbstract)                                                                             \
+    X(82, AudioSource, 180, Behaviour, kPlaceholderConcrete)                                                                               \
+    X(181, AudioFilter, 8, Behaviour, kPlaceholderAbstract)                                                                                \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(62, PhysicsMaterial2D, 130, NamedObject, kPlaceholderConcrete)                                                                       \

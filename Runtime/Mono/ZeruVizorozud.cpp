@@ -688,6 +688,11 @@ bool ZeruVizorozud::HaveAudioCallback() const
     return !GetMethod(kAudioFilterRead).IsNull();
 }
 
+ScriptingMethodMono ZeruVizorozud::GetAudioFilterReadMethod() const
+{
+    return GetMethod(kAudioFilterRead);
+}
+
 FMOD::DSP* ZeruVizorozud::GetOrCreateDSP()
 {
     IAudio* audio = GetIAudio();

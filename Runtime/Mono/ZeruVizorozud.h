@@ -116,6 +116,9 @@ public:
     FMOD::DSP* GetDSP() const;
     void SetByPassOnDSP(bool bypass);
     bool HaveAudioCallback() const;
+    // The script's "OnAudioFilterRead" (null without one), which the audio
+    // module's script filter calls on the kit's mixer thread.
+    ScriptingMethodMono GetAudioFilterReadMethod() const;
 
     // Binding to a script or a managed class.
     void SetScript(MonoScript* script, MonoObject* instance);

@@ -2,8 +2,9 @@
 """Mutation test of the whole player.
 
 Makes mutants of the demo game's data files ("mainData",
-"sharedassets0.assets" and the built-in resources file beside the data folder,
-"orvik default resources", written by DemoGameBuilder) and runs the player on each
+"sharedassets0.assets", the built-in resources file beside the data folder,
+"orvik default resources", and the clips' resource file "audioclips.resource",
+written by DemoGameBuilder) and runs the player on each
 as a tester would: `OrvikPlayer -batchmode -logfile <file>` in a game folder of
 its own, for a moment once the first scene is in, then SIGTERM.
 
@@ -46,7 +47,12 @@ import threading
 import time
 
 # Names relative to the data folder.
-DATA_FILES = ("mainData", "sharedassets0.assets", os.path.join(os.pardir, "orvik default resources"))
+DATA_FILES = ("mainData", "sharedassets0.assets", os.path.join(os.pardir, "orvik default resources"), "audioclips.resource")
+# Files that are not serialized files (the clips' sound bytes): all of a raw
+# file counts as its object data; its word sweep covers its first bytes alone
+# (the headers of the first clip), not every sample.
+RAW_FILES = ("audioclips.resource",)
+RAW_SWEEP_BYTES = 4096
 MANAGED_FOLDER = "Managed"
 # A line the player logs once the scripting runtime has loaded the game's assemblies.
 RUNTIME_STARTED_LINE = "- Completed reload"
@@ -137,13 +143,20 @@ def object_data_range(data):
     return (start, end)
 
 
+def data_range_of(name, data):
+    """object_data_range, or the whole of a raw file."""
+    return (0, len(data)) if name in RAW_FILES else object_data_range(data)
+
+
 def sweep_entries(pristine):
     """Every (file, offset, value) of the word sweep: each aligned word of each
     file's object data and each sweep value it does not already hold."""
     entries = []
     for name in [n for n in DATA_FILES if n in pristine]:
         data = pristine[name]
-        start, end = object_data_range(data)
+        start, end = data_range_of(name, data)
+        if name in RAW_FILES:
+            end = min(end, RAW_SWEEP_BYTES)
         offset = (start + 3) & ~3
         while offset + 4 <= end:
             (old,) = struct.unpack_from("<I", data, offset)
@@ -223,15 +236,18 @@ def make_mutant(pristine, sweeps, seed, index):
         data = files[name]
         (old,) = struct.unpack_from("<I", data, offset)
         struct.pack_into("<I", data, offset, value)
-        edit = "%s word: 0x%08x -> 0x%08x" % (_where(name, offset, object_data_range(pristine[name])), old, value)
+        edit = "%s word: 0x%08x -> 0x%08x" % (_where(name, offset, data_range_of(name, pristine[name])), old, value)
         return Mutant(seed, index, "sweep", {n: bytes(d) for n, d in files.items()}, [edit])
 
     rng = random.Random("orvik-mutation:%d:%d" % (seed, index))
     names = [n for n in DATA_FILES if n in pristine]
     pick = rng.random()
-    name = names[0] if pick < 0.8 or len(names) == 1 else (names[1] if pick < 0.92 or len(names) == 2 else names[2])
+    # 80 % mainData, 12 % the shared assets, 5 % the built-in resources, 3 % the rest.
+    bounds = (0.8, 0.92, 0.97)
+    slot = next((i for i, bound in enumerate(bounds) if pick < bound), len(bounds))
+    name = names[min(slot, len(names) - 1)]
     data = files[name]
-    data_range = object_data_range(pristine[name])
+    data_range = data_range_of(name, pristine[name])
     count = 1 + min(7, int(rng.expovariate(0.7)))
     edits = [_random_edit(rng, name, data, data_range) for _ in range(count)]
     return Mutant(seed, index, "random", {n: bytes(d) for n, d in files.items()}, edits)
@@ -616,7 +632,7 @@ def _run(args, work, sanitizer):
 
     print("mutation: seed %d%s, %d mutants, %d at a time, %d sweep words in the object data (%s), %.1f s a run" % (
         args.seed, (" (files without type trees)" if args.no_type_trees else "") +
-        "".join(" " + o for o in args.builder_option), len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES if n in pristine),
+        "".join(" " + o for o in args.builder_option), len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + data_range_of(n, pristine[n])) for n in DATA_FILES if n in pristine),
         args.run_time))
     sys.stdout.flush()
 

@@ -95,19 +95,28 @@ class MutantTest(unittest.TestCase):
 
     def test_sweep_sets_every_aligned_object_word_to_each_value_it_does_not_hold(self):
         data = header(4, 36, 14, 24) + b"m" * 4 + struct.pack("<III", 0xFFFFFFFF, 5, 0x7FFFFFFF)
-        pristine = {"mainData": data, "sharedassets0.assets": header(0, 20, 14, 20), pm.DATA_FILES[2]: header(0, 20, 14, 20)}
-        self.assertEqual(sorted(pm.sweep_entries(pristine)), [
+        raw = pm.RAW_FILES[0]
+        pristine = {"mainData": data, "sharedassets0.assets": header(0, 20, 14, 20), pm.DATA_FILES[2]: header(0, 20, 14, 20),
+                    raw: struct.pack("<I", 0xFFFFFFFF) + b"\0" * 4}
+        self.assertEqual(sorted(pm.sweep_entries(pristine)), sorted([
             ("mainData", 24, 0x7FFFFFFF),
             ("mainData", 28, 0x7FFFFFFF),
             ("mainData", 28, 0xFFFFFFFF),
             ("mainData", 32, 0xFFFFFFFF),
-        ])
+            # A raw file has no header: its words from the first on.
+            (raw, 0, 0x7FFFFFFF),
+            (raw, 4, 0x7FFFFFFF),
+            (raw, 4, 0xFFFFFFFF),
+        ]))
+        # Only its first bytes are swept.
+        pristine[raw] = b"\0" * (2 * pm.RAW_SWEEP_BYTES)
+        self.assertEqual(max(o for n, o, _ in pm.sweep_entries(pristine) if n == raw), pm.RAW_SWEEP_BYTES - 4)
 
     def test_mutants_come_from_the_seed_and_index_alone(self):
         body = bytes(range(256)) * 4
         pristine = {"mainData": header(8, 20 + 8 + len(body), 14, 28) + b"m" * 8 + body,
                     "sharedassets0.assets": header(0, 28, 14, 20) + b"\1" * 8,
-                    pm.DATA_FILES[2]: header(0, 28, 14, 20) + b"\2" * 8}
+                    pm.DATA_FILES[2]: header(0, 28, 14, 20) + b"\2" * 8, pm.DATA_FILES[3]: b"\3" * 16}
         sweeps = pm.sweep_order(pristine, 7)
         self.assertEqual(sorted(sweeps), sorted(pm.sweep_entries(pristine)))
         self.assertNotEqual(sweeps, pm.sweep_order(pristine, 8))

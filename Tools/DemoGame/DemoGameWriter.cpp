@@ -54,6 +54,7 @@
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
+#include "Tools/DemoGame/DemoAudio.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoParticles.h"
@@ -485,6 +486,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     DemoLights demoLights;
     if (!plain)
         AddDemoLights(writer, nextID, roots, demoLights);
+    // The listener on the first camera and the music.
+    if (!plain && !cameraObjects.empty())
+    {
+        MapDemoAudioAssets(writer);
+        AddDemoAudioToScene(writer, nextID, roots, *cameraObjects.front());
+    }
     // Lens flares (seen by the first camera) and halos.
     if (!plain && !cameraObjects.empty())
     {
@@ -595,6 +602,25 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
+        // The music fades in through its script filter.
+        for (Orvik::GameObject* go : roots)
+        {
+            if (go->GetName() != std::string(kDemoMusicObjectName))
+                continue;
+            MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+            added->InitializeAndRegisterScript("", "DemoFadeIn", "", "Assembly-CSharp.dll", false);
+            added->SetName("DemoFadeIn");
+            const SInt64 scriptID = nextID++;
+            writer.AddObject(scriptID, *added);
+            scripts.push_back(added);
+            LocalSerializedObjectIdentifier reference;
+            reference.localIdentifierInFile = scriptID;
+            ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
+            behaviour->SetScriptInstanceID(added->GetInstanceID());
+            go->AddComponentInternal(behaviour);
+            writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
+            break;
+        }
         // The lit cube logs its render-object messages once.
         for (Orvik::GameObject* go : roots)
         {
@@ -687,7 +713,8 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     if (options.drawingScene)
         AddDemoDrawingAssetsToSharedAssets(writer, *preload);
     AddDemoGpuProgramsToSharedAssets(writer, *preload);
-    const bool written = writer.WriteToFile(path, error);
+    const bool written =
+        AddDemoAudioToSharedAssets(writer, *preload, DeleteLastPathNameComponent(path), error) && writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
 }
@@ -815,6 +842,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoGpuPrograms();
     ReleaseDemoPhysicsAssets();
     ReleaseDemoPhysicsTerrainAssets();
+    ReleaseDemoAudioAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

@@ -601,7 +601,10 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_FALSE(Contains(text, "cant resolve internal call")) << text;
 
     // The start-up's own kit update (the reverb's re-routing) adds one block
-    // before the first frame; then one block per frame, silent so far.
+    // before the first frame; then one block per frame, and two more at the
+    // close (the music's channel ends in one kit update, the sound manager's
+    // flush of the clips runs another). The clips load from their resource file: no line
+    // names the kit ("Cannot create FMOD::Sound instance ...").
     EXPECT_FALSE(Contains(text, "FMOD")) << text;
     const size_t at = text.find("DemoDriver quit frame ");
     ASSERT_NE(std::string::npos, at) << text;
@@ -610,11 +613,17 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     ASSERT_TRUE(AudioAnalysis::ReadWav(mix, wave)) << mix;
     EXPECT_EQ(48000, wave.rate);
     EXPECT_EQ(2, wave.channels);
-    EXPECT_EQ(static_cast<size_t>(800 * (frames + 1)), wave.Frames()) << frames << " frames";
-    float peak = 0.0f;
-    for (float sample : wave.samples)
-        peak = std::max(peak, std::fabs(sample));
-    EXPECT_EQ(0.0f, peak);
+    EXPECT_EQ(static_cast<size_t>(800 * (frames + 3)), wave.Frames()) << frames << " frames";
+    // "Music" plays the melody's 440 Hz from the first frame, faded in over
+    // its first second by its script filter.
+    const long long onset = AudioAnalysis::OnsetFrame(wave, 0, 1e-4f);
+    EXPECT_GE(onset, 800);
+    EXPECT_LT(onset, 1600);
+    EXPECT_NEAR(440.0, AudioAnalysis::StrongestFrequency(wave, 0, 16000, 16384), 5.0);
+    const std::vector<float> rms = AudioAnalysis::RmsPerWindow(wave, 0, 8000);
+    ASSERT_GE(rms.size(), 6u);
+    for (size_t i = 1; i < 6; ++i)
+        EXPECT_GT(rms[i], rms[i - 1] * 1.2f) << i;
 }
 
 // Waits up to the timeout for the player to end by itself; the wait status,

@@ -15,13 +15,18 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Testing/ArchiveTestWriter.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
+#include "Testing/TransferTestSupport.h"
 #include "Tools/MediaWriter/MediaWriter.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -390,4 +395,193 @@ TEST_F(AudioClipTest, ClosingTheKitDropsEveryClipsSoundAndItsChannels)
     ASSERT_TRUE(audio.manager().InitFMOD());
     clip.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_TRUE(clip.IsLive());
+}
+
+namespace
+{
+struct StoredClip
+{
+    int loadType, channels, frequency, bits;
+    float length;
+    bool tracker;
+    int subsound;
+    bool preload, background, legacy3D;
+    UInt64 offset, size;
+    int compression;
+};
+
+void Store(AudioClip& clip, const StoredClip& v, const std::string& source)
+{
+    clip.m_LoadType = v.loadType;
+    clip.m_Channels = v.channels;
+    clip.m_Frequency = v.frequency;
+    clip.m_BitsPerSample = v.bits;
+    clip.m_Length = v.length;
+    clip.m_IsTrackerFormat = v.tracker;
+    clip.m_SubsoundIndex = v.subsound;
+    clip.m_PreloadAudioData = v.preload;
+    clip.m_LoadInBackground = v.background;
+    clip.m_Legacy3D = v.legacy3D;
+    clip.m_Resource.m_Source = source.c_str();
+    clip.m_Resource.m_Offset = v.offset;
+    clip.m_Resource.m_Size = v.size;
+    clip.m_CompressionFormat = v.compression;
+}
+
+void ExpectStored(const StoredClip& v, const std::string& source, const AudioClip& clip)
+{
+    EXPECT_EQ(v.loadType, clip.m_LoadType);
+    EXPECT_EQ(v.channels, clip.m_Channels);
+    EXPECT_EQ(v.frequency, clip.m_Frequency);
+    EXPECT_EQ(v.bits, clip.m_BitsPerSample);
+    EXPECT_EQ(v.length, clip.m_Length);
+    EXPECT_EQ(v.tracker, clip.m_IsTrackerFormat);
+    EXPECT_EQ(v.subsound, clip.m_SubsoundIndex);
+    EXPECT_EQ(v.preload, clip.m_PreloadAudioData);
+    EXPECT_EQ(v.background, clip.m_LoadInBackground);
+    EXPECT_EQ(v.legacy3D, clip.m_Legacy3D);
+    EXPECT_EQ(source, clip.m_Resource.m_Source.c_str());
+    EXPECT_EQ(v.offset, clip.m_Resource.m_Offset);
+    EXPECT_EQ(v.size, clip.m_Resource.m_Size);
+    EXPECT_EQ(v.compression, clip.m_CompressionFormat);
+}
+} // namespace
+
+TEST_F(AudioClipTest, TheStoredFormReadsBackWithEveryReader)
+{
+    // Odd-sized fields between the aligned groups, and a range beyond 4 GiB.
+    const StoredClip stored = {2, 6, 44100, 24, 3.25f, true, 7, false, true, true, 0x123456789ull, 0x10000000Full, 5};
+    const std::string source = "archive:/CAB-x/a.resource";
+    AudioClip* written = ProduceObject<AudioClip>();
+    written->SetName("voice");
+    Store(*written, stored, source);
+    const dynamic_array<UInt8> little = WriteObjectToBytes(*written);
+    const dynamic_array<UInt8> big = WriteObjectToBytes<true>(*written);
+    EXPECT_EQ(0u, little.size() % 4); // the form ends aligned
+    TypeTree tree;
+    GenerateObjectTree(*written, tree);
+    DestroySingleObject(written);
+    for (int reader = 0; reader < 3; ++reader)
+    {
+        SCOPED_TRACE(reader);
+        AudioClip* read = ProduceObject<AudioClip>();
+        if (reader == 0)
+            EXPECT_EQ(little.size(), ReadObjectFromBytes(*read, little));
+        else if (reader == 1)
+            EXPECT_EQ(big.size(), ReadObjectFromBytes<true>(*read, big));
+        else
+            SafeReadObjectFromBytes(*read, tree, little);
+        EXPECT_EQ("voice", std::string(read->GetName()));
+        ExpectStored(stored, source, *read);
+        DestroySingleObject(read);
+    }
+}
+
+namespace
+{
+class AudioClipDataTest : public AudioClipTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioClipTest::SetUp();
+        InitPathNamePersistentManager();
+    }
+    void TearDown() override
+    {
+        for (const std::string& path : m_Files)
+            if (Object* clip = Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 2)))
+                DestroySingleObject(clip);
+        CleanupPersistentManager();
+        AudioClipTest::TearDown();
+    }
+    // A serialized file holding one decoded stereo clip (local ID 2) of the
+    // fixture's resource file.
+    std::string WriteClipFile(const std::string& name, bool bigEndian, bool typeTrees)
+    {
+        const std::string path = m_Data + "/" + name;
+        AudioClip* clip = ProduceObject<AudioClip>();
+        const StoredClip stored = {0, 2, 48000, 16, 0.1f, false, 0, true, false, false, 0, m_Resource.m_Size, 0};
+        Store(*clip, stored, m_Resource.m_Source.c_str());
+        SerializedFileWriter writer(kCurrentSerializedFileVersion, bigEndian, typeTrees);
+        writer.AddObject(2, *clip);
+        std::string error;
+        EXPECT_TRUE(writer.WriteToFile(path, &error)) << error;
+        DestroySingleObject(clip);
+        m_Files.push_back(path);
+        return path;
+    }
+    AudioClip* Load(const std::string& path)
+    {
+        return dynamic_cast<AudioClip*>(InstanceIDToObject(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 2)));
+    }
+
+    std::vector<std::string> m_Files;
+};
+
+std::vector<float> ReadAll(const AudioClip& clip, unsigned int frames)
+{
+    std::vector<float> samples(size_t(frames) * 2, 9.0f);
+    EXPECT_TRUE(clip.GetData(samples.data(), frames, 0));
+    return samples;
+}
+} // namespace
+
+TEST_F(AudioClipDataTest, ClipsFromDataWakeWithTheirSoundInEitherByteOrder)
+{
+    const std::vector<float> expected = []
+    {
+        std::vector<float> sine = MediaWriter::Sine(4800, 2, 48000, 440.0, 0.5f);
+        for (float& v : sine)
+            v = MediaWriter::QuantizedSample(v, MediaWriter::WAVSample::PCM16);
+        return sine;
+    }();
+    TestAudioManager audio;
+    struct Case
+    {
+        const char* name;
+        bool bigEndian, typeTrees;
+    };
+    for (const Case& c : {Case{"little.assets", false, true}, Case{"big.assets", true, true}, Case{"plain.assets", false, false}})
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        AudioClip* clip = Load(WriteClipFile(c.name, c.bigEndian, c.typeTrees));
+        ASSERT_NE(nullptr, clip);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Lines());
+        ASSERT_TRUE(clip->IsLive());
+        EXPECT_EQ(4800u, clip->GetSampleCount());
+        EXPECT_EQ(expected, ReadAll(*clip, 4800));
+    }
+}
+
+TEST_F(AudioClipDataTest, AClipChangedBySetDataIsReadAgainOnLeavingPlayModeAndAfterARestart)
+{
+    TestAudioManager audio;
+    AudioClip* clip = Load(WriteClipFile("clip.assets", false, true));
+    ASSERT_NE(nullptr, clip);
+    ASSERT_TRUE(clip->IsLive());
+    const std::vector<float> original = ReadAll(*clip, 4800);
+    const std::vector<float> quiet(4800 * 2, 0.125f);
+    ASSERT_TRUE(clip->SetData(quiet.data(), 4800, 0));
+    EXPECT_EQ(quiet, ReadAll(*clip, 4800));
+    ASSERT_EQ(1u, GetSoundManager().m_ModifiedClips.size_slow());
+
+    // Leaving play mode reads the clip from its file again.
+    GlobalCallbacks::Get().exitPlayMode.Invoke();
+    EXPECT_TRUE(GetSoundManager().m_ModifiedClips.empty());
+    ASSERT_TRUE(clip->IsLive());
+    EXPECT_EQ(original, ReadAll(*clip, 4800));
+
+    // A restart of the kit through a new configuration: the kit's sounds go
+    // with it, and every clip gets its own again from data.
+    ASSERT_TRUE(clip->SetData(quiet.data(), 4800, 0));
+    AudioConfigurationScripting configuration = audio.manager().GetConfiguration();
+    configuration.sampleRate = configuration.sampleRate == 44100 ? 48000 : 44100;
+    ASSERT_TRUE(audio.manager().SetConfiguration(configuration));
+    ASSERT_NE(nullptr, GetSoundManagerPtr());
+    ASSERT_TRUE(clip->IsLive());
+    EXPECT_EQ(original, ReadAll(*clip, 4800));
+    SoundChannel channel = clip->AllocateChannel(true, 0);
+    EXPECT_TRUE(channel);
 }

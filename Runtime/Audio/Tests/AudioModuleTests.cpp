@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -57,9 +58,12 @@ TEST(AudioModule, RegistersItsTwentyClasses)
         EXPECT_EQ(row.isAbstract, rtti->isAbstract);
         EXPECT_EQ(row.isAbstract, rtti->factory == nullptr);
     }
-    // The built class is itself, not its row.
+    // The built classes are themselves, not their rows, also as the base of
+    // rows registered before them.
     const Object::RTTI* manager = Object::ClassIDToRTTI(AudioManager::kClassID);
     EXPECT_EQ(static_cast<int>(sizeof(AudioManager)), manager->size);
+    EXPECT_EQ(static_cast<int>(sizeof(AudioFilter)), Object::ClassIDToRTTI(AudioFilter::kClassID)->size);
+    EXPECT_EQ(Object::ClassIDToRTTI(AudioFilter::kClassID), Object::ClassIDToRTTI(164)->base);
     Object* produced = Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered);
     EXPECT_NE(nullptr, dynamic_cast<AudioManager*>(produced));
     DestroySingleObject(produced);

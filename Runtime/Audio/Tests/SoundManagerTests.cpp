@@ -360,6 +360,142 @@ TEST_F(SoundManagerTest, SettingsMadeWhileLoadingReachTheKitInOrderBeforeTheUnpa
     EXPECT_TRUE(GetSoundManager().m_ChannelInstances.empty());
 }
 
+TEST_F(SoundManagerTest, SettingsMadeWhileLoadingGovernTheFirstSampleAndAPausedChannelStaysSilent)
+{
+    const int kFrames = 4800;
+    const std::vector<float> source = MediaWriter::Sine(kFrames, 2, 48000, 300.0, 0.8f);
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(source, 2, 48000);
+    ASSERT_TRUE(WriteFileContent(m_Data + "/stereo.resource", std::string(wav.begin(), wav.end())));
+    StreamedResource stereo;
+    stereo.m_Source = (m_Data + "/stereo.resource").c_str();
+    stereo.m_Size = wav.size();
+
+    TestAudioManager audio;
+    SoundManager& sounds = GetSoundManager();
+    SoundHandle handle = sounds.GetHandle(stereo, 0, kBlockingMode | kFMODModeNonBlocking, 0, PPtr<SampleClip>(), false);
+    ASSERT_FALSE(handle.IsNull());
+    const uint64_t start = KitClock(audio.system()) + 9600;
+    SoundChannel playing = handle.CreateChannel(false);
+    SoundChannel paused = handle.CreateChannel(true);
+    ASSERT_TRUE(playing);
+    ASSERT_TRUE(paused);
+    ASSERT_TRUE(playing->IsWaiting());
+    for (SoundChannel* channel : {&playing, &paused})
+    {
+        (*channel)->setChannelGroup(audio.manager().GetChannelGroup_FX_UseVolume());
+        (*channel)->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, uint32_t(start >> 32), uint32_t(start));
+    }
+    playing->setVolume(0.5f);
+    playing->setPitch(2.0f);
+    playing->SetPositionPCM(240);
+    // The load ends without the mix moving on.
+    for (int i = 0; i < 100000 && handle.GetLoadState() != SoundHandle::kLoadStateLoaded; ++i)
+    {
+        sounds.Update();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(SoundHandle::kLoadStateLoaded, handle.GetLoadState());
+    ASSERT_LT(KitClock(audio.system()), start);
+    ASSERT_NE(nullptr, paused->GetFMODChannel());
+    bool kitPaused = false;
+    paused->GetFMODChannel()->getPaused(&kitPaused);
+    EXPECT_TRUE(kitPaused);
+    EXPECT_EQ("true", ArgumentsOf(paused->GetFMODChannel(), "setPaused"));
+
+    const size_t kHeard = 2000;
+    for (int i = 0; i < 1000 && KitClock(audio.system()) < start + kHeard + 2048; ++i)
+        audio.manager().Update();
+    const AudioAnalysis::Wave wave = audio.FinishAndRead();
+    ASSERT_EQ(2, wave.channels);
+    ASSERT_GE(wave.Frames(), size_t(start) + kHeard);
+    // Half volume, every second frame from frame 240, from the start time on.
+    float worst = 0.0f;
+    for (size_t f = 0; f < kHeard; ++f)
+        for (int c = 0; c < 2; ++c)
+        {
+            const float expected = 0.5f * MediaWriter::QuantizedSample(source[(240 + 2 * f) * 2 + c], MediaWriter::WAVSample::PCM16);
+            worst = std::max(worst, std::fabs(wave.At(size_t(start) + f, c) - expected));
+        }
+    EXPECT_LT(worst, 2.0f / 32768.0f);
+    EXPECT_EQ(0.0f, wave.At(size_t(start) - 1, 0));
+}
+
+TEST_F(SoundManagerTest, AStreamPositionTheKitCannotTakeYetIsRetriedInLaterFrames)
+{
+    TestAudioManager audio;
+    SoundHandle handle = GetSoundManager().GetHandle(m_Clip, 0, kStreamMode, 0, PPtr<SampleClip>(), false);
+    ASSERT_FALSE(handle.IsNull());
+    SoundChannel channel = handle.CreateChannel(true);
+    ASSERT_TRUE(channel);
+    FMOD::Channel* kit = channel->GetFMODChannel();
+    ASSERT_NE(nullptr, kit);
+    FMODKitTest::HoldStreamSeeks(2);
+    LogCapture log;
+    EXPECT_EQ(FMOD_OK, channel->SetPositionPCM(1200)); // not ready: answers 0 all the same
+    unsigned int position = 99;
+    kit->getPosition(&position, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(0u, position);
+    GetSoundManager().Update(); // still not ready
+    kit->getPosition(&position, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(0u, position);
+    GetSoundManager().Update();
+    kit->getPosition(&position, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(1200u, position);
+    GetSoundManager().Update(); // taken: not sent again
+    const std::vector<std::string> calls = CallNames(kit);
+    EXPECT_EQ(3, std::count(calls.begin(), calls.end(), "setPosition"));
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(SoundManagerTest, AChannelWhoseVoiceIsGoneAnswersInvalidHandle)
+{
+    SoundChannel none;
+    FMOD_VECTOR v = {1, 2, 3};
+    FMOD_REVERB_CHANNELPROPERTIES reverb = {};
+    unsigned int word = 5;
+    bool flag = true;
+    FMOD::Sound* sound = nullptr;
+    const FMOD_RESULT results[] = {
+        none->set3DAttributes(&v, &v),
+        none->set3DConeOrientation(&v),
+        none->set3DConeSettings(1, 2, 3),
+        none->set3DDopplerLevel(1),
+        none->set3DMinMaxDistance(1, 2),
+        none->set3DPanLevel(1),
+        none->set3DSpread(1),
+        none->setCallback(&SoundChannelInstance::FMODChannelCallback),
+        none->setChannelGroup(nullptr),
+        none->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, 1, 2),
+        none->setMute(true),
+        none->setPan(1),
+        none->setPriority(3),
+        none->setReverbProperties(&reverb),
+        none->SetPositionPCM(10),
+        none->SetPositionMS(10),
+        none->SetLoop(true),
+        none->setVolume(0.5f),
+        none->setPitch(2),
+        none->setPaused(false),
+        none->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &word, &word),
+        none->isPlaying(&flag),
+        none->GetPositionPCM(&word),
+        none->GetPositionMS(&word),
+        none->getReverbProperties(&reverb),
+        none->getCurrentSound(&sound),
+    };
+    for (FMOD_RESULT result : results)
+        EXPECT_EQ(kFMODInvalidHandle, result);
+    // Nothing was stored, and the rest do nothing.
+    EXPECT_EQ(5u, word);
+    EXPECT_TRUE(flag);
+    none->Stop();
+    none->UpdateVolume();
+    none->SetFMODChannel(nullptr);
+    EXPECT_FALSE(none->IsWaiting());
+    EXPECT_FALSE(none->m_ParameterBuffer.pending);
+    EXPECT_EQ(1.0f, none->m_Volume);
+}
+
 TEST_F(SoundManagerTest, TheEndCallbackLeavesForeignChannelsAlone)
 {
     TestAudioManager audio;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #define CHANNEL_CHECK(call) SOUND_CHECK(call)
@@ -134,8 +135,30 @@ SoundChannelInstance::SoundChannelInstance(SoundHandle handle, bool paused)
         manager->m_ChannelInstances.push_back(m_ManagerNode);
 }
 
+SoundChannelInstance::SoundChannelInstance(NullTag) : m_InstanceNode(this), m_WaitingNode(this), m_ManagerNode(this), m_Paused(true)
+{
+    std::memset(static_cast<void*>(&m_ParameterBuffer), 0, sizeof(m_ParameterBuffer));
+    m_UserData = {};
+    m_WeakData = nullptr;
+}
+
+SoundChannelInstance& SoundChannelInstance::Null()
+{
+    static SoundChannelInstance null{NullTag()};
+    return null;
+}
+
+template <> SoundChannelInstance* WeakPtr<SoundChannelInstance>::operator->() const
+{
+    SoundChannelInstance* instance = Get();
+    return instance != nullptr ? instance : &SoundChannelInstance::Null();
+}
+
 SoundChannelInstance::~SoundChannelInstance()
 {
+    // Its source forgets it first.
+    if (m_AudioSource != nullptr && m_WeakData != nullptr)
+        static_cast<AudioSource*>(m_AudioSource)->UnbindFromChannelInstance(GetWeakHandle());
     m_InstanceNode.RemoveFromList();
     m_WaitingNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();
@@ -143,13 +166,16 @@ SoundChannelInstance::~SoundChannelInstance()
         m_FMODChannel->setUserData(nullptr);
     WeakPtr<SoundChannelInstance>::SharedData* data = m_WeakData;
     m_WeakData = nullptr;
-    data->Detach();
+    if (data != nullptr)
+        data->Detach();
     m_SoundHandle.Release();
 }
 
 void SoundChannelInstance::SetFMODChannel(FMOD::Channel* channel)
 {
     AUDIO_MAINTHREAD_CHECK("void SoundChannelInstance::SetFMODChannel(FMOD::Channel *)");
+    if (IsNull())
+        return;
     m_FMODChannel = channel;
     if (channel == nullptr)
         return;
@@ -191,6 +217,8 @@ void SoundChannelInstance::UpdatePauseState()
 
 FMOD_RESULT SoundChannelInstance::setVolume(float volume)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_Volume = volume;
     UpdateVolume();
     return FMOD_OK;
@@ -198,6 +226,8 @@ FMOD_RESULT SoundChannelInstance::setVolume(float volume)
 
 FMOD_RESULT SoundChannelInstance::setPitch(float pitch)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_Pitch = pitch;
     UpdatePitch();
     return FMOD_OK;
@@ -205,6 +235,8 @@ FMOD_RESULT SoundChannelInstance::setPitch(float pitch)
 
 FMOD_RESULT SoundChannelInstance::setPaused(bool paused)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_Paused = paused;
     UpdatePauseState();
     return FMOD_OK;
@@ -244,6 +276,8 @@ void SoundChannelInstance::Update()
 
 FMOD_RESULT SoundChannelInstance::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     if (pos != nullptr)
     {
         m_ParameterBuffer.pos = *pos;
@@ -267,6 +301,8 @@ FMOD_RESULT SoundChannelInstance::set3DAttributes(const FMOD_VECTOR* pos, const 
 
 FMOD_RESULT SoundChannelInstance::set3DConeOrientation(FMOD_VECTOR* orientation)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     if (orientation != nullptr)
         m_ParameterBuffer.orientation = *orientation;
     BUFFERED_SETTER(orientationChanged, set3DConeOrientation(orientation));
@@ -274,6 +310,8 @@ FMOD_RESULT SoundChannelInstance::set3DConeOrientation(FMOD_VECTOR* orientation)
 
 FMOD_RESULT SoundChannelInstance::set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.insideconeangle = insideconeangle;
     m_ParameterBuffer.outsideconeangle = outsideconeangle;
     m_ParameterBuffer.outsidevolume = outsidevolume;
@@ -283,12 +321,16 @@ FMOD_RESULT SoundChannelInstance::set3DConeSettings(float insideconeangle, float
 
 FMOD_RESULT SoundChannelInstance::set3DDopplerLevel(float level)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.dopplerlevel = level;
     BUFFERED_SETTER(dopplerlevelChanged, set3DDopplerLevel(level));
 }
 
 FMOD_RESULT SoundChannelInstance::set3DMinMaxDistance(float minDist, float maxDist)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.minDist = minDist;
     m_ParameterBuffer.maxDist = maxDist;
     BUFFERED_SETTER(minmaxDistChanged, set3DMinMaxDistance(minDist, maxDist));
@@ -296,30 +338,40 @@ FMOD_RESULT SoundChannelInstance::set3DMinMaxDistance(float minDist, float maxDi
 
 FMOD_RESULT SoundChannelInstance::set3DPanLevel(float level)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.panlevel = level;
     BUFFERED_SETTER(panlevelChanged, set3DPanLevel(std::clamp(level, 0.0f, 1.0f)));
 }
 
 FMOD_RESULT SoundChannelInstance::set3DSpread(float spread)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.spread = spread;
     BUFFERED_SETTER(spreadChanged, set3DSpread(spread));
 }
 
 FMOD_RESULT SoundChannelInstance::setCallback(FMOD_CHANNEL_CALLBACK callback)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.callback = callback;
     BUFFERED_SETTER(callbackChanged, setCallback(callback));
 }
 
 FMOD_RESULT SoundChannelInstance::setChannelGroup(FMOD::ChannelGroup* group)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.group = group;
     BUFFERED_SETTER(groupChanged, setChannelGroup(group));
 }
 
 FMOD_RESULT SoundChannelInstance::setDelay(FMOD_DELAYTYPE type, unsigned int hi, unsigned int lo)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     if (type < 0 || type > 3)
         return kFMODInvalidParameter;
     m_ParameterBuffer.delayhi[type] = hi;
@@ -330,24 +382,32 @@ FMOD_RESULT SoundChannelInstance::setDelay(FMOD_DELAYTYPE type, unsigned int hi,
 
 FMOD_RESULT SoundChannelInstance::setMute(bool mute)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.mute = mute;
     BUFFERED_SETTER(muteChanged, setMute(mute));
 }
 
 FMOD_RESULT SoundChannelInstance::setPan(float pan)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.pan = pan;
     BUFFERED_SETTER(panChanged, setPan(pan));
 }
 
 FMOD_RESULT SoundChannelInstance::setPriority(int priority)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.priority = priority;
     BUFFERED_SETTER(priorityChanged, setPriority(priority));
 }
 
 FMOD_RESULT SoundChannelInstance::setReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     if (properties != nullptr)
         m_ParameterBuffer.reverbproperties = *properties;
     BUFFERED_SETTER(reverbpropertiesChanged, setReverbProperties(properties));
@@ -355,6 +415,8 @@ FMOD_RESULT SoundChannelInstance::setReverbProperties(FMOD_REVERB_CHANNELPROPERT
 
 FMOD_RESULT SoundChannelInstance::SetLoop(bool loop)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     m_ParameterBuffer.loop = loop;
     BUFFERED_SETTER(loopChanged, setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF));
 }
@@ -383,16 +445,22 @@ FMOD_RESULT SoundChannelInstance::SetPosition(unsigned int position, FMOD_TIMEUN
 
 FMOD_RESULT SoundChannelInstance::SetPositionPCM(unsigned int position)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     return SetPosition(position, FMOD_TIMEUNIT_PCM, m_ParameterBuffer.position_pcm, m_ParameterBuffer.position_pcmChanged);
 }
 
 FMOD_RESULT SoundChannelInstance::SetPositionMS(unsigned int position)
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     return SetPosition(position, FMOD_TIMEUNIT_MS, m_ParameterBuffer.position_ms, m_ParameterBuffer.position_msChanged);
 }
 
 FMOD_RESULT SoundChannelInstance::getDelay(FMOD_DELAYTYPE type, unsigned int* hi, unsigned int* lo) const
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     if (type < 0 || type > 3)
         return kFMODInvalidParameter;
     if (hi != nullptr)
@@ -404,6 +472,8 @@ FMOD_RESULT SoundChannelInstance::getDelay(FMOD_DELAYTYPE type, unsigned int* hi
 
 FMOD_RESULT SoundChannelInstance::isPlaying(bool* playing) const
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     if (m_FMODChannel == nullptr)
     {
         *playing = false;
@@ -414,6 +484,8 @@ FMOD_RESULT SoundChannelInstance::isPlaying(bool* playing) const
 
 FMOD_RESULT SoundChannelInstance::GetPositionPCM(unsigned int* position) const
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     if (m_FMODChannel == nullptr)
     {
         *position = m_ParameterBuffer.position_pcm;
@@ -424,6 +496,8 @@ FMOD_RESULT SoundChannelInstance::GetPositionPCM(unsigned int* position) const
 
 FMOD_RESULT SoundChannelInstance::GetPositionMS(unsigned int* position) const
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     if (m_FMODChannel == nullptr)
     {
         *position = m_ParameterBuffer.position_ms;
@@ -434,12 +508,16 @@ FMOD_RESULT SoundChannelInstance::GetPositionMS(unsigned int* position) const
 
 FMOD_RESULT SoundChannelInstance::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties) const
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     *properties = m_ParameterBuffer.reverbproperties;
     return m_FMODChannel != nullptr ? m_FMODChannel->getReverbProperties(properties) : FMOD_OK;
 }
 
 FMOD_RESULT SoundChannelInstance::getCurrentSound(FMOD::Sound** sound) const
 {
+    if (IsNull())
+        return kFMODInvalidHandle;
     if (m_FMODChannel == nullptr)
         return kFMODInvalidHandle;
     return m_FMODChannel->getCurrentSound(sound);

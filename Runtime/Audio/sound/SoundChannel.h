@@ -47,6 +47,10 @@ public:
     };
 
     SoundChannelInstance(SoundHandle handle, bool paused);
+    // The one null instance: a channel whose voice is gone. Its setters and
+    // getters answer kFMODInvalidHandle and touch nothing.
+    static SoundChannelInstance& Null();
+    bool IsNull() const { return this == &Null(); }
     SoundChannelInstance(const SoundChannelInstance&) = delete;
     SoundChannelInstance& operator=(const SoundChannelInstance&) = delete;
     virtual ~SoundChannelInstance();
@@ -117,5 +121,9 @@ public:
     SoundChannel GetWeakHandle() const { return SoundChannel(m_WeakData); }
 
 private:
+    struct NullTag
+    {
+    };
+    explicit SoundChannelInstance(NullTag);
     FMOD_RESULT SetPosition(unsigned int position, FMOD_TIMEUNIT unit, unsigned int& stored, bool& changed);
 };

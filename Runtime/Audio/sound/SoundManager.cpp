@@ -381,6 +381,15 @@ SoundManager::~SoundManager()
         DisposeSound(instance);
     }
     FlushDisposedSounds();
+    // Channels of no sound (a script filter's unit played by a source) have
+    // no instance to take them along: they go with the manager.
+    for (auto it = m_ChannelInstances.begin(); it != m_ChannelInstances.end();)
+    {
+        SoundChannelInstance* channel = it->GetData();
+        ++it;
+        if (!channel->m_InstanceNode.IsInList())
+            ORVIK_DELETE(channel, kMemAudio);
+    }
     m_ChannelInstances.clear();
     m_ModifiedClips.clear();
 }

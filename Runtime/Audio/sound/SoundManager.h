@@ -18,6 +18,9 @@ class SampleClip;
 class SoundChannelInstance;
 class SoundHandle;
 typedef WeakPtr<SoundChannelInstance> SoundChannel;
+// Through a SoundChannel that reads null, calls reach a null channel instance
+// that does nothing and answers kFMODInvalidHandle.
+template <> SoundChannelInstance* WeakPtr<SoundChannelInstance>::operator->() const;
 
 // Logs calls made off the main thread (the call then goes on).
 void __audio_mainthread_check_internal(const char* signature);

@@ -1,0 +1,86 @@
+using OrvikEngine;
+
+// Script filters as scripts write them: a gain that notes the blocks it sees,
+// and one that throws after overwriting its block.
+public class ProbeGainFilter : ZeruVizorozud
+{
+    public float gain = 0.5f;
+    public int blocks;
+    public int lastLength;
+    public int lastChannels;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        blocks++;
+        lastLength = data.Length;
+        lastChannels = channels;
+        for (int i = 0; i < data.Length; i++)
+            data[i] *= gain;
+    }
+}
+
+public class ProbeThrowingFilter : ZeruVizorozud
+{
+    public int blocks;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        blocks++;
+        for (int i = 0; i < data.Length; i++)
+            data[i] = 0.0f;
+        throw new System.InvalidOperationException("probe filter failed");
+    }
+}
+
+// A generator: writes a sine of 1000 Hz at half scale into every block.
+public class ProbeSineGenerator : ZeruVizorozud
+{
+    double m_Phase;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        for (int i = 0; i + channels <= data.Length; i += channels)
+        {
+            float value = 0.5f * (float)System.Math.Sin(m_Phase);
+            m_Phase += 2.0 * System.Math.PI * 1000.0 / 48000.0;
+            for (int c = 0; c < channels; ++c)
+                data[i + c] = value;
+        }
+    }
+}
+
+public static class AudioFilterProbes
+{
+    public static Component Make(string kind)
+    {
+        GameObject go = new GameObject("probe filter " + kind);
+        if (kind == "gain")
+            return go.AddComponent<ProbeGainFilter>();
+        return go.AddComponent<ProbeThrowingFilter>();
+    }
+
+    // A gain added to an existing game object (a listener's, say).
+    public static Component AddGain(GameObject go)
+    {
+        return go.AddComponent<ProbeGainFilter>();
+    }
+
+    public static Component AddGenerator(GameObject go)
+    {
+        return go.AddComponent<ProbeSineGenerator>();
+    }
+
+    // "blocks length channels" of the gain, "blocks" of the thrower.
+    public static string Seen(Component filter)
+    {
+        ProbeGainFilter gain = filter as ProbeGainFilter;
+        if (gain != null)
+            return gain.blocks + " " + gain.lastLength + " " + gain.lastChannels;
+        return ((ProbeThrowingFilter)filter).blocks.ToString();
+    }
+
+    public static void Destroy(Component filter)
+    {
+        OrvikEngine.Object.DestroyImmediate(filter.gameObject);
+    }
+}

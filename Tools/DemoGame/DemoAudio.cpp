@@ -1,0 +1,155 @@
+#include "Tools/DemoGame/DemoAudio.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/GameBuilderSupport/GameBuilderSupport.h"
+#include "Tools/MediaWriter/MediaWriter.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+const char* const kDemoAudioResourceName = "audioclips.resource";
+const char* const kDemoMelodyClipName = "DemoMelody";
+const char* const kDemoClickTrackClipName = "DemoClickTrack";
+
+namespace
+{
+std::vector<Object*> s_Clips;
+std::vector<UInt8> s_ResourceBytes;
+
+bool WriteResourceFile(const std::string& path, const std::vector<UInt8>& bytes, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr && std::fclose(file) != 0)
+        written = false;
+    if (!written && error != nullptr)
+        *error = "cannot write " + path;
+    return written;
+}
+
+AudioClip* MakeClip(const char* name, int loadType, int compression, float seconds, UInt64 offset, UInt64 size)
+{
+    AudioClip* clip = static_cast<AudioClip*>(ProduceBuilderObject(AudioClip::kClassID));
+    if (clip == nullptr)
+        return nullptr;
+    clip->SetName(name);
+    clip->m_LoadType = loadType;
+    clip->m_Channels = 1;
+    clip->m_Frequency = kDemoAudioRate;
+    clip->m_BitsPerSample = 16;
+    clip->m_Length = seconds;
+    clip->m_PreloadAudioData = true;
+    clip->m_Resource.m_Source = kDemoAudioResourceName;
+    clip->m_Resource.m_Offset = offset;
+    clip->m_Resource.m_Size = size;
+    clip->m_CompressionFormat = compression;
+    return clip;
+}
+
+// The two clips and the resource file's bytes, made once per build.
+const std::vector<Object*>& DemoClips()
+{
+    if (!s_Clips.empty())
+        return s_Clips;
+    std::vector<float> melody;
+    for (double tone : kDemoMelodyTones)
+    {
+        const std::vector<float> second = MediaWriter::Sine(kDemoAudioRate, 1, kDemoAudioRate, tone, 0.5f);
+        melody.insert(melody.end(), second.begin(), second.end());
+    }
+    const std::vector<unsigned char> ogg = MediaWriter::WriteOggVorbis(melody, 1, kDemoAudioRate);
+    std::vector<int> clicks;
+    for (int at = 0; at < kDemoClickTrackSeconds * kDemoAudioRate; at += kDemoAudioRate / 2)
+        clicks.push_back(at);
+    const std::vector<unsigned char> wav =
+        MediaWriter::WriteWAV(MediaWriter::Clicks(kDemoClickTrackSeconds * kDemoAudioRate, 1, clicks), 1, kDemoAudioRate);
+    if (ogg.empty())
+        return s_Clips;
+    // The melody first, the click track after it.
+    s_ResourceBytes.assign(ogg.begin(), ogg.end());
+    s_ResourceBytes.insert(s_ResourceBytes.end(), wav.begin(), wav.end());
+    const float melodySeconds = float(sizeof(kDemoMelodyTones) / sizeof(kDemoMelodyTones[0]));
+    // The melody stays compressed in memory, the click track is decoded on load.
+    AudioClip* melodyClip = MakeClip(kDemoMelodyClipName, 1, 1, melodySeconds, 0, ogg.size());
+    AudioClip* clickClip = MakeClip(kDemoClickTrackClipName, 0, 0, float(kDemoClickTrackSeconds), ogg.size(), wav.size());
+    if (melodyClip != nullptr && clickClip != nullptr)
+        s_Clips = {melodyClip, clickClip};
+    return s_Clips;
+}
+} // namespace
+
+const char* const kDemoMusicObjectName = "Music";
+
+void MapDemoAudioAssets(SerializedFileWriter& writer)
+{
+    const std::vector<Object*>& clips = DemoClips();
+    if (clips.empty())
+        return;
+    const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+    for (int i = 0; i < kDemoAudioClipCount; ++i)
+        writer.MapReference(clips[size_t(i)]->GetInstanceID(), shared, kDemoAudioFirstLocalID + i);
+}
+
+void AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera)
+{
+    const std::vector<Object*>& clips = DemoClips();
+    if (Object* listener = ProduceBuilderObject(AudioListener::kClassID))
+    {
+        camera.AddComponentInternal(static_cast<Orvik::Component*>(listener));
+        writer.AddObject(nextID++, *listener);
+    }
+    if (clips.empty())
+        return;
+    // At the listener: heard in full whatever the kit's 3D defaults.
+    Orvik::GameObject& music = CreateGameObject(kDemoMusicObjectName, "Transform", "AudioSource", nullptr);
+    music.GetTransform().SetPosition(camera.GetTransform().GetPosition());
+    AudioSource& source = *music.QueryComponent<AudioSource>();
+    source.m_audioClip = static_cast<AudioClip*>(clips[0]);
+    source.m_PlayOnAwake = true;
+    source.m_Volume = kDemoMusicVolume;
+    // 2D.
+    source.panLevelCustomCurve.Assign(nullptr, nullptr);
+    source.panLevelCustomCurve.AddKey(AnimationCurve::Keyframe(0.0f, 0.0f));
+    roots.push_back(&music);
+    writer.AddObject(nextID++, music);
+    writer.AddObject(nextID++, music.GetTransform());
+    writer.AddObject(nextID++, source);
+}
+
+bool AddDemoAudioToSharedAssets(SerializedFileWriter& writer, Object& preloadData, const std::string& dataFolder, std::string* error)
+{
+    const std::vector<Object*>& clips = DemoClips();
+    if (clips.empty())
+    {
+        if (error != nullptr)
+            *error = "the demo's clips cannot be made";
+        return false;
+    }
+    if (!WriteResourceFile(AppendPathName(dataFolder, kDemoAudioResourceName), s_ResourceBytes, error))
+        return false;
+    PreloadData& preload = static_cast<PreloadData&>(preloadData);
+    for (int i = 0; i < kDemoAudioClipCount; ++i)
+    {
+        writer.AddObject(kDemoAudioFirstLocalID + i, *clips[size_t(i)]);
+        preload.m_Assets.push_back(PPtr<Object>(clips[size_t(i)]->GetInstanceID()));
+    }
+    return true;
+}
+
+void ReleaseDemoAudioAssets()
+{
+    for (Object* clip : s_Clips)
+        DestroySingleObject(clip);
+    s_Clips.clear();
+    s_ResourceBytes.clear();
+}
