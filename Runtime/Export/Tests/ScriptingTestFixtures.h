@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Testing/GLTestSupport.h"
 
