@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <enet/enet.h>
 #include <mutex>
+#include <new>
 #include <random>
 
 #include "External/RakNet/SocketLayer.h"
@@ -113,6 +115,25 @@ struct PeerInterface::Delayed
     PacketReliability reliability;
     unsigned char channel;
 };
+
+namespace
+{
+int64_t MicrosecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A received packet and its bytes in one block, released by DeallocatePacket.
+Packet* NewPacket(size_t length)
+{
+    void* block = ::operator new(sizeof(Packet) + length);
+    Packet* packet = new (block) Packet;
+    packet->length = unsigned(length);
+    packet->bitSize = packet->length * 8;
+    packet->data = reinterpret_cast<unsigned char*>(packet + 1);
+    return packet;
+}
+} // namespace
 
 SocketDescriptor::SocketDescriptor(unsigned short p, const char* host) : port(p)
 {
@@ -222,11 +243,21 @@ void* PeerInterface::ServiceThread(void* userData)
     {
         int sleep;
         ENetSocket socket;
+        bool callerServices;
         {
             std::lock_guard<std::mutex> lock(self->m_Mutex);
-            self->ServiceLocked();
             sleep = self->m_ThreadSleep;
+            // A caller that keeps receiving services the host itself; the
+            // thread steps in once it has not for a thread sleep.
+            callerServices = sleep > 0 && MicrosecondsNow() - self->m_CallerServicedAt < int64_t(sleep) * 1000;
+            if (!callerServices)
+                self->ServiceLocked();
             socket = self->m_Host->socket;
+        }
+        if (callerServices)
+        {
+            RakSleep(unsigned(sleep));
+            continue;
         }
         // Until the next service, or sooner when a datagram arrives (the
         // socket lives until this thread has ended).
@@ -427,12 +458,9 @@ void PeerInterface::QueuePacket(uint8_t id, const SystemAddress& from, const Rak
 {
     if (m_Received.size() >= kMaxQueuedPackets)
         return;
-    Packet* packet = new Packet;
+    Packet* packet = NewPacket(length + 1);
     packet->systemAddress = from;
     packet->guid = guid;
-    packet->length = unsigned(length + 1);
-    packet->bitSize = packet->length * 8;
-    packet->data = new unsigned char[packet->length];
     packet->data[0] = id;
     if (length)
         std::memcpy(packet->data + 1, payload, length);
@@ -443,6 +471,14 @@ void PeerInterface::QueuePacket(uint8_t id, const SystemAddress& from, const Rak
 Packet* PeerInterface::Receive()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
+    // With nothing waiting, the caller services the host itself: what it
+    // sent since goes out now and what has arrived is taken at once, instead
+    // of when the service thread next wakes.
+    if (m_Received.empty() && m_Host != nullptr)
+    {
+        ServiceLocked();
+        m_CallerServicedAt = MicrosecondsNow();
+    }
     if (m_Received.empty())
         return nullptr;
     Packet* packet = m_Received.front();
@@ -455,8 +491,8 @@ void PeerInterface::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
-    delete[] packet->data;
-    delete packet;
+    packet->~Packet();
+    ::operator delete(packet);
 }
 
 Time PeerInterface::GetLocalTime() const
@@ -804,12 +840,9 @@ void PeerInterface::Deliver(Connection& c, const unsigned char* data, size_t len
         c.statistics.messagesDropped++;
         return;
     }
-    Packet* packet = new Packet;
+    Packet* packet = NewPacket(length);
     packet->systemAddress = c.address;
     packet->guid = c.guid;
-    packet->length = unsigned(length);
-    packet->bitSize = packet->length * 8;
-    packet->data = new unsigned char[length];
     std::memcpy(packet->data, data, length);
     if (timestamped && length >= timestampEnd)
     {
@@ -1041,10 +1074,20 @@ const char* PeerInterface::HandleRPCPacket(const char* data, int length, const S
         m_RPCError = std::string("Remote procedure call to unregistered function ") + name;
         return m_RPCError.c_str();
     }
-    std::vector<unsigned char> arguments((bits + 7) / 8 + 1, 0);
-    in.ReadBits(arguments.data(), bits, false);
+    // Small argument lists, the common case, stay on the stack.
+    const size_t argumentBytes = (size_t(bits) + 7) / 8 + 1;
+    unsigned char local[256];
+    std::vector<unsigned char> large;
+    unsigned char* arguments = local;
+    if (argumentBytes > sizeof(local))
+    {
+        large.resize(argumentBytes);
+        arguments = large.data();
+    }
+    std::memset(arguments, 0, argumentBytes);
+    in.ReadBits(arguments, bits, false);
     RPCParameters parameters;
-    parameters.input = bits ? arguments.data() : nullptr;
+    parameters.input = bits ? arguments : nullptr;
     parameters.numberOfBitsOfData = bits;
     parameters.sender = sender;
     parameters.remoteTimestamp = timestamp;
