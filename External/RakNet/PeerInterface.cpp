@@ -248,7 +248,7 @@ void* PeerInterface::ServiceThread(void* userData)
             std::lock_guard<std::mutex> lock(self->m_Mutex);
             sleep = self->m_ThreadSleep;
             // A caller that keeps receiving services the host itself; the
-            // thread steps in once it has not for a thread sleep.
+            // thread steps in once none has received for a thread sleep.
             callerServices = sleep > 0 && MicrosecondsNow() - self->m_CallerServicedAt < int64_t(sleep) * 1000;
             if (!callerServices)
                 self->ServiceLocked();
@@ -475,10 +475,9 @@ Packet* PeerInterface::Receive()
     // sent since goes out now and what has arrived is taken at once, instead
     // of when the service thread next wakes.
     if (m_Received.empty() && m_Host != nullptr)
-    {
         ServiceLocked();
-        m_CallerServicedAt = MicrosecondsNow();
-    }
+    // A caller still taking packets services the host when they run out.
+    m_CallerServicedAt = MicrosecondsNow();
     if (m_Received.empty())
         return nullptr;
     Packet* packet = m_Received.front();
@@ -522,29 +521,30 @@ bool PeerInterface::Send(const char* data, int length, PacketPriority, PacketRel
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Host == nullptr)
         return false;
-    std::vector<Connection*> targets;
-    for (auto& c : m_Connections)
-    {
-        if (!c->accepted || c->silent)
-            continue;
-        if (broadcast ? c->address != address : c->address == address)
-            targets.push_back(c.get());
-    }
-    if (targets.empty())
-        return false;
+    auto isTarget = [&](const Connection& c)
+    { return c.accepted && !c.silent && (broadcast ? c.address != address : c.address == address); };
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     unsigned char channel = static_cast<unsigned char>(orderingChannel);
+    bool sent = false;
     if (m_SimulatorBitsPerSecond <= 0 && m_SimulatorPing == 0 && m_SimulatorVariance == 0)
     {
-        for (Connection* c : targets)
-            SendNow(c->peer, bytes, size_t(length), reliability, channel);
-        return true;
+        for (auto& c : m_Connections)
+            if (isTarget(*c))
+            {
+                SendNow(c->peer, bytes, size_t(length), reliability, channel);
+                sent = true;
+            }
+        return sent;
     }
     // The simulator holds packets back in arrival order: extra latency, its
     // variance, and the time the bandwidth cap gives each packet.
     Time now = GetTime();
-    for (Connection* c : targets)
+    for (auto& connection : m_Connections)
     {
+        if (!isTarget(*connection))
+            continue;
+        Connection* c = connection.get();
+        sent = true;
         m_RandomState = m_RandomState * 6364136223846793005ull + 1442695040888963407ull;
         Time variance = m_SimulatorVariance ? Time((m_RandomState >> 33) % (m_SimulatorVariance + 1u)) : 0;
         Time due = now + m_SimulatorPing + variance;
@@ -558,7 +558,7 @@ bool PeerInterface::Send(const char* data, int length, PacketPriority, PacketRel
             due = std::max(due, m_Delayed.back().due);
         m_Delayed.push_back(Delayed{due, c->address, std::vector<unsigned char>(bytes, bytes + length), reliability, channel});
     }
-    return true;
+    return sent;
 }
 
 bool PeerInterface::Send(const BitStream* stream, PacketPriority priority, PacketReliability reliability, char orderingChannel,
