@@ -679,6 +679,8 @@ bool At(NetworkView& view, const Vector3f& position)
 const uint32_t kFirstOwnID = 50;
 const uint32_t kLateOwnID = 150;
 const int kLatePlayer = 2;
+// The server's view once it has drifted by less than the tolerance.
+const Vector3f kDrifted(1.000005f, 2, 3);
 } // namespace
 
 // A client of the test below, in a process of its own: "first" joins at once,
@@ -708,6 +710,8 @@ TEST_F(NetworkViewSessionTest, DISABLED_StateClient)
     ASSERT_TRUE(Pump([&] { return client->IsClient(); }, 10000));
     NetworkView& own = first ? ofFirst : ofLate;
     Use(client);
+    // Only state travels: the server counts what it sends.
+    client->GetPeer()->SetOccasionalPing(false);
     own.SetViewID(OwnID(first ? kFirstOwnID : kLateOwnID));
     EXPECT_EQ(own.GetOwnerAddress(), client->GetPlayerAddress());
     LogCapture log;
@@ -733,10 +737,11 @@ TEST_F(NetworkViewSessionTest, DISABLED_StateClient)
     else
     {
         Use(m_Manager);
-        // Nothing moved since the first client's updates: the whole state
-        // still comes, the first client's view forwarded by the server.
+        // Nothing moved beyond its tolerance since the first client's
+        // updates: the whole state still comes, the first client's view
+        // forwarded by the server.
         EXPECT_TRUE(Pump([&] { return mirror.HasReceivedInitialState() && At(ofFirst, Vector3f(8, 8, 8)); }, 10000));
-        EXPECT_TRUE(At(mirror, Vector3f(1, 2, 3)));
+        EXPECT_TRUE(At(mirror, kDrifted));
         TransformOf(own).SetLocalPosition(Vector3f(2, 2, 2));
         EXPECT_TRUE(Pump([&] { return At(mirror, Vector3f(4, 5, 6)); }, 10000));
         // Out of this player's scope: neither the initial state nor updates.
@@ -793,6 +798,16 @@ TEST_F(NetworkViewSessionTest, StateTravelsBetweenAServerAndTwoClientProcesses)
     // Its own view's state is applied here once it has seen the move.
     ok = ok && Pump([&] { return At(ofFirst, Vector3f(8, 8, 8)); }, 10000);
     EXPECT_TRUE(ok) << "the first client saw the move";
+    // A drift within the tolerance sends the first client nothing.
+    m_Manager->GetPeer()->SetOccasionalPing(false);
+    TransformOf(served).SetLocalPosition(kDrifted);
+    RakNet::RakNetStatistics before, after;
+    const RakNet::SystemAddress firstAddress = ofFirst.GetOwnerAddress();
+    ASSERT_TRUE(m_Manager->GetPeer()->GetStatistics(firstAddress, &before));
+    int rounds = 0;
+    Pump([&] { return ++rounds == 10; });
+    ASSERT_TRUE(m_Manager->GetPeer()->GetStatistics(firstAddress, &after));
+    EXPECT_EQ(after.messagesSent, before.messagesSent);
 
     // No sends while the late one joins, so its scope is set before the first.
     m_Manager->SetSendRate(0.0f);
@@ -819,8 +834,10 @@ TEST_F(NetworkViewSessionTest, StateTravelsBetweenAServerAndTwoClientProcesses)
 
     // The session ends; each client's checks are its exit status.
     m_Manager->Disconnect(100);
-    for (auto& [output, pid] : children)
+    for (const auto& child : children)
     {
+        const std::string& output = child.first;
+        const int pid = child.second;
         if (pid <= 0)
             continue;
         int status = -1;
