@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <enet/enet.h>
@@ -118,11 +117,6 @@ struct PeerInterface::Delayed
 
 namespace
 {
-int64_t MicrosecondsNow()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // A received packet and its bytes in one block, released by DeallocatePacket.
 Packet* NewPacket(size_t length)
 {
@@ -239,6 +233,7 @@ bool PeerInterface::IsActive() const
 void* PeerInterface::ServiceThread(void* userData)
 {
     PeerInterface* self = static_cast<PeerInterface*>(userData);
+    uint64_t receiveCalls = 0;
     while (!self->m_Thread.IsQuitSignaled())
     {
         int sleep;
@@ -248,8 +243,9 @@ void* PeerInterface::ServiceThread(void* userData)
             std::lock_guard<std::mutex> lock(self->m_Mutex);
             sleep = self->m_ThreadSleep;
             // A caller that keeps receiving services the host itself; the
-            // thread steps in once none has received for a thread sleep.
-            callerServices = sleep > 0 && MicrosecondsNow() - self->m_CallerServicedAt < int64_t(sleep) * 1000;
+            // thread steps in once none has received since its last round.
+            callerServices = sleep > 0 && self->m_ReceiveCalls != receiveCalls;
+            receiveCalls = self->m_ReceiveCalls;
             if (!callerServices)
                 self->ServiceLocked();
             socket = self->m_Host->socket;
@@ -477,7 +473,7 @@ Packet* PeerInterface::Receive()
     if (m_Received.empty() && m_Host != nullptr)
         ServiceLocked();
     // A caller still taking packets services the host when they run out.
-    m_CallerServicedAt = MicrosecondsNow();
+    ++m_ReceiveCalls;
     if (m_Received.empty())
         return nullptr;
     Packet* packet = m_Received.front();
