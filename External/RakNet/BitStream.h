@@ -178,9 +178,86 @@ private:
     void WriteBytesAtBit(const unsigned char* bytes, unsigned int length);
     bool ReadBytesAtBit(unsigned char* bytes, unsigned int length);
 
+    // The stream's bytes: short streams, the common case, stay inside the
+    // stream; longer ones move to the heap. Bytes a resize adds are zero.
+    class Storage
+    {
+    public:
+        Storage() = default;
+        Storage(const Storage& other) { Assign(other); }
+        Storage(Storage&& other) noexcept { Take(other); }
+        Storage& operator=(const Storage& other)
+        {
+            if (this != &other)
+                Assign(other);
+            return *this;
+        }
+        Storage& operator=(Storage&& other) noexcept
+        {
+            if (this != &other)
+            {
+                delete[] m_Heap;
+                m_Heap = nullptr;
+                m_Capacity = kInline;
+                m_Size = 0;
+                Take(other);
+            }
+            return *this;
+        }
+        ~Storage() { delete[] m_Heap; }
+
+        size_t size() const { return m_Size; }
+        unsigned char* data() { return m_Heap ? m_Heap : m_Inline; }
+        const unsigned char* data() const { return m_Heap ? m_Heap : m_Inline; }
+        unsigned char& operator[](size_t i) { return data()[i]; }
+        const unsigned char& operator[](size_t i) const { return data()[i]; }
+        void resize(size_t size)
+        {
+            if (size > m_Capacity)
+            {
+                unsigned char* grown = new unsigned char[size];
+                std::memcpy(grown, data(), m_Size);
+                delete[] m_Heap;
+                m_Heap = grown;
+                m_Capacity = size;
+            }
+            if (size > m_Size)
+                std::memset(data() + m_Size, 0, size - m_Size);
+            m_Size = size;
+        }
+
+    private:
+        static const size_t kInline = 64;
+        void Assign(const Storage& other)
+        {
+            m_Size = 0;
+            resize(other.m_Size);
+            if (other.m_Size)
+                std::memcpy(data(), other.data(), other.m_Size);
+        }
+        void Take(Storage& other)
+        {
+            if (other.m_Heap)
+            {
+                m_Heap = other.m_Heap;
+                m_Capacity = other.m_Capacity;
+                m_Size = other.m_Size;
+                other.m_Heap = nullptr;
+                other.m_Capacity = kInline;
+                other.m_Size = 0;
+            }
+            else
+                Assign(other);
+        }
+        unsigned char m_Inline[kInline];
+        unsigned char* m_Heap = nullptr;
+        size_t m_Capacity = kInline;
+        size_t m_Size = 0;
+    };
+
     // Bytes kept beyond the last written byte for the 8-byte loads and stores.
     static const size_t kSlack = 8;
-    std::vector<unsigned char> m_Data;
+    Storage m_Data;
     BitSize_t m_WriteBits = 0;
     BitSize_t m_ReadBits = 0;
 };

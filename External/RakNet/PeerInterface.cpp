@@ -6,6 +6,7 @@
 #include <cstring>
 #include <enet/enet.h>
 #include <mutex>
+#include <new>
 #include <random>
 
 #include "External/RakNet/SocketLayer.h"
@@ -114,6 +115,20 @@ struct PeerInterface::Delayed
     unsigned char channel;
 };
 
+namespace
+{
+// A received packet and its bytes in one block, released by DeallocatePacket.
+Packet* NewPacket(size_t length)
+{
+    void* block = ::operator new(sizeof(Packet) + length);
+    Packet* packet = new (block) Packet;
+    packet->length = unsigned(length);
+    packet->bitSize = packet->length * 8;
+    packet->data = reinterpret_cast<unsigned char*>(packet + 1);
+    return packet;
+}
+} // namespace
+
 SocketDescriptor::SocketDescriptor(unsigned short p, const char* host) : port(p)
 {
     if (host)
@@ -218,15 +233,27 @@ bool PeerInterface::IsActive() const
 void* PeerInterface::ServiceThread(void* userData)
 {
     PeerInterface* self = static_cast<PeerInterface*>(userData);
+    uint64_t receiveCalls = 0;
     while (!self->m_Thread.IsQuitSignaled())
     {
         int sleep;
         ENetSocket socket;
+        bool callerServices;
         {
             std::lock_guard<std::mutex> lock(self->m_Mutex);
-            self->ServiceLocked();
             sleep = self->m_ThreadSleep;
+            // A caller that keeps receiving services the host itself; the
+            // thread steps in once none has received since its last round.
+            callerServices = sleep > 0 && self->m_ReceiveCalls != receiveCalls;
+            receiveCalls = self->m_ReceiveCalls;
+            if (!callerServices)
+                self->ServiceLocked();
             socket = self->m_Host->socket;
+        }
+        if (callerServices)
+        {
+            RakSleep(unsigned(sleep));
+            continue;
         }
         // Until the next service, or sooner when a datagram arrives (the
         // socket lives until this thread has ended).
@@ -427,12 +454,9 @@ void PeerInterface::QueuePacket(uint8_t id, const SystemAddress& from, const Rak
 {
     if (m_Received.size() >= kMaxQueuedPackets)
         return;
-    Packet* packet = new Packet;
+    Packet* packet = NewPacket(length + 1);
     packet->systemAddress = from;
     packet->guid = guid;
-    packet->length = unsigned(length + 1);
-    packet->bitSize = packet->length * 8;
-    packet->data = new unsigned char[packet->length];
     packet->data[0] = id;
     if (length)
         std::memcpy(packet->data + 1, payload, length);
@@ -443,6 +467,13 @@ void PeerInterface::QueuePacket(uint8_t id, const SystemAddress& from, const Rak
 Packet* PeerInterface::Receive()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
+    // With nothing waiting, the caller services the host itself: what it
+    // sent since goes out now and what has arrived is taken at once, instead
+    // of when the service thread next wakes.
+    if (m_Received.empty() && m_Host != nullptr)
+        ServiceLocked();
+    // A caller still taking packets services the host when they run out.
+    ++m_ReceiveCalls;
     if (m_Received.empty())
         return nullptr;
     Packet* packet = m_Received.front();
@@ -455,8 +486,8 @@ void PeerInterface::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
-    delete[] packet->data;
-    delete packet;
+    packet->~Packet();
+    ::operator delete(packet);
 }
 
 Time PeerInterface::GetLocalTime() const
@@ -486,29 +517,30 @@ bool PeerInterface::Send(const char* data, int length, PacketPriority, PacketRel
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Host == nullptr)
         return false;
-    std::vector<Connection*> targets;
-    for (auto& c : m_Connections)
-    {
-        if (!c->accepted || c->silent)
-            continue;
-        if (broadcast ? c->address != address : c->address == address)
-            targets.push_back(c.get());
-    }
-    if (targets.empty())
-        return false;
+    auto isTarget = [&](const Connection& c)
+    { return c.accepted && !c.silent && (broadcast ? c.address != address : c.address == address); };
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     unsigned char channel = static_cast<unsigned char>(orderingChannel);
+    bool sent = false;
     if (m_SimulatorBitsPerSecond <= 0 && m_SimulatorPing == 0 && m_SimulatorVariance == 0)
     {
-        for (Connection* c : targets)
-            SendNow(c->peer, bytes, size_t(length), reliability, channel);
-        return true;
+        for (auto& c : m_Connections)
+            if (isTarget(*c))
+            {
+                SendNow(c->peer, bytes, size_t(length), reliability, channel);
+                sent = true;
+            }
+        return sent;
     }
     // The simulator holds packets back in arrival order: extra latency, its
     // variance, and the time the bandwidth cap gives each packet.
     Time now = GetTime();
-    for (Connection* c : targets)
+    for (auto& connection : m_Connections)
     {
+        if (!isTarget(*connection))
+            continue;
+        Connection* c = connection.get();
+        sent = true;
         m_RandomState = m_RandomState * 6364136223846793005ull + 1442695040888963407ull;
         Time variance = m_SimulatorVariance ? Time((m_RandomState >> 33) % (m_SimulatorVariance + 1u)) : 0;
         Time due = now + m_SimulatorPing + variance;
@@ -522,7 +554,7 @@ bool PeerInterface::Send(const char* data, int length, PacketPriority, PacketRel
             due = std::max(due, m_Delayed.back().due);
         m_Delayed.push_back(Delayed{due, c->address, std::vector<unsigned char>(bytes, bytes + length), reliability, channel});
     }
-    return true;
+    return sent;
 }
 
 bool PeerInterface::Send(const BitStream* stream, PacketPriority priority, PacketReliability reliability, char orderingChannel,
@@ -804,12 +836,9 @@ void PeerInterface::Deliver(Connection& c, const unsigned char* data, size_t len
         c.statistics.messagesDropped++;
         return;
     }
-    Packet* packet = new Packet;
+    Packet* packet = NewPacket(length);
     packet->systemAddress = c.address;
     packet->guid = c.guid;
-    packet->length = unsigned(length);
-    packet->bitSize = packet->length * 8;
-    packet->data = new unsigned char[length];
     std::memcpy(packet->data, data, length);
     if (timestamped && length >= timestampEnd)
     {
@@ -1041,10 +1070,20 @@ const char* PeerInterface::HandleRPCPacket(const char* data, int length, const S
         m_RPCError = std::string("Remote procedure call to unregistered function ") + name;
         return m_RPCError.c_str();
     }
-    std::vector<unsigned char> arguments((bits + 7) / 8 + 1, 0);
-    in.ReadBits(arguments.data(), bits, false);
+    // Small argument lists, the common case, stay on the stack.
+    const size_t argumentBytes = (size_t(bits) + 7) / 8 + 1;
+    unsigned char local[256];
+    std::vector<unsigned char> large;
+    unsigned char* arguments = local;
+    if (argumentBytes > sizeof(local))
+    {
+        large.resize(argumentBytes);
+        arguments = large.data();
+    }
+    std::memset(arguments, 0, argumentBytes);
+    in.ReadBits(arguments, bits, false);
     RPCParameters parameters;
-    parameters.input = bits ? arguments.data() : nullptr;
+    parameters.input = bits ? arguments : nullptr;
     parameters.numberOfBitsOfData = bits;
     parameters.sender = sender;
     parameters.remoteTimestamp = timestamp;

@@ -213,6 +213,8 @@ private:
     _ENetHost* m_Host = nullptr;
     _ENetHost* m_ScratchHost = nullptr;
     int m_ThreadSleep = 1;
+    // Calls of Receive so far: the service thread sleeps while they go on.
+    uint64_t m_ReceiveCalls = 0;
     unsigned short m_MaxIncoming = 0;
     unsigned short m_Slots = 0;
     RakNetGUID m_GUID;

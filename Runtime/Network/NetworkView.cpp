@@ -315,7 +315,10 @@ void NetworkView::SendState(const std::vector<Recipient>& to, RakNet::BitStream&
 void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
 {
     NetworkManager& manager = GetNetworkManager();
-    std::vector<Recipient> update, initial;
+    std::vector<Recipient>& update = m_UpdateScratch;
+    std::vector<Recipient>& initial = m_InitialScratch;
+    update.clear();
+    initial.clear();
     // Nothing below changes the table, so no copy of it is needed.
     for (const PlayerTable& entry : manager.GetPlayers())
     {
@@ -346,9 +349,8 @@ void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
     RakNet::BitStream stream;
     if (!update.empty())
     {
-        std::vector<char> newState;
-        if (delta)
-            newState.reserve(m_LastPackState.capacity());
+        std::vector<char>& newState = m_PackScratch;
+        newState.clear();
         if (Pack(stream, delta ? &newState : nullptr, delta ? m_LastPackState.data() : nullptr, delta ? int(m_LastPackState.size()) : 0,
                  kNetMsgStateUpdate))
         {
@@ -360,7 +362,8 @@ void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
     }
     if (!initial.empty())
     {
-        std::vector<char> newState;
+        std::vector<char>& newState = m_PackScratch;
+        newState.clear();
         Pack(stream, delta ? &newState : nullptr, nullptr, 0, kNetMsgInitialState);
         SendState(initial, stream, RakNet::kReliableOrdered, true);
         if (manager.LogsLines())
@@ -385,7 +388,8 @@ void NetworkView::Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& in
                              m_ViewID.ToString().c_str());
         return;
     }
-    std::vector<char> newState;
+    std::vector<char>& newState = m_UnpackScratch;
+    newState.clear();
     if (delta)
         newState.assign(m_LastUnpackState.size(), 0);
     BitstreamPacker packer(stream, delta ? &newState : nullptr, delta ? m_LastUnpackState.data() : nullptr,

@@ -129,6 +129,12 @@ private:
     int m_StateSynchronization = kReliableDeltaCompressed;
     std::vector<char> m_LastPackState;
     std::vector<char> m_LastUnpackState;
+    // Storage the sends and receives reuse: the records being written and the
+    // players of one send.
+    std::vector<char> m_PackScratch;
+    std::vector<char> m_UnpackScratch;
+    std::vector<Recipient> m_UpdateScratch;
+    std::vector<Recipient> m_InitialScratch;
     dynamic_bitset m_InitState;
     dynamic_bitset m_Scope;
     NetworkViewNode m_Node;

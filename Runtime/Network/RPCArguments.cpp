@@ -16,6 +16,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/ForwardLinearAllocator.h"
@@ -280,6 +281,62 @@ bool ReadArray(RakNet::BitStream& stream, MonoClass* element, MonoArray*& out, P
 }
 } // namespace
 
+namespace
+{
+// What a script class answers for a call's name: its method and whether it
+// carries the RPC attribute. Reading the attribute makes the runtime build
+// the method's attribute list, so the answer is kept per script class (whose
+// cache each entry holds, so a class loaded again is a new entry). Calls run
+// on the main thread only.
+struct MarkedMethod
+{
+    MonoScriptCache* cache;
+    std::string name;
+    ScriptingMethodMono method;
+    bool marked;
+};
+const size_t kMaxMarkedMethods = 256;
+
+std::vector<MarkedMethod>& MarkedMethods()
+{
+    // Never freed, so the classes it holds stay reachable until the end.
+    static std::vector<MarkedMethod>* s_Methods = new std::vector<MarkedMethod>();
+    return *s_Methods;
+}
+
+ScriptingMethodMono FindMarkedMethod(const ZeruVizorozud& behaviour, const char* name, bool& marked)
+{
+    MonoScriptCache* cache = behaviour.GetScriptCache();
+    if (cache == nullptr || behaviour.GetInstance() == nullptr)
+    {
+        marked = false;
+        return behaviour.FindMethod(name);
+    }
+    std::vector<MarkedMethod>& methods = MarkedMethods();
+    for (const MarkedMethod& entry : methods)
+        if (entry.cache == cache && entry.name == name)
+        {
+            marked = entry.marked;
+            return entry.method;
+        }
+    const ScriptingMethodMono method = behaviour.FindMethod(name);
+    MonoClass* rpc = GetCommonScriptingClasses().rpc;
+    marked = !method.IsNull() && rpc != nullptr && scripting_method_has_attribute(method, rpc);
+    // The attribute class exists once the runtime is up; until then nothing is kept.
+    if (rpc == nullptr)
+        return method;
+    if (methods.size() >= kMaxMarkedMethods)
+    {
+        for (MarkedMethod& entry : methods)
+            entry.cache->Release();
+        methods.clear();
+    }
+    cache->Retain();
+    methods.push_back(MarkedMethod{cache, name, method, marked});
+    return method;
+}
+} // namespace
+
 int FindRPCMethod(Orvik::Component* script, const char* name, ScriptingMethodMono& method, Object* context)
 {
     if (script == nullptr || !IsScript(*script))
@@ -288,11 +345,11 @@ int FindRPCMethod(Orvik::Component* script, const char* name, ScriptingMethodMon
         return -1;
     }
     ZeruVizorozud& behaviour = static_cast<ZeruVizorozud&>(*script);
-    method = behaviour.FindMethod(name);
+    bool marked = false;
+    method = FindMarkedMethod(behaviour, name, marked);
     if (!method.IsNull())
     {
-        MonoClass* rpc = GetCommonScriptingClasses().rpc;
-        if (rpc != nullptr && scripting_method_has_attribute(method, rpc))
+        if (marked)
             return 1;
         RPCError(context,
                  "RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You need to add the RPC attribute in "

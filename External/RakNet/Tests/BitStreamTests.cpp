@@ -2,6 +2,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 #include "External/RakNet/BitStream.h"
 #include "External/RakNet/StringCompressor.h"
@@ -123,6 +124,53 @@ TEST(BitStream, ShortReadsFailWithoutMovingAndResetLeavesNoStaleBits)
     out.Write0();
     out.WriteBits(bits, 6, true);
     EXPECT_EQ(out.GetData()[0], 0);
+}
+
+TEST(BitStream, CopiesAndMovesKeepEveryByteOfShortAndLongStreams)
+{
+    // Short streams stay inside the stream, long ones do not; both must
+    // survive copies, moves and assignments, and keep growing afterwards.
+    for (unsigned count : {3u, 60u, 61u, 500u})
+    {
+        SCOPED_TRACE(count);
+        BitStream original;
+        for (unsigned i = 0; i < count; ++i)
+            original.Write(uint8_t(i * 7 + 1));
+        auto check = [count](BitStream& s)
+        {
+            ASSERT_EQ(s.GetNumberOfBytesUsed(), count);
+            s.ResetReadPointer();
+            for (unsigned i = 0; i < count; ++i)
+            {
+                uint8_t value = 0;
+                ASSERT_TRUE(s.Read(value));
+                ASSERT_EQ(value, uint8_t(i * 7 + 1)) << "byte " << i;
+            }
+        };
+        BitStream copied(original);
+        check(copied);
+        BitStream assigned;
+        assigned.Write(uint32_t(0xDEADBEEF));
+        assigned = copied;
+        check(assigned);
+        BitStream moved(std::move(copied));
+        check(moved);
+        BitStream moveAssigned;
+        for (int i = 0; i < 100; ++i)
+            moveAssigned.Write(uint8_t(0xEE));
+        moveAssigned = std::move(moved);
+        check(moveAssigned);
+        // The source of a move is left empty and usable.
+        moved.Reset();
+        moved.Write(uint16_t(0x1234));
+        uint16_t back = 0;
+        ASSERT_TRUE(moved.Read(back));
+        EXPECT_EQ(back, 0x1234);
+        // Growing a copy leaves the original alone.
+        for (int i = 0; i < 300; ++i)
+            assigned.Write(uint8_t(0xAB));
+        check(original);
+    }
 }
 
 TEST(StringCompressor, CutsAtTheLimitAndRefusesMalformedInput)

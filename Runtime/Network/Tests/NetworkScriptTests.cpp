@@ -366,14 +366,16 @@ TEST_F(NetworkScriptTest, ArgumentsThatDoNotFitTheDeclarationAreRefusedBeforeAny
         {"NotCallable", "int", "RPC call failed because the function 'NotCallable' in 'RPCReceiver' does not have the RPC attribute."},
         {"Missing", "int", "RPC call failed because the function 'Missing' does not exist in the any script attached to"},
     };
-    for (const Case& c : cases)
-    {
-        RakNet::BitStream stream;
-        LogCapture log;
-        EXPECT_FALSE(PackRPCParameters(view.GetGameObject(), c.rpc, stream, Args(c.args), &view)) << c.rpc;
-        EXPECT_EQ(log.Count(c.error), 1) << c.rpc << ": " << testing::PrintToString(log.Lines());
-        EXPECT_EQ(stream.GetNumberOfBitsUsed(), 0u) << c.rpc;
-    }
+    // The second round finds every method where the first left it.
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases)
+        {
+            RakNet::BitStream stream;
+            LogCapture log;
+            EXPECT_FALSE(PackRPCParameters(view.GetGameObject(), c.rpc, stream, Args(c.args), &view)) << c.rpc << " round " << round;
+            EXPECT_EQ(log.Count(c.error), 1) << c.rpc << ": " << testing::PrintToString(log.Lines());
+            EXPECT_EQ(stream.GetNumberOfBitsUsed(), 0u) << c.rpc;
+        }
     // A trailing message information takes one argument fewer, and costs nothing.
     RakNet::BitStream withInfo, plain;
     EXPECT_TRUE(PackRPCParameters(view.GetGameObject(), "TakeInfo", withInfo, Args("int"), &view));

@@ -1,7 +1,13 @@
 // Network views on one manager in this process: the component's stored form,
-// its lists, its accessors and its scope and initial-state bits.
-#include <gtest/gtest.h>
+// its lists, its accessors and its scope and initial-state bits; and state
+// between a server here and clients in processes of their own.
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
 #include <limits>
 #include <map>
 #include <string>
@@ -19,9 +25,11 @@
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
+#include "Testing/ChildProcess.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/ManualClock.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
@@ -460,10 +468,10 @@ protected:
     }
     static void Use(NetworkManager* manager) { SetManagerPtrInContext(ManagerContext::kNetworkManager, manager); }
     // Updates every manager, the clock a tenth of a second on each round,
-    // until `done`, for at most five seconds.
-    bool Pump(const std::function<bool()>& done)
+    // until `done`, for at most the given time.
+    bool Pump(const std::function<bool()>& done, RakNet::Time milliseconds = 5000)
     {
-        const RakNet::Time end = RakNet::GetTime() + 5000;
+        const RakNet::Time end = RakNet::GetTime() + milliseconds;
         for (;;)
         {
             ManualClock::Advance(0.1);
@@ -511,98 +519,6 @@ protected:
     std::vector<NetworkManager*> m_Clients;
 };
 } // namespace
-
-TEST_F(NetworkViewSessionTest, TransformMovedOnTheServerFollowsOnClientsAndALateJoinerGetsTheWholeState)
-{
-    NetworkView& served = SceneView(m_Manager, 1);
-    NetworkManager* first = NewClient();
-    NetworkView& mirror = SceneView(first, 1);
-    Join(first);
-    for (const Vector3f& to : {Vector3f(1, 2, 3), Vector3f(4, 5, 6)})
-    {
-        TransformOf(served).SetLocalPosition(to);
-        EXPECT_TRUE(Pump([&] { return TransformOf(mirror).GetLocalPosition() == to; }));
-    }
-    TransformOf(served).SetLocalScale(Vector3f(2, 2, 2));
-    EXPECT_TRUE(Pump([&] { return TransformOf(mirror).GetLocalScale() == Vector3f(2, 2, 2); }));
-    EXPECT_TRUE(mirror.HasReceivedInitialState());
-
-    // Nothing moves from here on; a new player still gets the whole state.
-    NetworkManager* late = NewClient();
-    NetworkView& lateMirror = SceneView(late, 1);
-    Join(late);
-    EXPECT_TRUE(Pump([&] { return TransformOf(lateMirror).GetLocalPosition() == Vector3f(4, 5, 6); }));
-    EXPECT_TRUE(TransformOf(lateMirror).GetLocalScale() == Vector3f(2, 2, 2));
-}
-
-TEST_F(NetworkViewSessionTest, ServerDropsStateFromAClientThatDoesNotOwnTheView)
-{
-    NetworkView& served = SceneView(m_Manager, 1);
-    NetworkManager* client = NewClient();
-    NetworkView& mirror = SceneView(client, 1);
-    Join(client);
-    EXPECT_EQ(mirror.GetOwnerAddress().binaryAddress, 0u) << "a scene view belongs to the server";
-
-    Use(client);
-    TransformOf(mirror).SetLocalPosition(Vector3f(9, 9, 9));
-    RakNet::BitStream stream;
-    mirror.Pack(stream, nullptr, nullptr, 0, kNetMsgInitialState);
-    ASSERT_TRUE(
-        client->GetPeer()->Send(&stream, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0, client->GetSystemAddressFromIndex(0), false));
-    Use(m_Manager);
-    LogCapture log;
-    EXPECT_TRUE(Pump([&] { return log.Count("which does not own it, was dropped.") == 1; })) << testing::PrintToString(log.Lines());
-    EXPECT_FALSE(TransformOf(served).GetLocalPosition() == Vector3f(9, 9, 9));
-}
-
-TEST_F(NetworkViewSessionTest, PlayerOutOfScopeGetsNeitherUpdatesNorTheInitialState)
-{
-    NetworkView& served = SceneView(m_Manager, 1);
-    NetworkManager* inScope = NewClient();
-    NetworkView& seen = SceneView(inScope, 1);
-    NetworkManager* outOfScope = NewClient();
-    NetworkView& unseen = SceneView(outOfScope, 1);
-    // No sends while the two join, so the scope is set before the first one.
-    m_Manager->SetSendRate(0.0f);
-    Join(inScope);
-    Join(outOfScope);
-    EXPECT_TRUE(served.SetPlayerScope(outOfScope->GetPlayerID(), false));
-    m_Manager->SetSendRate(15.0f);
-
-    TransformOf(served).SetLocalPosition(Vector3f(3, 2, 1));
-    EXPECT_TRUE(Pump([&] { return TransformOf(seen).GetLocalPosition() == Vector3f(3, 2, 1); }));
-    TransformOf(served).SetLocalPosition(Vector3f(5, 5, 5));
-    EXPECT_TRUE(Pump([&] { return TransformOf(seen).GetLocalPosition() == Vector3f(5, 5, 5); }));
-    EXPECT_FALSE(unseen.HasReceivedInitialState());
-    EXPECT_FALSE(TransformOf(unseen).GetLocalPosition() == Vector3f(5, 5, 5));
-}
-
-TEST_F(NetworkViewSessionTest, ClientDisablingReceivingAGroupDropsStateInThatGroupOnly)
-{
-    NetworkView& plain = SceneView(m_Manager, 1);
-    NetworkView& grouped = SceneView(m_Manager, 2);
-    grouped.SetGroup(3);
-    NetworkManager* client = NewClient();
-    NetworkView& plainMirror = SceneView(client, 1);
-    NetworkView& groupedMirror = SceneView(client, 2);
-    groupedMirror.SetGroup(3);
-    m_Manager->SetSendRate(0.0f);
-    Join(client);
-    Use(client);
-    client->SetReceivingGroupEnabled(0, 3, false);
-    client->SetDebugLevel(1);
-    Use(m_Manager);
-    m_Manager->SetSendRate(15.0f);
-
-    LogCapture log;
-    TransformOf(plain).SetLocalPosition(Vector3f(1, 1, 1));
-    TransformOf(grouped).SetLocalPosition(Vector3f(1, 1, 1));
-    EXPECT_TRUE(Pump(
-        [&]
-        { return TransformOf(plainMirror).GetLocalPosition() == Vector3f(1, 1, 1) && log.Count("because the channel 3 is disabled") > 0; }))
-        << testing::PrintToString(log.Lines());
-    EXPECT_FALSE(TransformOf(groupedMirror).GetLocalPosition() == Vector3f(1, 1, 1));
-}
 
 namespace
 {
@@ -661,49 +577,6 @@ TEST_F(NetworkViewTest, RigidBodyStateReachesThePhysicsInterfaceOnTheReceiver)
     EXPECT_TRUE(physics.m_Set[0].rotation == Quaternionf(0.5f, 0.5f, 0.5f, 0.5f));
     EXPECT_TRUE(physics.m_Set[0].velocity == Vector3f(-4, 0, 4));
     EXPECT_TRUE(physics.m_Set[0].angularVelocity == Vector3f(0, 9, 0));
-}
-
-TEST_F(NetworkViewSessionTest, ClientOwnedViewIsAppliedByTheServerAndForwardedButNotTakenBackByItsOwner)
-{
-    // The first client's batches start at 50: the ID is its own.
-    NetworkViewID owned;
-    owned.SetAllocatedID(50);
-    NetworkManager* owner = NewClient();
-    NetworkManager* other = NewClient();
-    Use(owner);
-    NetworkView& source = AddView();
-    source.AddToManager();
-    Use(other);
-    NetworkView& mirror = AddView();
-    mirror.AddToManager();
-    mirror.SetViewID(owned);
-    Use(m_Manager);
-    NetworkView& relay = AddView();
-    relay.AddToManager();
-    m_Manager->SetSendRate(0.0f);
-    Join(owner);
-    Join(other);
-    relay.SetViewID(owned);
-    Use(owner);
-    source.SetViewID(owned);
-    EXPECT_EQ(source.GetOwnerAddress(), owner->GetPlayerAddress());
-    Use(m_Manager);
-    EXPECT_EQ(relay.GetOwnerAddress(), m_Manager->GetSystemAddressFromIndex(owner->GetPlayerID()));
-    m_Manager->SetSendRate(15.0f);
-
-    TransformOf(source).SetLocalPosition(Vector3f(8, 8, 8));
-    EXPECT_TRUE(Pump([&] { return TransformOf(mirror).GetLocalPosition() == Vector3f(8, 8, 8); }));
-    EXPECT_TRUE(TransformOf(relay).GetLocalPosition() == Vector3f(8, 8, 8));
-
-    // State for it from the server is refused by its owner.
-    RakNet::BitStream stream;
-    TransformOf(relay).SetLocalPosition(Vector3f(0, 1, 0));
-    relay.Pack(stream, nullptr, nullptr, 0, kNetMsgInitialState);
-    ASSERT_TRUE(m_Manager->GetPeer()->Send(&stream, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0, relay.GetOwnerAddress(), false));
-    LogCapture log;
-    EXPECT_TRUE(Pump([&] { return log.Count("State update for an object this players owns has been received. Packet was ignored.") == 1; }))
-        << testing::PrintToString(log.Lines());
-    EXPECT_TRUE(TransformOf(source).GetLocalPosition() == Vector3f(8, 8, 8));
 }
 
 namespace
@@ -788,4 +661,195 @@ TEST_F(NetworkViewTest, AnimationStatesTravelThroughTheProviderAndAShortUpdateCh
     receiver.Unpack(stream, NetworkMessageInfo(), id);
     SetIAnimationStateNetworkProvider(nullptr);
     EXPECT_TRUE(SameStates(received, sent));
+}
+
+namespace
+{
+NetworkViewID OwnID(uint32_t id)
+{
+    NetworkViewID v;
+    v.SetAllocatedID(id);
+    return v;
+}
+bool At(NetworkView& view, const Vector3f& position)
+{
+    return TransformOf(view).GetLocalPosition() == position;
+}
+// The first client is player 1 with the batches from 50, the late one player 2 with those from 150.
+const uint32_t kFirstOwnID = 50;
+const uint32_t kLateOwnID = 150;
+const int kLatePlayer = 2;
+// The server's view once it has drifted by less than the tolerance.
+const Vector3f kDrifted(1.000005f, 2, 3);
+} // namespace
+
+// A client of the test below, in a process of its own: "first" joins at once,
+// "late" once the first has seen the server's state. Each answers the server
+// by moving a view it owns, and runs until the server ends the session.
+TEST_F(NetworkViewSessionTest, DISABLED_StateClient)
+{
+    const char* port = std::getenv("ORVIK_NETWORK_STATE_PORT");
+    const char* role = std::getenv("ORVIK_NETWORK_STATE_ROLE");
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(role, nullptr);
+    const bool first = std::string(role) == "first";
+    NetworkManager* client = NewClient();
+    NetworkView& mirror = SceneView(client, 1);
+    NetworkView& groupMirror = SceneView(client, 2);
+    groupMirror.SetGroup(3);
+    NetworkView& scopeMirror = SceneView(client, 3);
+    Use(client);
+    NetworkView& ofFirst = AddView();
+    ofFirst.AddToManager();
+    NetworkView& ofLate = AddView();
+    ofLate.AddToManager();
+    // The other client's view is a mirror here.
+    (first ? ofLate : ofFirst).SetViewID(OwnID(first ? kLateOwnID : kFirstOwnID));
+    ASSERT_EQ(client->Connect("127.0.0.1", std::atoi(port), 0, std::string()), 0);
+    Use(m_Manager);
+    ASSERT_TRUE(Pump([&] { return client->IsClient(); }, 10000));
+    NetworkView& own = first ? ofFirst : ofLate;
+    Use(client);
+    // Only state travels: the server counts what it sends.
+    client->GetPeer()->SetOccasionalPing(false);
+    own.SetViewID(OwnID(first ? kFirstOwnID : kLateOwnID));
+    EXPECT_EQ(own.GetOwnerAddress(), client->GetPlayerAddress());
+    LogCapture log;
+    if (first)
+    {
+        client->SetReceivingGroupEnabled(0, 3, false);
+        client->SetDebugLevel(1);
+        // Ready for the server's moves.
+        TransformOf(own).SetLocalPosition(Vector3f(3, 3, 3));
+        Use(m_Manager);
+        // The server's move follows at the send rate; its group-3 view's does not.
+        EXPECT_TRUE(Pump([&] { return At(mirror, Vector3f(1, 2, 3)) && log.Count("because the channel 3 is disabled") > 0; }, 10000))
+            << testing::PrintToString(log.Lines());
+        EXPECT_FALSE(At(groupMirror, Vector3f(1, 1, 1)));
+        TransformOf(own).SetLocalPosition(Vector3f(8, 8, 8));
+        // The server's state for this player's own view is refused here.
+        EXPECT_TRUE(Pump(
+            [&] { return log.Count("State update for an object this players owns has been received. Packet was ignored.") == 1; }, 20000))
+            << testing::PrintToString(log.Lines());
+        EXPECT_TRUE(At(own, Vector3f(8, 8, 8)));
+        TransformOf(own).SetLocalPosition(Vector3f(6, 6, 6));
+    }
+    else
+    {
+        Use(m_Manager);
+        // Nothing moved beyond its tolerance since the first client's
+        // updates: the whole state still comes, the first client's view
+        // forwarded by the server.
+        EXPECT_TRUE(Pump([&] { return mirror.HasReceivedInitialState() && At(ofFirst, Vector3f(8, 8, 8)); }, 10000));
+        EXPECT_TRUE(At(mirror, kDrifted));
+        TransformOf(own).SetLocalPosition(Vector3f(2, 2, 2));
+        EXPECT_TRUE(Pump([&] { return At(mirror, Vector3f(4, 5, 6)); }, 10000));
+        // Out of this player's scope: neither the initial state nor updates.
+        EXPECT_FALSE(scopeMirror.HasReceivedInitialState());
+        EXPECT_FALSE(At(scopeMirror, Vector3f(5, 5, 5)));
+        // State for a scene view is not this player's to send.
+        Use(client);
+        TransformOf(mirror).SetLocalPosition(Vector3f(9, 9, 9));
+        RakNet::BitStream stream;
+        mirror.Pack(stream, nullptr, nullptr, 0, kNetMsgInitialState);
+        EXPECT_TRUE(client->GetPeer()->Send(&stream, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0,
+                                            client->GetSystemAddressFromIndex(0), false));
+        TransformOf(own).SetLocalPosition(Vector3f(7, 7, 7));
+        Use(m_Manager);
+    }
+    EXPECT_TRUE(Pump([&] { return !client->IsClient(); }, 20000));
+}
+
+// A server here and two clients in processes of their own, scripted in one
+// run: moves that follow, a late joiner's whole state, a client-owned view
+// forwarded and refused back, scope, a disabled group and state from a
+// player that does not own the view.
+TEST_F(NetworkViewSessionTest, StateTravelsBetweenAServerAndTwoClientProcesses)
+{
+    NetworkView& served = SceneView(m_Manager, 1);
+    NetworkView& grouped = SceneView(m_Manager, 2);
+    grouped.SetGroup(3);
+    NetworkView& scoped = SceneView(m_Manager, 3);
+    NetworkView& ofFirst = AddView();
+    ofFirst.AddToManager();
+    NetworkView& ofLate = AddView();
+    ofLate.AddToManager();
+
+    const std::string folder = ScratchFolder("network-state-processes");
+    setenv("ORVIK_NETWORK_STATE_PORT", std::to_string(m_Manager->GetPort()).c_str(), 1);
+    std::vector<std::pair<std::string, int>> children;
+    auto start = [&](const char* role)
+    {
+        setenv("ORVIK_NETWORK_STATE_ROLE", role, 1);
+        const std::string output = folder + "/" + role + ".log";
+        children.emplace_back(output, StartProgram({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                                                    "--gtest_filter=NetworkViewSessionTest.DISABLED_StateClient"},
+                                                   output));
+        return children.back().second > 0;
+    };
+    LogCapture log;
+    bool ok = start("first") && Pump([&] { return m_Manager->GetConnectionCount() == 1; }, 10000);
+    EXPECT_TRUE(ok) << "the first client joins";
+    ofFirst.SetViewID(OwnID(kFirstOwnID));
+    ok = ok && Pump([&] { return At(ofFirst, Vector3f(3, 3, 3)); }, 10000);
+    EXPECT_TRUE(ok) << "the first client's own view";
+    TransformOf(served).SetLocalPosition(Vector3f(1, 2, 3));
+    TransformOf(grouped).SetLocalPosition(Vector3f(1, 1, 1));
+    // Its own view's state is applied here once it has seen the move.
+    ok = ok && Pump([&] { return At(ofFirst, Vector3f(8, 8, 8)); }, 10000);
+    EXPECT_TRUE(ok) << "the first client saw the move";
+    // A drift within the tolerance sends the first client nothing.
+    m_Manager->GetPeer()->SetOccasionalPing(false);
+    TransformOf(served).SetLocalPosition(kDrifted);
+    RakNet::RakNetStatistics before, after;
+    const RakNet::SystemAddress firstAddress = ofFirst.GetOwnerAddress();
+    ASSERT_TRUE(m_Manager->GetPeer()->GetStatistics(firstAddress, &before));
+    int rounds = 0;
+    Pump([&] { return ++rounds == 10; });
+    ASSERT_TRUE(m_Manager->GetPeer()->GetStatistics(firstAddress, &after));
+    EXPECT_EQ(after.messagesSent, before.messagesSent);
+
+    // No sends while the late one joins, so its scope is set before the first.
+    m_Manager->SetSendRate(0.0f);
+    ok = ok && start("late") && Pump([&] { return m_Manager->GetConnectionCount() == 2; }, 10000);
+    EXPECT_TRUE(ok) << "the late client joins";
+    EXPECT_TRUE(scoped.SetPlayerScope(kLatePlayer, false));
+    ofLate.SetViewID(OwnID(kLateOwnID));
+    m_Manager->SetSendRate(15.0f);
+    ok = ok && Pump([&] { return At(ofLate, Vector3f(2, 2, 2)); }, 10000);
+    EXPECT_TRUE(ok) << "the late client's whole state";
+    TransformOf(served).SetLocalPosition(Vector3f(4, 5, 6));
+    TransformOf(scoped).SetLocalPosition(Vector3f(5, 5, 5));
+    ok = ok && Pump([&] { return At(ofLate, Vector3f(7, 7, 7)) && log.Count("which does not own it, was dropped.") == 1; }, 10000);
+    EXPECT_TRUE(ok) << testing::PrintToString(log.Lines());
+    EXPECT_TRUE(At(served, Vector3f(4, 5, 6)));
+
+    // State for the first client's view, sent back to its owner.
+    TransformOf(ofFirst).SetLocalPosition(Vector3f(0, 1, 0));
+    RakNet::BitStream stream;
+    ofFirst.Pack(stream, nullptr, nullptr, 0, kNetMsgInitialState);
+    EXPECT_TRUE(m_Manager->GetPeer()->Send(&stream, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0, ofFirst.GetOwnerAddress(), false));
+    ok = ok && Pump([&] { return At(ofFirst, Vector3f(6, 6, 6)); }, 10000);
+    EXPECT_TRUE(ok) << "the first client refused the state of its own view";
+
+    // The session ends; each client's checks are its exit status.
+    m_Manager->Disconnect(100);
+    for (const auto& child : children)
+    {
+        const std::string& output = child.first;
+        const int pid = child.second;
+        if (pid <= 0)
+            continue;
+        int status = -1;
+        const bool exited = Pump([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000);
+        if (!exited)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        std::ifstream in(output);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_TRUE(exited && WIFEXITED(status) && WEXITSTATUS(status) == 0) << output << ":\n" << text.str();
+    }
 }
