@@ -64,6 +64,10 @@ struct dtNode
     float cost;
     // Cost plus heuristic.
     float total;
+    // The path search's heuristic of the node's polygon, worked out the first
+    // time a link reaches the node (it depends on the polygon and the end
+    // alone); negative until then.
+    float heuristic;
     // Bits 0-29: parent node index + 1 (0: none); bit 30 open; bit 31 closed.
     uint32_t word;
     PolyRef id;
@@ -228,8 +232,8 @@ private:
     // Reverses the parent chain ending at `last`; the chain length.
     int reverseChain(dtNode* last);
     void projectOnPolygon(const float* vertices, int count, const float* position, float* out) const;
-    // The portal of the first link of `from` (ground, valid) to `to`.
-    void groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& first, PolyRef to, float* left, float* right) const;
+    // The portal of a link of a ground polygon (valid) to a ground polygon.
+    void groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& link, float* left, float* right) const;
 
     const dtNavMesh* m_NavMesh;
     SlicedSearch m_Query;
