@@ -10,10 +10,7 @@
 
 namespace
 {
-const uint16_t kNullNodeIndex = 0xFFFF;
 const float kHeuristicScale = 0.999f;
-// A fresh node's heuristic, worked out when the search first reaches it.
-const float kUnknownHeuristic = -1.0f;
 const float kPortalMinLengthSqr = 0.0001f;
 const float kPortalClampMin = 0.05f;
 const float kPortalClampMax = 0.95f;
@@ -108,55 +105,10 @@ dtNodePool::~dtNodePool()
     dtFree(m_First);
 }
 
-uint32_t dtNodePool::hashRef(PolyRef ref)
-{
-    uint64_t a = ref;
-    a = ~a + (a << 18);
-    a = a ^ (a >> 31);
-    a = a * 21;
-    a = a ^ (a >> 11);
-    a = a + (a << 6);
-    a = a ^ (a >> 22);
-    return static_cast<uint32_t>(a);
-}
-
 void dtNodePool::clear()
 {
     std::memset(m_First, 0xFF, sizeof(uint16_t) * static_cast<size_t>(m_BucketCount));
     m_NodeCount = 0;
-}
-
-dtNode* dtNodePool::findNode(PolyRef id) const
-{
-    const uint32_t bucket = hashRef(id) & static_cast<uint32_t>(m_BucketCount - 1);
-    for (uint16_t i = m_First[bucket]; i != kNullNodeIndex; i = m_Next[i])
-    {
-        if (m_Nodes[i].id == id)
-            return &m_Nodes[i];
-    }
-    return nullptr;
-}
-
-dtNode* dtNodePool::getNode(PolyRef id)
-{
-    const uint32_t bucket = hashRef(id) & static_cast<uint32_t>(m_BucketCount - 1);
-    for (uint16_t i = m_First[bucket]; i != kNullNodeIndex; i = m_Next[i])
-    {
-        if (m_Nodes[i].id == id)
-            return &m_Nodes[i];
-    }
-    if (m_NodeCount >= m_MaxNodes)
-        return nullptr;
-    const uint16_t index = static_cast<uint16_t>(m_NodeCount++);
-    dtNode& node = m_Nodes[index];
-    node.cost = 0.0f;
-    node.total = 0.0f;
-    node.heuristic = kUnknownHeuristic;
-    node.id = id;
-    node.word = 0;
-    m_Next[index] = m_First[bucket];
-    m_First[bucket] = index;
-    return &node;
 }
 
 dtNodeQueue::dtNodeQueue(int capacity) : m_Heap(nullptr), m_Capacity(capacity), m_Size(0)
