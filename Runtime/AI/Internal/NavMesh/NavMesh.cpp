@@ -949,18 +949,6 @@ NavStatus dtNavMesh::getTileAndPolyByRef(PolyRef ref, const dtMeshTile** tile, c
     return kNavSuccess;
 }
 
-void dtNavMesh::getTileAndPolyByRefUnsafe(PolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
-{
-    if (IsConnectionRef(ref))
-    {
-        *tile = nullptr;
-        *poly = nullptr;
-        return;
-    }
-    *tile = &m_Tiles[GetPolyRefTile(ref)];
-    *poly = &(*tile)->polygons[GetPolyRefIndex(ref)];
-}
-
 NavStatus dtNavMesh::getPolyFlagsAndArea(PolyRef ref, uint32_t* flags, uint8_t* area) const
 {
     uint32_t foundFlags = 0;

@@ -255,3 +255,15 @@ dtNavMesh* dtAllocNavMesh();
 // Frees the blobs of tiles that own them, every first-link array, the lookup
 // table, both pools and the tile array. Null is allowed.
 void dtFreeNavMesh(dtNavMesh* mesh);
+
+inline void dtNavMesh::getTileAndPolyByRefUnsafe(PolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+{
+    if (IsConnectionRef(ref))
+    {
+        *tile = nullptr;
+        *poly = nullptr;
+        return;
+    }
+    *tile = &m_Tiles[GetPolyRefTile(ref)];
+    *poly = &(*tile)->polygons[GetPolyRefIndex(ref)];
+}

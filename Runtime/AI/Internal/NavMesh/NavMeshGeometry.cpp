@@ -47,11 +47,6 @@ bool Separated(const float* edgesOf, int edgeCount, const float* polyA, int coun
 }
 } // namespace
 
-float dtVdist(const float* a, const float* b)
-{
-    return std::sqrt(dtVdistSqr(a, b));
-}
-
 bool dtVisfinite(const float* v)
 {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);

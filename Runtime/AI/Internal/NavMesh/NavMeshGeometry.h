@@ -2,6 +2,8 @@
 // three floats (x, y, z) with y up; "2D" means the x-z plane.
 #pragma once
 
+#include <cmath>
+
 // Squared 3D distance below which two points are the same point (1/16384
 // squared).
 const float kNavEqualPointDistanceSqr = 1.0f / (16384.0f * 16384.0f);
@@ -14,7 +16,10 @@ inline float dtVdistSqr(const float* a, const float* b)
 {
     return dtSqr(b[0] - a[0]) + dtSqr(b[1] - a[1]) + dtSqr(b[2] - a[2]);
 }
-float dtVdist(const float* a, const float* b);
+inline float dtVdist(const float* a, const float* b)
+{
+    return std::sqrt(dtVdistSqr(a, b));
+}
 inline float dtVdist2DSqr(const float* a, const float* b)
 {
     return dtSqr(b[0] - a[0]) + dtSqr(b[2] - a[2]);

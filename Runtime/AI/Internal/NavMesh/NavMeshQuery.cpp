@@ -10,7 +10,6 @@
 
 namespace
 {
-const uint16_t kNullNodeIndex = 0xFFFF;
 const float kHeuristicScale = 0.999f;
 const float kPortalMinLengthSqr = 0.0001f;
 const float kPortalClampMin = 0.05f;
@@ -28,6 +27,44 @@ template <class T> void DeleteThroughHooks(T* object)
         return;
     object->~T();
     dtFree(object);
+}
+
+// The distance from `position` to the point of a ground polygon's outline
+// nearest to it in 2D (zero inside the outline): the crossing test and the
+// nearest edge as the surface queries' closest boundary point, without
+// copying the vertices.
+float GroundBoundaryDistance(const dtMeshTile& tile, const dtPoly& poly, const float* position)
+{
+    const int count = poly.vertexCount;
+    const float* vertices = tile.vertices;
+    bool inside = false;
+    float nearestDistance = FLT_MAX;
+    float nearestParameter = 0.0f;
+    int nearest = 0;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const float* vi = &vertices[3 * static_cast<size_t>(poly.vertices[i])];
+        const float* vj = &vertices[3 * static_cast<size_t>(poly.vertices[j])];
+        if ((vi[2] > position[2]) != (vj[2] > position[2]) &&
+            position[0] < (vj[0] - vi[0]) * (position[2] - vi[2]) / (vj[2] - vi[2]) + vi[0])
+            inside = !inside;
+        float t;
+        const float d = dtDistancePtSegSqr2D(position, vj, vi, t);
+        // Edge j runs from vertex j to vertex j + 1; the lowest edge wins a tie.
+        if (d < nearestDistance || (d == nearestDistance && j < nearest))
+        {
+            nearestDistance = d;
+            nearestParameter = t;
+            nearest = j;
+        }
+    }
+    if (inside)
+        return 0.0f;
+    const float* p = &vertices[3 * static_cast<size_t>(poly.vertices[nearest])];
+    const float* q = &vertices[3 * static_cast<size_t>(poly.vertices[(nearest + 1) % count])];
+    float closest[3];
+    dtVlerp(closest, p, q, nearestParameter);
+    return dtVdist(position, closest);
 }
 
 uint32_t NextPowerOfTwo(uint32_t v)
@@ -68,54 +105,10 @@ dtNodePool::~dtNodePool()
     dtFree(m_First);
 }
 
-uint32_t dtNodePool::hashRef(PolyRef ref)
-{
-    uint64_t a = ref;
-    a = ~a + (a << 18);
-    a = a ^ (a >> 31);
-    a = a * 21;
-    a = a ^ (a >> 11);
-    a = a + (a << 6);
-    a = a ^ (a >> 22);
-    return static_cast<uint32_t>(a);
-}
-
 void dtNodePool::clear()
 {
     std::memset(m_First, 0xFF, sizeof(uint16_t) * static_cast<size_t>(m_BucketCount));
     m_NodeCount = 0;
-}
-
-dtNode* dtNodePool::findNode(PolyRef id) const
-{
-    const uint32_t bucket = hashRef(id) & static_cast<uint32_t>(m_BucketCount - 1);
-    for (uint16_t i = m_First[bucket]; i != kNullNodeIndex; i = m_Next[i])
-    {
-        if (m_Nodes[i].id == id)
-            return &m_Nodes[i];
-    }
-    return nullptr;
-}
-
-dtNode* dtNodePool::getNode(PolyRef id)
-{
-    const uint32_t bucket = hashRef(id) & static_cast<uint32_t>(m_BucketCount - 1);
-    for (uint16_t i = m_First[bucket]; i != kNullNodeIndex; i = m_Next[i])
-    {
-        if (m_Nodes[i].id == id)
-            return &m_Nodes[i];
-    }
-    if (m_NodeCount >= m_MaxNodes)
-        return nullptr;
-    const uint16_t index = static_cast<uint16_t>(m_NodeCount++);
-    dtNode& node = m_Nodes[index];
-    node.cost = 0.0f;
-    node.total = 0.0f;
-    node.id = id;
-    node.word = 0;
-    m_Next[index] = m_First[bucket];
-    m_First[bucket] = index;
-    return &node;
 }
 
 dtNodeQueue::dtNodeQueue(int capacity) : m_Heap(nullptr), m_Capacity(capacity), m_Size(0)
@@ -365,11 +358,14 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
                 m_Query.status |= kNavOutOfNodes;
                 continue;
             }
-            if ((neighbour->word & (kNodeOpen | kNodeClosed)) == 0)
+            const bool fresh = (neighbour->word & (kNodeOpen | kNodeClosed)) == 0;
+            if (fresh)
             {
                 float left[3], right[3];
+                // The first link to a target is the one that meets it unseen,
+                // so it is the link the portal is read from.
                 if (bestPoly != nullptr && !neighbourIsConnection)
-                    groundPortalPoints(*bestTile, *bestPoly, *firstLink, neighbourRef, left, right);
+                    groundPortalPoints(*bestTile, *bestPoly, *link, left, right);
                 else if (NavStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right)))
                     continue;
                 const float lengthSqr = dtVdistSqr(left, right);
@@ -396,16 +392,22 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             }
             else
             {
-                float closest[3];
-                if (neighbourIsConnection)
+                if (neighbour->heuristic < 0.0f)
                 {
-                    if (NavStatusFailed(closestPointOnPolyBoundary(neighbourRef, m_Query.endPos, closest)))
-                        continue;
+                    float distance;
+                    if (neighbourIsConnection)
+                    {
+                        float closest[3];
+                        if (NavStatusFailed(closestPointOnPolyBoundary(neighbourRef, m_Query.endPos, closest)))
+                            continue;
+                        distance = dtVdist(m_Query.endPos, closest);
+                    }
+                    else
+                        distance = GroundBoundaryDistance(*neighbourTile, *neighbourPoly, m_Query.endPos);
+                    neighbour->heuristic = distance * kHeuristicScale;
                 }
-                else
-                    closestPointOnGroundPoly(*neighbourTile, *neighbourPoly, GetPolyRefIndex(neighbourRef), m_Query.endPos, closest, false);
                 cost = best->cost + stepCost;
-                heuristic = dtVdist(m_Query.endPos, closest) * kHeuristicScale;
+                heuristic = neighbour->heuristic;
             }
             if (heuristic < m_Query.lastBestHeuristic)
             {
@@ -609,12 +611,9 @@ NavStatus dtNavMeshQuery::getPortalPoints(PolyRef from, PolyRef to, float* left,
     return kNavSuccess;
 }
 
-void dtNavMeshQuery::groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& first, PolyRef to, float* left,
-                                        float* right) const
+void dtNavMeshQuery::groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& link, float* left, float* right) const
 {
-    const dtLink* found = &first;
-    while (found->target != to)
-        found = m_NavMesh->getLink(found->next);
+    const dtLink* found = &link;
     const float* p = &tile.vertices[3 * static_cast<size_t>(poly.vertices[found->edge])];
     const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[(found->edge + 1) % poly.vertexCount])];
     dtVcopy(left, p);

@@ -64,6 +64,10 @@ struct dtNode
     float cost;
     // Cost plus heuristic.
     float total;
+    // The path search's heuristic of the node's polygon, worked out the first
+    // time a link reaches the node (it depends on the polygon and the end
+    // alone); negative until then.
+    float heuristic;
     // Bits 0-29: parent node index + 1 (0: none); bit 30 open; bit 31 closed.
     uint32_t word;
     PolyRef id;
@@ -98,6 +102,12 @@ public:
 
     static uint32_t hashRef(PolyRef ref);
 
+    // The end of a bucket chain.
+    static constexpr uint16_t kNullNodeIndex = 0xFFFF;
+    // A fresh node's heuristic: the path search works it out when it first
+    // reaches the node.
+    static constexpr float kUnknownHeuristic = -1.0f;
+
 private:
     dtNode* m_Nodes;
     uint16_t* m_First;
@@ -106,6 +116,51 @@ private:
     int m_BucketCount;
     int m_NodeCount;
 };
+
+inline uint32_t dtNodePool::hashRef(PolyRef ref)
+{
+    uint64_t a = ref;
+    a = ~a + (a << 18);
+    a = a ^ (a >> 31);
+    a = a * 21;
+    a = a ^ (a >> 11);
+    a = a + (a << 6);
+    a = a ^ (a >> 22);
+    return static_cast<uint32_t>(a);
+}
+
+inline dtNode* dtNodePool::findNode(PolyRef id) const
+{
+    const uint32_t bucket = hashRef(id) & static_cast<uint32_t>(m_BucketCount - 1);
+    for (uint16_t i = m_First[bucket]; i != kNullNodeIndex; i = m_Next[i])
+    {
+        if (m_Nodes[i].id == id)
+            return &m_Nodes[i];
+    }
+    return nullptr;
+}
+
+inline dtNode* dtNodePool::getNode(PolyRef id)
+{
+    const uint32_t bucket = hashRef(id) & static_cast<uint32_t>(m_BucketCount - 1);
+    for (uint16_t i = m_First[bucket]; i != kNullNodeIndex; i = m_Next[i])
+    {
+        if (m_Nodes[i].id == id)
+            return &m_Nodes[i];
+    }
+    if (m_NodeCount >= m_MaxNodes)
+        return nullptr;
+    const uint16_t index = static_cast<uint16_t>(m_NodeCount++);
+    dtNode& node = m_Nodes[index];
+    node.cost = 0.0f;
+    node.total = 0.0f;
+    node.heuristic = kUnknownHeuristic;
+    node.id = id;
+    node.word = 0;
+    m_Next[index] = m_First[bucket];
+    m_First[bucket] = index;
+    return &node;
+}
 
 // The open list: a binary min-heap of nodes on their total.
 class dtNodeQueue
@@ -228,8 +283,8 @@ private:
     // Reverses the parent chain ending at `last`; the chain length.
     int reverseChain(dtNode* last);
     void projectOnPolygon(const float* vertices, int count, const float* position, float* out) const;
-    // The portal of the first link of `from` (ground, valid) to `to`.
-    void groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& first, PolyRef to, float* left, float* right) const;
+    // The portal of a link of a ground polygon (valid) to a ground polygon.
+    void groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& link, float* left, float* right) const;
 
     const dtNavMesh* m_NavMesh;
     SlicedSearch m_Query;
