@@ -263,6 +263,21 @@ std::vector<b2Vec2> PyramidPositions()
     return out;
 }
 
+// The peer builds its world anew for each run; the engine's world outlives
+// the objects of a run, and the library's proxy and contact order (which
+// the solver's results follow) depends on that history. So a world left with
+// nothing but its ground body is made anew too, as a fresh player has it.
+void RenewEmptyWorld2D()
+{
+    const b2World* world = GetPhysicsWorld2D();
+    if (world != nullptr && world->GetBodyCount() == 1 && world->GetProxyCount() == 0 && world->GetJointCount() == 0 &&
+        g_Physics2DState.listener.GetCollisionCount() == 0)
+    {
+        CleanupPhysicsManager2D();
+        InitializePhysicsManager2D();
+    }
+}
+
 void PyramidEngine(benchmark::State& state)
 {
     if (!StartPhysics2DForBenchmarks())
@@ -270,6 +285,7 @@ void PyramidEngine(benchmark::State& state)
         state.SkipWithError("the 2D world did not start");
         return;
     }
+    RenewEmptyWorld2D();
     Orvik::GameObject& ground = CreateGameObject("ground", "Transform", nullptr);
     ground.GetTransform().SetPosition(Vector3f(22.0f, -0.5f, 0.0f));
     static_cast<BoxCollider2D*>(AddComponent(ground, 61, nullptr, nullptr))->SetSize(Vector2f(100.0f, 1.0f));

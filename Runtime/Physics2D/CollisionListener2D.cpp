@@ -231,7 +231,6 @@ void CollisionListener2D::ReportCollisions()
         }
     }
     m_Reports.clear();
-    m_Reports.shrink_to_fit();
 }
 
 void CollisionListener2D::SetColliderCollisions(Collider2D* collider, int mode)
