@@ -53,7 +53,7 @@ template <int Bits> int32_t ToStored(float value)
     return int32_t(scaled);
 }
 
-void WriteSamples(unsigned char* out, const float* in, unsigned int count, FMOD_SOUND_FORMAT format)
+void WriteSamples(unsigned char* __restrict out, const float* __restrict in, unsigned int count, FMOD_SOUND_FORMAT format)
 {
     switch (format)
     {
@@ -83,7 +83,7 @@ void WriteSamples(unsigned char* out, const float* in, unsigned int count, FMOD_
     }
 }
 
-void ReadSamples(float* out, const unsigned char* in, unsigned int count, FMOD_SOUND_FORMAT format)
+void ReadSamples(float* __restrict out, const unsigned char* __restrict in, unsigned int count, FMOD_SOUND_FORMAT format)
 {
     switch (format)
     {
@@ -92,11 +92,25 @@ void ReadSamples(float* out, const unsigned char* in, unsigned int count, FMOD_S
             out[i] = static_cast<int8_t>(in[i]) * (1.0f / 128.0f);
         break;
     case kFMODSoundFormatPCM16:
-        for (unsigned int i = 0; i < count; ++i)
+        // The kit's samples are read in place when they are aligned for
+        // 16-bit reads; otherwise they are copied a block at a time into
+        // aligned samples first. Either loop converts many at once.
+        if (reinterpret_cast<uintptr_t>(in) % alignof(int16_t) == 0)
         {
-            int16_t v;
-            std::memcpy(&v, in + i * 2, 2);
-            out[i] = v * (1.0f / 32768.0f);
+            const int16_t* __restrict samples = reinterpret_cast<const int16_t*>(in);
+            for (size_t i = 0; i < count; ++i)
+                out[i] = float(samples[i]) * (1.0f / 32768.0f);
+            break;
+        }
+        for (size_t done = 0; done < count;)
+        {
+            int16_t block[256];
+            const size_t n = count - done < 256 ? count - done : 256;
+            std::memcpy(block, in + done * 2, n * 2);
+            float* const to = out + done;
+            for (size_t i = 0; i < n; ++i)
+                to[i] = float(block[i]) * (1.0f / 32768.0f);
+            done += n;
         }
         break;
     case kFMODSoundFormatPCM24:
