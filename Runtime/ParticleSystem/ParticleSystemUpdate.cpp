@@ -439,6 +439,8 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
                                                            size_t toIndex, float dt)
 {
     system.m_InitialModule.Update(readOnlyState, state, particles, fromIndex, toIndex, dt);
+    if (system.m_RotationModule->GetEnabled())
+        system.m_RotationModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
     if (system.m_VelocityModule->GetEnabled())
         system.m_VelocityModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
     if (system.m_ForceModule->GetEnabled())
@@ -447,6 +449,8 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
         system.m_ExternalForcesModule->Update(readOnlyState, state, particles, fromIndex, toIndex, dt);
     if (system.m_ClampVelocityModule->GetEnabled())
         system.m_ClampVelocityModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
+    if (system.m_RotationBySpeedModule->GetEnabled())
+        system.m_RotationBySpeedModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
 }
 
 void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem&, const ParticleSystemReadOnlyState&, ParticleSystemState&,
@@ -689,9 +693,7 @@ void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, c
             tempData.sheetIndex = static_cast<float*>(ORVIK_MALLOC_ALIGNED(kMemTempAlloc, tempData.particleCount * sizeof(float), 16));
             std::fill(tempData.sheetIndex, tempData.sheetIndex + from, 0.0f);
         }
-        // The frames over time come with the texture-sheet module's update;
-        // until then every particle shows the first frame.
-        std::fill(tempData.sheetIndex + from, tempData.sheetIndex + to, 0.0f);
+        system.m_UVModule->Update(particles, tempData.sheetIndex, from, to);
     }
     else if (tempData.sheetIndex != nullptr)
         std::fill(tempData.sheetIndex + from, tempData.sheetIndex + to, 0.0f);
