@@ -55,7 +55,7 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
       m_JobLengthScale(0.0f), m_JobVelocityScale(0.0f), m_CachedCollisionQuality(0), m_RayCastInterval(0), m_RayCastCountdown(0),
       m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false), m_LastSubSteps(0), m_Update2Count(0)
 {
-    // No closed form exists for any system yet: bounds are exact, nothing culls itself.
+    // Decided by every read; until one, bounds are exact and nothing culls itself.
     m_State->supportsProcedural = false;
 }
 
@@ -139,7 +139,7 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
     transfer.Transfer(*m_SubModule, "SubModule");
     if constexpr (TransferFunction::IsReading())
     {
-        m_State->supportsProcedural = false;
+        m_State->supportsProcedural = DetermineSupportsProcedural(*this);
         m_State->invalidateProcedural = true;
     }
 }

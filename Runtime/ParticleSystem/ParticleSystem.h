@@ -187,6 +187,26 @@ public:
                         bool fixedTimeStep);
     static void Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool procedural, int rayBudget = 0);
     static void UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles, ParticleSystemState& state);
+
+    // The closed form. Whether the stored settings allow it (local space,
+    // start lifetime a constant or one curve, time emission, none of the
+    // modules it cannot integrate, curves it can integrate): after every read.
+    static bool DetermineSupportsProcedural(const ParticleSystem& system);
+    // Whether the system may use it now: it allows it, nothing has made its
+    // particles differ from their records since the restart, and no
+    // renderer stretches it.
+    static bool CheckSupportsProcedural(const ParticleSystem& system);
+    // One step's emission recorded instead of started (what fits under the
+    // particle limit).
+    static void StartParticlesProcedural(ParticleSystem& system, ParticleSystemParticles& particles, float t, float stepDt,
+                                         size_t numContinuous, size_t amount);
+    // Every particle rebuilt from the records, in order; a record none of
+    // whose particles lives any more is replaced by the last.
+    static void UpdateProcedural(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
+                                 ParticleSystemParticles& particles);
+    // The box in local space that every particle the settings can make lies
+    // in, whatever its age.
+    static void CalculateProceduralBounds(const ParticleSystem& system, const ParticleSystemState& state, MinMaxAABB& bounds);
     static void AddStagingBuffer(ParticleSystem& system);
     static void StartParticles(ParticleSystem& system, ParticleSystemParticles& particles, float t, float dt, size_t numContinuous,
                                size_t amount, float frameOffset);
