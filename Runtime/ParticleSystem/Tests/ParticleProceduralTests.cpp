@@ -18,6 +18,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Tests/ParticleModuleTestSupport.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -197,4 +198,120 @@ TEST(ParticleClosedForm, ARateSetterStopsTheClosedFormUntilTheNextRestart)
     system.Clear();
     system.Play();
     EXPECT_TRUE(ParticleSystem::CheckSupportsProcedural(system));
+}
+
+// Fast-forwards and prewarm.
+
+namespace
+{
+// A local looping system of rate 50, duration 2 and start lifetime 3 with a
+// fixed seed; the start speed grows over the cycle, so that where a
+// fast-forward starts shows in the particles.
+ParticleSystem& FastForwardSystem(ParticleTestWorld& world, const char* name = "Particles")
+{
+    ParticleSystem& system = world.MakeSystem(name);
+    system.GetReadOnlyState().randomSeed = 99;
+    system.GetReadOnlyState().moveWithTransform = true;
+    system.GetReadOnlyState().lengthInSec = 2.0f;
+    system.SetEmissionRate(50.0f);
+    system.SetStartLifeTime(3.0f);
+    system.GetInitialModule().GetSpeedCurve() = ModuleCurve(kMinMaxCurve, 1.0f, Line(1.0f, 3.0f));
+    system.GetState().supportsProcedural = ParticleSystem::DetermineSupportsProcedural(system);
+    return system;
+}
+
+void ExpectSameParticles(const ParticleSystem& a, const ParticleSystem& b)
+{
+    ASSERT_EQ(a.GetParticleCount(), b.GetParticleCount());
+    for (size_t i = 0; i < a.GetParticleCount(); ++i)
+    {
+        ExpectVectorNear(a.GetParticles().position[i], b.GetParticles().position[i], 1e-4f);
+        EXPECT_NEAR(a.GetParticles().lifetime[i], b.GetParticles().lifetime[i], 1e-4f);
+    }
+}
+} // namespace
+
+TEST(ParticleFastForward, TheWindowOfALoopingSystemStartsOneLifetimeBack)
+{
+    ParticleTestWorld world;
+    world.time->SetFixedDeltaTime(0.02f);
+    ParticleSystem& system = FastForwardSystem(world);
+    float prewarmTime = 0.0f;
+    ASSERT_TRUE(system.ComputePrewarmStartParameters(prewarmTime, 10.0f));
+    const float remainder = std::fmod(10.0f, 0.02f);
+    EXPECT_FLOAT_EQ(3.0f + remainder, prewarmTime);
+    EXPECT_NEAR(1.0f, system.GetState().t, 1e-4f);
+
+    system.Simulate(10.0f, true);
+    EXPECT_TRUE(system.IsPaused());
+    // Three seconds of rate 50 with lifetime 3: about 150 alive.
+    EXPECT_NEAR(150.0f, float(system.GetParticleCount()), 3.0f);
+    const float t = system.GetState().t;
+    EXPECT_TRUE(t < 0.05f || t > 1.95f) << t;
+}
+
+TEST(ParticleFastForward, ANonLoopingSystemPastItsLastParticleEndsStoppedAndEmpty)
+{
+    ParticleTestWorld world;
+    ParticleSystem& system = FastForwardSystem(world);
+    system.GetReadOnlyState().looping = false;
+    system.Play();
+    system.Simulate(10.0f, true);
+    EXPECT_TRUE(system.IsStopped());
+    EXPECT_EQ(0u, system.GetParticleCount());
+}
+
+TEST(ParticleFastForward, AWindowTooLongToStepLogsOnceAndStopsAtOnce)
+{
+    ParticleTestWorld world;
+    world.time->SetFixedDeltaTime(0.02f);
+    ParticleSystem& system = FastForwardSystem(world);
+    system.GetReadOnlyState().lengthInSec = 0.1f;
+    system.GetReadOnlyState().prewarm = true;
+    // 100000 × a curve reaching 100: a start lifetime of 1e7 s.
+    system.GetInitialModule().GetLifeTimeCurve() = ModuleCurve(kMinMaxCurve, 100000.0f, Line(100.0f, 100.0f));
+    LogCapture log;
+    system.Simulate(0.0f, true);
+    EXPECT_EQ(1, log.Count("Precision issue while prewarming particle system"));
+    EXPECT_TRUE(system.IsStopped());
+    EXPECT_EQ(0u, system.GetParticleCount());
+}
+
+TEST(ParticleFastForward, PrewarmOnPlayLeavesTheClockAtZeroWithTheParticles)
+{
+    ParticleTestWorld world;
+    world.time->SetFixedDeltaTime(0.02f);
+    ParticleSystem& system = FastForwardSystem(world);
+    system.GetReadOnlyState().prewarm = true;
+    system.Play();
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_EQ(0.0f, system.GetState().t);
+    EXPECT_NEAR(150.0f, float(system.GetParticleCount()), 3.0f);
+    // The same particles as the explicit fast-forward of one window.
+    ParticleSystem& reference = FastForwardSystem(world, "Reference");
+    reference.GetReadOnlyState().prewarm = true;
+    reference.AutoPrewarm();
+    ExpectSameParticles(system, reference);
+}
+
+TEST(ParticleFastForward, ACulledSystemSeenAgainCatchesUpOverItsWholeTime)
+{
+    ParticleTestWorld world;
+    world.time->SetFixedDeltaTime(0.02f);
+    world.time->SetTime(100.0);
+    ParticleSystem& system = FastForwardSystem(world);
+    system.Play();
+    system.GetState().t = 0.5f;
+    system.GetState().numLoops = 1;
+    system.Cull();
+    EXPECT_TRUE(system.GetState().culled);
+    EXPECT_EQ(0u, system.GetParticleCount());
+    world.time->SetTime(103.5);
+    system.RendererBecameVisible();
+    EXPECT_FALSE(system.GetState().culled);
+    EXPECT_TRUE(system.IsPlaying());
+    // 3.5 s unseen + one loop of 2 s + 0.5 s into this one.
+    ParticleSystem& reference = FastForwardSystem(world, "Reference");
+    reference.Simulate(6.0f, true);
+    ExpectSameParticles(system, reference);
 }
