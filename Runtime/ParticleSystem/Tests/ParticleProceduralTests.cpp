@@ -315,3 +315,29 @@ TEST(ParticleFastForward, ACulledSystemSeenAgainCatchesUpOverItsWholeTime)
     reference.Simulate(6.0f, true);
     ExpectSameParticles(system, reference);
 }
+
+TEST(ParticleFastForward, TheSubEmitterWindowFollowsEachChainOnceWhereverItReturns)
+{
+    ParticleTestWorld world;
+    ParticleSystem& a = world.MakeSystem("A");
+    ParticleSystem& b = world.MakeSystem("B");
+    ParticleSystem& c = world.MakeSystem("C");
+    a.SetStartLifeTime(1.0f);
+    b.SetStartLifeTime(2.0f);
+    c.SetStartLifeTime(4.0f);
+    const auto link = [](ParticleSystem& from, int slot, ParticleSystem* to) { from.GetSubModule().subEmitters[slot] = to; };
+    // A → A: the system naming itself adds nothing.
+    link(a, 0, &a);
+    EXPECT_EQ(0.0f, a.CalculateSubEmitterMaximumLifeTime(1.0f));
+    // A → B → A gives what A → B gives: 1 + 2.
+    link(a, 0, &b);
+    link(b, 4, &a);
+    EXPECT_EQ(3.0f, a.CalculateSubEmitterMaximumLifeTime(1.0f));
+    // A → B → C → A: 1 + 2 + 4, and C named twice on the way counts once.
+    link(b, 4, &c);
+    link(b, 5, &c);
+    link(c, 2, &a);
+    EXPECT_EQ(7.0f, a.CalculateSubEmitterMaximumLifeTime(1.0f));
+    // From B: 2 + 4 + 1 by C and A; A's return to B is not followed.
+    EXPECT_EQ(7.0f, b.CalculateSubEmitterMaximumLifeTime(2.0f));
+}
