@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/Modules/PlaneColliderCache.h"
 #include "Runtime/Serialize/BitField.h"
 
 class CollisionModule : public ParticleSystemModule
@@ -67,4 +68,6 @@ public:
     int32_t quality;
     float voxelSize;
     bool collisionMessages;
+    // World collision's planes by voxel and direction; not stored.
+    PlaneColliderCache_dense_hashmap planeColliderCache;
 };
