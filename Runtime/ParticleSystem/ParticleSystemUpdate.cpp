@@ -334,6 +334,8 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
     }
     system.SetupChannels();
     // The job reads this snapshot of the wind zones: scripts may move them meanwhile.
+    if (system.m_CollisionModule->GetEnabled())
+        system.m_CollisionModule->AllocateAndCache(readOnlyState, state);
     if (system.m_ExternalForcesModule->GetEnabled())
         system.m_ExternalForcesModule->AllocateAndCache(readOnlyState, state);
 }
@@ -465,10 +467,12 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
         system.m_RotationBySpeedModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
 }
 
-void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem&, const ParticleSystemReadOnlyState&, ParticleSystemState&,
-                                                            ParticleSystemParticles&, size_t, float)
+void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                                            ParticleSystemState& state, ParticleSystemParticles& particles,
+                                                            size_t fromIndex, float dt)
 {
-    // Birth sub-emitters and collision act here once their modules do.
+    if (system.m_CollisionModule->GetEnabled())
+        system.m_CollisionModule->Update(readOnlyState, state, particles, fromIndex, dt);
 }
 
 void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
@@ -657,6 +661,7 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
 void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState& state, bool)
 {
     state.ClearSubEmitterCommandBuffer();
+    CollisionModule::FreeCache(state);
     ExternalForcesModule::FreeCache(state);
     AddStagingBuffer(system);
     ++system.m_Update2Count;
