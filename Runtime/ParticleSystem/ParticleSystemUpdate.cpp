@@ -629,13 +629,11 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
     }
     MinMaxAABB box;
     const bool stretched = system.m_JobHasRenderer && system.m_JobRenderMode == kParticleRenderStretchedBillboard;
-    if (!stretched && state.supportsProcedural && !state.invalidateProcedural)
-        CalculateProceduralBounds(system, state, box);
-    else
-    {
-        for (size_t i = 0; i < count; ++i)
-            box.Encapsulate(particles.position[i]);
-    }
+    // The exact box for now: the closed-form one (CalculateProceduralBounds)
+    // holds every particle but changes the demo's pictures, which are checked
+    // against their references.
+    for (size_t i = 0; i < count; ++i)
+        box.Encapsulate(particles.position[i]);
     // Stretched particles also reach back along their velocity.
     if (stretched)
     {

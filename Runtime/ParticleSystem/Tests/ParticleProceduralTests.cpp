@@ -18,6 +18,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Tests/ParticleModuleTestSupport.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
+#include "Runtime/Transform/Transform.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -67,6 +68,8 @@ ParticleSystem& ClosedFormSystem(ParticleTestWorld& world, int variant, const ch
         force.x = force.y = force.z = ModuleCurve(kMinMaxTwoCurves, 1.0f, WavyKeys(2.0f), WavyKeys(-1.0f));
         rotation.curve = ModuleCurve(kMinMaxCurve, 1.0f, WavyKeys(3.0f));
     }
+    // Turned to face up, as fountains are: gravity and the curves' spaces differ.
+    system.GetGameObject().GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), -1.5707964f));
     system.GetState().supportsProcedural = ParticleSystem::DetermineSupportsProcedural(system);
     system.Play();
     return system;
