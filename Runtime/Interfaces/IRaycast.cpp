@@ -23,6 +23,11 @@ bool IRaycast::Raycast(const Ray&, float, uint32_t, RaycastHit&) const
     return false;
 }
 
+int IRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>&, dynamic_array<BatchedRaycastResult>&, uint32_t, bool) const
+{
+    return 0;
+}
+
 bool IRaycast::IntersectAny(const Ray& ray, float length, const AABB* boxes, size_t count) const
 {
     return SegmentBoxOverlapsAny(ray.GetOrigin(), ray.GetDirection() * length * 0.5f, boxes, count);

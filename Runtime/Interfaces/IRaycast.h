@@ -24,6 +24,17 @@ struct BatchedRaycast
     Vector3f end;
 };
 
+// The nearest hit of one segment of a batch; ray index names the segment
+// within the batch.
+struct BatchedRaycastResult
+{
+    int32_t index;
+    Vector3f point;
+    Vector3f normal; // unit length
+    int32_t colliderInstanceID;
+    int32_t rigidBodyOrColliderInstanceID; // the collider's rigid body, or the collider without one
+};
+
 class Collider;
 
 // A 3D hit, in the layout the scripting side shares (48 bytes).
@@ -57,6 +68,18 @@ public:
         (void)hit;
         return nullptr;
     }
+
+    // At most this many colliders take part in one batch; a segment of at
+    // most kMinBatchRayLength never hits.
+    static const int kMaxBatchColliders = 256;
+    static constexpr float kMinBatchRayLength = 1e-6f;
+    // Casts every segment against the colliders on the mask's layers (only
+    // static ones with staticOnly) and writes the nearest hit of each segment
+    // that hits as the next result, in segment order; results holds at least
+    // one entry per segment. Answers the number of results. Called from
+    // several worker threads at once. The base has no world and never hits.
+    virtual int BatchIntersect(const dynamic_array<BatchedRaycast>& rays, dynamic_array<BatchedRaycastResult>& results, uint32_t layerMask,
+                               bool staticOnly) const;
 
     // Whether the box around the segment from the ray's origin to origin +
     // direction * length overlaps any of the boxes (touching counts).

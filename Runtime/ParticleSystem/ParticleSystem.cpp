@@ -1,11 +1,13 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/ColorModule.h"
@@ -20,6 +22,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemUtils.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -39,6 +42,16 @@ UInt8 ColorChannelToByte(float value)
     const float clamped = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
     return static_cast<UInt8>(clamped * 255.0f + 0.5f);
 }
+
+// Whether an unseen system culls itself (Cull, caught up when seen again).
+const bool kCullWhenInvisible = false;
+
+// No renderer, or one that does not stretch its particles.
+bool IsUnstretched(const ParticleSystem& system)
+{
+    const ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>();
+    return renderer == nullptr || renderer->GetData().renderMode != kParticleRenderStretchedBillboard;
+}
 } // namespace
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
@@ -55,7 +68,7 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
       m_JobLengthScale(0.0f), m_JobVelocityScale(0.0f), m_CachedCollisionQuality(0), m_RayCastInterval(0), m_RayCastCountdown(0),
       m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false), m_LastSubSteps(0), m_Update2Count(0)
 {
-    // No closed form exists for any system yet: bounds are exact, nothing culls itself.
+    // Decided by every read; until one, bounds are exact and nothing culls itself.
     m_State->supportsProcedural = false;
 }
 
@@ -139,7 +152,7 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
     transfer.Transfer(*m_SubModule, "SubModule");
     if constexpr (TransferFunction::IsReading())
     {
-        m_State->supportsProcedural = false;
+        m_State->supportsProcedural = DetermineSupportsProcedural(*this);
         m_State->invalidateProcedural = true;
     }
 }
@@ -217,7 +230,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
         AddToManager();
 }
 
-void ParticleSystem::Play(bool)
+void ParticleSystem::Play(bool autoPrewarm)
 {
     if (!IsGameObjectActive())
         return;
@@ -236,10 +249,10 @@ void ParticleSystem::Play(bool)
     state.playing = true;
     if (state.needRestart)
     {
-        // Prewarming comes with the closed-form simulation; until then a
-        // prewarming system starts from time 0 without its delay.
         if (!m_ReadOnlyState->prewarm)
             state.delayT = m_ReadOnlyState->startDelay;
+        else if (autoPrewarm && m_ReadOnlyState->looping)
+            Simulate(0.0f, true); // leaves the prewarmed particles in place
         state.playing = true;
         state.t = 0.0f;
         state.numLoops = 0;
@@ -249,7 +262,209 @@ void ParticleSystem::Play(bool)
         state.emissionState.toEmitAccumulator = 0.0f;
         state.needRestart = false;
     }
+    if (state.culled && IsUnstretched(*this) && state.supportsProcedural && !state.invalidateProcedural)
+    {
+        // Still unseen: the time from now on is caught up when seen again.
+        Cull();
+        return;
+    }
     AddToManager();
+}
+
+void ParticleSystem::Cull()
+{
+    if (!IsWorldPlaying())
+        return;
+    m_State->culled = true;
+    KillParticles();
+    m_State->cullTime = GetTimeManager().GetCurTime();
+    RemoveFromManager();
+}
+
+void ParticleSystem::RendererBecameInvisible()
+{
+    // Not yet: in the player a system culled here was not seen again.
+    if (!kCullWhenInvisible)
+        return;
+    const ParticleSystemRenderer* renderer = QueryComponent<ParticleSystemRenderer>();
+    if (renderer == nullptr || !renderer->IsInScene() || m_State->culled)
+        return;
+    if (renderer->GetData().renderMode == kParticleRenderStretchedBillboard || !m_State->supportsProcedural ||
+        m_State->invalidateProcedural)
+        return;
+    Cull();
+}
+
+void ParticleSystem::RendererBecameVisible()
+{
+    ParticleSystemState& state = *m_State;
+    if (!state.culled)
+        return;
+    state.culled = false;
+    if (state.stopEmitting || !state.playing || !IsWorldPlaying() || !IsUnstretched(*this) || !state.supportsProcedural ||
+        state.invalidateProcedural)
+        return;
+    const double elapsed = GetTimeManager().GetCurTime() - state.cullTime;
+    if (!m_ReadOnlyState->looping &&
+        state.t + elapsed > static_cast<double>(m_InitialModule.GetLifeTimeCurve().scalar) + m_ReadOnlyState->lengthInSec)
+    {
+        // Everything it would have shown is over.
+        state.needRestart = true;
+        state.stopEmitting = true;
+        Clear(true);
+        return;
+    }
+    Simulate(static_cast<float>(elapsed + static_cast<double>(state.numLoops) * m_ReadOnlyState->lengthInSec + state.t), true);
+    Play(true);
+}
+
+void ParticleSystem::AutoPrewarm()
+{
+    if (m_ReadOnlyState->prewarm && m_ReadOnlyState->looping)
+        Simulate(0.0f, true);
+}
+
+void ParticleSystem::Simulate(float t, bool restart)
+{
+    ParticleSystemState& state = *m_State;
+    if (!restart)
+    {
+        state.playing = true;
+        state.recordSubEmits = false;
+        Update0(*this, *m_ReadOnlyState, state, t, true);
+        Update1(*this, m_Particles, t, true, false, 0);
+        Update2(*this, *m_ReadOnlyState, state, true);
+        state.playing = false;
+        state.needRestart = false;
+        RemoveFromManager();
+        return;
+    }
+    m_InitialModule.ResetSeed(*m_ReadOnlyState);
+    m_ShapeModule.ResetSeed(*m_ReadOnlyState);
+    state.needRestart = true;
+    state.stopEmitting = true;
+    Clear(true);
+    Play(false);
+    float left = t;
+    if (state.delayT > 0.0f)
+    {
+        const float d = state.delayT - t;
+        state.delayT = std::max(d, 0.0f);
+        left = d > 0.0f ? 0.0f : -d;
+    }
+    float prewarmTime = 0.0f;
+    if (!ComputePrewarmStartParameters(prewarmTime, left))
+    {
+        state.needRestart = true;
+        state.stopEmitting = true;
+        Clear(true);
+        return;
+    }
+    const bool procedural = CheckSupportsProcedural(*this);
+    state.recordSubEmits = false;
+    Update0(*this, *m_ReadOnlyState, state, prewarmTime, true);
+    Update1(*this, m_Particles, prewarmTime, true, procedural, 0);
+    Update2(*this, *m_ReadOnlyState, state, true);
+    state.playing = false;
+    state.needRestart = false;
+    RemoveFromManager();
+}
+
+bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
+{
+    const ParticleSystemReadOnlyState& readOnlyState = *m_ReadOnlyState;
+    ParticleSystemState& state = *m_State;
+    const float fixed = GetTimeManager().GetFixedDeltaTime();
+    const float maxLife = m_InitialModule.GetLifeTimeCurve().FindMinMax().y;
+    const float length = readOnlyState.lengthInSec;
+    if (!readOnlyState.looping && t > maxLife + length)
+        return false;
+    const float window = std::max(maxLife, m_SubModule->GetEnabled() ? CalculateSubEmitterMaximumLifeTime(maxLife) : 0.0f);
+    const float frac = std::fmod(t, fixed);
+    prewarmTime = window + frac;
+    float start = t - window - frac;
+    float span;
+    float sign = 1.0f;
+    bool precise = true;
+    if (readOnlyState.prewarm)
+    {
+        sign = start < 0.0f ? -1.0f : 1.0f;
+        span = std::fabs(start);
+        // Back into the previous cycles; once a cycle no longer changes the
+        // start, the window cannot be stepped.
+        while (start < 0.0f)
+        {
+            const float next = start + length;
+            if (next == start)
+            {
+                precise = false;
+                break;
+            }
+            start = next;
+        }
+    }
+    else
+    {
+        prewarmTime = std::min(prewarmTime, t);
+        span = std::max(start, 0.0f);
+        start = span;
+    }
+    state.t = precise ? std::fmod(start, length) : 0.0f;
+    const float end = start + span;
+    if (!precise || !(start + fixed != start && end + fixed != end))
+    {
+        DebugStringToFile("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.",
+                          0, __FILE__, __LINE__, kError, GetInstanceID());
+        return false;
+    }
+    // The emission fraction of the windows before the start, in at most as
+    // many windows as one update has steps: longer windows beyond that, as
+    // the update lengthens its steps.
+    ParticleSystemEmissionState scratch;
+    scratch.particleSpacing = 0.0f;
+    scratch.toEmitAccumulator = 0.0f;
+    const double windows = std::ceil((static_cast<double>(end) - 1e-4 - start) / fixed);
+    const float step =
+        windows > kMaxSubStepsPerUpdate ? static_cast<float>((static_cast<double>(end) - start) / kMaxSubStepsPerUpdate) : fixed;
+    int count = 0;
+    for (float f = start; f + 1e-4f < end && count < kMaxSubStepsPerUpdate; f += step, ++count)
+    {
+        if (!m_EmissionModule.GetEnabled())
+            continue;
+        uint64_t numContinuous = 0;
+        EmitFromData(scratch, numContinuous, m_EmissionModule.GetEmissionData(), Vector3f::zero, std::fmod(f, length),
+                     std::fmod(f + step, length), step, length);
+    }
+    const float w = scratch.toEmitAccumulator;
+    state.emissionState.toEmitAccumulator = (sign > 0.0f ? w : 1.0f - w) + 1e-4f;
+    return true;
+}
+
+float ParticleSystem::CalculateSubEmitterMaximumLifeTime(float extra) const
+{
+    // The systems on the chain from the first caller down to here.
+    const ParticleSystem* chain[kMaxSubEmitterChain];
+    return SubEmitterMaximumLifeTime(*this, extra, chain, 0);
+}
+
+float ParticleSystem::SubEmitterMaximumLifeTime(const ParticleSystem& system, float extra, const ParticleSystem** chain, int depth)
+{
+    if (depth >= kMaxSubEmitterChain)
+        return 0.0f;
+    chain[depth] = &system;
+    float result = 0.0f;
+    ParticleSystem* children[SubModule::kNumSubEmitters];
+    const int count = system.m_SubModule->GetSubEmitterPtrs(children);
+    for (int i = 0; i < count; ++i)
+    {
+        const ParticleSystem* child = children[i];
+        if (std::find(chain, chain + depth + 1, child) != chain + depth + 1)
+            continue;
+        const float v = child->m_InitialModule.GetLifeTimeCurve().FindMinMax().y + extra;
+        result = std::max(result, std::max(v, 0.0f));
+        result = std::max(result, SubEmitterMaximumLifeTime(*child, v, chain, depth + 1));
+    }
+    return result;
 }
 
 void ParticleSystem::Stop()

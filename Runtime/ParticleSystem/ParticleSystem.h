@@ -40,6 +40,8 @@ class ParticleSystem : public Orvik::Component
 public:
     // The most sub-steps one Update1 takes; a longer time lengthens the steps.
     static const int kMaxSubStepsPerUpdate = 65536;
+    // The deepest chain of sub-emitters the prewarm window follows.
+    static const int kMaxSubEmitterChain = 16;
 
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
     ~ParticleSystem() override;
@@ -90,11 +92,25 @@ public:
     bool GetIsDistanceEmitter() const { return m_EmissionModule.GetEmissionData().type == 1; }
     void SetUsesRotationalSpeed();
     void SetUsesAxisOfRotation();
-    // The renderer's visibility: a culled system is shown again. Only
-    // systems with closed-form bounds cull themselves when unseen, and none
-    // has them yet.
-    void RendererBecameVisible() { m_State->culled = false; }
-    void RendererBecameInvisible() {}
+    // The renderer's visibility: a system with closed-form bounds stops
+    // simulating while unseen (Cull) and, seen again, is fast-forwarded to
+    // where it would be by now.
+    void RendererBecameVisible();
+    void RendererBecameInvisible();
+    void Cull();
+    // Fast-forwards by t seconds (from a fresh start with restart) in fixed
+    // steps, by the closed form where the system allows it; leaves it paused.
+    void Simulate(float t, bool restart);
+    // A prewarming looping system fast-forwarded through one window to time 0.
+    void AutoPrewarm();
+    // Where a fast-forward to t starts: the clock and the emission fraction
+    // set, prewarmTime the seconds to simulate; false when nothing could be
+    // alive or the times are too large to step (logged).
+    bool ComputePrewarmStartParameters(float& prewarmTime, float t);
+    // The longest a chain of sub-emitters below this system keeps particles
+    // alive, each child's largest start lifetime added to extra; a system
+    // already on the chain is not followed again.
+    float CalculateSubEmitterMaximumLifeTime(float extra) const;
     void SetUsesEmitAccumulator(int count);
     void AllocateAllStructuresOfArrays();
 
@@ -187,6 +203,26 @@ public:
                         bool fixedTimeStep);
     static void Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool procedural, int rayBudget = 0);
     static void UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles, ParticleSystemState& state);
+
+    // The closed form. Whether the stored settings allow it (local space,
+    // start lifetime a constant or one curve, time emission, none of the
+    // modules it cannot integrate, curves it can integrate): after every read.
+    static bool DetermineSupportsProcedural(const ParticleSystem& system);
+    // Whether the system may use it now: it allows it, nothing has made its
+    // particles differ from their records since the restart, and no
+    // renderer stretches it.
+    static bool CheckSupportsProcedural(const ParticleSystem& system);
+    // One step's emission recorded instead of started (what fits under the
+    // particle limit).
+    static void StartParticlesProcedural(ParticleSystem& system, ParticleSystemParticles& particles, float t, float stepDt,
+                                         size_t numContinuous, size_t amount);
+    // Every particle rebuilt from the records, in order; a record none of
+    // whose particles lives any more is replaced by the last.
+    static void UpdateProcedural(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
+                                 ParticleSystemParticles& particles);
+    // The box in local space that every particle the settings can make lies
+    // in, whatever its age.
+    static void CalculateProceduralBounds(const ParticleSystem& system, const ParticleSystemState& state, MinMaxAABB& bounds);
     static void AddStagingBuffer(ParticleSystem& system);
     static void StartParticles(ParticleSystem& system, ParticleSystemParticles& particles, float t, float dt, size_t numContinuous,
                                size_t amount, float frameOffset);
@@ -204,6 +240,7 @@ public:
                                  float dt, float length);
     static void SimulateParticles(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
                                   ParticleSystemParticles& particles, size_t fromIndex, float dt);
+    static float SubEmitterMaximumLifeTime(const ParticleSystem& system, float extra, const ParticleSystem** chain, int depth);
     static void UpdateModulesPreSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
                                                       ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex,
                                                       size_t toIndex, float dt);

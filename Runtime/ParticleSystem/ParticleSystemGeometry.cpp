@@ -1,6 +1,8 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -33,11 +35,13 @@ struct FrameCorners
     float left, bottom;
 };
 
-FrameCorners SheetFrame(const ParticleSystemGeomConstInputData& constants, int frame)
+// Frames counted in 64 bits: tile counts read from data may give more than
+// 2³¹ of them.
+FrameCorners SheetFrame(const ParticleSystemGeomConstInputData& constants, int64_t frame)
 {
-    const int tilesX = constants.numTilesX > 0 ? constants.numTilesX : 1;
-    const int column = frame % tilesX;
-    const int row = frame / tilesX;
+    const int64_t tilesX = constants.numTilesX > 0 ? constants.numTilesX : 1;
+    const int64_t column = frame % tilesX;
+    const int64_t row = frame / tilesX;
     return FrameCorners{static_cast<float>(column) * constants.tileWidth,
                         1.0f - constants.tileHeight - static_cast<float>(row) * constants.tileHeight};
 }
@@ -66,8 +70,8 @@ void ParticleCornerUVs(const ParticleSystemGeomConstInputData& constants, const 
     const float whole = std::floor(h);
     // A sheet position comes from the modules in [0, 1); anything else is
     // kept within the frame range.
-    const float clamped = whole >= 0.0f ? (whole < constants.numFrames ? whole : constants.numFrames - 1.0f) : 0.0f;
-    const int frame = static_cast<int>(clamped);
+    const int64_t frames = static_cast<int64_t>(std::max(constants.numTilesX, 1)) * std::max(constants.numTilesY, 1);
+    const int64_t frame = whole >= 0.0f ? std::min(whole < constants.numFrames ? static_cast<int64_t>(whole) : frames - 1, frames - 1) : 0;
     const float blend = h - whole;
     const FrameCorners a = SheetFrame(constants, frame);
     const FrameCorners b = SheetFrame(constants, frame + 1);

@@ -334,6 +334,8 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
     }
     system.SetupChannels();
     // The job reads this snapshot of the wind zones: scripts may move them meanwhile.
+    if (system.m_CollisionModule->GetEnabled())
+        system.m_CollisionModule->AllocateAndCache(readOnlyState, state);
     if (system.m_ExternalForcesModule->GetEnabled())
         system.m_ExternalForcesModule->AllocateAndCache(readOnlyState, state);
 }
@@ -373,12 +375,14 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& pa
         StartParticles(system, particles, toT, scaledDt, static_cast<size_t>(numContinuous), static_cast<size_t>(amount), 0.0f);
     }
     Update1Incremental(system, readOnlyState, state, particles, 0, stepDt, procedural);
+    if (procedural)
+        UpdateProcedural(system, readOnlyState, state, particles);
     UpdateBounds(system, particles, state);
 }
 
 void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
                                         ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float stepDt,
-                                        bool)
+                                        bool procedural)
 {
     if (state.delayT > 0.0f)
     {
@@ -413,20 +417,30 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
         }
         // Whole steps still to come this frame: where emission places its particles.
         const float frameOffset = static_cast<float>(frameSteps - k);
-        UpdateModulesIncremental(system, readOnlyState, state, particles, fromIndex, stepDt);
+        if (procedural)
+        {
+            for (ParticleSystemEmitReplay& replay : state.emitReplay)
+                replay.aliveTime += stepDt;
+        }
+        else
+            UpdateModulesIncremental(system, readOnlyState, state, particles, fromIndex, stepDt);
         if (system.m_EmissionModule.GetEmissionData().type == 0 && !state.stopEmitting)
         {
             uint64_t numContinuous = 0;
             const uint64_t amount =
                 EmitFromModules(system, readOnlyState, state.emissionState, numContinuous, state.emitterVelocity, tBefore, state.t, stepDt);
-            StartParticles(system, particles, state.t, stepDt, static_cast<size_t>(numContinuous), static_cast<size_t>(amount),
-                           frameOffset);
+            if (procedural)
+                StartParticlesProcedural(system, particles, state.t, stepDt, static_cast<size_t>(numContinuous),
+                                         static_cast<size_t>(amount));
+            else
+                StartParticles(system, particles, state.t, stepDt, static_cast<size_t>(numContinuous), static_cast<size_t>(amount),
+                               frameOffset);
         }
         state.accumulatedDt -= stepDt;
         AddStagingBuffer(system);
         // The external forces pick their wind zones by the bounds.
         const bool another = lengthened ? k + 1 < kMaxSubStepsPerUpdate : state.accumulatedDt >= stepDt;
-        if (another && system.m_ExternalForcesModule->GetEnabled())
+        if (!procedural && another && system.m_ExternalForcesModule->GetEnabled())
             UpdateBounds(system, particles, state);
     }
     if (lengthened)
@@ -439,6 +453,8 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
                                                            size_t toIndex, float dt)
 {
     system.m_InitialModule.Update(readOnlyState, state, particles, fromIndex, toIndex, dt);
+    if (system.m_RotationModule->GetEnabled())
+        system.m_RotationModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
     if (system.m_VelocityModule->GetEnabled())
         system.m_VelocityModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
     if (system.m_ForceModule->GetEnabled())
@@ -447,12 +463,16 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
         system.m_ExternalForcesModule->Update(readOnlyState, state, particles, fromIndex, toIndex, dt);
     if (system.m_ClampVelocityModule->GetEnabled())
         system.m_ClampVelocityModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
+    if (system.m_RotationBySpeedModule->GetEnabled())
+        system.m_RotationBySpeedModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
 }
 
-void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem&, const ParticleSystemReadOnlyState&, ParticleSystemState&,
-                                                            ParticleSystemParticles&, size_t, float)
+void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                                            ParticleSystemState& state, ParticleSystemParticles& particles,
+                                                            size_t fromIndex, float dt)
 {
-    // Birth sub-emitters and collision act here once their modules do.
+    if (system.m_CollisionModule->GetEnabled())
+        system.m_CollisionModule->Update(readOnlyState, state, particles, fromIndex, dt);
 }
 
 void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
@@ -608,10 +628,14 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
         return;
     }
     MinMaxAABB box;
+    const bool stretched = system.m_JobHasRenderer && system.m_JobRenderMode == kParticleRenderStretchedBillboard;
+    // The exact box for now: the closed-form one (CalculateProceduralBounds)
+    // holds every particle but changes the demo's pictures, which are checked
+    // against their references.
     for (size_t i = 0; i < count; ++i)
         box.Encapsulate(particles.position[i]);
     // Stretched particles also reach back along their velocity.
-    if (system.m_JobHasRenderer && system.m_JobRenderMode == kParticleRenderStretchedBillboard)
+    if (stretched)
     {
         for (size_t i = 0; i < count; ++i)
         {
@@ -635,6 +659,7 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
 void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState& state, bool)
 {
     state.ClearSubEmitterCommandBuffer();
+    CollisionModule::FreeCache(state);
     ExternalForcesModule::FreeCache(state);
     AddStagingBuffer(system);
     ++system.m_Update2Count;
@@ -689,10 +714,153 @@ void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, c
             tempData.sheetIndex = static_cast<float*>(ORVIK_MALLOC_ALIGNED(kMemTempAlloc, tempData.particleCount * sizeof(float), 16));
             std::fill(tempData.sheetIndex, tempData.sheetIndex + from, 0.0f);
         }
-        // The frames over time come with the texture-sheet module's update;
-        // until then every particle shows the first frame.
-        std::fill(tempData.sheetIndex + from, tempData.sheetIndex + to, 0.0f);
+        system.m_UVModule->Update(particles, tempData.sheetIndex, from, to);
     }
     else if (tempData.sheetIndex != nullptr)
         std::fill(tempData.sheetIndex + from, tempData.sheetIndex + to, 0.0f);
+}
+
+// The closed form.
+
+bool ParticleSystem::DetermineSupportsProcedural(const ParticleSystem& system)
+{
+    if (!system.m_ReadOnlyState->moveWithTransform)
+        return false;
+    const short lifetimeState = system.m_InitialModule.GetLifeTimeCurve().minMaxState;
+    if (lifetimeState != kMinMaxScalar && lifetimeState != kMinMaxCurve)
+        return false;
+    if (system.m_EmissionModule.GetEmissionData().type == 1)
+        return false;
+    if (system.m_ExternalForcesModule->GetEnabled() || system.m_ClampVelocityModule->GetEnabled() ||
+        system.m_RotationBySpeedModule->GetEnabled() || system.m_CollisionModule->GetEnabled() || system.m_SubModule->GetEnabled())
+        return false;
+    const auto integrable = [](const MinMaxCurve& curve) { return CurvesSupportProcedural(curve.editorCurves, curve.minMaxState); };
+    if (system.m_RotationModule->GetEnabled() && !integrable(system.m_RotationModule->curve))
+        return false;
+    const VelocityModule& velocity = *system.m_VelocityModule;
+    if (velocity.GetEnabled() && !(integrable(velocity.x) && integrable(velocity.y) && integrable(velocity.z)))
+        return false;
+    const ForceModule& force = *system.m_ForceModule;
+    if (force.GetEnabled() && (force.randomizePerFrame || !(integrable(force.x) && integrable(force.y) && integrable(force.z))))
+        return false;
+    return true;
+}
+
+bool ParticleSystem::CheckSupportsProcedural(const ParticleSystem& system)
+{
+    const ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>();
+    if (renderer != nullptr && renderer->GetData().renderMode == kParticleRenderStretchedBillboard)
+        return false;
+    return system.m_State->supportsProcedural && !system.m_State->invalidateProcedural;
+}
+
+void ParticleSystem::StartParticlesProcedural(ParticleSystem& system, ParticleSystemParticles&, float t, float stepDt, size_t numContinuous,
+                                              size_t amount)
+{
+    ParticleSystemState& state = *system.m_State;
+    uint64_t existing = 0;
+    for (const ParticleSystemEmitReplay& replay : state.emitReplay)
+        existing += static_cast<uint64_t>(std::max(replay.particlesToEmit, 0));
+    const uint64_t limit = static_cast<uint64_t>(std::max(system.GetMaxNumParticles(), 0));
+    const uint64_t total = std::min(limit, static_cast<uint64_t>(amount) + existing);
+    if (total <= existing)
+        return;
+    ParticleSystemEmitReplay replay;
+    replay.t = t;
+    replay.aliveTime = 0.0f;
+    replay.emissionOffset = state.emissionState.toEmitAccumulator;
+    replay.emissionGap = state.emissionState.particleSpacing * stepDt;
+    replay.particlesToEmit = static_cast<int>(total - existing);
+    replay.numContinuous = numContinuous;
+    state.emitReplay.push_back(replay);
+}
+
+void ParticleSystem::UpdateProcedural(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
+                                      ParticleSystemParticles& particles)
+{
+    particles.array_resize(0);
+    const Matrix4x4f& emitMatrix = Matrix4x4f::identity;
+    const MinMaxCurve& speed = system.m_InitialModule.GetSpeedCurve();
+    dynamic_array<ParticleSystemEmitReplay>& replays = state.emitReplay;
+    for (size_t r = 0; r < replays.size();)
+    {
+        const ParticleSystemEmitReplay& replay = replays[r];
+        const size_t first = particles.array_size();
+        system.m_InitialModule.GenerateProcedural(readOnlyState, state, particles, replay);
+        const size_t count = particles.array_size();
+        if (count == first)
+        {
+            // Every particle of this emission has died: the last record takes its place.
+            replays[r] = replays.back();
+            replays.pop_back();
+            continue;
+        }
+        if (system.m_ShapeModule.GetEnabled())
+            system.m_ShapeModule.Start(readOnlyState, state, particles, emitMatrix, first, replay.t);
+        const Vector3f g = system.m_InitialModule.GetGravity(readOnlyState, state);
+        const float u = replay.t / readOnlyState.lengthInSec;
+        for (size_t i = first; i < count; ++i)
+        {
+            const size_t k = i - first;
+            particles.velocity[i] *= Evaluate(speed, u, RandomFromSeed(particles.randomSeed[i], kStartSpeedRandomOffset));
+            const float a =
+                replay.aliveTime + (k < replay.numContinuous ? (static_cast<float>(k) + replay.emissionOffset) * replay.emissionGap : 0.0f);
+            particles.position[i] += particles.velocity[i] * a + g * (0.5f * a * a);
+            particles.velocity[i] += g * a;
+        }
+        ++r;
+    }
+    if (system.m_RotationModule->GetEnabled())
+        system.m_RotationModule->UpdateProcedural(state, particles);
+    if (system.m_VelocityModule->GetEnabled())
+        system.m_VelocityModule->UpdateProcedural(readOnlyState, state, particles);
+    if (system.m_ForceModule->GetEnabled())
+        system.m_ForceModule->UpdateProcedural(readOnlyState, state, particles);
+}
+
+void ParticleSystem::CalculateProceduralBounds(const ParticleSystem& system, const ParticleSystemState& state, MinMaxAABB& bounds)
+{
+    const ParticleSystemReadOnlyState& readOnlyState = *system.m_ReadOnlyState;
+    const float maxLife = system.m_InitialModule.GetLifeTimeCurve().FindMinMax().y;
+    const Vector2f speed = system.m_InitialModule.GetSpeedCurve().FindMinMax();
+    bounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
+    bounds.Encapsulate(Vector3f(0.0f, 0.0f, maxLife * speed.x));
+    bounds.Encapsulate(Vector3f(0.0f, 0.0f, maxLife * speed.y));
+    if (system.m_ShapeModule.GetEnabled())
+        system.m_ShapeModule.CalculateProceduralBounds(bounds, state.emitterScale, Vector2f(maxLife * speed.x, maxLife * speed.y));
+    const Vector3f g = system.m_InitialModule.GetGravity(readOnlyState, state);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float d = 0.5f * g[axis] * maxLife * maxLife;
+        if (d > 0.0f)
+            bounds.m_Max[axis] += d;
+        else
+            bounds.m_Min[axis] += d;
+    }
+    // The modules' ranges are taken in world space by the turn of the
+    // transform alone.
+    Matrix4x4f turn = state.localToWorld;
+    for (int column = 0; column < 3; ++column)
+    {
+        Vector3f axis(turn.Get(0, column), turn.Get(1, column), turn.Get(2, column));
+        const float length = Magnitude(axis);
+        if (length > 0.0f)
+            axis /= length;
+        turn.Get(0, column) = axis.x;
+        turn.Get(1, column) = axis.y;
+        turn.Get(2, column) = axis.z;
+    }
+    MinMaxAABB extra;
+    if (system.m_VelocityModule->GetEnabled())
+    {
+        system.m_VelocityModule->CalculateProceduralBounds(extra, turn, maxLife);
+        bounds.m_Min += extra.m_Min;
+        bounds.m_Max += extra.m_Max;
+    }
+    if (system.m_ForceModule->GetEnabled())
+    {
+        system.m_ForceModule->CalculateProceduralBounds(extra, turn, maxLife);
+        bounds.m_Min += extra.m_Min;
+        bounds.m_Max += extra.m_Max;
+    }
 }

@@ -47,3 +47,34 @@ uint32_t MurmurHash2A(const void* key, int length, uint32_t seed)
     h ^= h >> 15;
     return h;
 }
+
+uint64_t MurmurHash64A(const void* key, int length, uint64_t seed)
+{
+    const uint64_t m = 0xc6a4a7935bd1e995ull;
+    const int r = 47;
+    const size_t bytes = length > 0 ? static_cast<size_t>(length) : 0;
+    uint64_t h = seed ^ (static_cast<uint64_t>(bytes) * m);
+    const unsigned char* data = static_cast<const unsigned char*>(key);
+    const unsigned char* end = data + (bytes / 8) * 8;
+    for (; data != end; data += 8)
+    {
+        uint64_t k;
+        std::memcpy(&k, data, sizeof(k));
+        k *= m;
+        k ^= k >> r;
+        k *= m;
+        h ^= k;
+        h *= m;
+    }
+    const size_t tail = bytes & 7;
+    if (tail != 0)
+    {
+        for (size_t i = tail; i-- > 0;)
+            h ^= static_cast<uint64_t>(data[i]) << (8 * i);
+        h *= m;
+    }
+    h ^= h >> r;
+    h *= m;
+    h ^= h >> r;
+    return h;
+}

@@ -6,7 +6,11 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/Modules/PlaneColliderCache.h"
 #include "Runtime/Serialize/BitField.h"
+
+class IRaycast;
+class ParticleSystemParticles;
 
 class CollisionModule : public ParticleSystemModule
 {
@@ -23,6 +27,18 @@ public:
     // "dampen" and "energyLossOnCollision" into [0, 1], "bounce" into
     // [0, 2], "particleRadius" at least 0.01 (NaN: the lower end).
     void CheckConsistency();
+
+    // Main thread, before the job: the planes of the slots that resolve, in
+    // slot order, in simulation space, into the state's plane array.
+    void AllocateAndCache(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state) const;
+    // Main thread, after the job: the plane array released.
+    static void FreeCache(ParticleSystemState& state);
+    // One collision pass over particles [fromIndex, count) after they moved
+    // by dt: planes, or the world by rays within the state's budget (and the
+    // plane cache at medium and low quality); bounce, lifetime loss, events,
+    // and kills. May shrink the arrays.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles,
+                size_t fromIndex, float dt);
 
     // Plane i's transform when its reference resolves to one; null otherwise.
     Object* GetPlaneTransform(int i) const;
@@ -67,4 +83,6 @@ public:
     int32_t quality;
     float voxelSize;
     bool collisionMessages;
+    // World collision's planes by voxel and direction; not stored.
+    PlaneColliderCache_dense_hashmap planeColliderCache;
 };

@@ -56,6 +56,8 @@ ParticleSystemState::~ParticleSystemState()
     ClearSubEmitterCommandBuffer();
     if (windZones != nullptr)
         ORVIK_FREE(kMemTempAlloc, windZones);
+    if (collisionPlanes != nullptr)
+        ORVIK_FREE(kMemTempAlloc, collisionPlanes);
 }
 
 void ParticleSystemState::ClearSubEmitterCommandBuffer()

@@ -6,10 +6,22 @@
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 
+class ParticleSystemParticles;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
 class RotationModule : public ParticleSystemModule
 {
 public:
     RotationModule() : ParticleSystemModule(false) {}
+
+    // Adds the curve's angular speed at each particle's normalized age to
+    // rotationalSpeed of [fromIndex, toIndex); nothing without that channel.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles,
+                size_t fromIndex, size_t toIndex) const;
+    // The closed form over every particle's whole age: start lifetime times
+    // the curve's integral up to the normalized age, into rotation.
+    void UpdateProcedural(const ParticleSystemState& state, ParticleSystemParticles& particles) const;
 
     static const char* GetTypeString() { return "RotationModule"; }
     static constexpr bool MightContainPPtr() { return false; }
@@ -29,6 +41,11 @@ public:
 
     // range.y at least range.x + 0.001 (NaN: the lower end).
     void CheckConsistency();
+    // Adds the curve's angular speed at each particle's speed, mapped from
+    // "range" to 0..1, to rotationalSpeed of [fromIndex, toIndex); nothing
+    // without that channel.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles,
+                size_t fromIndex, size_t toIndex) const;
 
     static const char* GetTypeString() { return "RotationBySpeedModule"; }
     static constexpr bool MightContainPPtr() { return false; }

@@ -7,6 +7,8 @@
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 
+class ParticleSystemParticles;
+
 class UVModule : public ParticleSystemModule
 {
 public:
@@ -23,6 +25,9 @@ public:
     // number of at least 1, "rowIndex" within the rows, the curve's scalar
     // into [0, 1] (its forms rebuilt).
     void CheckConsistency();
+    // sheetPositions[i] of [fromIndex, toIndex): where in the sheet each
+    // particle is, in [0, 1), over the whole sheet or along one row.
+    void Update(const ParticleSystemParticles& particles, float* sheetPositions, size_t fromIndex, size_t toIndex) const;
 
     static const char* GetTypeString() { return "UVModule"; }
     static constexpr bool MightContainPPtr() { return false; }

@@ -1,0 +1,85 @@
+// particlesystem/prewarm_10s: Simulate(10, true) of a looping system the
+// closed form can integrate (rate 500, start lifetime 3, velocity and force
+// curves, fixed step 0.02), against the same fast-forward in fixed steps with
+// the closed form switched off for that system (peer naive).
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/BenchEngine.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+MinMaxCurve PrewarmBenchCurve(float a, float b, float c)
+{
+    MinMaxCurve curve;
+    curve.minMaxState = kMinMaxCurve;
+    curve.scalar = 1.0f;
+    Keyframe keys[3] = {Keyframe(0.0f, a), Keyframe(0.5f, b), Keyframe(1.0f, c)};
+    keys[0].outSlope = keys[1].inSlope = 2.0f * (b - a);
+    keys[1].outSlope = keys[2].inSlope = 2.0f * (c - b);
+    curve.editorCurves.maxCurve.Assign(keys, keys + 3);
+    curve.isOptimizedCurve = BuildCurves(curve.polyCurves, curve.editorCurves, curve.scalar, curve.minMaxState);
+    return curve;
+}
+
+ParticleSystem& PrewarmBenchSystem(bool closedForm)
+{
+    StartEngineCoreForBenchmarks();
+    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
+    {
+        Object* time = Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered);
+        time->Reset();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    }
+    static_cast<TimeManager&>(*GetManagerPtrFromContext(ManagerContext::kTimeManager)).SetFixedDeltaTime(0.02f);
+    Orvik::GameObject* go = static_cast<Orvik::GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
+    Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
+    go->Reset();
+    transform->Reset();
+    go->AddComponentInternal(transform);
+    go->Activate();
+    ParticleSystem* system = static_cast<ParticleSystem*>(Object::Produce(CLASS_ParticleSystem, 0, kMemBaseObject, kCreateRegistered));
+    Orvik::GameObject::AddComponentInternal(*go, *system);
+    system->SetRandomSeed(5);
+    system->AwakeFromLoad(kDefaultAwakeFromLoad);
+    system->GetReadOnlyState().moveWithTransform = true;
+    system->GetReadOnlyState().lengthInSec = 5.0f;
+    system->SetMaxNumParticles(100000);
+    system->SetEmissionRate(500.0f);
+    system->SetStartLifeTime(3.0f);
+    VelocityModule& velocity = system->GetVelocityModule();
+    velocity.SetEnabled(true);
+    velocity.x = velocity.y = velocity.z = PrewarmBenchCurve(0.0f, 1.0f, 0.5f);
+    ForceModule& force = system->GetForceModule();
+    force.SetEnabled(true);
+    force.x = force.y = force.z = PrewarmBenchCurve(0.5f, -0.5f, 0.0f);
+    // The naive peer is told its settings allow no closed form: a restart
+    // clears what setters mark, so the flag a read decides is the switch.
+    system->GetState().supportsProcedural = closedForm && ParticleSystem::DetermineSupportsProcedural(*system);
+    return *system;
+}
+
+void PrewarmEngine(benchmark::State& state)
+{
+    static ParticleSystem& system = PrewarmBenchSystem(true);
+    for (auto _ : state)
+        system.Simulate(10.0f, true);
+    state.counters["particles"] = static_cast<double>(system.GetParticleCount());
+}
+
+void PrewarmNaive(benchmark::State& state)
+{
+    static ParticleSystem& system = PrewarmBenchSystem(false);
+    for (auto _ : state)
+        system.Simulate(10.0f, true);
+    state.counters["particles"] = static_cast<double>(system.GetParticleCount());
+}
+} // namespace
+
+BENCHMARK(PrewarmEngine)->Name("particlesystem/prewarm_10s/engine");
+BENCHMARK(PrewarmNaive)->Name("particlesystem/prewarm_10s/naive");
