@@ -8,12 +8,14 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 MemoryPool* QuadTreeNodeRenderer::s_PoolAllocator = nullptr;
 
@@ -354,6 +356,45 @@ MeshVertexFormat* TerrainRenderer::GetPatchMeshVertexFormat()
         if (MeshVertexFormatManager* manager = GetMeshVertexFormatManagerPtr())
             m_MeshVertexFormat = manager->GetMeshVertexFormat(m_VertexChannels);
     return m_MeshVertexFormat;
+}
+
+Mesh* TerrainRenderer::GetMeshForPatch(int x, int y, int level, const Heightmap& heightmap, const TerrainRenderer* renderer)
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+    mesh->Reset();
+    mesh->AwakeFromLoad(kAwakeCreatedFromCode);
+    mesh->SetHideFlags(61);
+    std::vector<Vector3f> positions(kPatchVertexCount);
+    std::vector<Vector3f> normals(kPatchVertexCount);
+    std::vector<Vector2f> uvs(kPatchVertexCount);
+    heightmap.FillPatchVertices(positions.data(), sizeof(Vector3f), normals.data(), sizeof(Vector3f), uvs.data(), sizeof(Vector2f), x, y,
+                                level, renderer);
+    mesh->SetVertices(positions.data(), positions.size());
+    mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetUv(0, uvs.data(), uvs.size());
+    unsigned int stripLength = 0;
+    const uint16_t* strip = TerrainIndexGenerator::GetOptimizedIndexStrip(15, stripLength);
+    if (strip != nullptr)
+        mesh->SetIndices(strip, stripLength, 0, kPrimitiveTriangleStrip);
+    mesh->SetLocalAABB(heightmap.GetBounds(x, y, level));
+    return mesh;
+}
+
+dynamic_array<Mesh*> TerrainRenderer::GetMeshPatches()
+{
+    dynamic_array<Mesh*> meshes(kMemTerrain);
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr)
+        return meshes;
+    const int n = GetPatchCountX(0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            Mesh* mesh = GetMeshForPatch(x, y, 0, data->GetHeightmap(), this);
+            mesh->SetName(Format("%s[%i][%i]", data->GetName(), x, y).c_str());
+            meshes.push_back(mesh);
+        }
+    return meshes;
 }
 
 void TerrainRenderer::RenderStep3(Camera& camera, int layer, bool castShadows, int reflectionProbeUsage, Transform* probeAnchor,

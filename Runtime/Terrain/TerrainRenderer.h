@@ -24,7 +24,9 @@
 class Camera;
 class IndexBuffer;
 class Material;
+class Mesh;
 class MeshVertexFormat;
+class Heightmap;
 class TerrainData;
 class TerrainRenderer;
 class Transform;
@@ -172,6 +174,10 @@ public:
     const dynamic_array<VertexBuffer*>& GetFreeVertexBuffers() const { return m_FreeVertexBuffers; }
     size_t GetHandedOutRendererCount() const { return m_HandedOut.size(); }
     const Vector3f& GetNodePosition(const QuadTreeNode&) const { return m_Position; }
+    // One new hidden mesh per finest patch, row by row, named
+    // "<data>[x][y]"; the caller owns them.
+    dynamic_array<Mesh*> GetMeshPatches();
+    static Mesh* GetMeshForPatch(int x, int y, int level, const Heightmap& heightmap, const TerrainRenderer* renderer);
 
     // Type 0 static, 1 dynamic.
     void SetLightmapIndex(int index, int type) { m_LightmapIndex[type & 1] = index; }

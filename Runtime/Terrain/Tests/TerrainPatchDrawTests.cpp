@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -422,5 +423,31 @@ TEST_F(TerrainPatchDraw, PatchRenderersOfAGoneTerrainRendererDrawNothing)
             EXPECT_EQ(0u, renderer.GetHandedOutRendererCount());
         }
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(TerrainPatchDraw, MeshPatchesCoverTheFinestLevelRowByRow)
+{
+    TerrainData& data = MakeData(65, 0, "Hills");
+    TerrainRenderer& renderer = MakeRenderer(data);
+    dynamic_array<Mesh*> meshes = renderer.GetMeshPatches();
+    for (Mesh* mesh : meshes)
+        scope.Adopt(mesh);
+    ASSERT_EQ(16u, meshes.size());
+    // Row y outer, column x inner.
+    EXPECT_STREQ("Hills[0][0]", meshes[0]->GetName());
+    EXPECT_STREQ("Hills[1][0]", meshes[1]->GetName());
+    EXPECT_STREQ("Hills[0][1]", meshes[4]->GetName());
+    const Mesh& mesh = *meshes[6]; // patch (2, 1)
+    EXPECT_EQ(61, mesh.GetHideFlags());
+    ASSERT_EQ(289u, mesh.GetVertexCount());
+    ASSERT_EQ(1u, mesh.GetSubMeshCount());
+    EXPECT_EQ(kPrimitiveTriangleStrip, mesh.GetSubMesh(0).topology);
+    std::vector<Vector3f> positions(289);
+    mesh.ExtractVertexArray(positions.data());
+    EXPECT_EQ(Vector3f(32.0f, data.GetHeightmap().GetHeight(32, 16), 16.0f), positions[0]);
+    EXPECT_EQ(Vector3f(48.0f, data.GetHeightmap().GetHeight(48, 32), 32.0f), positions[288]);
 }
 } // namespace
