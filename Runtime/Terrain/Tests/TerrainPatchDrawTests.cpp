@@ -269,6 +269,8 @@ TEST_F(TerrainPatchDraw, PatchVerticesAreInterleavedInThirtyTwoBytes)
     VertexBuffer* buffer = renderer.GetPatchVertexStream(1, 2, 0, count, stride);
     EXPECT_EQ(289, count);
     EXPECT_EQ(32, stride);
+    // The renderer frees the buffer with its others.
+    renderer.ReclaimPatchVertexBuffer(buffer);
     const std::vector<uint8_t>& bytes = device.vertexData[buffer];
     ASSERT_EQ(size_t(289 * 32), bytes.size());
     const Heightmap& heightmap = data.GetHeightmap();
@@ -362,8 +364,12 @@ TEST_F(TerrainPatchDraw, AStitchedEdgeMeetsTheCoarserPatchAtTheSameWorldPosition
     TerrainRenderer& east = MakeRenderer(MakeData(65, 64, "East"), Vector3f(64.0f, 0.0f, 0.0f));
     int count = 0;
     int stride = 0;
-    const std::vector<uint8_t> fine = device.vertexData[east.GetPatchVertexStream(0, 0, 0, count, stride)];
-    const std::vector<uint8_t> coarse = device.vertexData[west.GetPatchVertexStream(1, 0, 1, count, stride)];
+    VertexBuffer* fineBuffer = east.GetPatchVertexStream(0, 0, 0, count, stride);
+    VertexBuffer* coarseBuffer = west.GetPatchVertexStream(1, 0, 1, count, stride);
+    east.ReclaimPatchVertexBuffer(fineBuffer);
+    west.ReclaimPatchVertexBuffer(coarseBuffer);
+    const std::vector<uint8_t> fine = device.vertexData[fineBuffer];
+    const std::vector<uint8_t> coarse = device.vertexData[coarseBuffer];
     unsigned int indexCount = 0;
     const std::vector<uint16_t> stitched = device.indexData[east.GetPatchIndexBuffer(15 & ~1, indexCount)];
     const std::vector<uint16_t> full = device.indexData[west.GetPatchIndexBuffer(15, indexCount)];
