@@ -201,10 +201,10 @@ TerrainData* TerrainRenderer::GetTerrainData() const
 
 int TerrainRenderer::GetIndex(int x, int y, int level) const
 {
-    int index = 0;
-    for (int l = 0; l < level; ++l)
-        index += 1 << (2 * (m_Levels - l));
-    return index + y * GetPatchCountX(level) + x;
+    // The patches of levels below `level`: (4^(L+1) - 4^(L+1-level)) / 3.
+    const int all = (1 << (2 * (m_Levels + 1))) - 1;
+    const int above = (1 << (2 * (m_Levels + 1 - level))) - 1;
+    return (all - above) / 3 + y * GetPatchCountX(level) + x;
 }
 
 void TerrainRenderer::RebuildNodes()
