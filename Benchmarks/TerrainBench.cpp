@@ -2,7 +2,9 @@
 // a plain loop that reads every fine sample and coarse corner through
 // GetHeight; the base map of 8 layers of 1024² textures and alphamaps of 512
 // against blending every base-map texel in floats from bilinear reads of the
-// full-size layer textures.
+// full-size layer textures; the level choice of a 4097² terrain for a camera
+// above its middle against testing every patch of the pyramid with the same
+// split rule.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
 {
@@ -232,7 +235,105 @@ void BasemapNaive(benchmark::State& state)
 }
 } // namespace
 
+// ---- level choice ----------------------------------------------------------
+
+struct LodScene
+{
+    TerrainData* data = nullptr;
+    TerrainRenderer* renderer = nullptr;
+    Vector3f camera = Vector3f(2048.0f, 300.0f, 2048.0f);
+    // 1080 pixels, 60 degrees, a pixel error of 5.
+    float levelFactor = TerrainRenderer::CalculateLevelFactor(60.0f, 0.3f, 1080.0f, 5.0f);
+    float basemapDistance = 1000.0f;
+};
+
+LodScene& Lod4097()
+{
+    static LodScene* scene = []
+    {
+        StartEngineCoreForBenchmarks();
+        LodScene* made = new LodScene();
+        made->data = static_cast<TerrainData*>(Object::Produce(CLASS_TerrainData, 0, kMemBaseObject, kCreateRegistered));
+        Heightmap& heightmap = made->data->GetHeightmap();
+        heightmap.SetResolution(4097);
+        heightmap.SetSize(Vector3f(4096.0f, 200.0f, 4096.0f));
+        FillGround(heightmap);
+        made->renderer = new TerrainRenderer(0, PPtr<TerrainData>(made->data), Vector3f(0.0f, 0.0f, 0.0f));
+        return made;
+    }();
+    return *scene;
+}
+
+void LodSelectEngine(benchmark::State& state)
+{
+    LodScene& scene = Lod4097();
+    for (auto _ : state)
+    {
+        scene.renderer->ChooseLevels(scene.camera, 0, scene.levelFactor, scene.basemapDistance);
+        scene.renderer->RenderStep2();
+        benchmark::DoNotOptimize(scene.renderer->GetRoot().visibility);
+    }
+}
+
+// Every patch of every level, coarsest first: the same split rule on the
+// same errors and boxes, its state from its parent's, then for every drawn
+// patch the four neighbours checked for a region two levels coarser.
+void LodSelectNaive(benchmark::State& state)
+{
+    LodScene& scene = Lod4097();
+    const dynamic_array<QuadTreeNode>& nodes = scene.renderer->GetNodes();
+    const int levels = scene.renderer->GetLevelCount();
+    std::vector<int> states(nodes.size());
+    const float sqrBasemap = scene.basemapDistance * scene.basemapDistance;
+    std::vector<uint8_t> nearFlags(nodes.size());
+    auto index = [&](int x, int y, int level) { return size_t(scene.renderer->GetIndex(x, y, level)); };
+    for (auto _ : state)
+    {
+        int coarser = 0;
+        for (int level = levels; level >= 0; --level)
+        {
+            const int n = 1 << (levels - level);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                {
+                    const size_t i = index(x, y, level);
+                    const float d2 = TerrainRenderer::CalculateSqrDistance(scene.camera, nodes[i].worldBounds);
+                    const float reach = scene.levelFactor * nodes[i].maxHeightError;
+                    const bool split = level > 0 && d2 <= reach * reach;
+                    const int parent = level == levels ? QuadTreeNode::kSplit : states[index(x / 2, y / 2, level + 1)];
+                    states[i] =
+                        parent != QuadTreeNode::kSplit ? QuadTreeNode::kHidden : (split ? QuadTreeNode::kSplit : QuadTreeNode::kDrawn);
+                    nearFlags[i] = sqrBasemap > d2;
+                }
+        }
+        for (int level = 0; level <= levels; ++level)
+        {
+            const int n = 1 << (levels - level);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                {
+                    if (states[index(x, y, level)] != QuadTreeNode::kDrawn)
+                        continue;
+                    const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, 1, -1};
+                    for (int d = 0; d < 4; ++d)
+                    {
+                        const int nx = x + dx[d], ny = y + dy[d];
+                        if (nx < 0 || ny < 0 || nx >= n || ny >= n || level == levels)
+                            continue;
+                        if (states[index(nx, ny, level)] == QuadTreeNode::kHidden &&
+                            states[index(nx / 2, ny / 2, level + 1)] == QuadTreeNode::kHidden)
+                            ++coarser;
+                    }
+                }
+        }
+        benchmark::DoNotOptimize(coarser);
+        benchmark::DoNotOptimize(states.data());
+    }
+}
+
 BENCHMARK(PrecomputeErrorEngine)->Name("terrain/precompute_error_1025/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(PrecomputeErrorNaive)->Name("terrain/precompute_error_1025/naive")->Unit(benchmark::kMillisecond);
 BENCHMARK(BasemapEngine)->Name("terrain/basemap_512/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(BasemapNaive)->Name("terrain/basemap_512/naive")->Unit(benchmark::kMillisecond);
+BENCHMARK(LodSelectEngine)->Name("terrain/lod_select_4097/engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(LodSelectNaive)->Name("terrain/lod_select_4097/naive")->Unit(benchmark::kMicrosecond);

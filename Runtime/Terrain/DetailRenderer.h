@@ -7,6 +7,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
+class Camera;
 class TerrainData;
 
 class DetailRenderer
@@ -14,6 +15,13 @@ class DetailRenderer
 public:
     DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& position) : m_TerrainData(terrainData), m_Position(position) {}
 
+    // Hands the detail patches near the camera to it (none yet); counts its calls.
+    void Render(Camera& camera, float viewDistance, int layer, float density, bool collectPatches)
+    {
+        (void)camera, (void)viewDistance, (void)layer, (void)density, (void)collectPatches;
+        ++m_RenderCount;
+    }
+    int GetRenderCount() const { return m_RenderCount; }
     void ReloadAllDetails() {}
     void ReloadDirtyDetails() {}
 
@@ -28,4 +36,5 @@ private:
     Vector3f m_Position;
     int m_LightmapIndex[2] = {0xFFFF, 0xFFFF};
     Vector4f m_LightmapST[2] = {Vector4f(1.0f, 1.0f, 0.0f, 0.0f), Vector4f(1.0f, 1.0f, 0.0f, 0.0f)};
+    int m_RenderCount = 0;
 };

@@ -9,12 +9,15 @@
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Heightmap.h"
@@ -86,6 +89,12 @@ bool DrawsTrees(const Terrain& terrain)
            terrain.m_TreeDistance > 0.001f;
 }
 
+bool DrawsDetails(const Terrain& terrain)
+{
+    return (terrain.GetEditorRenderFlags() & Terrain::kRenderDetails) != 0 && terrain.m_DrawTreesAndFoliage &&
+           terrain.m_DetailObjectDistance > 0.001f;
+}
+
 TerrainRenderer* NeighborRenderer(PPtr<Terrain> neighbor)
 {
     Terrain* terrain = neighbor;
@@ -138,6 +147,41 @@ void TerrainManager::CullAllTerrains(int cullingMask)
         TerrainRenderer* renderer = terrain->GetTerrainRendererDontCreate();
         if (renderer != nullptr && DrawsHeightmap(*terrain))
             renderer->RenderStep2();
+    }
+    for (Terrain* terrain : m_TempCulledTerrains)
+    {
+        Terrain::Renderers* record = terrain->GetRenderer();
+        if (record == nullptr)
+            continue;
+        const int layer = terrain->GetGameObject().GetLayer();
+        const std::vector<Light*> lights = GetLightManager().GetLights(1, layer);
+        if (DrawsHeightmap(*terrain) && record->terrain != nullptr)
+        {
+            dynamic_array<Material*> materials(kMemTempAlloc);
+            terrain->GetMaterials(materials);
+            Transform* anchor = terrain->m_ReflectionProbeUsage > 0 ? &terrain->GetGameObject().GetTransform() : nullptr;
+            record->terrain->RenderStep3(*camera, layer, terrain->m_CastShadows, terrain->m_ReflectionProbeUsage, anchor, materials.data(),
+                                         int(materials.size()), terrain->TryGetSplatBaseMaterial());
+        }
+        if (DrawsDetails(*terrain) && record->details != nullptr)
+            record->details->Render(*camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(), false);
+        if (DrawsTrees(*terrain) && record->trees != nullptr)
+        {
+            int offset = -1;
+            int count = 0;
+            LightmapSettings* settings = GetLightmapSettingsPtr();
+            LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+            if (terrain->m_BakeLightProbesForTrees && static_cast<TerrainData*>(terrain->GetTerrainData()) != nullptr && probes != nullptr)
+            {
+                const UInt64 range = probes->GetNonTetrahedralizedProbeSetIndexOffsetAndSize(
+                    settings->GetEnlightenSceneMapping().GetTerrainInstanceHash(terrain->GetInstanceID()));
+                offset = int(int32_t(uint32_t(range & 0xFFFFFFFFu)));
+                count = int(uint32_t(range >> 32));
+            }
+            record->trees->UpdateProbeIndex(offset, count);
+            record->trees->Render(*camera, lights, terrain->m_TreeDistance, terrain->m_TreeBillboardDistance,
+                                  terrain->m_TreeCrossFadeLength, terrain->m_TreeMaximumFullLODCount, layer);
+        }
     }
 }
 

@@ -5,20 +5,32 @@
 // frame step 1 chooses the drawn patches from the camera's distance and the
 // patches' errors and step 2 keeps neighbouring patches within one level of
 // each other, also across neighbouring terrains of the same level count.
-// Handing the patches to the camera and their device buffers are still to
-// come: the reloads of the device do nothing yet.
+// Step 3 hands every drawn patch to the camera as a patch renderer per
+// material; patch vertex buffers are filled on demand and recycled oldest
+// first, the 16 index buffers are made once per renderer.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
 class Camera;
+class IndexBuffer;
+class Material;
+class Mesh;
+class MeshVertexFormat;
+class Heightmap;
 class TerrainData;
+class TerrainRenderer;
+class Transform;
+class VertexBuffer;
 
 // One patch of the quadtree.
 struct QuadTreeNode
@@ -36,6 +48,10 @@ struct QuadTreeNode
         kChooseIndices = 4,
     };
 
+    IndexBuffer* indexBuffer = nullptr;
+    VertexBuffer* vertexBuffer = nullptr;
+    int vertexStride = 0;
+    DrawBuffersRange drawRange;
     AABB localBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     int edgeMask = -1;
     float maxHeightError = 1.0f;
@@ -48,9 +64,49 @@ struct QuadTreeNode
     uint8_t flags = 0;
 };
 
+// Draws one patch with one material for one camera render. The terrain
+// renderer that made it clears its two pointers when it is destroyed or
+// rebuilds its nodes first; it then draws nothing.
+class QuadTreeNodeRenderer : public IntermediateRenderer
+{
+public:
+    QuadTreeNodeRenderer() = default;
+    ~QuadTreeNodeRenderer() override;
+
+    void Setup(TerrainRenderer* renderer, QuadTreeNode* node, int reflectionProbeUsage, Transform* probeAnchor);
+    void SetLightmapParams(int index, const Vector4f& scaleOffset, int lightmapType);
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    void RenderWithSecondaryStream(const ChannelAssigns& channels, const VertexStreamSource* secondStream);
+    void OnAssetDeleted() override {}
+
+    TerrainRenderer* GetTerrainRenderer() const { return m_TerrainRenderer; }
+    QuadTreeNode* GetQuadTreeNode() const { return m_QuadTreeNode; }
+    void Detach();
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void StaticInitialize();
+    static void StaticDestroy();
+    static MemoryPool* s_PoolAllocator;
+    static const int kPoolBlockSize = 6800;
+
+private:
+    friend class TerrainRenderer;
+    TerrainRenderer* m_TerrainRenderer = nullptr;
+    QuadTreeNode* m_QuadTreeNode = nullptr;
+    size_t m_HandedOutIndex = 0;
+};
+
 class TerrainRenderer
 {
 public:
+    enum
+    {
+        kPatchVertexCount = 17 * 17,
+        kPatchStride = 32,
+        kPatchChannelMask = 27,
+    };
+
     enum Direction
     {
         kLeft = 0,
@@ -61,6 +117,9 @@ public:
 
     explicit TerrainRenderer(PPtr<TerrainData> terrainData);
     TerrainRenderer(int instanceID, PPtr<TerrainData> terrainData, const Vector3f& position);
+    ~TerrainRenderer();
+    TerrainRenderer(const TerrainRenderer&) = delete;
+    TerrainRenderer& operator=(const TerrainRenderer&) = delete;
 
     // In the order left, top, right, bottom.
     void SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
@@ -73,6 +132,10 @@ public:
     void ChooseLevels(const Vector3f& cameraPosition, int maximumLOD, float levelFactor, float basemapDistance);
     // Level transitions; after step 1 of every neighbour.
     void RenderStep2();
+    // Hands every drawn patch to the camera: one renderer per splat material
+    // for near patches, one with the base-map material for far ones.
+    void RenderStep3(Camera& camera, int layer, bool castShadows, int reflectionProbeUsage, Transform* probeAnchor,
+                     Material* const* splatMaterials, int splatMaterialCount, Material* basemapMaterial);
     // h / (2 × pixel error × tan(fov / 2)) for a positive near plane: an error
     // e at distance d covers e × factor / d pixels.
     static float CalculateLevelFactor(float fieldOfView, float nearClip, float screenHeight, float pixelError);
@@ -96,8 +159,25 @@ public:
     void ReloadPrecomputedError();
     void ReloadBounds();
     void ReloadAll();
-    void UnloadFromGfxDevice() {}
+    void CleanupMeshes();
+    void UnloadFromGfxDevice();
     void ReloadToGfxDevice() {}
+
+    // A buffer filled with the patch's vertices (the oldest free one first).
+    VertexBuffer* GetPatchVertexStream(int x, int y, int level, int& vertexCount, int& stride);
+    void ReclaimPatchVertexBuffer(VertexBuffer* buffer);
+    // The triangle list of the edge mask, made once per renderer.
+    IndexBuffer* GetPatchIndexBuffer(int edgeMask, unsigned int& indexCount);
+    MeshVertexFormat* GetPatchMeshVertexFormat();
+    const VertexChannelsInfo& GetPatchChannels() const { return m_VertexChannels; }
+    size_t GetFreeVertexBufferCount() const { return m_FreeVertexBuffers.size(); }
+    const dynamic_array<VertexBuffer*>& GetFreeVertexBuffers() const { return m_FreeVertexBuffers; }
+    size_t GetHandedOutRendererCount() const { return m_HandedOut.size(); }
+    const Vector3f& GetNodePosition(const QuadTreeNode&) const { return m_Position; }
+    // One new hidden mesh per finest patch, row by row, named
+    // "<data>[x][y]"; the caller owns them.
+    dynamic_array<Mesh*> GetMeshPatches();
+    static Mesh* GetMeshForPatch(int x, int y, int level, const Heightmap& heightmap, const TerrainRenderer* renderer);
 
     // Type 0 static, 1 dynamic.
     void SetLightmapIndex(int index, int type) { m_LightmapIndex[type & 1] = index; }
@@ -118,6 +198,15 @@ private:
     void EnforceLodTransitions(QuadTreeNode& node);
     void ForceSplitParent(QuadTreeNode& node);
     bool IsNear(const QuadTreeNode& node) const;
+    void RecursiveRenderMeshes(QuadTreeNode& node);
+    void RecursiveRemoveMeshes(QuadTreeNode& node);
+    void RemoveMesh(QuadTreeNode& node);
+    void BuildRenderer(QuadTreeNode& node, bool rebuild, int edgeMask);
+    void RenderNode(QuadTreeNode& node);
+    void CreateQuadTreeNodeRenderer(QuadTreeNode& node, const Matrix4x4f& matrix, Material* material);
+    void DetachHandedOut();
+    void ForgetHandedOut(QuadTreeNodeRenderer& renderer);
+    friend class QuadTreeNodeRenderer;
 
     dynamic_array<QuadTreeNode> m_Quadtree;
     int m_Levels = 0;
@@ -128,4 +217,25 @@ private:
     Vector3f m_Position = Vector3f(0.0f, 0.0f, 0.0f);
     int m_LightmapIndex[2] = {0xFFFF, 0xFFFF};
     Vector4f m_LightmapST[2] = {Vector4f(1.0f, 1.0f, 0.0f, 0.0f), Vector4f(1.0f, 1.0f, 0.0f, 0.0f)};
+
+    // Submission inputs of the current frame.
+    bool m_CastShadows = false;
+    int m_Layer = 0;
+    Camera* m_Camera = nullptr;
+    Material* m_BasemapMaterial = nullptr;
+    Material* const* m_SplatMaterials = nullptr;
+    int m_SplatMaterialCount = 0;
+    int m_ReflectionProbeUsage = 0;
+    Transform* m_ProbeAnchor = nullptr;
+
+    dynamic_array<VertexBuffer*> m_FreeVertexBuffers;
+    struct CachedIndexBuffer
+    {
+        uint32_t indexCount = 0;
+        IndexBuffer* buffer = nullptr;
+    };
+    CachedIndexBuffer m_IndexBuffers[16];
+    VertexChannelsInfo m_VertexChannels;
+    MeshVertexFormat* m_MeshVertexFormat = nullptr;
+    dynamic_array<QuadTreeNodeRenderer*> m_HandedOut;
 };

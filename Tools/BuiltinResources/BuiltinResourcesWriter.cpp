@@ -49,6 +49,15 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
     return s_Shaders;
 }
 
+const char* GetOrvikTerrainShaderSource(OrvikTerrainShader shader)
+{
+    static const char* const kSources[kOrvikTerrainShaderCount] = {
+        kTerrain_Terrain_DiffuseSource,          kTerrain_Terrain_Diffuse_AddPassSource,  kTerrain_DiffuseSource,
+        kTerrain_Terrain_StandardSource,         kTerrain_Terrain_Standard_AddPassSource, kTerrain_Terrain_SpecularSource,
+        kTerrain_Terrain_Specular_AddPassSource, kTerrain_Terrain_Specular_BaseSource};
+    return shader >= 0 && shader < kOrvikTerrainShaderCount ? kSources[shader] : nullptr;
+}
+
 const char* GetOrvikSceneShaderSource(OrvikSceneShader shader)
 {
     switch (shader)

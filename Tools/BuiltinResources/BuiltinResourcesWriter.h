@@ -49,6 +49,22 @@ enum OrvikSceneShader
 };
 const char* GetOrvikSceneShaderSource(OrvikSceneShader shader);
 
+// The terrain's shaders of our own: the splat shaders with their add-pass
+// and base-map dependencies, found by name through a game's script mapper.
+enum OrvikTerrainShader
+{
+    kOrvikTerrainDiffuseShader,         // "Nature/Terrain/Diffuse"
+    kOrvikTerrainDiffuseAddPassShader,  // "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"
+    kOrvikDiffuseShader,                // "Diffuse"
+    kOrvikTerrainStandardShader,        // "Nature/Terrain/Standard"
+    kOrvikTerrainStandardAddPassShader, // "Hidden/TerrainEngine/Splatmap/Standard-AddPass"
+    kOrvikTerrainSpecularShader,        // "Nature/Terrain/Specular"
+    kOrvikTerrainSpecularAddPassShader, // "Hidden/TerrainEngine/Splatmap/Specular-AddPass"
+    kOrvikTerrainSpecularBaseShader,    // "Hidden/TerrainEngine/Splatmap/Specular-Base"
+    kOrvikTerrainShaderCount
+};
+const char* GetOrvikTerrainShaderSource(OrvikTerrainShader shader);
+
 // The UI's shaders of our own ("UI/Default", "UI/Default Font"), authored
 // beside the writer; games list them in their script mapper.
 enum OrvikUIShader

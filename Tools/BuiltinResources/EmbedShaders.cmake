@@ -14,3 +14,10 @@ foreach(_name Sprites-Default Orvik-Lit Orvik-LitTransparent Orvik-Unlit Interna
   string(MAKE_C_IDENTIFIER ${_name} _id)
   file(APPEND ${OUTPUT} "static const char* const k${_id}Source = R\"KROMELSOURCE(${_text})KROMELSOURCE\";\n")
 endforeach()
+# The terrain's shaders (in the parser's corpus beside the built-in ones).
+foreach(_name Terrain-Diffuse Terrain-Diffuse-AddPass Diffuse Terrain-Standard Terrain-Standard-AddPass Terrain-Specular
+    Terrain-Specular-AddPass Terrain-Specular-Base)
+  file(READ ${SOURCE_DIR}/../Terrain/${_name}.shader _text)
+  string(MAKE_C_IDENTIFIER ${_name} _id)
+  file(APPEND ${OUTPUT} "static const char* const kTerrain_${_id}Source = R\"KROMELSOURCE(${_text})KROMELSOURCE\";\n")
+endforeach()

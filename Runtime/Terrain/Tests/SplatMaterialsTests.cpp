@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/SplatMaterials.h"
+#include "Tools/BuiltinResources/BuiltinResourcesWriter.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -251,5 +252,60 @@ TEST(SplatMaterials, MissingShadersFallBackToDiffuseWithOneError)
     EXPECT_EQ(&diffuse, materials.GetBaseMapShader());
     ASSERT_EQ(1u, Passes(materials).size());
     EXPECT_EQ(&diffuse, Passes(materials)[0]->GetShader());
+}
+} // namespace
+
+namespace
+{
+TEST(SplatMaterials, TheEnginesTerrainShadersMakeTheirPassesAndBaseMap)
+{
+    struct Case
+    {
+        OrvikTerrainShader splat;
+        OrvikTerrainShader addPass;
+        OrvikTerrainShader base;
+        const char* names[3];
+    } cases[] = {
+        {kOrvikTerrainDiffuseShader,
+         kOrvikTerrainDiffuseAddPassShader,
+         kOrvikDiffuseShader,
+         {"Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Diffuse"}},
+        {kOrvikTerrainStandardShader,
+         kOrvikTerrainStandardAddPassShader,
+         kOrvikDiffuseShader,
+         {"Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", "Diffuse"}},
+        {kOrvikTerrainSpecularShader,
+         kOrvikTerrainSpecularAddPassShader,
+         kOrvikTerrainSpecularBaseShader,
+         {"Nature/Terrain/Specular", "Hidden/TerrainEngine/Splatmap/Specular-AddPass", "Hidden/TerrainEngine/Splatmap/Specular-Base"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.names[0]);
+        TerrainScope scope;
+        ShaderScope shaders(scope);
+        LogRecorder log;
+        Shader& addPass = shaders.Add(GetOrvikTerrainShaderSource(c.addPass));
+        Shader& base = shaders.Add(GetOrvikTerrainShaderSource(c.base));
+        Shader& splat = shaders.Add(GetOrvikTerrainShaderSource(c.splat));
+        std::vector<Texture2D*> textures;
+        for (int i = 0; i < 5; ++i)
+            textures.push_back(&scope.MakeTexture(4, ColorRGBA32(uint8_t(40 * i), 0, 0, 255)));
+        TerrainData& data = MakeLayeredData(scope, textures);
+        SplatMaterials materials(&data, PPtr<Material>(), c.names, ColorRGBA32(255, 255, 255, 255), 0.5f, -1.0f);
+        EXPECT_EQ(&splat, materials.GetSplatShader());
+        EXPECT_EQ(&base, materials.GetBaseMapShader());
+        const std::vector<Material*> passes = Passes(materials);
+        ASSERT_EQ(2u, passes.size());
+        EXPECT_EQ(&splat, passes[0]->GetShader());
+        EXPECT_EQ(&addPass, passes[1]->GetShader());
+        // Four layers per pass: the shaders say so.
+        EXPECT_EQ(textures[3], passes[0]->GetTexture(Indexed("_Splat", 3)));
+        EXPECT_EQ(textures[4], passes[1]->GetTexture(Indexed("_Splat", 0)));
+        ASSERT_NE(nullptr, materials.GetSplatBaseMaterial());
+        EXPECT_EQ(&base, materials.GetSplatBaseMaterial()->GetShader());
+        EXPECT_EQ(data.GetSplatDatabase().GetBasemap(), materials.GetSplatBaseMaterial()->GetTexture(SplatMaterials::kSLPropMainTex));
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+    }
 }
 } // namespace

@@ -16,7 +16,9 @@
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainModule.h"
@@ -294,6 +296,61 @@ TEST(TerrainManager, CullingSkipsUnseenLayersRebuildsMovedTerrainsAndLinksNeighb
     for (Orvik::GameObject* go : {&westObject, &eastObject, &hiddenObject})
         go->Deactivate(Orvik::kDeactivateNormal);
     CleanupModule_Terrain();
+}
+
+TEST(TerrainManager, CullingHandsSeenPatchesToTheCameraAndDrawsTreesAndDetailsWithinTheirDistances)
+{
+    TerrainScope scope;
+    TerrainCameraScope cameras(scope);
+    TerrainData& data = MakeCullData(scope);
+    TerrainManager manager;
+    Orvik::GameObject& seenObject = scope.MakeUser("Seen", true, false);
+    Orvik::GameObject& hiddenObject = scope.MakeUser("Hidden", true, false);
+    hiddenObject.SetLayer(5);
+    Terrain& seen = TerrainOf(seenObject);
+    Terrain& hidden = TerrainOf(hiddenObject);
+    for (Terrain* terrain : {&seen, &hidden})
+    {
+        terrain->SetTerrainData(&data);
+        manager.AddTerrain(terrain);
+    }
+    // From high above only the root is drawn, with the base-map material.
+    Camera& camera = *cameras.first;
+    camera.GetGameObject().GetTransform().SetPosition(Vector3f(16.0f, 5000.0f, 16.0f));
+    struct Case
+    {
+        float treeDistance;
+        float detailDistance;
+        int trees;
+        int details;
+    } cases[] = {{0.001f, 0.001f, 0, 0}, {0.002f, 0.001f, 1, 0}, {0.001f, 80.0f, 0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.treeDistance << ", " << c.detailDistance);
+        seen.Flush();
+        seen.m_TreeDistance = c.treeDistance;
+        seen.m_DetailObjectDistance = c.detailDistance;
+        manager.CullAllTerrains(1 << 0);
+        ASSERT_EQ(1u, seen.GetRenderers().size());
+        EXPECT_TRUE(hidden.GetRenderers().empty());
+        const Terrain::Renderers& record = seen.GetRenderers()[0];
+        EXPECT_EQ(c.trees, record.trees != nullptr ? record.trees->GetRenderCount() : 0);
+        EXPECT_EQ(c.details, record.details != nullptr ? record.details->GetRenderCount() : 0);
+        if (record.trees != nullptr && c.trees > 0)
+        {
+            // No baked probes: the trees get the empty range.
+            EXPECT_EQ(-1, record.trees->GetProbeOffset());
+            EXPECT_EQ(0, record.trees->GetProbeCount());
+        }
+        IntermediateRenderers& handed = camera.GetIntermediateRenderers();
+        ASSERT_EQ(1u, handed.GetRendererCount());
+        EXPECT_EQ(0, handed.GetSceneNodes()[0].renderer->GetLayer());
+        EXPECT_EQ(PPtr<Material>(seen.TryGetSplatBaseMaterial()).GetInstanceID(),
+                  handed.GetSceneNodes()[0].renderer->GetMaterial(0).GetInstanceID());
+        camera.ClearIntermediateRenderers();
+    }
+    for (Terrain* terrain : {&seen, &hidden})
+        manager.RemoveTerrain(terrain);
 }
 
 TEST(TerrainManager, TreesAreCollectedOnlyFromTerrainsThatDrawThem)
