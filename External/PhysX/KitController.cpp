@@ -443,7 +443,6 @@ PxController* KitControllerManager::createController(const PxCapsuleControllerDe
         actor->release();
         return nullptr;
     }
-    actor->userData = desc.userData;
     m_Scene.addActor(*actor);
     m_Controllers[m_Count++] = controller;
     return controller;
