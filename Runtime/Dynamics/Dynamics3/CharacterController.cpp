@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxShape.h"
@@ -12,6 +13,9 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Interfaces/RootMotionData.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/GameObjectBounds.h"
@@ -25,7 +29,36 @@ namespace
 {
 const float kMinSize = 0.00001f;
 const double kDoublePi = 3.14159265358979323846;
-CharacterController::HitDelivery* gHitDelivery = nullptr;
+// The managed hit record in its fields' declared order, sent to the game
+// object's receivers.
+void SendManagedHit(CharacterController& controller, const ControllerHitReport::RecordedControllerColliderHit& hit)
+{
+    MonoClass* klass = GetCommonScriptingClasses().controllerColliderHit;
+    if (klass == nullptr)
+        return;
+    MonoObject* record = scripting_object_new(klass);
+    if (record == nullptr)
+        return;
+    dynamic_array<MonoClassField*> fields(kMemTempAlloc);
+    scripting_class_get_fields(klass, fields);
+    if (fields.size() < 7)
+        return;
+    char* base = reinterpret_cast<char*>(record);
+    scripting_gc_wbarrier_set_field(record, base + scripting_field_get_offset(fields[0]), Scripting::ScriptingWrapperFor(&controller));
+    scripting_gc_wbarrier_set_field(record, base + scripting_field_get_offset(fields[1]), Scripting::ScriptingWrapperFor(hit.collider));
+    std::memcpy(base + scripting_field_get_offset(fields[2]), &hit.point, sizeof(Vector3f));
+    std::memcpy(base + scripting_field_get_offset(fields[3]), &hit.normal, sizeof(Vector3f));
+    std::memcpy(base + scripting_field_get_offset(fields[4]), &hit.motionDirection, sizeof(Vector3f));
+    std::memcpy(base + scripting_field_get_offset(fields[5]), &hit.motionLength, sizeof(float));
+    const SInt32 zero = 0;
+    std::memcpy(base + scripting_field_get_offset(fields[6]), &zero, sizeof(zero));
+    MessageData data;
+    data.type = kMessageParamMonoObject;
+    data.scriptParameter = record;
+    controller.SendMessageAny(kControllerColliderHit, data);
+}
+
+CharacterController::HitDelivery* gHitDelivery = SendManagedHit;
 
 Vector3f ToVector(const physx::PxExtendedVec3& p)
 {
@@ -177,7 +210,7 @@ void RegisterClass_CharacterController()
 
 void CharacterController::SetHitDelivery(HitDelivery* delivery)
 {
-    gHitDelivery = delivery;
+    gHitDelivery = delivery != nullptr ? delivery : SendManagedHit;
 }
 
 void CharacterController::Reset()

@@ -61,8 +61,8 @@ class CharacterController : public Collider
 {
 public:
     typedef ControllerHitReport::RecordedControllerColliderHit Hit;
-    // Hands one hit to the receivers of "OnControllerColliderHit"; set by the
-    // scripting layer, which builds the managed hit record.
+    // Hands one hit to the receivers of "OnControllerColliderHit": by
+    // default as the managed hit record; tests may watch the hits instead.
     typedef void HitDelivery(CharacterController& controller, const Hit& hit);
 
     CharacterController(MemLabelId label, ObjectCreationMode mode);
@@ -127,6 +127,7 @@ public:
     static void UpdateControllerManager();
     // At the physics module's clean-up.
     static void CleanupControllerManager();
+    // Null restores the managed record.
     static void SetHitDelivery(HitDelivery* delivery);
 
 private:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "External/PhysX/PxActor.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Tests/StepTestSupport.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Testing/TransferTestSupport.h"
@@ -53,10 +55,16 @@ struct StoredController
 };
 
 int gDeliveredHits = 0;
-void CountHit(CharacterController&, const CharacterController::Hit&)
+// What a receiver does with each hit.
+std::function<void(CharacterController&, const CharacterController::Hit&)> gOnHit;
+void CountHit(CharacterController& controller, const CharacterController::Hit& hit)
 {
     ++gDeliveredHits;
+    if (gOnHit)
+        gOnHit(controller, hit);
 }
+// Makes a box collider a receiver of controller hits.
+void IgnoreHit(void*, int, MessageData&) {}
 
 class CharacterControllerTest : public SceneStepTest
 {
@@ -70,6 +78,7 @@ public:
         Collider::InitializeClass();
         MeshCollider::InitializeClass();
         CharacterController::InitializeClass();
+        GameObject::RegisterMessageHandler(BoxCollider::GetClassIDStatic(), kControllerColliderHit, IgnoreHit, kMessageParamMonoObject);
         GameObject::InitializeMessageHandlers();
     }
 
@@ -87,6 +96,7 @@ protected:
     void TearDown() override
     {
         CharacterController::SetHitDelivery(nullptr);
+        gOnHit = nullptr;
         SceneStepTest::TearDown();
     }
 
@@ -245,5 +255,55 @@ TEST_F(CharacterControllerTest, ANewSceneTakesTheControllersWithTheOldManager)
     controller.Create(nullptr);
     EXPECT_NE(controller.GetController(), nullptr);
     EXPECT_EQ(gControllerManager->getNbControllers(), 1u);
+}
+TEST_F(CharacterControllerTest, AReceiverThatTakesTheControllerAwayStopsTheHitsAndTheTransformStays)
+{
+    CharacterController& controller = Standing();
+    // A receiver on the controller's own object, which never blocks it.
+    Add<BoxCollider>(controller.GetGameObject());
+    GameObject& wall = Make("wall");
+    wall.GetTransform().SetPosition(Vector3f(1.0f, 1.0f, 0.0f));
+    Add<BoxCollider>(wall).SetSize(Vector3f(0.2f, 2.0f, 10.0f));
+    for (int i = 0; i < 8; ++i)
+        controller.Move(Vector3f(0.1f, -0.01f, 0.0f));
+    const int plain = gDeliveredHits;
+    ASSERT_GE(plain, 8);
+
+    gDeliveredHits = 0;
+    const Vector3f before = controller.GetTransform().GetPosition();
+    gOnHit = [](CharacterController& hit, const CharacterController::Hit&) { hit.GetGameObject().Deactivate(Orvik::kDeactivateNormal); };
+    controller.Move(Vector3f(0.1f, -0.01f, 0.0f));
+    EXPECT_EQ(gDeliveredHits, 1);
+    EXPECT_EQ(controller.GetController(), nullptr);
+    EXPECT_EQ(controller.GetTransform().GetPosition(), before);
+}
+
+TEST_F(CharacterControllerTest, AMoveFromInsideAReceiverDeliversOnlyItsOwnHits)
+{
+    CharacterController& controller = Standing();
+    Add<BoxCollider>(controller.GetGameObject());
+    // One plain move: its hits.
+    controller.Move(Vector3f(0.1f, -0.01f, 0.0f));
+    const int perMove = gDeliveredHits;
+    ASSERT_GE(perMove, 1);
+
+    gDeliveredHits = 0;
+    int depth = 0, inner = 0;
+    gOnHit = [&](CharacterController& hit, const CharacterController::Hit&)
+    {
+        if (depth > 0)
+        {
+            ++inner;
+            return;
+        }
+        ++depth;
+        hit.Move(Vector3f(0.1f, -0.01f, 0.0f));
+        --depth;
+    };
+    controller.Move(Vector3f(0.1f, -0.01f, 0.0f));
+    // Each outer hit started one inner move, which delivered its own hits alone.
+    const int outer = gDeliveredHits - inner;
+    EXPECT_EQ(outer, perMove);
+    EXPECT_EQ(inner, outer * perMove);
 }
 } // namespace
