@@ -12,8 +12,10 @@
 
 const size_t kFuzzPhysicsHeaderSize = 1 + 1 + 4 + 40;
 
-const int kFuzzPhysicsColliderKinds = 5;
-// The collider bytes of a mesh collider and of a terrain collider over fuzzed terrain data.
+const int kFuzzPhysicsColliderKinds = 6;
+// The collider bytes of a mesh collider and of a terrain collider over fuzzed
+// terrain data; a character controller's bytes, its moves from the body bytes.
 const int kFuzzPhysicsMeshCollider = 3;
 const int kFuzzPhysicsTerrainCollider = 4;
+const int kFuzzPhysicsCharacterController = 5;
 const int kFuzzPhysicsJointKinds = 6;

@@ -23,6 +23,7 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Dynamics3/Joint.h"
+#include "Runtime/Dynamics/Dynamics3/CharacterController.h"
 #include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
@@ -105,7 +106,7 @@ void Initialize()
     s_BoxMesh->SetSubMeshCount(1);
     s_BoxMesh->SetIndices(triangles, 36, 0, kPrimitiveTriangles);
     for (int classID : {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider),
-                        int(CLASS_MeshCollider), int(CLASS_TerrainData), int(CLASS_TerrainCollider)})
+                        int(CLASS_MeshCollider), int(CLASS_TerrainData), int(CLASS_TerrainCollider), int(CLASS_CharacterController)})
         FuzzTypeTreeOf(classID);
     for (int classID : kJointClasses)
         if (classID != 0)
@@ -201,6 +202,35 @@ void FuzzTerrain(uint8_t reader, const float* pose, const uint8_t* records, size
     DestroySingleObject(go);
     DestroySingleObject(data);
 }
+// A controller read from the record, on the trunk's scene, moved by motions
+// taken from the first bytes (whatever floats they make), simple moves and a
+// teleport, then stepped.
+void FuzzController(uint8_t reader, const float* pose, const uint8_t* records, size_t motionSize, size_t controllerSize)
+{
+    CharacterController* controller = Make<CharacterController>(CLASS_CharacterController);
+    controller->Reset();
+    Read(*controller, reader, records + motionSize, controllerSize);
+    Orvik::GameObject* go = nullptr;
+    Transform& transform = MakeObject(go, pose);
+    Orvik::GameObject::AddComponentInternal(*go, *controller);
+    controller->CheckConsistency();
+    go->SetSelfActive(true);
+    controller->SetStepOffset(controller->GetStepOffset());
+    (void)controller->GetBounds();
+    for (size_t at = 0; at + 12 <= motionSize && at < 12 * 8; at += 12)
+    {
+        Vector3f motion;
+        std::memcpy(&motion, records + at, sizeof(motion));
+        (void)controller->Move(motion);
+        (void)controller->SimpleMove(motion);
+    }
+    transform.SetPosition(transform.GetPosition() + Vector3f(0.0f, 1.0f, 0.0f));
+    (void)controller->Move(Vector3f(0.1f, -0.1f, 0.1f));
+    Step(Ray(Vector3f(0.0f, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f)));
+    DestroySingleObject(controller);
+    DestroySingleObject(&transform);
+    DestroySingleObject(go);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -222,6 +252,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (kind == kFuzzPhysicsTerrainCollider)
     {
         FuzzTerrain(reader, pose, records, bodySize, rest);
+        return 0;
+    }
+    if (kind == kFuzzPhysicsCharacterController)
+    {
+        FuzzController(reader, pose, records, bodySize, rest);
         return 0;
     }
     const int colliderClass = kColliderClasses[kind];

@@ -57,6 +57,31 @@ namespace OrvikEngine
         public ContactPoint[] contacts { get { return m_Contacts; } }
     }
 
+    // What "OnControllerColliderHit" carries, filled by the engine in this
+    // field order: the moving controller, the collider it met, the contact
+    // point and normal, the direction and length of the motion, and a word
+    // the engine leaves 0.
+    [StructLayout(LayoutKind.Sequential)]
+    public partial class ControllerColliderHit
+    {
+        internal CharacterController m_Controller;
+        internal Collider m_Collider;
+        internal Vector3 m_Point;
+        internal Vector3 m_Normal;
+        internal Vector3 m_MoveDirection;
+        internal float m_MoveLength;
+        internal int m_Push;
+
+        public CharacterController controller { get { return m_Controller; } }
+        public Collider collider { get { return m_Collider; } }
+        public GameObject gameObject { get { return m_Collider != null ? m_Collider.gameObject : null; } }
+        public Transform transform { get { return m_Collider != null ? m_Collider.transform : null; } }
+        public Vector3 point { get { return m_Point; } }
+        public Vector3 normal { get { return m_Normal; } }
+        public Vector3 moveDirection { get { return m_MoveDirection; } }
+        public float moveLength { get { return m_MoveLength; } }
+    }
+
     // One query hit. 48 bytes: the collider is stored by the engine through
     // the write barrier, never as a native pointer.
     [StructLayout(LayoutKind.Sequential)]

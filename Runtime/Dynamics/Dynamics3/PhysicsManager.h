@@ -176,6 +176,8 @@ public:
     static void CleanupClass();
 
     const Vector3f& GetGravity() const { return m_Gravity; }
+    // The seconds of all fixed steps simulated so far.
+    double GetSimulationTime() const { return m_SimulationTime; }
     // Equal in all three components: nothing; else stored and set on the
     // scenes, and every body of the depth lists woken.
     void SetGravity(const Vector3f& gravity);
