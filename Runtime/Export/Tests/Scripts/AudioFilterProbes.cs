@@ -49,6 +49,27 @@ public class ProbeSineGenerator : ZeruVizorozud
     }
 }
 
+// A generator that notes whether another filter's block was running when its
+// own began.
+public class ProbeOverlapFilter : ZeruVizorozud
+{
+    static int s_Inside;
+    static int s_Overlaps;
+    public int blocks;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        if (System.Threading.Interlocked.Increment(ref s_Inside) > 1)
+            System.Threading.Interlocked.Increment(ref s_Overlaps);
+        blocks++;
+        for (int i = 0; i < data.Length; i++)
+            data[i] = 0.25f * (float)System.Math.Sin(i * 0.05);
+        System.Threading.Interlocked.Decrement(ref s_Inside);
+    }
+
+    public static int Overlaps { get { return s_Overlaps; } }
+}
+
 public static class AudioFilterProbes
 {
     public static Component Make(string kind)
@@ -70,12 +91,21 @@ public static class AudioFilterProbes
         return go.AddComponent<ProbeSineGenerator>();
     }
 
-    // "blocks length channels" of the gain, "blocks" of the thrower.
+    public static Component AddOverlap(GameObject go)
+    {
+        return go.AddComponent<ProbeOverlapFilter>();
+    }
+
+    // "blocks length channels" of the gain, "blocks overlaps" of the overlap
+    // probe, "blocks" of the thrower.
     public static string Seen(Component filter)
     {
         ProbeGainFilter gain = filter as ProbeGainFilter;
         if (gain != null)
             return gain.blocks + " " + gain.lastLength + " " + gain.lastChannels;
+        ProbeOverlapFilter overlap = filter as ProbeOverlapFilter;
+        if (overlap != null)
+            return overlap.blocks + " " + ProbeOverlapFilter.Overlaps;
         return ((ProbeThrowingFilter)filter).blocks.ToString();
     }
 
