@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The fixtures' GL device type comes first.
@@ -99,7 +101,7 @@ protected:
         if (IsSkipped())
             return;
         m_WavPath = MakeTempFolder(GetTestHome(), "audio-filters") + "/mix.wav";
-        setenv("ORVIK_AUDIO_OUTPUT", ("wav:" + m_WavPath).c_str(), 1);
+        setenv("ORVIK_AUDIO_OUTPUT", m_Output != nullptr ? m_Output : ("wav:" + m_WavPath).c_str(), 1);
         m_Previous = GetManagerPtrFromContext(ManagerContext::kAudioManager);
         m_Manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
         m_Manager->m_DSPBufferSize = 1024;
@@ -168,6 +170,8 @@ protected:
     }
 
     static bool s_Published;
+    // The kit's output: null for the WAV file of the test.
+    const char* m_Output = nullptr;
     std::string m_WavPath;
     AudioManager* m_Manager = nullptr;
     Object* m_Previous = nullptr;
@@ -452,4 +456,39 @@ TEST_F(AudioFilterScripting, AGainAddedToAPlayingSourceJoinsItsWetGroupAndBypass
     EXPECT_NEAR(0.5f * dry, Rms(wave, start + 1024, added), 0.01f);
     EXPECT_NEAR(dry, Rms(wave, added + 1024, bypassed), 0.01f);
     EXPECT_NEAR(0.5f * dry, Rms(wave, bypassed + 1024, restored), 0.01f);
+}
+
+namespace
+{
+// Over the kit's no-sound output: its mixer thread runs in real time.
+class AudioFilterScriptingRealTime : public AudioFilterScripting
+{
+public:
+    AudioFilterScriptingRealTime() { m_Output = "none"; }
+};
+
+std::string SleepingSeen()
+{
+    ScriptingInvocation invocation("Assembly-CSharp.dll", "", "AudioFilterProbes", "SleepingSeen");
+    return MonoStringToCppChecked(invocation.InvokeChecked());
+}
+} // namespace
+
+TEST_F(AudioFilterScriptingRealTime, AComponentDestroyedWhileItsFilterSleepsWaitsOutTheBlock)
+{
+    Orvik::GameObject& ears = CreateGameObject("probe sleeping listener", "Transform", "AudioListener", nullptr);
+    MonoObject* filter = AddTo(ears, "AddSleeping");
+    ASSERT_NE(nullptr, filter);
+    PlaySine();
+    // Until the mixer thread is inside a block (the filter sleeps there for a
+    // tenth of a second).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string seen;
+    while ((seen = SleepingSeen()) != "1 1" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ("1 1", seen) << "the filter was never caught inside its block";
+    DestroyObjectHighLevel(&ears);
+    // Destroying returned only once no block was inside the script.
+    seen = SleepingSeen();
+    EXPECT_EQ(" 0", seen.substr(1)) << seen;
 }

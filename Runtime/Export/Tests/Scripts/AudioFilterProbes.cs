@@ -70,6 +70,32 @@ public class ProbeOverlapFilter : ZeruVizorozud
     public static int Overlaps { get { return s_Overlaps; } }
 }
 
+// A gain that sleeps inside its block, noting when it went in and whether it
+// is still there.
+public class ProbeSleepingFilter : ZeruVizorozud
+{
+    static int s_Entered;
+    static int s_Inside;
+    public float gain = 0.5f;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        System.Threading.Interlocked.Increment(ref s_Inside);
+        System.Threading.Interlocked.Exchange(ref s_Entered, 1);
+        System.Threading.Thread.Sleep(100);
+        for (int i = 0; i < data.Length; i++)
+            data[i] *= gain;
+        System.Threading.Interlocked.Decrement(ref s_Inside);
+    }
+
+    // "entered inside": whether a block began since the last look, and how
+    // many blocks are running now.
+    public static string Take()
+    {
+        return System.Threading.Interlocked.Exchange(ref s_Entered, 0) + " " + System.Threading.Interlocked.CompareExchange(ref s_Inside, 0, 0);
+    }
+}
+
 public static class AudioFilterProbes
 {
     public static Component Make(string kind)
@@ -89,6 +115,16 @@ public static class AudioFilterProbes
     public static Component AddGenerator(GameObject go)
     {
         return go.AddComponent<ProbeSineGenerator>();
+    }
+
+    public static Component AddSleeping(GameObject go)
+    {
+        return go.AddComponent<ProbeSleepingFilter>();
+    }
+
+    public static string SleepingSeen()
+    {
+        return ProbeSleepingFilter.Take();
     }
 
     public static Component AddOverlap(GameObject go)
