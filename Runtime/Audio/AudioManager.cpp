@@ -891,6 +891,17 @@ void AudioManager::StopSources()
     }
 }
 
+void AudioManager::OnMixerChanged()
+{
+    // The mixers' own groups join this once mixers exist.
+    for (auto it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        AudioSource* source = it->GetData();
+        ++it;
+        source->ConfigureFMODGroups();
+    }
+}
+
 bool AudioManager::IsPlaying(const AudioSource* source) const
 {
     return source->m_PlayingSourcesNode.IsInList();

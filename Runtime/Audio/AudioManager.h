@@ -99,6 +99,9 @@ public:
     uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
     // Stops every playing source and its one-shots.
     void StopSources();
+    // Routes the groups of every playing source again (after a change of
+    // their mixer targets).
+    void OnMixerChanged();
     bool IsPlaying(const AudioSource* source) const;
     bool IsScheduled(const AudioSource* source) const;
 

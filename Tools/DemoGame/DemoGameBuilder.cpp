@@ -3,7 +3,7 @@
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
 //                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>] [--no-skinned-cylinder]
 //                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene] [--render-texture-scene]
-//                     [--lights-scene] [--drawing-scene] [--navigation-scene]
+//                     [--lights-scene] [--drawing-scene] [--navigation-scene] [--audio-scene]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -32,7 +32,8 @@
 // DemoNavigation loads two more levels additively, the ground's navigation
 // data) and its three other levels; --physics2d-scene the 2D physics scene
 // (a camera whose script DemoPhysics2D logs the positions of four sprites
-// with 2D bodies every fixed step).
+// with 2D bodies every fixed step); --audio-scene the audio scene (a camera
+// with the listener, and the music source with its fading script filter).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
                      "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
-                     "[--physics-scene] [--physics2d-scene]\n",
+                     "[--physics-scene] [--physics2d-scene] [--audio-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
             options.displayResolutionDialog = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--content-scene") == 0 && i + 1 < argc)
             options.contentFilesFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--audio-scene") == 0)
+            options.audioScene = true;
         else if (std::strcmp(argv[i], "--gui-scene") == 0)
             options.guiScene = true;
         else if (std::strcmp(argv[i], "--ui-scene") == 0)

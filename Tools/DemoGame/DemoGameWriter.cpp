@@ -180,6 +180,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {kDemoNavigationLevels[0].c_str(), {"DemoNavigation"}};
     if (options.physics2DScene)
         return {"Assets/Physics2D.scene", {"DemoPhysics2D"}};
+    if (options.audioScene)
+        return {"Assets/Audio.scene", {}};
     return {"Assets/Demo.scene", {"DemoLogger", "DemoDriver"}};
 }
 
@@ -204,7 +206,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     const bool content = crate != nullptr;
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
-                       options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene;
+                       options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene ||
+                       options.audioScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -340,6 +343,18 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         writer.AddObject(nextID++, go);
         writer.AddObject(nextID++, go.GetTransform());
         writer.AddObject(nextID++, *camera);
+    }
+
+    // The audio scene: one camera with the listener, and the music.
+    if (options.audioScene)
+    {
+        Orvik::GameObject& go = CreateGameObject("Demo Audio", "Transform", "Camera", nullptr);
+        roots.push_back(&go);
+        writer.AddObject(nextID++, go);
+        writer.AddObject(nextID++, go.GetTransform());
+        writer.AddObject(nextID++, *go.QueryComponent<Camera>());
+        MapDemoAudioAssets(writer);
+        AddDemoAudioToScene(writer, nextID, roots, go);
     }
 
     // The UI scene: its camera (carrying the script) and its canvases.

@@ -81,6 +81,9 @@ struct DemoGameOptions
     // "Demo Settings", a camera clearing to a plain colour, whose script
     // DemoSettings changes the window's resolution and the quality level.
     bool settingsScene = false;
+    // The audio scene: one camera with the listener, and the fading music (the
+    // small scene of the fuzz seeds).
+    bool audioScene = false;
     // The render-to-texture scene in place of the demo scene
     // (Tools/DemoGame/DemoRenderTexture.h): a main camera carrying the script
     // DemoRenderTexture, which makes the rest.

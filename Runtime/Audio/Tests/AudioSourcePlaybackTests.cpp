@@ -1,9 +1,11 @@
 // Audio sources playing clips over the kit's WAV output: starts at once,
 // after a delay and at a DSP time, resuming, one-shots and their volume,
-// stopping, the stored position, and the refusals.
+// stopping, the stored position, the refusals, a clip played backwards and
+// the velocity mode under a rigid body.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
@@ -97,10 +100,14 @@ TEST_F(AudioSourcePlayback, PlayStartsAtOnceAfterADelayOrAtADSPTime)
     {
         const char* name;
         double time;
+        const char* clockStart; // the kit's clock at start-up, or null for 0
     };
-    for (const Case& c : {Case{"at once", 0.0}, Case{"half a second after the next update", -0.5}, Case{"at DSP time 0.25 s", 0.25}})
+    // The 10 s case starts the kit's clock a tenth of a second before it.
+    for (const Case& c : {Case{"at once", 0.0, nullptr}, Case{"half a second after the next update", -0.5, nullptr},
+                          Case{"at DSP time 0.25 s", 0.25, nullptr}, Case{"at DSP time 10 s", 10.0, "475200"}})
     {
         SCOPED_TRACE(c.name);
+        ScopedAudioEnvironment clockStart("ORVIK_AUDIO_CLOCK_START", c.clockStart);
         TestAudioManager audio;
         AudioSource& source = MakeSource(&MakeClip());
         audio.system()->update(); // the clock is past 0
@@ -112,7 +119,11 @@ TEST_F(AudioSourcePlayback, PlayStartsAtOnceAfterADelayOrAtADSPTime)
             audio.manager().Update();
         EXPECT_TRUE(audio.manager().IsPlaying(&source));
         const AudioAnalysis::Wave wave = audio.FinishAndRead();
-        const long expected = c.time == 0.0 ? long(clock) : c.time < 0.0 ? long(clock) + 24000 : 12000;
+        // Frames of the file count from the clock's start.
+        const long start = c.clockStart != nullptr ? std::atol(c.clockStart) : 0;
+        const long expected = c.time == 0.0  ? long(clock) - start
+                              : c.time < 0.0 ? long(clock) - start + 24000
+                                             : long(c.time * 48000) - start;
         EXPECT_EQ(expected, Onset(wave));
     }
 }
@@ -211,4 +222,61 @@ TEST_F(AudioSourcePlayback, AListenerPauseMovesAScheduledStartByTheHeldTicks)
         audio.manager().Update();
     const AudioAnalysis::Wave wave = audio.FinishAndRead();
     EXPECT_EQ(long(24000 + heldTicks), Onset(wave));
+}
+
+TEST_F(AudioSourcePlayback, ANegativePitchPlaysAPCMClipBackwards)
+{
+    // Two clicks, 2,000 and 6,000 frames into half a second.
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Clicks(24000, 1, {2000, 6000}), 1, 48000);
+    ASSERT_TRUE(WriteFileContent(m_Data + "/clicks.resource", std::string(wav.begin(), wav.end())));
+    m_Resource.m_Source = (m_Data + "/clicks.resource").c_str();
+    m_Resource.m_Size = wav.size();
+    TestAudioManager audio;
+    AudioSource& source = MakeSource(&MakeClip());
+    source.SetPitch(-1.0f);
+    EXPECT_FLOAT_EQ(-1.0f, source.GetPitch());
+    // Started from its last frame, as a script sets a reversed clip's time.
+    source.SetSamplePosition(23999);
+    audio.system()->update();
+    const long clock = long(KitClock(audio.system()));
+    source.Play(0.0);
+    ASSERT_TRUE(source.m_Channel);
+    for (int i = 0; i < 40; ++i)
+        audio.manager().Update();
+    const AudioAnalysis::Wave wave = audio.FinishAndRead();
+    std::vector<long> onsets;
+    for (size_t f = size_t(clock); f < wave.Frames(); ++f)
+        if (std::fabs(wave.At(f, 0)) > 1e-4f && (onsets.empty() || long(f) - onsets.back() > 100))
+            onsets.push_back(long(f) - clock);
+    // From the end towards the start: the later click sounds first.
+    ASSERT_EQ(2u, onsets.size()) << ::testing::PrintToString(onsets);
+    EXPECT_NEAR(23999 - 6000, onsets[0], 2);
+    EXPECT_NEAR(23999 - 2000, onsets[1], 2);
+}
+
+TEST_F(AudioSourcePlayback, AnAutomaticVelocityModeResolvesToTheFixedStepUnderARigidbody)
+{
+    TestAudioManager audio;
+    struct Case
+    {
+        const char* name;
+        bool underBody;
+        int mode;
+    };
+    for (const Case& c : {Case{"under a body", true, 1}, Case{"on its own", false, 2}})
+    {
+        SCOPED_TRACE(c.name);
+        AudioSource& source = MakeSource(&MakeClip());
+        if (c.underBody)
+        {
+            Orvik::GameObject& body = CreateGameObject("body", "Transform", "Rigidbody", nullptr);
+            m_Objects.push_back(&body);
+            source.GetComponent<Transform>().SetParent(&body.GetComponent<Transform>(), kKeepWorldPose);
+        }
+        ASSERT_EQ(0, source.m_VelocityUpdateMode);
+        source.Play(0.0);
+        audio.manager().Update();
+        EXPECT_EQ(c.mode, source.m_VelocityUpdateMode);
+        source.Stop(false);
+    }
 }

@@ -361,6 +361,18 @@ TEST_F(AudioSourceTest, TheGroupsRouteDryWetAndTargetByTheFlags)
     EXPECT_EQ(manager.GetChannelGroup_NoFX_IgnoreVolume(), ParentOf(source.m_wetGroup));
     source.SetBypassListenerEffects(false);
     EXPECT_EQ(manager.GetChannelGroup_FX_IgnoreVolume(), ParentOf(source.m_wetGroup));
+    // A flag changed without its setter: a mixer change routes the playing
+    // sources again, and only those.
+    AudioSource& idle = Make<AudioSource>();
+    idle.CreateFMODGroups();
+    source.m_IgnoreListenerVolume = false;
+    idle.m_IgnoreListenerVolume = true;
+    manager.AddAudioSource(&source);
+    manager.OnMixerChanged();
+    EXPECT_EQ(manager.GetChannelGroup_FX_UseVolume(), ParentOf(source.m_wetGroup));
+    EXPECT_EQ(manager.GetChannelGroup_FX_UseVolume(), ParentOf(idle.m_wetGroup));
+    manager.RemoveAudioSource(&source);
+    idle.Cleanup();
     source.Cleanup();
     EXPECT_EQ(nullptr, source.m_dryGroup);
     EXPECT_EQ(nullptr, source.m_wetGroup);

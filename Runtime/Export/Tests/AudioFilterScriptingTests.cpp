@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The fixtures' GL device type comes first.
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -98,7 +101,7 @@ protected:
         if (IsSkipped())
             return;
         m_WavPath = MakeTempFolder(GetTestHome(), "audio-filters") + "/mix.wav";
-        setenv("ORVIK_AUDIO_OUTPUT", ("wav:" + m_WavPath).c_str(), 1);
+        setenv("ORVIK_AUDIO_OUTPUT", m_Output != nullptr ? m_Output : ("wav:" + m_WavPath).c_str(), 1);
         m_Previous = GetManagerPtrFromContext(ManagerContext::kAudioManager);
         m_Manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
         m_Manager->m_DSPBufferSize = 1024;
@@ -167,6 +170,8 @@ protected:
     }
 
     static bool s_Published;
+    // The kit's output: null for the WAV file of the test.
+    const char* m_Output = nullptr;
     std::string m_WavPath;
     AudioManager* m_Manager = nullptr;
     Object* m_Previous = nullptr;
@@ -367,4 +372,123 @@ TEST_F(AudioFilterScripting, ASourceWithOnlyAGeneratorPlaysItsUnitAndLeavesAList
     EXPECT_NEAR(1000.0, AudioAnalysis::StrongestFrequency(wave, 0, bufferLength * 2, 4096), 15.0);
     EXPECT_GT(Rms(wave, bufferLength * 2, bufferLength * 8), 0.1f);
     DestroyObjectHighLevel(&go);
+}
+
+TEST_F(AudioFilterScripting, FiltersOnTwoSourcesNeverRunAtOnce)
+{
+    std::vector<Orvik::GameObject*> objects;
+    std::vector<MonoObject*> filters;
+    for (int i = 0; i < 2; ++i)
+    {
+        Orvik::GameObject& go = CreateGameObject("probe overlap", "Transform", "AudioSource", nullptr);
+        objects.push_back(&go);
+        MonoObject* filter = AddTo(go, "AddOverlap");
+        ASSERT_NE(nullptr, filter);
+        m_Handles.push_back(scripting_gchandle_new(filter));
+        filters.push_back(filter);
+        go.QueryComponent<AudioSource>()->Play(0.0);
+        ASSERT_NE(nullptr, go.QueryComponent<AudioSource>()->m_PlayingDSP);
+    }
+    for (int i = 0; i < 10; ++i)
+        m_Manager->Update();
+    for (MonoObject* filter : filters)
+    {
+        const std::string seen = MonoStringToCppChecked(CallFilterProbe("Seen", filter));
+        EXPECT_GE(std::atoi(seen.c_str()), 10) << seen;
+        EXPECT_EQ(" 0", seen.substr(seen.find(' '))) << seen;
+    }
+    for (Orvik::GameObject* go : objects)
+        DestroyObjectHighLevel(go);
+}
+
+TEST_F(AudioFilterScripting, AGainAddedToAPlayingSourceJoinsItsWetGroupAndBypassingEffectsSkipsIt)
+{
+    // A looping mono sine of amplitude 0.5 as the source's clip, from a
+    // resource file under the current folder (the kit opens files there).
+    const std::string folder = MakeTempFolder(GetTestHome(), "audio-source-filter");
+    const std::string previous = File::GetCurrentDirectory();
+    File::SetCurrentDirectory(folder);
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 440.0, 0.5f), 1, 48000);
+    ASSERT_TRUE(WriteFileContent(folder + "/sine.resource", std::string(wav.begin(), wav.end())));
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    clip->m_Resource.m_Source = (folder + "/sine.resource").c_str();
+    clip->m_Resource.m_Size = wav.size();
+    clip->m_Channels = 1;
+    clip->m_Frequency = 48000;
+    clip->m_Length = 1.0f;
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Orvik::GameObject& go = CreateGameObject("probe source", "Transform", "AudioSource", nullptr);
+    AudioSource& source = *go.QueryComponent<AudioSource>();
+    source.m_audioClip = clip;
+    source.SetLoop(true);
+    source.Play(0.0);
+    ASSERT_TRUE(source.m_Channel);
+    source.m_Channel->set3DPanLevel(0.0f);
+    FMOD::System* system = m_Manager->GetFMODSystem();
+    auto run = [&](int updates)
+    {
+        for (int i = 0; i < updates; ++i)
+            m_Manager->Update();
+        return size_t(Clock(system));
+    };
+    const size_t start = run(10);
+    // Added while the source plays: in its wet group at once.
+    MonoObject* gain = AddTo(go, "AddGain");
+    ASSERT_NE(nullptr, gain);
+    m_Handles.push_back(scripting_gchandle_new(gain));
+    const size_t added = run(10);
+    source.SetBypassEffects(true);
+    const size_t bypassed = run(10);
+    source.SetBypassEffects(false);
+    const size_t restored = run(10);
+    // Its group may still run while bypassed; what it hears is the test below.
+    const std::string seen = MonoStringToCppChecked(CallFilterProbe("Seen", gain));
+    EXPECT_GE(std::atoi(seen.c_str()), 20) << seen;
+    source.Stop(true);
+    DestroyObjectHighLevel(&go);
+    DestroySingleObject(clip);
+    File::SetCurrentDirectory(previous);
+    const AudioAnalysis::Wave wave = Finish();
+    ASSERT_GE(wave.Frames(), restored);
+    // Each stretch without its first block, where the change lands.
+    const float dry = Rms(wave, 1024, start);
+    EXPECT_GT(dry, 0.1f);
+    EXPECT_NEAR(0.5f * dry, Rms(wave, start + 1024, added), 0.01f);
+    EXPECT_NEAR(dry, Rms(wave, added + 1024, bypassed), 0.01f);
+    EXPECT_NEAR(0.5f * dry, Rms(wave, bypassed + 1024, restored), 0.01f);
+}
+
+namespace
+{
+// Over the kit's no-sound output: its mixer thread runs in real time.
+class AudioFilterScriptingRealTime : public AudioFilterScripting
+{
+public:
+    AudioFilterScriptingRealTime() { m_Output = "none"; }
+};
+
+std::string SleepingSeen()
+{
+    ScriptingInvocation invocation("Assembly-CSharp.dll", "", "AudioFilterProbes", "SleepingSeen");
+    return MonoStringToCppChecked(invocation.InvokeChecked());
+}
+} // namespace
+
+TEST_F(AudioFilterScriptingRealTime, AComponentDestroyedWhileItsFilterSleepsWaitsOutTheBlock)
+{
+    Orvik::GameObject& ears = CreateGameObject("probe sleeping listener", "Transform", "AudioListener", nullptr);
+    MonoObject* filter = AddTo(ears, "AddSleeping");
+    ASSERT_NE(nullptr, filter);
+    PlaySine();
+    // Until the mixer thread is inside a block (the filter sleeps there for a
+    // tenth of a second).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string seen;
+    while ((seen = SleepingSeen()) != "1 1" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ("1 1", seen) << "the filter was never caught inside its block";
+    DestroyObjectHighLevel(&ears);
+    // Destroying returned only once no block was inside the script.
+    seen = SleepingSeen();
+    EXPECT_EQ(" 0", seen.substr(1)) << seen;
 }

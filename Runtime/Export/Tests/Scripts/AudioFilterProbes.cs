@@ -49,6 +49,53 @@ public class ProbeSineGenerator : ZeruVizorozud
     }
 }
 
+// A generator that notes whether another filter's block was running when its
+// own began.
+public class ProbeOverlapFilter : ZeruVizorozud
+{
+    static int s_Inside;
+    static int s_Overlaps;
+    public int blocks;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        if (System.Threading.Interlocked.Increment(ref s_Inside) > 1)
+            System.Threading.Interlocked.Increment(ref s_Overlaps);
+        blocks++;
+        for (int i = 0; i < data.Length; i++)
+            data[i] = 0.25f * (float)System.Math.Sin(i * 0.05);
+        System.Threading.Interlocked.Decrement(ref s_Inside);
+    }
+
+    public static int Overlaps { get { return s_Overlaps; } }
+}
+
+// A gain that sleeps inside its block, noting when it went in and whether it
+// is still there.
+public class ProbeSleepingFilter : ZeruVizorozud
+{
+    static int s_Entered;
+    static int s_Inside;
+    public float gain = 0.5f;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        System.Threading.Interlocked.Increment(ref s_Inside);
+        System.Threading.Interlocked.Exchange(ref s_Entered, 1);
+        System.Threading.Thread.Sleep(100);
+        for (int i = 0; i < data.Length; i++)
+            data[i] *= gain;
+        System.Threading.Interlocked.Decrement(ref s_Inside);
+    }
+
+    // "entered inside": whether a block began since the last look, and how
+    // many blocks are running now.
+    public static string Take()
+    {
+        return System.Threading.Interlocked.Exchange(ref s_Entered, 0) + " " + System.Threading.Interlocked.CompareExchange(ref s_Inside, 0, 0);
+    }
+}
+
 public static class AudioFilterProbes
 {
     public static Component Make(string kind)
@@ -70,12 +117,31 @@ public static class AudioFilterProbes
         return go.AddComponent<ProbeSineGenerator>();
     }
 
-    // "blocks length channels" of the gain, "blocks" of the thrower.
+    public static Component AddSleeping(GameObject go)
+    {
+        return go.AddComponent<ProbeSleepingFilter>();
+    }
+
+    public static string SleepingSeen()
+    {
+        return ProbeSleepingFilter.Take();
+    }
+
+    public static Component AddOverlap(GameObject go)
+    {
+        return go.AddComponent<ProbeOverlapFilter>();
+    }
+
+    // "blocks length channels" of the gain, "blocks overlaps" of the overlap
+    // probe, "blocks" of the thrower.
     public static string Seen(Component filter)
     {
         ProbeGainFilter gain = filter as ProbeGainFilter;
         if (gain != null)
             return gain.blocks + " " + gain.lastLength + " " + gain.lastChannels;
+        ProbeOverlapFilter overlap = filter as ProbeOverlapFilter;
+        if (overlap != null)
+            return overlap.blocks + " " + ProbeOverlapFilter.Overlaps;
         return ((ProbeThrowingFilter)filter).blocks.ToString();
     }
 
