@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/GaitrixUtility.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -501,4 +502,21 @@ TEST_F(AvatarTest, TheStoredAvatarReadsBackWithItsPathsAndAShortIndexArrayIsRebu
     EXPECT_FALSE(refused->IsValid());
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("'Hero'"), std::string::npos);
+}
+
+TEST(GaitrixUtility, ProccessStringRecordsEachPathOnceUnderItsCrc)
+{
+    std::map<UInt32, OrvikStr> table;
+    const UInt32 id = OrvikEngine::Animation::ProccessString(table, "123456789");
+    EXPECT_EQ(id, 0xCBF43926u);
+    EXPECT_EQ(OrvikEngine::Animation::ProccessString(table, "123456789"), id);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[id], "123456789");
+    const UInt32 hips = OrvikEngine::Animation::ProccessString(table, "Root/Hips");
+    EXPECT_NE(hips, id);
+    EXPECT_EQ(table.size(), 2u);
+    // An entry already under the identifier stays.
+    table[hips] = "kept";
+    OrvikEngine::Animation::ProccessString(table, "Root/Hips");
+    EXPECT_EQ(table[hips], "kept");
 }
