@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
 
 namespace OrvikEngine
 {
