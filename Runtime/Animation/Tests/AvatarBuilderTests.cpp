@@ -270,6 +270,13 @@ TEST_F(AvatarBuilderTest, AHumanoidMatchesItsHierarchy)
 
     AvatarBuilder::NamedTransforms listed;
     AvatarBuilder::GetAllChildren(Root().GetTransform(), listed, std::vector<OrvikStr>());
+    // Every path is in the table, and the feet's axes reach the ground.
+    ASSERT_EQ(listed.size(), static_cast<size_t>(kRigCount));
+    for (const AvatarBuilder::NamedTransform& entry : listed)
+        EXPECT_EQ(avatar->GetTOS().count(gaitrix::processCRC32(entry.m_Path.c_str())), 1u) << entry.m_Path;
+    EXPECT_EQ(listed[4].m_Path, "pelvis/thigh_L/calf_L/foot_L");
+    EXPECT_NEAR(avatar->GetAxisLength(gaitrix::human::kLeftFoot), 1.0f - 0.05f - 0.43f - 0.44f, 1e-4f);
+    EXPECT_NEAR(avatar->GetAxisLength(gaitrix::human::kRightFoot), 1.0f - 0.05f - 0.43f - 0.44f, 1e-4f);
     std::string error;
     EXPECT_TRUE(AvatarBuilder::TPoseMatch(constant, listed, error)) << error;
     EXPECT_EQ(error, "");
@@ -277,4 +284,16 @@ TEST_F(AvatarBuilderTest, AHumanoidMatchesItsHierarchy)
     EXPECT_FALSE(AvatarBuilder::TPoseMatch(constant, listed, error));
     EXPECT_EQ(error.rfind("'calf_L' : position error = ", 0), 0u) << error;
     EXPECT_NE(error.find(" mm\n"), std::string::npos);
+}
+
+TEST_F(AvatarBuilderTest, WhereTransformsShareANameTheFirstWinsForThePoseAndRootMotion)
+{
+    objects[16]->SetName("spine_02");
+    description.m_Skeleton.erase(description.m_Skeleton.begin() + 16);
+    description.m_RootMotionBoneName = "spine_02";
+    ASSERT_EQ(Build(AvatarBuilder::kGeneric, false), "");
+    const AvatarConstant& constant = *avatar->GetAsset();
+    EXPECT_EQ(constant.m_RootMotionBoneIndex, 11);
+    EXPECT_FLOAT_EQ(constant.m_AvatarSkeletonPose->m_X[11].t.y, 0.2f);
+    EXPECT_EQ(constant.m_AvatarSkeletonPose->m_X[16].t.y, 0.0f);
 }
