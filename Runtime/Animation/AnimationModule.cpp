@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/GaitrixAnimation.h"
+#include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/Filters/Mesh/BlendShapeAnimationBinding.h"
 #include "Runtime/Filters/Misc/SpriteRenderer.h"
@@ -47,6 +48,8 @@ void RegisterModuleClasses_Animation(ClassRegistrationContext&)
 void InitializeModule_Animation()
 {
     InitializeAnimationCore();
+    // The human trait names live from here to the module's clean-up.
+    HumanTrait::InitializeClass();
     if (GetIAnimation() == nullptr)
         SetIAnimation(ORVIK_NEW(GaitrixAnimation, kMemAnimation)());
     // The player initialises every class before the modules start, so the
@@ -63,4 +66,5 @@ void CleanupModule_Animation()
     IAnimation* animation = GetIAnimation();
     SetIAnimation(nullptr);
     ORVIK_DELETE(animation, kMemAnimation);
+    HumanTrait::CleanupClass();
 }

@@ -17,7 +17,6 @@
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
     X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
     X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
-    X(90, Avatar, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \

@@ -18,7 +18,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/gaitrix/Tests/ClipStream.h"
-#include "Runtime/gaitrix/Tests/HumanRig.h"
+#include "Testing/HumanRig.h"
 #include "Runtime/gaitrix/animation/ControllerEvaluate.h"
 #include "Runtime/gaitrix/animation/MuscleClipEvaluate.h"
 #include "Runtime/gaitrix/human/HumanIK.h"

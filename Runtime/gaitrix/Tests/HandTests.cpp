@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/gaitrix/Tests/HumanRig.h"
+#include "Testing/HumanRig.h"
 
 namespace handtests
 {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "Runtime/gaitrix/Tests/HumanRig.h"
+#include "Testing/HumanRig.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace humanposetests

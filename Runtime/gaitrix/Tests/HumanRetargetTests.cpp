@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/gaitrix/Tests/HumanRig.h"
+#include "Testing/HumanRig.h"
 #include "Runtime/gaitrix/human/HumanRetarget.h"
 
 namespace humanretargettests

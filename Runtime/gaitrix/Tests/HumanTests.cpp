@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "Runtime/gaitrix/Tests/HumanRig.h"
+#include "Testing/HumanRig.h"
 
 namespace humantests
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/gaitrix/animation/BlendTree.h"
 
 namespace gaitrix
@@ -112,6 +113,149 @@ void AvatarConstant::InitializeClass()
 {
     RegisterAllowNameConversion("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
     RegisterAllowNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+}
+
+namespace
+{
+bool SkeletonUsable(const OffsetPtr<skeleton::Skeleton>& skeleton)
+{
+    return !skeleton.IsNull() && skeleton::IsSkeletonValid(*skeleton);
+}
+
+bool IndicesBelow(const SInt32* index, UInt32 count, UInt32 limit, bool noneAllowed)
+{
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        if (index[i] == -1 && noneAllowed)
+            continue;
+        if (index[i] < 0 || static_cast<UInt32>(index[i]) >= limit)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool RebuildHumanSkeletonIndexArray(AvatarConstant& avatar, memory::Allocator& allocator)
+{
+    if (avatar.m_Human.IsNull() || avatar.m_Human->m_Skeleton.IsNull() || avatar.m_AvatarSkeleton.IsNull())
+        return false;
+    const skeleton::Skeleton& humanSkeleton = *avatar.m_Human->m_Skeleton;
+    if (avatar.m_HumanSkeletonIndexCount == humanSkeleton.m_Count &&
+        (humanSkeleton.m_Count == 0 || !avatar.m_HumanSkeletonIndexArray.IsNull()))
+        return true;
+    SInt32* index = nullptr;
+    if (humanSkeleton.m_Count > 0)
+    {
+        index = memory::ConstructArray<SInt32>(humanSkeleton.m_Count, allocator);
+        if (index == nullptr)
+            return false;
+        skeleton::SkeletonBuildIndexArray(index, humanSkeleton, *avatar.m_AvatarSkeleton);
+    }
+    avatar.m_HumanSkeletonIndexArray = index;
+    avatar.m_HumanSkeletonIndexCount = humanSkeleton.m_Count;
+    return true;
+}
+
+bool UpgradeStoredAvatarConstant(AvatarConstant& avatar, bool fromFirstVersion, memory::Allocator& allocator)
+{
+    // The passes below index with the stored counts: they run only on
+    // skeletons that hold together.
+    if (!SkeletonUsable(avatar.m_AvatarSkeleton))
+        return true;
+    const skeleton::Skeleton& avatarSkeleton = *avatar.m_AvatarSkeleton;
+    if (fromFirstVersion && avatar.m_RootMotionBoneIndex != -1 && !avatar.m_AvatarSkeletonPose.IsNull() &&
+        skeleton::IsSkeletonPoseValid(avatarSkeleton, *avatar.m_AvatarSkeletonPose))
+    {
+        skeleton::Skeleton* rootMotion = skeleton::CreateSkeleton(avatarSkeleton.m_Count, avatarSkeleton.m_AxesCount, allocator);
+        if (rootMotion == nullptr)
+            return false;
+        skeleton::SkeletonCopy(avatarSkeleton, *rootMotion);
+        skeleton::SkeletonPose* pose = skeleton::CreateSkeletonPose(*rootMotion, allocator);
+        SInt32* index = avatarSkeleton.m_Count > 0 ? memory::ConstructArray<SInt32>(avatarSkeleton.m_Count, allocator) : nullptr;
+        if (pose == nullptr || (avatarSkeleton.m_Count > 0 && index == nullptr))
+            return false;
+        skeleton::SkeletonPoseCopy(*avatar.m_AvatarSkeletonPose, *pose);
+        for (UInt32 i = 0; i < avatarSkeleton.m_Count; ++i)
+            index[i] = static_cast<SInt32>(i);
+        avatar.m_RootMotionSkeleton = rootMotion;
+        avatar.m_RootMotionSkeletonPose = pose;
+        avatar.m_RootMotionSkeletonIndexArray = index;
+        avatar.m_RootMotionSkeletonIndexCount = avatarSkeleton.m_Count;
+    }
+    if (avatar.m_Human.IsNull() || !SkeletonUsable(avatar.m_Human->m_Skeleton) || avatar.m_Human->m_Skeleton->m_Count == 0)
+        return true;
+    if (!RebuildHumanSkeletonIndexArray(avatar, allocator))
+        return false;
+    const skeleton::Skeleton& humanSkeleton = *avatar.m_Human->m_Skeleton;
+    if (!IndicesBelow(avatar.m_HumanSkeletonIndexArray.Get(), avatar.m_HumanSkeletonIndexCount, avatarSkeleton.m_Count, true))
+        return true;
+    SInt32* reverse = avatarSkeleton.m_Count > 0 ? memory::ConstructArray<SInt32>(avatarSkeleton.m_Count, allocator) : nullptr;
+    if (avatarSkeleton.m_Count > 0 && reverse == nullptr)
+        return false;
+    if (reverse != nullptr)
+        skeleton::SkeletonBuildReverseIndexArray(reverse, avatar.m_HumanSkeletonIndexArray.Get(), humanSkeleton, avatarSkeleton);
+    avatar.m_HumanSkeletonReverseIndexArray = reverse;
+    avatar.m_HumanSkeletonReverseIndexCount = avatarSkeleton.m_Count;
+    return true;
+}
+
+std::string FindAvatarConstantFault(const AvatarConstant& avatar)
+{
+    if (!SkeletonUsable(avatar.m_AvatarSkeleton))
+        return "m_AvatarSkeleton is not a valid skeleton";
+    const skeleton::Skeleton& avatarSkeleton = *avatar.m_AvatarSkeleton;
+    const UInt32 nodeCount = avatarSkeleton.m_Count;
+    if (avatar.m_AvatarSkeletonPose.IsNull() || !skeleton::IsSkeletonPoseValid(avatarSkeleton, *avatar.m_AvatarSkeletonPose))
+        return "m_AvatarSkeletonPose does not fit the avatar skeleton";
+    if (avatar.m_DefaultPose.IsNull() || !skeleton::IsSkeletonPoseValid(avatarSkeleton, *avatar.m_DefaultPose))
+        return "m_DefaultPose does not fit the avatar skeleton";
+    if (avatar.m_SkeletonNameIDCount != nodeCount || (nodeCount > 0 && avatar.m_SkeletonNameIDArray.IsNull()))
+        return Format("m_SkeletonNameIDArray holds %u entries for %u nodes", avatar.m_SkeletonNameIDCount, nodeCount);
+    UInt32 humanCount = 0;
+    if (!avatar.m_Human.IsNull())
+    {
+        const human::Human& human = *avatar.m_Human;
+        if (!SkeletonUsable(human.m_Skeleton))
+            return "m_Human's skeleton is not a valid skeleton";
+        humanCount = human.m_Skeleton->m_Count;
+        if (humanCount > 0 && !human::IsHumanValid(human))
+            return "m_Human is not a valid human";
+    }
+    if (avatar.m_HumanSkeletonIndexCount != humanCount || (humanCount > 0 && avatar.m_HumanSkeletonIndexArray.IsNull()))
+        return Format("m_HumanSkeletonIndexArray holds %u entries for %u human nodes", avatar.m_HumanSkeletonIndexCount, humanCount);
+    if (!IndicesBelow(avatar.m_HumanSkeletonIndexArray.Get(), humanCount, nodeCount, true))
+        return "m_HumanSkeletonIndexArray names a node outside the avatar skeleton";
+    if (humanCount > 0)
+    {
+        if (avatar.m_HumanSkeletonReverseIndexCount != nodeCount || (nodeCount > 0 && avatar.m_HumanSkeletonReverseIndexArray.IsNull()))
+            return Format("m_HumanSkeletonReverseIndexArray holds %u entries for %u nodes", avatar.m_HumanSkeletonReverseIndexCount,
+                          nodeCount);
+        if (!IndicesBelow(avatar.m_HumanSkeletonReverseIndexArray.Get(), nodeCount, humanCount, true))
+            return "m_HumanSkeletonReverseIndexArray names a node outside the human skeleton";
+    }
+    else if (avatar.m_HumanSkeletonReverseIndexCount > 0 &&
+             (avatar.m_HumanSkeletonReverseIndexCount != nodeCount || avatar.m_HumanSkeletonReverseIndexArray.IsNull() ||
+              !IndicesBelow(avatar.m_HumanSkeletonReverseIndexArray.Get(), nodeCount, 0, true)))
+        return "m_HumanSkeletonReverseIndexArray does not fit an avatar without a human";
+    if (avatar.m_RootMotionBoneIndex != -1 &&
+        (avatar.m_RootMotionBoneIndex < 0 || static_cast<UInt32>(avatar.m_RootMotionBoneIndex) >= nodeCount))
+        return Format("m_RootMotionBoneIndex %d is outside the %u nodes", avatar.m_RootMotionBoneIndex, nodeCount);
+    UInt32 rootMotionCount = 0;
+    if (!avatar.m_RootMotionSkeleton.IsNull())
+    {
+        if (!skeleton::IsSkeletonValid(*avatar.m_RootMotionSkeleton))
+            return "m_RootMotionSkeleton is not a valid skeleton";
+        rootMotionCount = avatar.m_RootMotionSkeleton->m_Count;
+        if (!avatar.m_RootMotionSkeletonPose.IsNull() && avatar.m_RootMotionSkeletonPose->m_Count != 0 &&
+            !skeleton::IsSkeletonPoseValid(*avatar.m_RootMotionSkeleton, *avatar.m_RootMotionSkeletonPose))
+            return "m_RootMotionSkeletonPose does not fit the root-motion skeleton";
+    }
+    if (avatar.m_RootMotionSkeletonIndexCount != rootMotionCount || (rootMotionCount > 0 && avatar.m_RootMotionSkeletonIndexArray.IsNull()))
+        return Format("m_RootMotionSkeletonIndexArray holds %u entries for %u root-motion nodes", avatar.m_RootMotionSkeletonIndexCount,
+                      rootMotionCount);
+    if (!IndicesBelow(avatar.m_RootMotionSkeletonIndexArray.Get(), rootMotionCount, nodeCount, true))
+        return "m_RootMotionSkeletonIndexArray names a node outside the avatar skeleton";
+    return std::string();
 }
 
 void ControllerConstant::InitializeClass()

@@ -8,6 +8,8 @@
 // null. Zero counts give null arrays.
 #pragma once
 
+#include <string>
+
 #include "Runtime/gaitrix/animation/AnimationSet.h"
 #include "Runtime/gaitrix/animation/Clip.h"
 #include "Runtime/gaitrix/animation/MotionOutput.h"
@@ -49,7 +51,60 @@ struct alignas(16) AvatarConstant
 
     // Lets stored data written under the older field names load.
     static void InitializeClass();
+
+    static const char* GetTypeString() { return "AvatarConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(m_AvatarSkeleton, "m_AvatarSkeleton");
+        transfer.Transfer(m_AvatarSkeletonPose, "m_AvatarSkeletonPose");
+        transfer.Transfer(m_DefaultPose, "m_DefaultPose");
+        TransferBlobCount(transfer, m_SkeletonNameIDCount, "m_SkeletonNameIDCount");
+        TransferBlobArray(transfer, m_SkeletonNameIDArray, m_SkeletonNameIDCount, "m_SkeletonNameIDArray");
+        transfer.Transfer(m_Human, "m_Human");
+        TransferBlobCount(transfer, m_HumanSkeletonIndexCount, "m_HumanSkeletonIndexCount");
+        TransferBlobArray(transfer, m_HumanSkeletonIndexArray, m_HumanSkeletonIndexCount, "m_HumanSkeletonIndexArray");
+        TransferBlobCount(transfer, m_HumanSkeletonReverseIndexCount, "m_HumanSkeletonReverseIndexCount");
+        TransferBlobArray(transfer, m_HumanSkeletonReverseIndexArray, m_HumanSkeletonReverseIndexCount, "m_HumanSkeletonReverseIndexArray");
+        transfer.Transfer(m_RootMotionBoneIndex, "m_RootMotionBoneIndex");
+        transfer.Transfer(m_RootMotionBoneX, "m_RootMotionBoneX");
+        transfer.Transfer(m_RootMotionSkeleton, "m_RootMotionSkeleton");
+        transfer.Transfer(m_RootMotionSkeletonPose, "m_RootMotionSkeletonPose");
+        TransferBlobCount(transfer, m_RootMotionSkeletonIndexCount, "m_RootMotionSkeletonIndexCount");
+        TransferBlobArray(transfer, m_RootMotionSkeletonIndexArray, m_RootMotionSkeletonIndexCount, "m_RootMotionSkeletonIndexArray");
+        transfer.Align();
+        if constexpr (TransferFunction::IsReading())
+        {
+            // Older data lacks arrays the current version stores: they are
+            // built from what it has, in the blob's allocator.
+            if (transfer.IsVersionSmallerOrEqual(2) && !transfer.GetCachedReader().IsOutOfBounds())
+            {
+                memory::Allocator* allocator = static_cast<memory::Allocator*>(transfer.GetUserData());
+                if (allocator != nullptr)
+                    UpgradeStoredAvatarConstant(*this, transfer.IsVersionSmallerOrEqual(1), *allocator);
+            }
+        }
+    }
 };
+
+// Builds what data of an older version lacks: from version 1 with a
+// root-motion bone, the root-motion skeleton, pose and index array (the whole
+// avatar skeleton); from versions 1 and 2 with a human skeleton, the reverse
+// index array. The skeletons are checked first, a human index array of the
+// wrong count is rebuilt, and one with an entry outside the avatar skeleton
+// leaves the constant as it is (the load check then refuses it). False when
+// an allocation failed.
+bool UpgradeStoredAvatarConstant(AvatarConstant& avatar, bool fromFirstVersion, memory::Allocator& allocator);
+
+// Rebuilds the human index array when its count differs from the human
+// skeleton's node count (the array from the allocator). False when the
+// skeletons are missing or the allocation failed.
+bool RebuildHumanSkeletonIndexArray(AvatarConstant& avatar, memory::Allocator& allocator);
+
+// "" when the queries and the evaluation can trust the avatar constant;
+// otherwise what the first bad field is.
+std::string FindAvatarConstantFault(const AvatarConstant& avatar);
 
 // A human whose skeleton has at least one node.
 bool AvatarHasHuman(const AvatarConstant& avatar);

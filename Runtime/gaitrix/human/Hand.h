@@ -55,6 +55,13 @@ struct Hand
         for (SInt32& index : m_HandBoneIndex)
             index = -1;
     }
+
+    static const char* GetTypeString() { return "Hand"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobStaticArray(transfer, m_HandBoneIndex, "m_HandBoneIndex");
+    }
 };
 
 struct alignas(16) HandPose

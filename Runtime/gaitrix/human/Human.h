@@ -85,6 +85,15 @@ struct alignas(16) Handle
     UInt32 m_ID;
 
     Handle() : m_ParentHumanIndex(~0u), m_ID(~0u) {}
+
+    static const char* GetTypeString() { return "Handle"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_X, "m_X");
+        transfer.Transfer(m_ParentHumanIndex, "m_ParentHumanIndex");
+        transfer.Transfer(m_ID, "m_ID");
+    }
 };
 
 struct alignas(16) Human
@@ -113,6 +122,35 @@ struct alignas(16) Human
     bool m_HasRightHand;
 
     Human();
+
+    static const char* GetTypeString() { return "Human"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_RootX, "m_RootX");
+        transfer.Transfer(m_Skeleton, "m_Skeleton");
+        transfer.Transfer(m_SkeletonPose, "m_SkeletonPose");
+        transfer.Transfer(m_LeftHand, "m_LeftHand");
+        transfer.Transfer(m_RightHand, "m_RightHand");
+        TransferBlobCount(transfer, m_HandlesCount, "m_HandlesCount");
+        TransferBlobArray(transfer, m_Handles, m_HandlesCount, "m_Handles");
+        TransferBlobCount(transfer, m_ColliderCount, "m_ColliderCount");
+        TransferBlobArray(transfer, m_ColliderArray, m_ColliderCount, "m_ColliderArray");
+        TransferBlobStaticArray(transfer, m_HumanBoneIndex, "m_HumanBoneIndex");
+        TransferBlobStaticArray(transfer, m_HumanBoneMass, "m_HumanBoneMass");
+        TransferBlobStaticArray(transfer, m_ColliderIndex, "m_ColliderIndex");
+        transfer.Transfer(m_Scale, "m_Scale");
+        transfer.Transfer(m_ArmTwist, "m_ArmTwist");
+        transfer.Transfer(m_ForeArmTwist, "m_ForeArmTwist");
+        transfer.Transfer(m_UpperLegTwist, "m_UpperLegTwist");
+        transfer.Transfer(m_LegTwist, "m_LegTwist");
+        transfer.Transfer(m_ArmStretch, "m_ArmStretch");
+        transfer.Transfer(m_LegStretch, "m_LegStretch");
+        transfer.Transfer(m_FeetSpacing, "m_FeetSpacing");
+        transfer.Transfer(m_HasLeftHand, "m_HasLeftHand");
+        transfer.Transfer(m_HasRightHand, "m_HasRightHand");
+        transfer.Align();
+    }
 };
 
 // Tables ---------------------------------------------------------------------------------
