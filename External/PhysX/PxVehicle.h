@@ -39,4 +39,15 @@ public:
 protected:
     virtual ~PxVehicleSurfaceToTireFrictions() {}
 };
+
+// The tire model a vehicle calls once per wheel and sub-step: from the wheel's
+// shader data, the friction of its surface, its slips (longitudinal, lateral),
+// camber, spin speed, radius (and its inverse), the rest load, the load over
+// the rest load, the load and gravity (and its inverse), it answers the torque
+// on the wheel, the longitudinal and lateral tire forces and the aligning
+// moment.
+typedef void (*PxVehicleComputeTireForce)(const void* shaderData, float tireFriction, float longSlip, float latSlip, float camber,
+                                          float wheelOmega, float wheelRadius, float recipWheelRadius, float restTireLoad,
+                                          float normalisedTireLoad, float tireLoad, float gravity, float recipGravity, float& wheelTorque,
+                                          float& tireLongForceMag, float& tireLatForceMag, float& tireAlignMoment);
 } // namespace physx
