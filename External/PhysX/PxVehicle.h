@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "External/PhysX/PxMathTypes.h"
+
 namespace physx
 {
 class PxMaterial;
@@ -39,6 +41,20 @@ public:
 protected:
     virtual ~PxVehicleSurfaceToTireFrictions() {}
 };
+
+// The most wheels one vehicle has.
+const uint32_t PX_MAX_NB_WHEELS = 20;
+
+// The mass each of count suspension points carries so that the vehicle rests
+// level: one point carries everything, two split it by the lever rule along
+// the line between them, three balance the moments about the centre of mass
+// in the two axes across gravity (axis 0, 1 or 2), and more take the balanced
+// share closest to equal. A layout the centre of mass lies outside of gives
+// negative masses. A count of 0 or above PX_MAX_NB_WHEELS, a missing array, an
+// axis above 2 or a value that is not finite is refused (an invalid-parameter
+// error) and leaves the masses as they were.
+void PxVehicleComputeSprungMasses(uint32_t count, const PxVec3* coordinates, const PxVec3& centreOfMass, float totalMass,
+                                  uint32_t gravityDirection, float* sprungMasses);
 
 // The tire model a vehicle calls once per wheel and sub-step: from the wheel's
 // shader data, the friction of its surface, its slips (longitudinal, lateral),
