@@ -193,4 +193,234 @@ void PxVehicleComputeSprungMasses(uint32_t count, const PxVec3* coordinates, con
     for (uint32_t i = 0; i < count; ++i)
         sprungMasses[i] = static_cast<float>(equal + x[0] + x[1] * a[i] + x[2] * b[i]);
 }
+
+namespace
+{
+bool Finite(const PxVehicleSuspensionData& d)
+{
+    return std::isfinite(d.mSpringStrength) && std::isfinite(d.mSpringDamperRate) && std::isfinite(d.mMaxCompression) &&
+           std::isfinite(d.mMaxDroop) && std::isfinite(d.mSprungMass) && std::isfinite(d.mCamberAtRest) &&
+           std::isfinite(d.mCamberAtMaxCompression) && std::isfinite(d.mCamberAtMaxDroop);
+}
+
+bool Usable(const PxVehicleWheelData& d)
+{
+    const bool finite = std::isfinite(d.mRadius) && std::isfinite(d.mWidth) && std::isfinite(d.mMass) && std::isfinite(d.mMOI) &&
+                        std::isfinite(d.mDampingRate) && std::isfinite(d.mMaxBrakeTorque) && std::isfinite(d.mMaxHandBrakeTorque) &&
+                        std::isfinite(d.mMaxSteer) && std::isfinite(d.mToeAngle);
+    return finite && d.mRadius > 0.0f && d.mMass > 0.0f && d.mMOI > 0.0f;
+}
+
+bool Finite(const PxVehicleTireData& d)
+{
+    bool finite = std::isfinite(d.mLatStiffX) && std::isfinite(d.mLatStiffY) && std::isfinite(d.mLongitudinalStiffnessPerUnitGravity) &&
+                  std::isfinite(d.mCamberStiffnessPerUnitGravity);
+    for (const auto& point : d.mFrictionVsSlipGraph)
+        finite = finite && std::isfinite(point[0]) && std::isfinite(point[1]);
+    return finite;
+}
+
+bool Finite(const PxVehicleTireLoadFilterData& d)
+{
+    return std::isfinite(d.mMinNormalisedLoad) && std::isfinite(d.mMinFilteredNormalisedLoad) && std::isfinite(d.mMaxNormalisedLoad) &&
+           std::isfinite(d.mMaxFilteredNormalisedLoad);
+}
+} // namespace
+
+PxVehicleWheelsSimData* PxVehicleWheelsSimData::allocate(uint32_t wheelCount)
+{
+    if (wheelCount == 0 || wheelCount > PX_MAX_NB_WHEELS)
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleWheelsSimData::allocate: %u wheels; 1 to %u.", wheelCount, PX_MAX_NB_WHEELS);
+        return nullptr;
+    }
+    PxVehicleWheelsSimData* data = KitNew<PxVehicleWheelsSimData>(__FILE_NAME__, __LINE__);
+    if (data != nullptr)
+        data->m_WheelCount = wheelCount;
+    return data;
+}
+
+void PxVehicleWheelsSimData::free()
+{
+    KitDelete(this);
+}
+
+bool PxVehicleWheelsSimData::Check(uint32_t wheel, const char* call) const
+{
+    if (wheel < m_WheelCount)
+        return true;
+    KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleWheelsSimData::%s: wheel %u of %u.", call, wheel, m_WheelCount);
+    return false;
+}
+
+#define KIT_REFUSE(call, what) KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleWheelsSimData::%s: %s.", call, what)
+
+void PxVehicleWheelsSimData::enableWheel(uint32_t wheel)
+{
+    if (Check(wheel, "enableWheel"))
+        m_Wheels[wheel].disabled = false;
+}
+
+void PxVehicleWheelsSimData::disableWheel(uint32_t wheel)
+{
+    if (Check(wheel, "disableWheel"))
+        m_Wheels[wheel].disabled = true;
+}
+
+bool PxVehicleWheelsSimData::getIsWheelDisabled(uint32_t wheel) const
+{
+    return Check(wheel, "getIsWheelDisabled") ? m_Wheels[wheel].disabled : true;
+}
+
+void PxVehicleWheelsSimData::copy(const PxVehicleWheelsSimData& other, uint32_t from, uint32_t to)
+{
+    if (other.Check(from, "copy") && Check(to, "copy"))
+        m_Wheels[to] = other.m_Wheels[from];
+}
+
+void PxVehicleWheelsSimData::setSubStepCount(float thresholdSpeed, uint32_t stepsBelow, uint32_t stepsAbove)
+{
+    if (!std::isfinite(thresholdSpeed) || stepsBelow < 1 || stepsBelow > 255 || stepsAbove < 1 || stepsAbove > 255)
+    {
+        KIT_REFUSE("setSubStepCount", "a threshold that is not finite or a count outside 1 to 255");
+        return;
+    }
+    m_SubStepThreshold = thresholdSpeed;
+    m_SubStepsBelow = stepsBelow;
+    m_SubStepsAbove = stepsAbove;
+}
+
+void PxVehicleWheelsSimData::setMinLongSlipDenominator(float denominator)
+{
+    if (!std::isfinite(denominator) || denominator <= 0.0f)
+    {
+        KIT_REFUSE("setMinLongSlipDenominator", "not above 0");
+        return;
+    }
+    m_MinLongSlipDenominator = denominator;
+}
+
+void PxVehicleWheelsSimData::setTireLoadFilterData(const PxVehicleTireLoadFilterData& data)
+{
+    if (!Finite(data))
+    {
+        KIT_REFUSE("setTireLoadFilterData", "a value is not finite");
+        return;
+    }
+    m_TireLoadFilter = data;
+}
+
+void PxVehicleWheelsSimData::setSuspensionData(uint32_t wheel, const PxVehicleSuspensionData& data)
+{
+    if (!Check(wheel, "setSuspensionData"))
+        return;
+    if (!Finite(data))
+    {
+        KIT_REFUSE("setSuspensionData", "a value is not finite");
+        return;
+    }
+    m_Wheels[wheel].suspension = data;
+}
+
+void PxVehicleWheelsSimData::setWheelData(uint32_t wheel, const PxVehicleWheelData& data)
+{
+    if (!Check(wheel, "setWheelData"))
+        return;
+    if (!Usable(data))
+    {
+        KIT_REFUSE("setWheelData", "a value is not finite, or the radius, mass or moment of inertia is not above 0");
+        return;
+    }
+    m_Wheels[wheel].wheel = data;
+}
+
+void PxVehicleWheelsSimData::setTireData(uint32_t wheel, const PxVehicleTireData& data)
+{
+    if (!Check(wheel, "setTireData"))
+        return;
+    if (!Finite(data))
+    {
+        KIT_REFUSE("setTireData", "a value is not finite");
+        return;
+    }
+    m_Wheels[wheel].tire = data;
+}
+
+namespace
+{
+void SetVector(PxVec3& target, const PxVec3& value, const char* call)
+{
+    if (!value.isFinite())
+    {
+        KIT_REFUSE(call, "a value is not finite");
+        return;
+    }
+    target = value;
+}
+} // namespace
+
+void PxVehicleWheelsSimData::setSuspTravelDirection(uint32_t wheel, const PxVec3& direction)
+{
+    if (Check(wheel, "setSuspTravelDirection"))
+        SetVector(m_Wheels[wheel].travelDirection, direction, "setSuspTravelDirection");
+}
+
+void PxVehicleWheelsSimData::setWheelCentreOffset(uint32_t wheel, const PxVec3& offset)
+{
+    if (Check(wheel, "setWheelCentreOffset"))
+        SetVector(m_Wheels[wheel].centreOffset, offset, "setWheelCentreOffset");
+}
+
+void PxVehicleWheelsSimData::setSuspForceAppPointOffset(uint32_t wheel, const PxVec3& offset)
+{
+    if (Check(wheel, "setSuspForceAppPointOffset"))
+        SetVector(m_Wheels[wheel].suspensionForceOffset, offset, "setSuspForceAppPointOffset");
+}
+
+void PxVehicleWheelsSimData::setTireForceAppPointOffset(uint32_t wheel, const PxVec3& offset)
+{
+    if (Check(wheel, "setTireForceAppPointOffset"))
+        SetVector(m_Wheels[wheel].tireForceOffset, offset, "setTireForceAppPointOffset");
+}
+
+void PxVehicleWheelsSimData::setWheelShapeMapping(uint32_t wheel, int32_t shapeIndex)
+{
+    if (Check(wheel, "setWheelShapeMapping"))
+        m_Wheels[wheel].shapeMapping = shapeIndex < 0 ? -1 : shapeIndex;
+}
+
+void PxVehicleWheelsSimData::setSceneQueryFilterData(uint32_t wheel, const PxFilterData& data)
+{
+    if (Check(wheel, "setSceneQueryFilterData"))
+        m_Wheels[wheel].filterData = data;
+}
+
+// Getters of a wheel out of range report it and read the defaults.
+namespace
+{
+const PxVehicleWheelsSimData::Wheel& DefaultWheel()
+{
+    static const PxVehicleWheelsSimData::Wheel wheel;
+    return wheel;
+}
+} // namespace
+
+#define KIT_WHEEL_GETTER(type, name, field)                                                                                                \
+    type PxVehicleWheelsSimData::name(uint32_t wheel) const                                                                                \
+    {                                                                                                                                      \
+        return Check(wheel, #name) ? m_Wheels[wheel].field : DefaultWheel().field;                                                         \
+    }
+
+KIT_WHEEL_GETTER(const PxVehicleSuspensionData&, getSuspensionData, suspension)
+KIT_WHEEL_GETTER(const PxVehicleWheelData&, getWheelData, wheel)
+KIT_WHEEL_GETTER(const PxVehicleTireData&, getTireData, tire)
+KIT_WHEEL_GETTER(const PxVec3&, getSuspTravelDirection, travelDirection)
+KIT_WHEEL_GETTER(const PxVec3&, getWheelCentreOffset, centreOffset)
+KIT_WHEEL_GETTER(const PxVec3&, getSuspForceAppPointOffset, suspensionForceOffset)
+KIT_WHEEL_GETTER(const PxVec3&, getTireForceAppPointOffset, tireForceOffset)
+KIT_WHEEL_GETTER(int32_t, getWheelShapeMapping, shapeMapping)
+KIT_WHEEL_GETTER(const PxFilterData&, getSceneQueryFilterData, filterData)
+
+#undef KIT_WHEEL_GETTER
+#undef KIT_REFUSE
 } // namespace physx

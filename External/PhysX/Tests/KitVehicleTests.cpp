@@ -1,5 +1,5 @@
-// Sprung masses: the share of the vehicle's mass each suspension point
-// carries, and the layouts and values that are refused.
+// Vehicle data: the sprung masses each suspension point carries, the wheels'
+// simulation data, and the layouts and values that are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@ using namespace physx;
 
 namespace
 {
-class KitSprungMassTest : public ::testing::Test
+class KitVehicleTest : public ::testing::Test
 {
 protected:
     RecordingAllocator allocator;
@@ -30,7 +30,7 @@ protected:
 };
 } // namespace
 
-TEST_F(KitSprungMassTest, EachLayoutGetsItsShares)
+TEST_F(KitVehicleTest, EachLayoutGetsItsShares)
 {
     const struct
     {
@@ -75,7 +75,7 @@ TEST_F(KitSprungMassTest, EachLayoutGetsItsShares)
     EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 0);
 }
 
-TEST_F(KitSprungMassTest, UnevenLayoutsBalanceTheMassAboutTheCentre)
+TEST_F(KitVehicleTest, UnevenLayoutsBalanceTheMassAboutTheCentre)
 {
     const struct
     {
@@ -104,7 +104,7 @@ TEST_F(KitSprungMassTest, UnevenLayoutsBalanceTheMassAboutTheCentre)
     }
 }
 
-TEST_F(KitSprungMassTest, BadCallsAreRefusedAndLeaveTheMasses)
+TEST_F(KitVehicleTest, BadCallsAreRefusedAndLeaveTheMasses)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -130,4 +130,67 @@ TEST_F(KitSprungMassTest, BadCallsAreRefusedAndLeaveTheMasses)
     for (int i = 0; i < 20; ++i)
         EXPECT_FLOAT_EQ(masses[i], 5.0f);
     EXPECT_EQ(masses[20], -7.0f);
+}
+
+TEST_F(KitVehicleTest, WheelDataKeepsWhatItIsGivenAndRefusesValuesThatAreNotNumbers)
+{
+    EXPECT_EQ(PxVehicleWheelsSimData::allocate(0), nullptr);
+    EXPECT_EQ(PxVehicleWheelsSimData::allocate(21), nullptr);
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 2);
+    errors.Take();
+    PxVehicleWheelsSimData* data = PxVehicleWheelsSimData::allocate(2);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getNbWheels(), 2u);
+
+    PxVehicleWheelData wheel;
+    wheel.mRadius = 0.4f;
+    wheel.mMOI = 1.6f;
+    data->setWheelData(1, wheel);
+    PxVehicleSuspensionData suspension;
+    suspension.mSpringStrength = 35000.0f;
+    suspension.mMaxDroop = 0.15f;
+    data->setSuspensionData(1, suspension);
+    data->setWheelCentreOffset(1, PxVec3(1.0f, -0.2f, 1.5f));
+    data->disableWheel(0);
+    EXPECT_TRUE(data->getIsWheelDisabled(0));
+    EXPECT_FALSE(data->getIsWheelDisabled(1));
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 0);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    PxVehicleWheelData badWheel = wheel;
+    badWheel.mRadius = nan;
+    data->setWheelData(1, badWheel);
+    badWheel.mRadius = 0.0f;
+    data->setWheelData(1, badWheel);
+    badWheel = wheel;
+    badWheel.mMass = inf;
+    data->setWheelData(1, badWheel);
+    PxVehicleSuspensionData badSuspension = suspension;
+    badSuspension.mSprungMass = nan;
+    data->setSuspensionData(1, badSuspension);
+    data->setWheelCentreOffset(1, PxVec3(nan, 0.0f, 0.0f));
+    data->setSubStepCount(nan, 5, 1);
+    data->setSubStepCount(5.0f, 0, 1);
+    data->setMinLongSlipDenominator(0.0f);
+    data->setWheelData(2, wheel);
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 9);
+    EXPECT_EQ(data->getWheelData(1).mRadius, 0.4f);
+    EXPECT_EQ(data->getWheelData(1).mMass, 20.0f);
+    EXPECT_EQ(data->getSuspensionData(1).mSprungMass, 0.0f);
+    EXPECT_EQ(data->getWheelCentreOffset(1), PxVec3(1.0f, -0.2f, 1.5f));
+    EXPECT_EQ(data->getMinLongSlipDenominator(), 4.0f);
+
+    // A copy takes the whole wheel into another slot of other data.
+    PxVehicleWheelsSimData* bigger = PxVehicleWheelsSimData::allocate(3);
+    ASSERT_NE(bigger, nullptr);
+    bigger->copy(*data, 1, 2);
+    bigger->copy(*data, 0, 0);
+    EXPECT_EQ(bigger->getWheelData(2).mRadius, 0.4f);
+    EXPECT_EQ(bigger->getSuspensionData(2).mMaxDroop, 0.15f);
+    EXPECT_EQ(bigger->getWheelCentreOffset(2), PxVec3(1.0f, -0.2f, 1.5f));
+    EXPECT_TRUE(bigger->getIsWheelDisabled(0));
+    EXPECT_FALSE(bigger->getIsWheelDisabled(1));
+    bigger->free();
+    data->free();
 }
