@@ -423,4 +423,177 @@ KIT_WHEEL_GETTER(const PxFilterData&, getSceneQueryFilterData, filterData)
 
 #undef KIT_WHEEL_GETTER
 #undef KIT_REFUSE
+
+bool PxVehicleWheelsDynData::Check(uint32_t wheel, const char* call) const
+{
+    if (wheel < m_WheelCount)
+        return true;
+    KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleWheelsDynData::%s: wheel %u of %u.", call, wheel, m_WheelCount);
+    return false;
+}
+
+void PxVehicleWheelsDynData::setUserData(uint32_t wheel, void* data)
+{
+    if (Check(wheel, "setUserData"))
+        m_Wheels[wheel].userData = data;
+}
+
+void* PxVehicleWheelsDynData::getUserData(uint32_t wheel) const
+{
+    return Check(wheel, "getUserData") ? m_Wheels[wheel].userData : nullptr;
+}
+
+void PxVehicleWheelsDynData::setTireForceShaderData(uint32_t wheel, const void* data)
+{
+    if (Check(wheel, "setTireForceShaderData"))
+        m_Wheels[wheel].shaderData = data;
+}
+
+const void* PxVehicleWheelsDynData::getTireForceShaderData(uint32_t wheel) const
+{
+    return Check(wheel, "getTireForceShaderData") ? m_Wheels[wheel].shaderData : nullptr;
+}
+
+void PxVehicleWheelsDynData::setWheelRotationSpeed(uint32_t wheel, float speed)
+{
+    if (!Check(wheel, "setWheelRotationSpeed"))
+        return;
+    if (!std::isfinite(speed))
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleWheelsDynData::setWheelRotationSpeed: not finite.");
+        return;
+    }
+    m_Wheels[wheel].rotationSpeed = speed;
+}
+
+float PxVehicleWheelsDynData::getWheelRotationSpeed(uint32_t wheel) const
+{
+    return Check(wheel, "getWheelRotationSpeed") ? m_Wheels[wheel].rotationSpeed : 0.0f;
+}
+
+void PxVehicleWheelsDynData::setWheelRotationAngle(uint32_t wheel, float angle)
+{
+    if (!Check(wheel, "setWheelRotationAngle"))
+        return;
+    if (!std::isfinite(angle))
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleWheelsDynData::setWheelRotationAngle: not finite.");
+        return;
+    }
+    m_Wheels[wheel].rotationAngle = angle;
+}
+
+float PxVehicleWheelsDynData::getWheelRotationAngle(uint32_t wheel) const
+{
+    return Check(wheel, "getWheelRotationAngle") ? m_Wheels[wheel].rotationAngle : 0.0f;
+}
+
+void PxVehicleWheelsDynData::setToRestState()
+{
+    for (uint32_t i = 0; i < m_WheelCount; ++i)
+    {
+        m_Wheels[i].rotationSpeed = 0.0f;
+        m_Wheels[i].rotationAngle = 0.0f;
+    }
+}
+
+PxVehicleNoDrive* PxVehicleNoDrive::allocate(uint32_t wheelCount)
+{
+    if (wheelCount == 0 || wheelCount > PX_MAX_NB_WHEELS)
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleNoDrive::allocate: %u wheels; 1 to %u.", wheelCount, PX_MAX_NB_WHEELS);
+        return nullptr;
+    }
+    PxVehicleNoDrive* vehicle = KitNew<PxVehicleNoDrive>(__FILE_NAME__, __LINE__);
+    if (vehicle == nullptr)
+        return nullptr;
+    vehicle->m_WheelCount = wheelCount;
+    vehicle->mWheelsSimData.m_WheelCount = wheelCount;
+    vehicle->mWheelsDynData.m_WheelCount = wheelCount;
+    return vehicle;
+}
+
+void PxVehicleNoDrive::free()
+{
+    KitDelete(this);
+}
+
+bool PxVehicleNoDrive::setup(PxPhysics*, PxRigidDynamic* actor, const PxVehicleWheelsSimData& wheelsData)
+{
+    if (actor == nullptr || wheelsData.getNbWheels() != m_WheelCount)
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleNoDrive::setup: no actor, or %u wheels' data for %u wheels.",
+                  wheelsData.getNbWheels(), m_WheelCount);
+        return false;
+    }
+    if (&wheelsData != &mWheelsSimData)
+        mWheelsSimData = wheelsData;
+    m_Actor = actor;
+    return true;
+}
+
+void PxVehicleNoDrive::setToRestState()
+{
+    mWheelsDynData.setToRestState();
+    for (uint32_t i = 0; i < m_WheelCount; ++i)
+    {
+        m_DriveTorque[i] = 0.0f;
+        m_BrakeTorque[i] = 0.0f;
+        m_SteerAngle[i] = 0.0f;
+    }
+}
+
+bool PxVehicleNoDrive::Check(uint32_t wheel, const char* call) const
+{
+    if (wheel < m_WheelCount)
+        return true;
+    KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleNoDrive::%s: wheel %u of %u.", call, wheel, m_WheelCount);
+    return false;
+}
+
+namespace
+{
+void SetWheelValue(float& target, float value, const char* call)
+{
+    if (!std::isfinite(value))
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxVehicleNoDrive::%s: not finite.", call);
+        return;
+    }
+    target = value;
+}
+} // namespace
+
+void PxVehicleNoDrive::setDriveTorque(uint32_t wheel, float torque)
+{
+    if (Check(wheel, "setDriveTorque"))
+        SetWheelValue(m_DriveTorque[wheel], torque, "setDriveTorque");
+}
+
+float PxVehicleNoDrive::getDriveTorque(uint32_t wheel) const
+{
+    return Check(wheel, "getDriveTorque") ? m_DriveTorque[wheel] : 0.0f;
+}
+
+void PxVehicleNoDrive::setBrakeTorque(uint32_t wheel, float torque)
+{
+    if (Check(wheel, "setBrakeTorque"))
+        SetWheelValue(m_BrakeTorque[wheel], torque, "setBrakeTorque");
+}
+
+float PxVehicleNoDrive::getBrakeTorque(uint32_t wheel) const
+{
+    return Check(wheel, "getBrakeTorque") ? m_BrakeTorque[wheel] : 0.0f;
+}
+
+void PxVehicleNoDrive::setSteerAngle(uint32_t wheel, float angle)
+{
+    if (Check(wheel, "setSteerAngle"))
+        SetWheelValue(m_SteerAngle[wheel], angle, "setSteerAngle");
+}
+
+float PxVehicleNoDrive::getSteerAngle(uint32_t wheel) const
+{
+    return Check(wheel, "getSteerAngle") ? m_SteerAngle[wheel] : 0.0f;
+}
 } // namespace physx

@@ -165,6 +165,7 @@ public:
     };
 
 private:
+    friend class PxVehicleNoDrive;
     bool Check(uint32_t wheel, const char* call) const;
     Wheel m_Wheels[PX_MAX_NB_WHEELS];
     uint32_t m_WheelCount = 0;
@@ -196,4 +197,100 @@ typedef void (*PxVehicleComputeTireForce)(const void* shaderData, float tireFric
                                           float wheelOmega, float wheelRadius, float recipWheelRadius, float restTireLoad,
                                           float normalisedTireLoad, float tireLoad, float gravity, float recipGravity, float& wheelTorque,
                                           float& tireLongForceMag, float& tireLatForceMag, float& tireAlignMoment);
+
+// What a vehicle reports of one wheel after its update.
+struct PxWheelQueryResult
+{
+    PxVec3 suspLineStart;
+    PxVec3 suspLineDir;
+    float suspLineLength = 0.0f;
+    bool isInAir = true;
+    PxShape* tireContactShape = nullptr;
+    uint32_t tireSurfaceType = 0xFFFFFFFFu;
+    PxVec3 tireContactPoint;
+    PxVec3 tireContactNormal;
+    float tireFriction = 0.0f;
+    float suspJounce = 0.0f;
+    float suspSpringForce = 0.0f;
+    PxVec3 tireLongitudinalDir;
+    PxVec3 tireLateralDir;
+    float longitudinalSlip = 0.0f;
+    float lateralSlip = 0.0f;
+    float steerAngle = 0.0f;
+    PxTransform localPose;
+};
+
+// A vehicle's per-wheel state: each wheel's user data, spin speed and angle,
+// and the tire model with its per-wheel data.
+class PxVehicleWheelsDynData
+{
+public:
+    void setUserData(uint32_t wheel, void* data);
+    void* getUserData(uint32_t wheel) const;
+    void setTireForceShaderFunction(PxVehicleComputeTireForce shader) { m_TireShader = shader; }
+    PxVehicleComputeTireForce getTireForceShaderFunction() const { return m_TireShader; }
+    void setTireForceShaderData(uint32_t wheel, const void* data);
+    const void* getTireForceShaderData(uint32_t wheel) const;
+    // Refuse values that are not finite.
+    void setWheelRotationSpeed(uint32_t wheel, float speed);
+    float getWheelRotationSpeed(uint32_t wheel) const;
+    void setWheelRotationAngle(uint32_t wheel, float angle);
+    float getWheelRotationAngle(uint32_t wheel) const;
+    // Every wheel still, unturned.
+    void setToRestState();
+
+private:
+    friend class PxVehicleNoDrive;
+    bool Check(uint32_t wheel, const char* call) const;
+    struct Wheel
+    {
+        void* userData = nullptr;
+        const void* shaderData = nullptr;
+        float rotationSpeed = 0.0f;
+        float rotationAngle = 0.0f;
+    };
+    Wheel m_Wheels[PX_MAX_NB_WHEELS];
+    uint32_t m_WheelCount = 0;
+    PxVehicleComputeTireForce m_TireShader = nullptr;
+};
+
+// A vehicle whose every wheel is driven, braked and steered on its own, on a
+// dynamic actor of the scene.
+class PxVehicleNoDrive
+{
+public:
+    // 1 to PX_MAX_NB_WHEELS wheels; null (an invalid-parameter error)
+    // otherwise.
+    static PxVehicleNoDrive* allocate(uint32_t wheelCount);
+    void free();
+    // Takes a copy of the wheels' data (with as many wheels) and the actor the
+    // forces go to; false (an invalid-parameter error) for a missing actor or
+    // a wheel count that differs.
+    bool setup(PxPhysics* physics, PxRigidDynamic* actor, const PxVehicleWheelsSimData& wheelsData);
+    // Every wheel still, no torque, no steer.
+    void setToRestState();
+
+    // Refuse a wheel out of range or a value that is not finite.
+    void setDriveTorque(uint32_t wheel, float torque);
+    float getDriveTorque(uint32_t wheel) const;
+    void setBrakeTorque(uint32_t wheel, float torque);
+    float getBrakeTorque(uint32_t wheel) const;
+    void setSteerAngle(uint32_t wheel, float angle);
+    float getSteerAngle(uint32_t wheel) const;
+
+    PxRigidDynamic* getRigidDynamicActor() const { return m_Actor; }
+    uint32_t getNbWheels() const { return m_WheelCount; }
+
+    PxVehicleWheelsSimData mWheelsSimData;
+    PxVehicleWheelsDynData mWheelsDynData;
+
+private:
+    bool Check(uint32_t wheel, const char* call) const;
+    PxRigidDynamic* m_Actor = nullptr;
+    uint32_t m_WheelCount = 0;
+    float m_DriveTorque[PX_MAX_NB_WHEELS] = {};
+    float m_BrakeTorque[PX_MAX_NB_WHEELS] = {};
+    float m_SteerAngle[PX_MAX_NB_WHEELS] = {};
+};
+
 } // namespace physx

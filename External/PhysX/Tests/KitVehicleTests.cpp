@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "External/PhysX/PxActor.h"
+#include "External/PhysX/PxPhysics.h"
 #include "External/PhysX/PxVehicle.h"
 #include "External/PhysX/Tests/KitTestSupport.h"
 
@@ -193,4 +195,55 @@ TEST_F(KitVehicleTest, WheelDataKeepsWhatItIsGivenAndRefusesValuesThatAreNotNumb
     EXPECT_FALSE(bigger->getIsWheelDisabled(1));
     bigger->free();
     data->free();
+}
+
+TEST_F(KitVehicleTest, AVehicleTakesItsWheelsDataAndKeepsEachWheelsDriveBrakeAndSteer)
+{
+    EXPECT_EQ(PxVehicleNoDrive::allocate(0), nullptr);
+    EXPECT_EQ(PxVehicleNoDrive::allocate(21), nullptr);
+    PxVehicleNoDrive* vehicle = PxVehicleNoDrive::allocate(2);
+    ASSERT_NE(vehicle, nullptr);
+    PxVehicleWheelsSimData* data = PxVehicleWheelsSimData::allocate(2);
+    PxVehicleWheelsSimData* wrong = PxVehicleWheelsSimData::allocate(3);
+    PxRigidDynamic* actor = kit.physics->createRigidDynamic(PxTransform());
+    ASSERT_NE(actor, nullptr);
+    EXPECT_FALSE(vehicle->setup(kit.physics, nullptr, *data));
+    EXPECT_FALSE(vehicle->setup(kit.physics, actor, *wrong));
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 4);
+    errors.Take();
+    PxVehicleWheelData wheel;
+    wheel.mRadius = 0.35f;
+    data->setWheelData(1, wheel);
+    ASSERT_TRUE(vehicle->setup(kit.physics, actor, *data));
+    EXPECT_EQ(vehicle->getRigidDynamicActor(), actor);
+    EXPECT_EQ(vehicle->mWheelsSimData.getWheelData(1).mRadius, 0.35f);
+    vehicle->setToRestState();
+
+    vehicle->setDriveTorque(0, 100.0f);
+    vehicle->setBrakeTorque(1, 50.0f);
+    vehicle->setSteerAngle(1, 0.5f);
+    vehicle->mWheelsDynData.setWheelRotationSpeed(0, 6.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    vehicle->setDriveTorque(0, nan);
+    vehicle->setBrakeTorque(1, std::numeric_limits<float>::infinity());
+    vehicle->setSteerAngle(1, nan);
+    vehicle->mWheelsDynData.setWheelRotationSpeed(0, nan);
+    vehicle->mWheelsDynData.setWheelRotationAngle(0, nan);
+    vehicle->setDriveTorque(2, 1.0f);
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 6);
+    EXPECT_EQ(vehicle->getDriveTorque(0), 100.0f);
+    EXPECT_EQ(vehicle->getDriveTorque(1), 0.0f);
+    EXPECT_EQ(vehicle->getBrakeTorque(1), 50.0f);
+    EXPECT_EQ(vehicle->getSteerAngle(1), 0.5f);
+    EXPECT_EQ(vehicle->mWheelsDynData.getWheelRotationSpeed(0), 6.0f);
+    EXPECT_EQ(vehicle->mWheelsDynData.getWheelRotationAngle(0), 0.0f);
+
+    vehicle->setToRestState();
+    EXPECT_EQ(vehicle->getDriveTorque(0), 0.0f);
+    EXPECT_EQ(vehicle->getSteerAngle(1), 0.0f);
+    EXPECT_EQ(vehicle->mWheelsDynData.getWheelRotationSpeed(0), 0.0f);
+    actor->release();
+    wrong->free();
+    data->free();
+    vehicle->free();
 }
