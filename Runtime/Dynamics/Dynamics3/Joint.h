@@ -49,6 +49,13 @@ struct JointSpring
     float spring = 0.0f;
     float damper = 0.0f;
     float targetPosition = 0.0f;
+    // The values a wheel's suspension starts with.
+    void SetToDefault()
+    {
+        spring = 35000.0f;
+        damper = 4500.0f;
+        targetPosition = 0.5f;
+    }
     static const char* GetTypeString() { return "JointSpring"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
