@@ -15,6 +15,7 @@
 
 #include "Benchmarks/BenchBulletWorld.h"
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchPhysicsManagers.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Dynamics3/CharacterController.h"
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
@@ -44,41 +45,11 @@ Vector3f Start(int i)
 
 class ControllerWorld
 {
+    BenchPhysicsManagers m_Managers;
+
 public:
-    ControllerWorld()
-    {
-        StartEngineCoreForBenchmarks();
-        if (!HasJobSystem())
-        {
-            CreateJobSystem();
-            std::atexit(DestroyJobSystem);
-        }
-        if (gPhysicsSDK == nullptr)
-            PhysicsManager::InitializeClass();
-        static bool s_Messages = false;
-        if (!s_Messages)
-        {
-            Rigidbody::InitializeClass();
-            Collider::InitializeClass();
-            CharacterController::InitializeClass();
-            Orvik::GameObject::InitializeMessageHandlers();
-            s_Messages = true;
-        }
-        m_Manager = static_cast<PhysicsManager*>(Object::Produce(CLASS_PhysicsManager, 0, kMemBaseObject, kCreateRegistered));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
-        m_PreviousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-        m_Time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
-        m_Time->SetDeltaTimeHack(kFrameTime);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    ~ControllerWorld()
-    {
-        Clear();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(m_Manager);
-    }
+    ControllerWorld() { m_Managers.Time().SetDeltaTimeHack(kFrameTime); }
+    ~ControllerWorld() { Clear(); }
     bool Ready() const { return gPhysicsScene != nullptr && gControllerManager != nullptr; }
 
     void Build()
@@ -109,9 +80,6 @@ public:
     const std::vector<CharacterController*>& Controllers() const { return m_Controllers; }
 
 private:
-    PhysicsManager* m_Manager = nullptr;
-    TimeManager* m_Time = nullptr;
-    Object* m_PreviousTime = nullptr;
     std::vector<Orvik::GameObject*> m_Objects;
     std::vector<CharacterController*> m_Controllers;
 };

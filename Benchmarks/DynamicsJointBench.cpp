@@ -18,6 +18,7 @@
 
 #include "Benchmarks/BenchBulletWorld.h"
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchPhysicsManagers.h"
 #include "External/PhysX/PxMeshes.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Dynamics3/CharacterJoint.h"
@@ -53,40 +54,11 @@ btVector3 LinkCentre(int chain, int link)
 
 class JointWorld
 {
+    BenchPhysicsManagers m_Managers;
+
 public:
-    JointWorld()
-    {
-        StartEngineCoreForBenchmarks();
-        if (!HasJobSystem())
-        {
-            CreateJobSystem();
-            std::atexit(DestroyJobSystem);
-        }
-        if (gPhysicsSDK == nullptr)
-            PhysicsManager::InitializeClass();
-        static bool s_Messages = false;
-        if (!s_Messages)
-        {
-            Rigidbody::InitializeClass();
-            Collider::InitializeClass();
-            Orvik::GameObject::InitializeMessageHandlers();
-            s_Messages = true;
-        }
-        m_Manager = static_cast<PhysicsManager*>(Object::Produce(CLASS_PhysicsManager, 0, kMemBaseObject, kCreateRegistered));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
-        m_PreviousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-        m_Time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
-        m_Time->SetFixedDeltaTime(kFixedStep);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    ~JointWorld()
-    {
-        Clear();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(m_Manager);
-    }
+    JointWorld() { m_Managers.Time().SetFixedDeltaTime(kFixedStep); }
+    ~JointWorld() { Clear(); }
     bool Ready() const { return gPhysicsScene != nullptr; }
 
     // Each link a box with a body and a character joint at its top, to the
@@ -121,12 +93,9 @@ public:
             DestroyObjectHighLevel(*it);
         m_Objects.clear();
     }
-    PhysicsManager& Manager() { return *m_Manager; }
+    PhysicsManager& Manager() { return m_Managers.Manager(); }
 
 private:
-    PhysicsManager* m_Manager = nullptr;
-    TimeManager* m_Time = nullptr;
-    Object* m_PreviousTime = nullptr;
     std::vector<Orvik::GameObject*> m_Objects;
 };
 

@@ -22,6 +22,7 @@
 
 #include "Benchmarks/BenchBulletWorld.h"
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchPhysicsManagers.h"
 #include "External/PhysX/KitObjects.h"
 #include "External/PhysX/PxScene.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -59,40 +60,11 @@ btVector3 BoxStart(int i)
 // time manager, as the player has them.
 class SteppingWorld
 {
+    BenchPhysicsManagers m_Managers;
+
 public:
-    SteppingWorld()
-    {
-        StartEngineCoreForBenchmarks();
-        if (!HasJobSystem())
-        {
-            CreateJobSystem();
-            std::atexit(DestroyJobSystem);
-        }
-        if (gPhysicsSDK == nullptr)
-            PhysicsManager::InitializeClass();
-        static bool s_Messages = false;
-        if (!s_Messages)
-        {
-            Rigidbody::InitializeClass();
-            Collider::InitializeClass();
-            Orvik::GameObject::InitializeMessageHandlers();
-            s_Messages = true;
-        }
-        m_Manager = static_cast<PhysicsManager*>(Object::Produce(CLASS_PhysicsManager, 0, kMemBaseObject, kCreateRegistered));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
-        m_PreviousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-        m_Time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
-        m_Time->SetFixedDeltaTime(kFixedStep);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    ~SteppingWorld()
-    {
-        Clear();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(m_Manager);
-    }
+    SteppingWorld() { m_Managers.Time().SetFixedDeltaTime(kFixedStep); }
+    ~SteppingWorld() { Clear(); }
     bool Ready() const { return gPhysicsScene != nullptr; }
 
     void Build(bool bodies)
@@ -118,12 +90,9 @@ public:
             DestroyObjectHighLevel(go);
         m_Objects.clear();
     }
-    PhysicsManager& Manager() { return *m_Manager; }
+    PhysicsManager& Manager() { return m_Managers.Manager(); }
 
 private:
-    PhysicsManager* m_Manager = nullptr;
-    TimeManager* m_Time = nullptr;
-    Object* m_PreviousTime = nullptr;
     std::vector<Orvik::GameObject*> m_Objects;
 };
 
