@@ -17,12 +17,14 @@
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -66,6 +68,13 @@ void Initialize()
     Orvik::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
     Orvik::GameObject::InitializeMessageHandlers();
+    // Prewarming and culling read the time manager, as the player has one.
+    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
+    {
+        TimeManager* time = Make<TimeManager>(CLASS_TimeManager);
+        time->SetFixedDeltaTime(0.02f);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    }
     static FuzzPhysics s_Physics;
     SetIPhysics(&s_Physics);
     SetIsWorldPlaying(true);
