@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchParticleCurves.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -30,20 +31,6 @@
 
 namespace
 {
-// Three keys from 0 to 1: the curves take their polynomial forms.
-MinMaxCurve ModuleBenchCurve(float a, float b, float c)
-{
-    MinMaxCurve curve;
-    curve.minMaxState = kMinMaxCurve;
-    curve.scalar = 1.0f;
-    Keyframe keys[3] = {Keyframe(0.0f, a), Keyframe(0.5f, b), Keyframe(1.0f, c)};
-    keys[0].outSlope = keys[1].inSlope = 2.0f * (b - a);
-    keys[1].outSlope = keys[2].inSlope = 2.0f * (c - b);
-    curve.editorCurves.maxCurve.Assign(keys, keys + 3);
-    curve.isOptimizedCurve = BuildCurves(curve.polyCurves, curve.editorCurves, curve.scalar, curve.minMaxState);
-    return curve;
-}
-
 MinMaxGradient ModuleBenchGradient(const ColorRGBAf& a, const ColorRGBAf& b, const ColorRGBAf& c)
 {
     MinMaxGradient gradient;
@@ -110,17 +97,17 @@ struct ModuleBenchWorld
             system->SetGravityModifier(1.0f);
             VelocityModule& velocity = system->GetVelocityModule();
             velocity.SetEnabled(true);
-            velocity.x = ModuleBenchCurve(0.0f, 1.0f, 0.5f);
-            velocity.y = ModuleBenchCurve(1.0f, 2.0f, 0.0f);
-            velocity.z = ModuleBenchCurve(-1.0f, 0.0f, 1.0f);
+            velocity.x = ThreeKeyBenchCurve(0.0f, 1.0f, 0.5f);
+            velocity.y = ThreeKeyBenchCurve(1.0f, 2.0f, 0.0f);
+            velocity.z = ThreeKeyBenchCurve(-1.0f, 0.0f, 1.0f);
             ForceModule& force = system->GetForceModule();
             force.SetEnabled(true);
-            force.x = ModuleBenchCurve(0.5f, -0.5f, 0.0f);
-            force.y = ModuleBenchCurve(0.0f, 1.0f, 2.0f);
-            force.z = ModuleBenchCurve(0.2f, 0.2f, 0.0f);
+            force.x = ThreeKeyBenchCurve(0.5f, -0.5f, 0.0f);
+            force.y = ThreeKeyBenchCurve(0.0f, 1.0f, 2.0f);
+            force.z = ThreeKeyBenchCurve(0.2f, 0.2f, 0.0f);
             ClampVelocityModule& limit = system->GetClampVelocityModule();
             limit.SetEnabled(true);
-            limit.magnitude = ModuleBenchCurve(8.0f, 4.0f, 2.0f);
+            limit.magnitude = ThreeKeyBenchCurve(8.0f, 4.0f, 2.0f);
             limit.dampen = 0.5f;
             system->GetExternalForcesModule().SetEnabled(true);
             system->Play();
@@ -208,9 +195,9 @@ struct ColorSizeWorld
             ModuleBenchGradient(ColorRGBAf(0.2f, 0.4f, 1, 1), ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 0.9f, 0.2f, 1));
         system->GetColorBySpeedModule().range = Vector2f(0.5f, 4.0f);
         system->GetSizeModule().SetEnabled(true);
-        system->GetSizeModule().curve = ModuleBenchCurve(0.5f, 1.5f, 1.0f);
+        system->GetSizeModule().curve = ThreeKeyBenchCurve(0.5f, 1.5f, 1.0f);
         system->GetSizeBySpeedModule().SetEnabled(true);
-        system->GetSizeBySpeedModule().curve = ModuleBenchCurve(1.0f, 0.7f, 0.3f);
+        system->GetSizeBySpeedModule().curve = ThreeKeyBenchCurve(1.0f, 0.7f, 0.3f);
         system->GetSizeBySpeedModule().range = Vector2f(0.0f, 5.0f);
     }
 

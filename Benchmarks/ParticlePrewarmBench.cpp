@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchParticleCurves.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/ParticleSystem/Modules/ForceModule.h"
@@ -14,19 +15,6 @@
 
 namespace
 {
-MinMaxCurve PrewarmBenchCurve(float a, float b, float c)
-{
-    MinMaxCurve curve;
-    curve.minMaxState = kMinMaxCurve;
-    curve.scalar = 1.0f;
-    Keyframe keys[3] = {Keyframe(0.0f, a), Keyframe(0.5f, b), Keyframe(1.0f, c)};
-    keys[0].outSlope = keys[1].inSlope = 2.0f * (b - a);
-    keys[1].outSlope = keys[2].inSlope = 2.0f * (c - b);
-    curve.editorCurves.maxCurve.Assign(keys, keys + 3);
-    curve.isOptimizedCurve = BuildCurves(curve.polyCurves, curve.editorCurves, curve.scalar, curve.minMaxState);
-    return curve;
-}
-
 ParticleSystem& PrewarmBenchSystem(bool closedForm)
 {
     StartEngineCoreForBenchmarks();
@@ -54,10 +42,10 @@ ParticleSystem& PrewarmBenchSystem(bool closedForm)
     system->SetStartLifeTime(3.0f);
     VelocityModule& velocity = system->GetVelocityModule();
     velocity.SetEnabled(true);
-    velocity.x = velocity.y = velocity.z = PrewarmBenchCurve(0.0f, 1.0f, 0.5f);
+    velocity.x = velocity.y = velocity.z = ThreeKeyBenchCurve(0.0f, 1.0f, 0.5f);
     ForceModule& force = system->GetForceModule();
     force.SetEnabled(true);
-    force.x = force.y = force.z = PrewarmBenchCurve(0.5f, -0.5f, 0.0f);
+    force.x = force.y = force.z = ThreeKeyBenchCurve(0.5f, -0.5f, 0.0f);
     // The naive peer is told its settings allow no closed form: a restart
     // clears what setters mark, so the flag a read decides is the switch.
     system->GetState().supportsProcedural = closedForm && ParticleSystem::DetermineSupportsProcedural(*system);
