@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
-#include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <stdlib.h>
@@ -28,6 +27,7 @@
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchOpenALLoopback.h"
 #include "Tools/MediaWriter/MediaWriter.h"
 
 namespace
@@ -162,35 +162,12 @@ void SourcesFrameEngine(benchmark::State& state)
 
 void SourcesFrameOpenAL(benchmark::State& state)
 {
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto isSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (!openLoopback || !isSupported || !render)
+    BenchOpenALLoopback loopback(kRate, kSources);
+    if (*loopback.Error() != '\0')
     {
-        state.SkipWithError("OpenAL Soft has no loopback device");
+        state.SkipWithError(loopback.Error());
         return;
     }
-    ALCdevice* device = openLoopback(nullptr);
-    if (!device || !isSupported(device, kRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
-    {
-        state.SkipWithError("the loopback device does not render 48 kHz stereo floats");
-        if (device)
-            alcCloseDevice(device);
-        return;
-    }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                 ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,
-                                 ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,
-                                 kRate,
-                                 ALC_MONO_SOURCES,
-                                 kSources,
-                                 ALC_HRTF_SOFT,
-                                 ALC_FALSE,
-                                 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
-    alcMakeContextCurrent(context);
     std::vector<ALuint> buffers(kSources);
     std::vector<ALuint> sources(kSources);
     alGenBuffers(kSources, buffers.data());
@@ -207,19 +184,16 @@ void SourcesFrameOpenAL(benchmark::State& state)
     }
     alSourcePlayv(kSources, sources.data());
     std::vector<float> block(static_cast<size_t>(kFrameLength) * 2);
-    render(device, block.data(), kFrameLength);
+    loopback.Render(block.data(), kFrameLength);
     for (auto _ : state)
     {
-        render(device, block.data(), kFrameLength);
+        loopback.Render(block.data(), kFrameLength);
         benchmark::DoNotOptimize(block.data());
     }
     state.SetItemsProcessed(state.iterations() * kFrameLength);
     alSourceStopv(kSources, sources.data());
     alDeleteSources(kSources, sources.data());
     alDeleteBuffers(kSources, buffers.data());
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
 }
 } // namespace
 

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
-#include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchOpenALLoopback.h"
 #include "External/FMOD/FMODKit.h"
 
 namespace
@@ -104,35 +104,12 @@ void KitMix32Voices3D(benchmark::State& state)
 void OpenALMix32Voices3D(benchmark::State& state)
 {
     std::vector<std::vector<int16_t>> sounds = MakeSounds();
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto isSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (!openLoopback || !isSupported || !render)
+    BenchOpenALLoopback loopback(kOutputRate, kVoices);
+    if (*loopback.Error() != '\0')
     {
-        state.SkipWithError("OpenAL Soft has no loopback device");
+        state.SkipWithError(loopback.Error());
         return;
     }
-    ALCdevice* device = openLoopback(nullptr);
-    if (!device || !isSupported(device, kOutputRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
-    {
-        state.SkipWithError("the loopback device does not render 48 kHz stereo floats");
-        if (device)
-            alcCloseDevice(device);
-        return;
-    }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                 ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,
-                                 ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,
-                                 kOutputRate,
-                                 ALC_MONO_SOURCES,
-                                 kVoices,
-                                 ALC_HRTF_SOFT,
-                                 ALC_FALSE,
-                                 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
-    alcMakeContextCurrent(context);
     // The kit's own rule without a callback: inverse distance beyond 1 unit, clamped.
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     // The same resampling as the kit's: OpenAL Soft's linear resampler, where it has one by that name.
@@ -164,20 +141,17 @@ void OpenALMix32Voices3D(benchmark::State& state)
     }
     alSourcePlayv(kVoices, sources.data());
     std::vector<float> block(static_cast<size_t>(kBlockFrames) * 2);
-    render(device, block.data(), kBlockFrames);
+    loopback.Render(block.data(), kBlockFrames);
     for (auto _ : state)
     {
         for (int b = 0; b < kBlocks; ++b)
-            render(device, block.data(), kBlockFrames);
+            loopback.Render(block.data(), kBlockFrames);
         benchmark::DoNotOptimize(block.data());
     }
     state.SetItemsProcessed(state.iterations() * kBlocks * kBlockFrames);
     alSourceStopv(kVoices, sources.data());
     alDeleteSources(kVoices, sources.data());
     alDeleteBuffers(kVoices, buffers.data());
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
 }
 } // namespace
 
