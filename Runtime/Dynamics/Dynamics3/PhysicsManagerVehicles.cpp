@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxScene.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 
 dynamic_array<physx::PxVehicleNoDrive*> gVehicles(kMemPhysics);
 dynamic_array<physx::PxVehicleWheelQueryResult> gVehicleWheelQueryResults(kMemPhysics);
@@ -107,4 +109,60 @@ void ReleaseVehicleCompanions()
     gDirtyVehicles.clear_dealloc();
     gDirtyVehiclesBitset.clear();
     gNumVehicleWheels = 0;
+}
+
+namespace
+{
+void MarkVehicleDirty(int index)
+{
+    const size_t bit = static_cast<size_t>(index);
+    if (bit >= gDirtyVehiclesBitset.size())
+        gDirtyVehiclesBitset.resize(bit + 1);
+    if (gDirtyVehiclesBitset.test(bit))
+        return;
+    gDirtyVehicles.push_back(index);
+    gDirtyVehiclesBitset.set(bit);
+}
+
+int RoundedWheels(int total)
+{
+    return total & ~3;
+}
+} // namespace
+
+int AddVehicle(physx::PxVehicleNoDrive* vehicle, int wheelCount, physx::PxWheelQueryResult* results)
+{
+    gNumVehicleWheels = RoundedWheels(gNumVehicleWheels + static_cast<int>(vehicle->getNbWheels()) + 3);
+    const int index = static_cast<int>(gVehicles.size());
+    gVehicles.push_back(vehicle);
+    physx::PxVehicleWheelQueryResult entry;
+    entry.wheelQueryResults = results;
+    entry.wheelCount = static_cast<uint32_t>(wheelCount);
+    gVehicleWheelQueryResults.push_back(entry);
+    MarkVehicleDirty(index);
+    return index;
+}
+
+void RemoveVehicle(physx::PxVehicleNoDrive* vehicle, int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= gVehicles.size() || gVehicles[index] != vehicle)
+        return;
+    gNumVehicleWheels = RoundedWheels(gNumVehicleWheels - static_cast<int>(vehicle->getNbWheels()));
+    const int last = static_cast<int>(gVehicles.size()) - 1;
+    if (index < last)
+    {
+        physx::PxVehicleNoDrive* moved = gVehicles[last];
+        gVehicles[index] = moved;
+        MarkVehicleDirty(index);
+        if (physx::PxRigidDynamic* actor = moved->getRigidDynamicActor())
+        {
+            if (Rigidbody* body = static_cast<Rigidbody*>(actor->userData))
+                body->m_VehicleIndex = index;
+        }
+        gVehicleWheelQueryResults[index] = gVehicleWheelQueryResults[last];
+    }
+    if (static_cast<size_t>(last) < gDirtyVehiclesBitset.size())
+        gDirtyVehiclesBitset.reset(static_cast<size_t>(last));
+    gVehicles.pop_back();
+    gVehicleWheelQueryResults.pop_back();
 }

@@ -1,11 +1,19 @@
-// Wheels: the curve and suspension defaults, and the tire model read from a
-// wheel's two curves, including values that are not numbers.
+// Wheels: the curve and suspension defaults, the tire model read from a
+// wheel's two curves (values that are not numbers included), the stored form,
+// wheels joining and leaving their body's vehicle, placement and sprung
+// masses, the setters, driving and the queries.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "External/PhysX/PxActor.h"
+#include "External/PhysX/PxVehicle.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsManagerVehicles.h"
 #include "Runtime/Dynamics/Dynamics3/WheelCollider.h"
+#include "Runtime/Dynamics/Tests/StepTestSupport.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
@@ -158,4 +166,336 @@ TEST(VehicleTireForceTest, ValuesThatAreNotNumbersAnswerNoForce)
     EXPECT_TRUE(std::isfinite(f.longitudinal));
     EXPECT_TRUE(std::isfinite(f.lateral));
     EXPECT_TRUE(std::isfinite(f.torque));
+}
+
+namespace
+{
+const char* const kRequiresBody = "WheelCollider requires an attached Rigidbody to function.";
+const char* const kTooManyWheels = "Could not create wheel collider.  Maximum number of wheels per actor is 20.";
+
+// A wheel as its stored form lays it out, field by field.
+struct StoredWheel
+{
+    PPtr<Object> gameObject;
+    Vector3f center = Vector3f(0.1f, 0.2f, 0.3f);
+    float radius = 0.7f;
+    JointSpring spring{20000.0f, 1000.0f, 0.25f};
+    float suspensionDistance = 0.4f;
+    float forcePoint = 0.05f;
+    float mass = 30.0f;
+    float damping = 0.5f;
+    WheelFrictionCurve forward{0.3f, 1.5f, 0.9f, 0.6f, 2.0f};
+    WheelFrictionCurve sideways{0.1f, 1.2f, 0.4f, 0.8f, 3.0f};
+    bool enabled = false;
+    static const char* GetTypeString() { return "WheelCollider"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(center, "m_Center");
+        transfer.Transfer(radius, "m_Radius");
+        transfer.Transfer(spring, "m_SuspensionSpring");
+        transfer.Transfer(suspensionDistance, "m_SuspensionDistance");
+        transfer.Transfer(forcePoint, "m_ForceAppPointDistance");
+        transfer.Transfer(mass, "m_Mass");
+        transfer.Transfer(damping, "m_WheelDampingRate");
+        transfer.Transfer(forward, "m_ForwardFriction");
+        transfer.Transfer(sideways, "m_SidewaysFriction");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+    }
+};
+
+class WheelColliderTest : public SceneStepTest
+{
+public:
+    static void SetUpTestSuite()
+    {
+        SceneStepTest::SetUpTestSuite();
+        // Building the handler table forgets the registrations it was built
+        // from, so every class this suite needs registers again first.
+        Rigidbody::InitializeClass();
+        Collider::InitializeClass();
+        MeshCollider::InitializeClass();
+        WheelCollider::InitializeClass();
+        GameObject::InitializeMessageHandlers();
+    }
+
+protected:
+    Rigidbody& Body(GameObject& go, float mass = 1000.0f)
+    {
+        Rigidbody& body = Add<Rigidbody>(go);
+        body.SetMass(mass);
+        return body;
+    }
+    WheelCollider& Wheel(const char* name, Transform& parent, const Vector3f& at)
+    {
+        GameObject& go = Make(name, &parent);
+        go.GetTransform().SetLocalPosition(at);
+        return Add<WheelCollider>(go);
+    }
+    static physx::PxVehicleNoDrive* Vehicle(const Rigidbody& body) { return static_cast<physx::PxVehicleNoDrive*>(body.m_Vehicle); }
+};
+} // namespace
+
+TEST_F(WheelColliderTest, TheStoredFormHoldsNoMaterialOrTriggerAndReadsInItsOrder)
+{
+    StoredWheel stored;
+    WheelCollider* wheel = ProduceObject<WheelCollider>();
+    ReadObjectFromBytes(*wheel, WriteToBytes(stored));
+    ExpectNear(wheel->GetCenter(), stored.center);
+    EXPECT_EQ(wheel->GetRadius(), 0.7f);
+    EXPECT_EQ(wheel->GetSuspensionSpring().spring, 20000.0f);
+    EXPECT_EQ(wheel->GetSuspensionSpring().targetPosition, 0.25f);
+    EXPECT_EQ(wheel->GetSuspensionDistance(), 0.4f);
+    EXPECT_EQ(wheel->GetForceAppPointDistance(), 0.05f);
+    EXPECT_EQ(wheel->GetMass(), 30.0f);
+    EXPECT_EQ(wheel->GetWheelDampingRate(), 0.5f);
+    EXPECT_EQ(wheel->GetForwardFriction().m_Stiffness, 2.0f);
+    EXPECT_EQ(wheel->GetSidewaysFriction().m_ExtremumValue, 1.2f);
+    EXPECT_FALSE(wheel->GetEnabled());
+    EXPECT_EQ(WriteObjectToBytes(*wheel).size(), WriteToBytes(stored).size());
+    EXPECT_EQ(wheel->GetWheelIndex(), -1);
+    DestroySingleObject(wheel);
+}
+
+TEST_F(WheelColliderTest, AChildWheelJoinsItsAncestorsVehiclePlacedWithoutTheScalesBetween)
+{
+    GameObject& car = Make("car");
+    car.GetTransform().SetPosition(Vector3f(5.0f, 2.0f, 0.0f));
+    Rigidbody& body = Body(car);
+    GameObject& axle = Make("axle", &car.GetTransform());
+    axle.GetTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 2.0f));
+    axle.GetTransform().SetLocalRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 90.0f * kTestDegree));
+    axle.GetTransform().SetLocalScale(Vector3f(3.0f, 3.0f, 3.0f));
+    WheelCollider& wheel = Wheel("wheel", axle.GetTransform(), Vector3f(0.0f, -0.5f, 1.0f));
+
+    ASSERT_TRUE(wheel.IsInitialized());
+    EXPECT_EQ(wheel.GetRigidbody(), &body);
+    EXPECT_EQ(wheel.GetWheelIndex(), 0);
+    EXPECT_EQ(body.m_VehicleIndex, 0);
+    ASSERT_EQ(gVehicles.size(), 1u);
+    EXPECT_EQ(gVehicles[0], Vehicle(body));
+    // (1, 0, 2) + the axle's turn of (0, -0.5, 1), unscaled; then the rest
+    // position, half of the travel (scaled by the wheel's world scale) down.
+    const physx::PxVehicleWheelsSimData& sim = Vehicle(body)->mWheelsSimData;
+    ExpectNear(FromPx(sim.getWheelCentreOffset(0)), Vector3f(2.0f, -0.5f - 0.45f, 2.0f));
+    EXPECT_NEAR(sim.getWheelData(0).mRadius, 1.5f, 1e-5f);
+    EXPECT_NEAR(sim.getSuspensionData(0).mMaxDroop, 0.45f, 1e-5f);
+    EXPECT_NEAR(wheel.GetSprungMass(), 1000.0f, 0.01f);
+    // The wheel's ray carries its layer, itself and its vehicle.
+    const physx::PxFilterData data = sim.getSceneQueryFilterData(0);
+    EXPECT_EQ(Collider::WordsToPointer(data.word1, data.word3), &wheel);
+    EXPECT_EQ(data.word2, 1u << 16);
+    wheel.GetGameObject().SetLayer(9);
+    EXPECT_EQ(Vehicle(body)->mWheelsSimData.getSceneQueryFilterData(0).word0, 9u);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(WheelColliderTest, AWheelWithoutABodyLogsAndReadsNothing)
+{
+    GameObject& go = Make("loose");
+    WheelCollider& wheel = Add<WheelCollider>(go);
+    // Every attempt to join logs once.
+    log.Clear();
+    wheel.SetEnabled(false);
+    wheel.SetEnabled(true);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{kRequiresBody});
+    EXPECT_FALSE(wheel.IsInitialized());
+    wheel.SetMotorTorque(100.0f);
+    wheel.SetSteerAngle(10.0f);
+    wheel.SetBrakeTorque(5.0f);
+    EXPECT_EQ(wheel.GetMotorTorque(), 0.0f);
+    EXPECT_EQ(wheel.GetBrakeTorque(), 0.0f);
+    EXPECT_EQ(wheel.GetSteerAngle(), 0.0f);
+    EXPECT_EQ(wheel.GetRpm(), 0.0f);
+    EXPECT_EQ(wheel.GetSprungMass(), 0.0f);
+    EXPECT_FALSE(wheel.IsGrounded());
+    WheelHit hit;
+    EXPECT_FALSE(wheel.GetGroundHit(hit));
+    Vector3f position(7.0f, 7.0f, 7.0f);
+    wheel.GetWorldPose(&position, nullptr);
+    ExpectNear(position, Vector3f(7.0f, 7.0f, 7.0f));
+}
+
+TEST_F(WheelColliderTest, TwentyWheelsFillABodyAndAFreedSlotIsTakenWithoutANewVehicle)
+{
+    GameObject& car = Make("car");
+    Rigidbody& body = Body(car);
+    std::vector<WheelCollider*> wheels;
+    for (int i = 0; i < 20; ++i)
+        wheels.push_back(&Wheel("wheel", car.GetTransform(), Vector3f(static_cast<float>(i % 5), 0.0f, static_cast<float>(i / 5))));
+    EXPECT_EQ(Vehicle(body)->getNbWheels(), 20u);
+    EXPECT_EQ(gNumVehicleWheels, 20);
+    EXPECT_TRUE(log.Errors().empty());
+    WheelCollider& extra = Wheel("extra", car.GetTransform(), Vector3f());
+    EXPECT_GE(log.Count(kTooManyWheels), 1);
+    EXPECT_FALSE(extra.IsInitialized());
+    EXPECT_EQ(Vehicle(body)->getNbWheels(), 20u);
+
+    physx::PxVehicleNoDrive* vehicle = Vehicle(body);
+    log.Clear();
+    wheels[7]->SetEnabled(false);
+    EXPECT_TRUE(vehicle->mWheelsSimData.getIsWheelDisabled(7));
+    extra.SetEnabled(false);
+    extra.SetEnabled(true);
+    EXPECT_EQ(extra.GetWheelIndex(), 7);
+    EXPECT_EQ(Vehicle(body), vehicle);
+    EXPECT_EQ(vehicle->mWheelsDynData.getUserData(7), &extra);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(WheelColliderTest, TheLastWheelLeavingTakesTheVehicleAway)
+{
+    GameObject& car = Make("car");
+    Rigidbody& body = Body(car);
+    WheelCollider& a = Wheel("a", car.GetTransform(), Vector3f(1.0f, 0.0f, 0.0f));
+    WheelCollider& b = Wheel("b", car.GetTransform(), Vector3f(-1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Vehicle(body)->getNbWheels(), 2u);
+    EXPECT_EQ(gNumVehicleWheels, 4);
+    DestroyObjectHighLevel(&a.GetGameObject());
+    EXPECT_NE(Vehicle(body), nullptr);
+    EXPECT_EQ(body.m_VehicleIndex, 0);
+    b.SetEnabled(false);
+    EXPECT_EQ(Vehicle(body), nullptr);
+    EXPECT_EQ(body.m_VehicleIndex, -1);
+    EXPECT_TRUE(gVehicles.empty());
+    EXPECT_EQ(gNumVehicleWheels, 0);
+    // The body's reports stay with it for the next vehicle.
+    EXPECT_NE(body.m_WheelQueryResults, nullptr);
+    b.SetEnabled(true);
+    EXPECT_EQ(body.m_VehicleIndex, 0);
+}
+
+TEST_F(WheelColliderTest, SprungMassesBalanceTheBodyOrAreSharedEquallyWhenOneWouldBeNegative)
+{
+    GameObject& car = Make("car");
+    Rigidbody& body = Body(car, 1200.0f);
+    // Front wheels 1 ahead, rear wheels 2 behind the centre of mass: the
+    // front carries two thirds.
+    WheelCollider* wheels[] = {
+        &Wheel("fl", car.GetTransform(), Vector3f(-1.0f, 0.0f, 1.0f)), &Wheel("fr", car.GetTransform(), Vector3f(1.0f, 0.0f, 1.0f)),
+        &Wheel("rl", car.GetTransform(), Vector3f(-1.0f, 0.0f, -2.0f)), &Wheel("rr", car.GetTransform(), Vector3f(1.0f, 0.0f, -2.0f))};
+    EXPECT_NEAR(wheels[0]->GetSprungMass(), 400.0f, 0.5f);
+    EXPECT_NEAR(wheels[1]->GetSprungMass(), 400.0f, 0.5f);
+    EXPECT_NEAR(wheels[2]->GetSprungMass(), 200.0f, 0.5f);
+    EXPECT_NEAR(wheels[3]->GetSprungMass(), 200.0f, 0.5f);
+
+    // Three wheels all on one side of the centre of mass.
+    GameObject& cart = Make("cart");
+    Body(cart, 12.0f);
+    WheelCollider* side[] = {&Wheel("a", cart.GetTransform(), Vector3f(1.0f, 0.0f, 0.0f)),
+                             &Wheel("b", cart.GetTransform(), Vector3f(2.0f, 0.0f, 1.0f)),
+                             &Wheel("c", cart.GetTransform(), Vector3f(2.0f, 0.0f, -1.0f))};
+    for (WheelCollider* wheel : side)
+        EXPECT_NEAR(wheel->GetSprungMass(), 4.0f, 1e-4f);
+
+    // The body's mass change shares out again.
+    body.SetMass(600.0f);
+    EXPECT_NEAR(wheels[0]->GetSprungMass(), 200.0f, 0.5f);
+}
+
+TEST_F(WheelColliderTest, SettersStoreTheirValuesAndFeedASetUpWheel)
+{
+    GameObject& car = Make("car");
+    Rigidbody& body = Body(car);
+    WheelCollider& wheel = Wheel("wheel", car.GetTransform(), Vector3f(0.0f, 0.0f, 1.0f));
+    const physx::PxVehicleWheelsSimData& sim = Vehicle(body)->mWheelsSimData;
+
+    wheel.SetMass(0.0f);
+    EXPECT_EQ(wheel.GetMass(), 0.00001f);
+    EXPECT_EQ(sim.getWheelData(0).mMass, 0.00001f);
+    wheel.SetWheelDampingRate(0.0f);
+    EXPECT_EQ(wheel.GetWheelDampingRate(), 0.001f);
+    EXPECT_EQ(sim.getWheelData(0).mDampingRate, 0.001f);
+    wheel.SetMass(20.0f);
+    wheel.SetRadius(0.4f);
+    EXPECT_EQ(sim.getWheelData(0).mRadius, 0.4f);
+    EXPECT_NEAR(sim.getWheelData(0).mMOI, 0.5f * 20.0f * 0.16f, 1e-5f);
+    wheel.SetForceAppPointDistance(0.1f);
+    // Force point: centre + (radius - force point) down.
+    EXPECT_NEAR(sim.getSuspForceAppPointOffset(0).y, sim.getWheelCentreOffset(0).y - 0.3f, 1e-5f);
+    JointSpring spring{10000.0f, 800.0f, 0.25f};
+    wheel.SetSuspensionSpring(spring);
+    EXPECT_EQ(sim.getSuspensionData(0).mSpringStrength, 10000.0f);
+    EXPECT_NEAR(sim.getSuspensionData(0).mMaxCompression, 0.75f * 0.3f, 1e-5f);
+    EXPECT_NEAR(sim.getSuspensionData(0).mMaxDroop, 0.25f * 0.3f, 1e-5f);
+    EXPECT_NEAR(sim.getWheelCentreOffset(0).y, -0.75f * 0.3f, 1e-5f);
+    wheel.SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+    EXPECT_NEAR(sim.getWheelCentreOffset(0).y, 1.0f - 0.75f * 0.3f, 1e-5f);
+
+    // Values that are not numbers never reach the vehicle.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    wheel.SetRadius(nan);
+    wheel.SetMass(nan);
+    spring.spring = nan;
+    wheel.SetSuspensionSpring(spring);
+    EXPECT_TRUE(std::isfinite(sim.getWheelData(0).mRadius));
+    EXPECT_TRUE(std::isfinite(sim.getWheelData(0).mMOI));
+    EXPECT_EQ(sim.getSuspensionData(0).mSpringStrength, 10000.0f);
+    EXPECT_TRUE(std::isfinite(wheel.GetSprungMass()));
+}
+
+TEST_F(WheelColliderTest, DrivingLivesInTheVehicleAndReadsBackInDegreesAndRpm)
+{
+    GameObject& car = Make("car");
+    Rigidbody& body = Body(car);
+    WheelCollider& wheel = Wheel("wheel", car.GetTransform(), Vector3f(0.0f, 0.0f, 1.0f));
+    wheel.SetSteerAngle(90.0f);
+    EXPECT_NEAR(wheel.GetSteerAngle(), 90.0f, 1e-4f);
+    EXPECT_NEAR(Vehicle(body)->getSteerAngle(0), 1.5707963f, 1e-6f);
+    wheel.SetMotorTorque(250.0f);
+    wheel.SetBrakeTorque(40.0f);
+    EXPECT_EQ(wheel.GetMotorTorque(), 250.0f);
+    EXPECT_EQ(wheel.GetBrakeTorque(), 40.0f);
+    Vehicle(body)->mWheelsDynData.setWheelRotationSpeed(0, 6.2831853f);
+    EXPECT_NEAR(wheel.GetRpm(), 60.0f, 1e-4f);
+
+    // A torque given before the wheel is set up is gone once it is.
+    WheelCollider& late = Wheel("late", car.GetTransform(), Vector3f(0.0f, 0.0f, -1.0f));
+    late.SetEnabled(false);
+    late.SetMotorTorque(300.0f);
+    late.SetEnabled(true);
+    ASSERT_TRUE(late.IsInitialized());
+    EXPECT_EQ(late.GetMotorTorque(), 0.0f);
+    // The rebuilt vehicle carries the first wheel's spin over.
+    EXPECT_NEAR(wheel.GetRpm(), 60.0f, 1e-4f);
+}
+
+TEST_F(WheelColliderTest, SubStepsAreSetForTheWholeVehicleOrRefused)
+{
+    GameObject& car = Make("car");
+    Rigidbody& body = Body(car);
+    WheelCollider& wheel = Wheel("wheel", car.GetTransform(), Vector3f());
+    const physx::PxVehicleWheelsSimData& sim = Vehicle(body)->mWheelsSimData;
+    EXPECT_EQ(sim.getSubStepThreshold(), 5.0f);
+    EXPECT_EQ(sim.getSubStepsBelow(), 5u);
+    EXPECT_EQ(sim.getSubStepsAbove(), 1u);
+    wheel.ConfigureVehicleSubsteps(8.0f, 10, 2);
+    EXPECT_EQ(sim.getSubStepThreshold(), 8.0f);
+    EXPECT_EQ(sim.getSubStepsBelow(), 10u);
+    const struct
+    {
+        float threshold;
+        int below, above;
+    } bad[] = {{0.0f, 3, 1}, {5.0f, 0, 1}, {5.0f, 3, 0}};
+    for (const auto& c : bad)
+        wheel.ConfigureVehicleSubsteps(c.threshold, c.below, c.above);
+    EXPECT_EQ(log.Count("Invalid configuration of vehicle substeps."), 3);
+    EXPECT_EQ(sim.getSubStepThreshold(), 8.0f);
+    EXPECT_EQ(sim.getSubStepsAbove(), 2u);
+}
+
+TEST_F(WheelColliderTest, AWheelMovedUnderAnotherBodyJoinsThatOnesVehicle)
+{
+    GameObject& first = Make("first");
+    Rigidbody& a = Body(first);
+    GameObject& second = Make("second");
+    Rigidbody& b = Body(second);
+    WheelCollider& wheel = Wheel("wheel", first.GetTransform(), Vector3f());
+    EXPECT_EQ(wheel.GetRigidbody(), &a);
+    wheel.GetGameObject().GetTransform().SetParent(&second.GetTransform(), kKeepLocalValues);
+    EXPECT_EQ(wheel.GetRigidbody(), &b);
+    EXPECT_EQ(Vehicle(a), nullptr);
+    EXPECT_NE(Vehicle(b), nullptr);
+    EXPECT_EQ(b.m_VehicleIndex, 0);
 }
