@@ -112,41 +112,42 @@ void VehicleComputeTireForce(const void* shaderData, float, float longSlip, floa
 
 namespace
 {
-const float kMinWheelValue = 0.00001f;
+const float kWheelMinValue = 0.00001f;
 const float kMinDampingRate = 0.001f;
-const float kTwoPi = 6.283185307179586f;
-const char* const kRequiresBody = "WheelCollider requires an attached Rigidbody to function.";
-const char* const kCouldNotCreateActor = "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
-const char* const kTooManyWheels = "Could not create wheel collider.  Maximum number of wheels per actor is 20.";
-const char* const kBadSubsteps = "Invalid configuration of vehicle substeps.";
-const physx::PxVec3 kTravelDirection(0.0f, -1.0f, 0.0f);
+const float kWheelTwoPi = 6.283185307179586f;
+const char* const kWheelRequiresBody = "WheelCollider requires an attached Rigidbody to function.";
+const char* const kWheelCouldNotCreateActor =
+    "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
+const char* const kWheelTooMany = "Could not create wheel collider.  Maximum number of wheels per actor is 20.";
+const char* const kWheelBadSubsteps = "Invalid configuration of vehicle substeps.";
+const physx::PxVec3 kWheelTravelDirection(0.0f, -1.0f, 0.0f);
 
-WheelCollider* Receiver(void* receiver)
+WheelCollider* WheelReceiver(void* receiver)
 {
     return static_cast<WheelCollider*>(static_cast<Orvik::Component*>(receiver));
 }
 
-void OnLayerChanged(void* receiver, int, MessageData&)
+void OnWheelLayerChanged(void* receiver, int, MessageData&)
 {
-    Receiver(receiver)->SetupLayer();
+    WheelReceiver(receiver)->SetupLayer();
 }
 
-void OnForceRecreate(void* receiver, int, MessageData&)
+void OnWheelForceRecreate(void* receiver, int, MessageData&)
 {
-    Receiver(receiver)->Create(nullptr);
+    WheelReceiver(receiver)->Create(nullptr);
 }
 
-void OnTransformChanged(void* receiver, int, MessageData& data)
+void OnWheelTransformChanged(void* receiver, int, MessageData& data)
 {
-    Receiver(receiver)->TransformChanged(data.GetData<int>());
+    WheelReceiver(receiver)->TransformChanged(data.GetData<int>());
 }
 
-physx::PxVehicleNoDrive* VehicleOf(const Rigidbody* body)
+physx::PxVehicleNoDrive* VehicleOfBody(const Rigidbody* body)
 {
     return body != nullptr ? static_cast<physx::PxVehicleNoDrive*>(body->m_Vehicle) : nullptr;
 }
 
-float ScaleY(const Transform* transform)
+float WheelScaleY(const Transform* transform)
 {
     return transform != nullptr ? transform->GetWorldScaleLossy().y : 1.0f;
 }
@@ -157,12 +158,12 @@ UInt32 WithVehicleIndex(UInt32 word2, int vehicleIndex)
     return (word2 & 0xFFFFu) | (static_cast<UInt32>(vehicleIndex + 1) << 16);
 }
 
-physx::PxWheelQueryResult NewQueryResult()
+physx::PxWheelQueryResult NewWheelQueryResult()
 {
     return physx::PxWheelQueryResult();
 }
 
-bool HasActiveBody(const Orvik::GameObject& go, const Rigidbody* ignore)
+bool HasActiveWheelBody(const Orvik::GameObject& go, const Rigidbody* ignore)
 {
     const Rigidbody* body = static_cast<const Rigidbody*>(go.QueryComponentExactTypeImplementation(Rigidbody::GetClassIDStatic()));
     return body != nullptr && body != ignore && go.IsActive();
@@ -211,9 +212,9 @@ void WheelCollider::RegisterClass()
 
 void WheelCollider::InitializeClass()
 {
-    Orvik::GameObject::RegisterMessageHandler(146, kLayerChanged, OnLayerChanged, kMessageParamNone);
-    Orvik::GameObject::RegisterMessageHandler(146, kForceRecreateCollider, OnForceRecreate, kMessageParamNone);
-    Orvik::GameObject::RegisterMessageHandler(146, kTransformChanged, OnTransformChanged, kMessageParamInt);
+    Orvik::GameObject::RegisterMessageHandler(146, kLayerChanged, OnWheelLayerChanged, kMessageParamNone);
+    Orvik::GameObject::RegisterMessageHandler(146, kForceRecreateCollider, OnWheelForceRecreate, kMessageParamNone);
+    Orvik::GameObject::RegisterMessageHandler(146, kTransformChanged, OnWheelTransformChanged, kMessageParamInt);
 }
 
 void RegisterClass_WheelCollider()
@@ -226,17 +227,17 @@ void RegisterClass_WheelCollider()
 
 float WheelCollider::GetGlobalRadius() const
 {
-    return std::max(kMinWheelValue, std::fabs(ScaleY(QueryTransform()) * m_Radius));
+    return std::max(kWheelMinValue, std::fabs(WheelScaleY(QueryTransform()) * m_Radius));
 }
 
 float WheelCollider::GetGlobalSuspensionDistance() const
 {
-    return std::max(kMinWheelValue, std::fabs(ScaleY(QueryTransform()) * m_SuspensionDistance));
+    return std::max(kWheelMinValue, std::fabs(WheelScaleY(QueryTransform()) * m_SuspensionDistance));
 }
 
 float WheelCollider::GetGlobalForceAppPointDistance() const
 {
-    return std::max(kMinWheelValue, std::fabs(ScaleY(QueryTransform()) * m_ForceAppPointDistance));
+    return std::max(kWheelMinValue, std::fabs(WheelScaleY(QueryTransform()) * m_ForceAppPointDistance));
 }
 
 Vector3f WheelCollider::GetGlobalCenter() const
@@ -255,7 +256,7 @@ bool WheelCollider::IsInitialized() const
 
 physx::PxVehicleNoDrive* WheelCollider::GetVehicleNoDrive() const
 {
-    return VehicleOf(m_AttachedRigidbody);
+    return VehicleOfBody(m_AttachedRigidbody);
 }
 
 const physx::PxWheelQueryResult* WheelCollider::GetQueryResult() const
@@ -306,7 +307,7 @@ void WheelCollider::Create(const Rigidbody* ignore)
         return;
     if (FindNewAttachedRigidbody(ignore) == nullptr)
     {
-        PhysicsErrorString(kRequiresBody, GetInstanceID());
+        PhysicsErrorString(kWheelRequiresBody, GetInstanceID());
         return;
     }
     FinalizeCreate(ignore);
@@ -321,11 +322,11 @@ void WheelCollider::FinalizeCreate(const Rigidbody* ignore)
     m_AttachedRigidbody = body;
     if (body->GetActor() == nullptr)
     {
-        PhysicsErrorString(kCouldNotCreateActor, GetInstanceID());
+        PhysicsErrorString(kWheelCouldNotCreateActor, GetInstanceID());
         m_AttachedRigidbody = nullptr;
         return;
     }
-    physx::PxVehicleNoDrive* vehicle = VehicleOf(body);
+    physx::PxVehicleNoDrive* vehicle = VehicleOfBody(body);
     if (vehicle != nullptr)
     {
         for (uint32_t i = 0; i < vehicle->mWheelsSimData.getNbWheels(); ++i)
@@ -364,7 +365,7 @@ void WheelCollider::AddWheelToExistingVehicle(Rigidbody* body, physx::PxVehicleN
     physx::PxVehicleWheelData wheel;
     wheel.mRadius = radius;
     wheel.mWidth = 0.1f;
-    wheel.mMass = std::max(kMinWheelValue, m_Mass);
+    wheel.mMass = std::max(kWheelMinValue, m_Mass);
     wheel.mMOI = 0.5f * wheel.mMass * radius * radius;
     wheel.mDampingRate = m_WheelDampingRate;
     wheel.mMaxBrakeTorque = 1500.0f;
@@ -375,9 +376,9 @@ void WheelCollider::AddWheelToExistingVehicle(Rigidbody* body, physx::PxVehicleN
 
     sim.setTireData(i, physx::PxVehicleTireData());
 
-    sim.setSuspTravelDirection(i, kTravelDirection);
+    sim.setSuspTravelDirection(i, kWheelTravelDirection);
     Vector3f centre, forceOffset;
-    ComputeWheelCentreOfMassOffset(*body, FromPx(kTravelDirection), target, travel, forcePoint, radius, centre, forceOffset);
+    ComputeWheelCentreOfMassOffset(*body, FromPx(kWheelTravelDirection), target, travel, forcePoint, radius, centre, forceOffset);
     sim.setWheelCentreOffset(i, ToPx(centre));
     sim.setSuspForceAppPointOffset(i, ToPx(forceOffset));
     sim.setTireForceAppPointOffset(i, ToPx(forceOffset));
@@ -397,11 +398,11 @@ void WheelCollider::AddWheelToExistingVehicle(Rigidbody* body, physx::PxVehicleN
 
 void WheelCollider::AddWheelToRecreatedVehicle(Rigidbody* body)
 {
-    physx::PxVehicleNoDrive* old = VehicleOf(body);
+    physx::PxVehicleNoDrive* old = VehicleOfBody(body);
     const uint32_t n = old != nullptr ? old->getNbWheels() : 0;
     if (n == static_cast<uint32_t>(kMaxWheels))
     {
-        PhysicsErrorString(kTooManyWheels, GetInstanceID());
+        PhysicsErrorString(kWheelTooMany, GetInstanceID());
         m_AttachedRigidbody = nullptr;
         return;
     }
@@ -418,7 +419,7 @@ void WheelCollider::AddWheelToRecreatedVehicle(Rigidbody* body)
         return;
     }
     for (uint32_t i = 0; i <= n; ++i)
-        new (&results[i]) physx::PxWheelQueryResult(NewQueryResult());
+        new (&results[i]) physx::PxWheelQueryResult(NewWheelQueryResult());
     if (body->m_WheelQueryResults != nullptr)
     {
         for (uint32_t i = 0; i < n; ++i)
@@ -463,7 +464,7 @@ void WheelCollider::AddWheelToRecreatedVehicle(Rigidbody* body)
 
 void WheelCollider::Cleanup()
 {
-    physx::PxVehicleNoDrive* vehicle = VehicleOf(m_AttachedRigidbody);
+    physx::PxVehicleNoDrive* vehicle = VehicleOfBody(m_AttachedRigidbody);
     if (m_WheelIndex != -1 && vehicle != nullptr)
     {
         const uint32_t slot = static_cast<uint32_t>(m_WheelIndex);
@@ -502,12 +503,12 @@ physx::PxTransform WheelCollider::FindRigidBodyToWheelTransform(const Rigidbody*
 {
     physx::PxTransform result;
     const Orvik::GameObject* go = GetGameObjectPtr();
-    if (go == nullptr || HasActiveBody(*go, ignore))
+    if (go == nullptr || HasActiveWheelBody(*go, ignore))
         return result;
     for (const Transform* t = QueryTransform(); t != nullptr; t = t->GetParent())
     {
         const Orvik::GameObject* owner = t->GetGameObjectPtr();
-        if (owner != nullptr && owner != go && HasActiveBody(*owner, ignore))
+        if (owner != nullptr && owner != go && HasActiveWheelBody(*owner, ignore))
             break;
         result = physx::PxTransform(ToPx(t->GetLocalPosition()), ToPx(t->GetLocalRotation())) * result;
     }
@@ -564,7 +565,7 @@ void WheelCollider::UpdateVehicleSpringCMOffsetsAndMasses(Rigidbody* body, physx
     for (uint32_t k = 0; k < count; ++k)
     {
         physx::PxVehicleSuspensionData suspension = sim.getSuspensionData(slots[k]);
-        suspension.mSprungMass = std::max(kMinWheelValue, masses[k]);
+        suspension.mSprungMass = std::max(kWheelMinValue, masses[k]);
         sim.setSuspensionData(slots[k], suspension);
     }
 }
@@ -664,7 +665,7 @@ void WheelCollider::SetForceAppPointDistance(float distance)
 
 void WheelCollider::SetMass(float mass)
 {
-    const float stored = std::max(kMinWheelValue, mass);
+    const float stored = std::max(kWheelMinValue, mass);
     if (stored != m_Mass)
         m_Mass = stored;
     if (!IsInitialized())
@@ -739,7 +740,7 @@ void WheelCollider::SetSteerAngle(float angle)
 {
     if (!IsInitialized())
         return;
-    GetVehicleNoDrive()->setSteerAngle(static_cast<uint32_t>(m_WheelIndex), angle / 360.0f * kTwoPi);
+    GetVehicleNoDrive()->setSteerAngle(static_cast<uint32_t>(m_WheelIndex), angle / 360.0f * kWheelTwoPi);
     WakeUpBody();
 }
 
@@ -778,7 +779,7 @@ float WheelCollider::GetRpm() const
 {
     if (!IsInitialized())
         return 0.0f;
-    return GetVehicleNoDrive()->mWheelsDynData.getWheelRotationSpeed(static_cast<uint32_t>(m_WheelIndex)) / kTwoPi * 60.0f;
+    return GetVehicleNoDrive()->mWheelsDynData.getWheelRotationSpeed(static_cast<uint32_t>(m_WheelIndex)) / kWheelTwoPi * 60.0f;
 }
 
 float WheelCollider::GetSprungMass() const
@@ -831,7 +832,7 @@ void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelo
         GetVehicleNoDrive()->mWheelsSimData.setSubStepCount(speedThreshold, static_cast<uint32_t>(stepsBelowThreshold),
                                                             static_cast<uint32_t>(stepsAboveThreshold));
     else
-        PhysicsErrorString(kBadSubsteps, GetInstanceID());
+        PhysicsErrorString(kWheelBadSubsteps, GetInstanceID());
 }
 
 // ---- the transform, the layer, loading

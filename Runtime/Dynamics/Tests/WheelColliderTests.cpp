@@ -499,3 +499,246 @@ TEST_F(WheelColliderTest, AWheelMovedUnderAnotherBodyJoinsThatOnesVehicle)
     EXPECT_NE(Vehicle(b), nullptr);
     EXPECT_EQ(b.m_VehicleIndex, 0);
 }
+
+namespace
+{
+// A 1000 kg car: a 2 × 0.5 × 4 box on four wheels 0.3 below its centre,
+// radius 0.35; at rest its centre stands 0.8 above the ground.
+const float kCarRestHeight = 0.8f;
+
+struct Car
+{
+    Rigidbody* body = nullptr;
+    WheelCollider* wheels[4] = {};
+};
+} // namespace
+
+class VehicleStepTest : public WheelColliderTest
+{
+protected:
+    void SetUp() override
+    {
+        WheelColliderTest::SetUp();
+        m_Ground = &Make("ground");
+        m_Ground->GetTransform().SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
+        Add<BoxCollider>(*m_Ground).SetSize(Vector3f(200.0f, 1.0f, 200.0f));
+    }
+    Car MakeCar(const Vector3f& at)
+    {
+        Car car;
+        GameObject& go = Make("car");
+        go.GetTransform().SetPosition(at);
+        Add<BoxCollider>(go).SetSize(Vector3f(2.0f, 0.5f, 4.0f));
+        car.body = &Body(go);
+        const Vector3f corners[] = {{-0.9f, -0.3f, 1.5f}, {0.9f, -0.3f, 1.5f}, {-0.9f, -0.3f, -1.5f}, {0.9f, -0.3f, -1.5f}};
+        for (int i = 0; i < 4; ++i)
+        {
+            car.wheels[i] = &Wheel("wheel", go.GetTransform(), corners[i]);
+            car.wheels[i]->SetRadius(0.35f);
+        }
+        return car;
+    }
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            manager->FixedUpdate();
+    }
+    GameObject* m_Ground = nullptr;
+};
+
+TEST_F(VehicleStepTest, ACarSettlesAtItsSuspensionsRestAndAMotorDrivesItForward)
+{
+    Car car = MakeCar(Vector3f(0.0f, kCarRestHeight + 0.05f, 0.0f));
+    Steps(150);
+    const Vector3f rest = car.body->GetPosition();
+    // Within 2 % of the suspension's travel of the rest position.
+    EXPECT_NEAR(rest.y, kCarRestHeight, 0.02f * 0.3f);
+    EXPECT_NEAR(rest.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(rest.z, 0.0f, 1e-3f);
+    float load = 0.0f;
+    for (WheelCollider* wheel : car.wheels)
+    {
+        EXPECT_TRUE(wheel->IsGrounded());
+        WheelHit hit;
+        ASSERT_TRUE(wheel->GetGroundHit(hit));
+        EXPECT_EQ(hit.collider, m_Ground->QueryComponent<Collider>());
+        ExpectNear(hit.normal, Vector3f(0.0f, 1.0f, 0.0f));
+        ExpectNear(hit.forwardDir, Vector3f(0.0f, 0.0f, 1.0f), 1e-3f);
+        load += hit.force;
+    }
+    EXPECT_NEAR(load, 1000.0f * 9.81f, 0.02f * 1000.0f * 9.81f);
+    // The world pose of a wheel at rest: its centre 0.15 below its object.
+    Vector3f position;
+    Quaternionf rotation;
+    car.wheels[0]->GetWorldPose(&position, &rotation);
+    ExpectNear(position, Vector3f(-0.9f, rest.y - 0.45f, 1.5f), 0.01f);
+
+    car.wheels[2]->SetMotorTorque(400.0f);
+    car.wheels[3]->SetMotorTorque(400.0f);
+    Steps(50);
+    const Vector3f velocity = car.body->GetVelocity();
+    EXPECT_GT(velocity.z, 0.5f);
+    EXPECT_NEAR(velocity.x, 0.0f, 0.05f);
+    EXPECT_GT(car.wheels[2]->GetRpm(), 0.0f);
+    EXPECT_GT(car.body->GetPosition().z, 0.1f);
+    EXPECT_NEAR(car.body->GetPosition().y, kCarRestHeight, 0.05f);
+
+    // Brakes stop the wheels and then the car.
+    for (WheelCollider* wheel : car.wheels)
+    {
+        wheel->SetMotorTorque(0.0f);
+        wheel->SetBrakeTorque(1500.0f);
+    }
+    Steps(100);
+    EXPECT_NEAR(car.body->GetVelocity().z, 0.0f, 0.05f);
+    EXPECT_NEAR(car.wheels[2]->GetRpm(), 0.0f, 1.0f);
+}
+
+TEST_F(VehicleStepTest, TheWheelTotalCountsEachVehicleInFours)
+{
+    physx::PxVehicleNoDrive* three = physx::PxVehicleNoDrive::allocate(3);
+    physx::PxVehicleNoDrive* five = physx::PxVehicleNoDrive::allocate(5);
+    physx::PxWheelQueryResult reports[5];
+    EXPECT_EQ(AddVehicle(three, 3, reports), 0);
+    EXPECT_EQ(gNumVehicleWheels, 4);
+    EXPECT_EQ(AddVehicle(five, 5, reports), 1);
+    EXPECT_EQ(gNumVehicleWheels, 12);
+    RemoveVehicle(three, 0);
+    EXPECT_EQ(gNumVehicleWheels, 8);
+    ASSERT_EQ(gVehicles.size(), 1u);
+    EXPECT_EQ(gVehicles[0], five);
+    EXPECT_EQ(gVehicleWheelQueryResults[0].wheelCount, 5u);
+    RemoveVehicle(five, 0);
+    EXPECT_EQ(gNumVehicleWheels, 0);
+    three->free();
+    five->free();
+}
+
+TEST_F(VehicleStepTest, TheQueryBlockGrowsToTheWheelTotalAndNeverShrinks)
+{
+    // A scene's block as it is made.
+    ReleaseVehicleCompanions();
+    CreateVehicleCompanions(gPhysicsScene);
+    ASSERT_EQ(gVehicleSceneQueryData->capacity, kVehicleQueryCapacity);
+    std::vector<physx::PxVehicleNoDrive*> vehicles;
+    physx::PxWheelQueryResult reports[20];
+    for (int i = 0; i < 10; ++i)
+    {
+        vehicles.push_back(physx::PxVehicleNoDrive::allocate(20));
+        AddVehicle(vehicles.back(), 20, reports);
+    }
+    EXPECT_EQ(gNumVehicleWheels, 200);
+    EXPECT_EQ(gVehicleSceneQueryData->capacity, 128u);
+    Steps(1);
+    EXPECT_EQ(gVehicleSceneQueryData->capacity, 232u);
+    ASSERT_NE(gVehicleBatchedSceneQuery, nullptr);
+    EXPECT_EQ(gVehicleBatchedSceneQuery->getDesc().maxRaycasts, 232u);
+    EXPECT_EQ(gVehicleBatchedSceneQuery->getDesc().raycastResults, gVehicleSceneQueryData->raycastResults);
+    for (int i = 9; i >= 0; --i)
+        RemoveVehicle(vehicles[i], i);
+    Steps(1);
+    EXPECT_EQ(gVehicleSceneQueryData->capacity, 232u);
+    for (physx::PxVehicleNoDrive* vehicle : vehicles)
+        vehicle->free();
+}
+
+TEST_F(VehicleStepTest, TheLastVehicleTakesAFreedIndexAndItsWheelsStillPassThroughItsOwnShapes)
+{
+    Car cars[] = {MakeCar(Vector3f(-10.0f, kCarRestHeight, 0.0f)), MakeCar(Vector3f(0.0f, kCarRestHeight, 0.0f)),
+                  MakeCar(Vector3f(10.0f, kCarRestHeight, 0.0f))};
+    EXPECT_EQ(cars[2].body->m_VehicleIndex, 2);
+    Steps(1);
+    DestroyObjectHighLevel(&cars[0].body->GetGameObject());
+    EXPECT_EQ(cars[2].body->m_VehicleIndex, 0);
+    EXPECT_EQ(cars[1].body->m_VehicleIndex, 1);
+    ASSERT_EQ(gVehicles.size(), 2u);
+    EXPECT_EQ(gVehicles[0], Vehicle(*cars[2].body));
+    EXPECT_EQ(gVehicleWheelQueryResults[0].wheelQueryResults, cars[2].body->m_WheelQueryResults);
+    Steps(10);
+    const physx::PxShape* own = cars[2].body->GetGameObject().QueryComponent<Collider>()->GetShape();
+    EXPECT_EQ(own->getQueryFilterData().word2 >> 16, 1u);
+    for (WheelCollider* wheel : cars[2].wheels)
+    {
+        EXPECT_EQ(Vehicle(*cars[2].body)->mWheelsSimData.getSceneQueryFilterData(wheel->GetWheelIndex()).word2 >> 16, 1u);
+        WheelHit hit;
+        ASSERT_TRUE(wheel->GetGroundHit(hit));
+        EXPECT_EQ(hit.collider, m_Ground->QueryComponent<Collider>());
+    }
+    EXPECT_NEAR(cars[2].body->GetPosition().y, kCarRestHeight, 0.01f);
+
+    // Without its wheels a body's vehicle is neither cast nor updated.
+    for (WheelCollider* wheel : cars[1].wheels)
+        wheel->SetEnabled(false);
+    cars[1].body->m_WheelQueryResults[0].suspJounce = 123.0f;
+    Steps(1);
+    EXPECT_EQ(cars[1].body->m_WheelQueryResults[0].suspJounce, 123.0f);
+}
+
+TEST_F(VehicleStepTest, SuspensionRaysPassTriggersTheirOwnBodyIgnoredLayersAndDisabledColliders)
+{
+    Car car = MakeCar(Vector3f(0.0f, kCarRestHeight, 0.0f));
+    Steps(1);
+    const physx::PxFilterData wheel =
+        Vehicle(*car.body)->mWheelsSimData.getSceneQueryFilterData(static_cast<uint32_t>(car.wheels[0]->GetWheelIndex()));
+    auto box = [this](const char* name, int layer) -> BoxCollider&
+    {
+        GameObject& go = Make(name);
+        go.SetLayer(layer);
+        return Add<BoxCollider>(go);
+    };
+    BoxCollider& plain = box("plain", 0);
+    BoxCollider& trigger = box("trigger", 0);
+    trigger.SetIsTrigger(true);
+    manager->IgnoreCollision(0, 9, true);
+    BoxCollider& ignoredLayer = box("ignored layer", 9);
+    BoxCollider& disabled = box("disabled", 0);
+    Add<Rigidbody>(disabled.GetGameObject()).SetDetectCollisions(false);
+    BoxCollider& ignoredPair = box("ignored pair", 0);
+    car.wheels[0]->IgnoreCollision(ignoredPair, true);
+    const struct
+    {
+        const Collider* collider;
+        physx::PxQueryHitType::Enum expected;
+    } cases[] = {{&plain, physx::PxQueryHitType::eBLOCK},
+                 {&trigger, physx::PxQueryHitType::eNONE},
+                 {car.body->GetGameObject().QueryComponent<Collider>(), physx::PxQueryHitType::eNONE},
+                 {&ignoredLayer, physx::PxQueryHitType::eNONE},
+                 {&disabled, physx::PxQueryHitType::eNONE},
+                 {&ignoredPair, physx::PxQueryHitType::eNONE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.collider->GetGameObject().GetName());
+        ASSERT_NE(c.collider->GetShape(), nullptr);
+        physx::PxHitFlags flags = 0;
+        EXPECT_EQ(VehicleWheelRaycastPreFilter(wheel, c.collider->GetShape()->getQueryFilterData(), nullptr, 0, flags), c.expected);
+    }
+    EXPECT_TRUE(log.Errors().empty());
+    // A layer number past 31 is logged and collides.
+    physx::PxFilterData strange = plain.GetShape()->getQueryFilterData();
+    strange.word0 = (strange.word0 & ~0xFFu) | 40;
+    physx::PxHitFlags flags = 0;
+    EXPECT_EQ(VehicleWheelRaycastPreFilter(wheel, strange, nullptr, 0, flags), physx::PxQueryHitType::eBLOCK);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"layer numbers must be between 0 and 31"});
+    manager->IgnoreCollision(0, 9, false);
+}
+
+TEST_F(VehicleStepTest, ACurveOrRadiusThatIsNotANumberNeverReachesTheCar)
+{
+    Car car = MakeCar(Vector3f(0.0f, kCarRestHeight, 0.0f));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    WheelFrictionCurve curve = car.wheels[0]->GetForwardFriction();
+    curve.m_ExtremumValue = nan;
+    car.wheels[0]->SetForwardFriction(curve);
+    car.wheels[1]->SetRadius(nan);
+    for (WheelCollider* wheel : car.wheels)
+        wheel->SetMotorTorque(200.0f);
+    Steps(50);
+    const Vector3f position = car.body->GetPosition();
+    EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+    EXPECT_TRUE(std::isfinite(car.wheels[0]->GetRpm()));
+    EXPECT_TRUE(std::isfinite(car.wheels[1]->GetRpm()));
+    WheelHit hit;
+    ASSERT_TRUE(car.wheels[0]->GetGroundHit(hit));
+    EXPECT_TRUE(std::isfinite(hit.force));
+    EXPECT_TRUE(std::isfinite(hit.forwardSlip));
+}
