@@ -694,7 +694,9 @@ TEST_F(VehicleStepTest, SuspensionRaysPassTriggersTheirOwnBodyIgnoredLayersAndDi
     BoxCollider& disabled = box("disabled", 0);
     Add<Rigidbody>(disabled.GetGameObject()).SetDetectCollisions(false);
     BoxCollider& ignoredPair = box("ignored pair", 0);
+    // Both sides, as an ignored pair is kept (the manager's form wants two shapes).
     car.wheels[0]->IgnoreCollision(ignoredPair, true);
+    ignoredPair.IgnoreCollision(*car.wheels[0], true);
     const struct
     {
         const Collider* collider;
