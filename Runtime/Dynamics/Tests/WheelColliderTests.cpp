@@ -744,3 +744,28 @@ TEST_F(VehicleStepTest, ACurveOrRadiusThatIsNotANumberNeverReachesTheCar)
     EXPECT_TRUE(std::isfinite(hit.force));
     EXPECT_TRUE(std::isfinite(hit.forwardSlip));
 }
+
+TEST_F(VehicleStepTest, ACarLeftOnASlopeRollsDownItOnItsWheels)
+{
+    const Quaternionf slope = AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), -9.0f * kTestDegree);
+    GameObject& ramp = Make("ramp");
+    ramp.GetTransform().SetPosition(Vector3f(0.0f, 2.0f, 0.0f));
+    ramp.GetTransform().SetRotation(slope);
+    Add<BoxCollider>(ramp).SetSize(Vector3f(4.0f, 0.2f, 20.0f));
+    const Vector3f up = RotateVectorByQuat(slope, Vector3f(0.0f, 1.0f, 0.0f));
+    Car car = MakeCar(Vector3f(0.0f, 2.0f, 0.0f) + up * (0.1f + kCarRestHeight));
+    car.body->GetGameObject().GetTransform().SetRotation(slope);
+    const float startZ = car.body->GetPosition().z;
+    Steps(50);
+    // g sin 9° over one second, less what the wheels' spin takes.
+    EXPECT_LT(car.body->GetPosition().z, startZ - 0.5f);
+    EXPECT_LT(car.body->GetVelocity().z, -0.8f);
+    for (WheelCollider* wheel : car.wheels)
+    {
+        EXPECT_TRUE(wheel->IsGrounded());
+        EXPECT_LT(wheel->GetRpm(), 0.0f);
+    }
+    // Still upright on the slope.
+    const Vector3f carUp = RotateVectorByQuat(car.body->GetRotation(), Vector3f(0.0f, 1.0f, 0.0f));
+    EXPECT_GT(carUp.y, 0.98f);
+}
