@@ -402,8 +402,8 @@ void WheelCollider::AddWheelToRecreatedVehicle(Rigidbody* body)
     const uint32_t n = old != nullptr ? old->getNbWheels() : 0;
     if (n == static_cast<uint32_t>(kMaxWheels))
     {
+        // Not set up, but attached: its pose is the body's.
         PhysicsErrorString(kWheelTooMany, GetInstanceID());
-        m_AttachedRigidbody = nullptr;
         return;
     }
     physx::PxVehicleNoDrive* vehicle = physx::PxVehicleNoDrive::allocate(n + 1);

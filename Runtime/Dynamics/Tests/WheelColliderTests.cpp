@@ -331,6 +331,15 @@ TEST_F(WheelColliderTest, TwentyWheelsFillABodyAndAFreedSlotIsTakenWithoutANewVe
     EXPECT_GE(log.Count(kTooManyWheels), 1);
     EXPECT_FALSE(extra.IsInitialized());
     EXPECT_EQ(Vehicle(body)->getNbWheels(), 20u);
+    EXPECT_EQ(extra.GetMotorTorque(), 0.0f);
+    // Attached but not set up: its world pose is the body's.
+    car.GetTransform().SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    car.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.5f));
+    Vector3f position;
+    Quaternionf rotation;
+    extra.GetWorldPose(&position, &rotation);
+    ExpectNear(position, Vector3f(1.0f, 2.0f, 3.0f));
+    ExpectSameRotation(rotation, car.GetTransform().GetRotation());
 
     physx::PxVehicleNoDrive* vehicle = Vehicle(body);
     log.Clear();
@@ -768,4 +777,23 @@ TEST_F(VehicleStepTest, ACarLeftOnASlopeRollsDownItOnItsWheels)
     // Still upright on the slope.
     const Vector3f carUp = RotateVectorByQuat(car.body->GetRotation(), Vector3f(0.0f, 1.0f, 0.0f));
     EXPECT_GT(carUp.y, 0.98f);
+}
+
+TEST_F(WheelColliderTest, AWheelTakesNoMaterialAndFollowsItsScale)
+{
+    GameObject& car = Make("car");
+    Rigidbody& body = Body(car);
+    WheelCollider& wheel = Wheel("wheel", car.GetTransform(), Vector3f());
+    EXPECT_FALSE(wheel.SupportsMaterial());
+    log.Clear();
+    wheel.SetMaterial(PPtr<PhysicMaterial>());
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>{"Setting the Material property is not supported for Colliders of type WheelCollider."});
+    // A larger scale makes a larger wheel with a longer travel.
+    wheel.GetGameObject().GetTransform().SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    const physx::PxVehicleWheelsSimData& sim = Vehicle(body)->mWheelsSimData;
+    EXPECT_NEAR(sim.getWheelData(0).mRadius, 1.0f, 1e-5f);
+    EXPECT_NEAR(sim.getWheelData(0).mMOI, 0.5f * 20.0f * 1.0f, 1e-4f);
+    EXPECT_NEAR(sim.getSuspensionData(0).mMaxCompression, 0.3f, 1e-5f);
+    EXPECT_NEAR(sim.getWheelCentreOffset(0).y, -0.3f, 1e-5f);
 }
