@@ -797,3 +797,17 @@ TEST_F(WheelColliderTest, AWheelTakesNoMaterialAndFollowsItsScale)
     EXPECT_NEAR(sim.getSuspensionData(0).mMaxCompression, 0.3f, 1e-5f);
     EXPECT_NEAR(sim.getWheelCentreOffset(0).y, -0.3f, 1e-5f);
 }
+
+TEST_F(VehicleStepTest, WithoutVehiclesNothingIsCast)
+{
+    ASSERT_TRUE(gVehicles.empty());
+    int marker = 0;
+    gVehicleSceneQueryData->raycastResults[0].userData = &marker;
+    Steps(2);
+    EXPECT_EQ(gVehicleSceneQueryData->raycastResults[0].userData, &marker);
+    // A car's first wheel casts into the first entry.
+    Car car = MakeCar(Vector3f(0.0f, kCarRestHeight, 0.0f));
+    Steps(1);
+    EXPECT_EQ(gVehicleSceneQueryData->raycastResults[0].userData, Vehicle(*car.body));
+    EXPECT_TRUE(gVehicleSceneQueryData->raycastResults[0].hasBlock);
+}
