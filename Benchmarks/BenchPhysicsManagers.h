@@ -1,6 +1,6 @@
 // What the 3D physics benchmarks' engine sides run in, as the player has it:
 // the engine core, the job system, the kit (through the physics manager's
-// class set-up), the bodies', colliders' and controllers' message handlers,
+// class set-up), the bodies', colliders', controllers' and wheels' message handlers,
 // and a physics manager and a time manager of their own in the context, which
 // go again (the previous time manager put back) when this goes.
 #pragma once
@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Dynamics/Dynamics3/WheelCollider.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 
@@ -36,6 +37,7 @@ public:
             Rigidbody::InitializeClass();
             Collider::InitializeClass();
             CharacterController::InitializeClass();
+            WheelCollider::InitializeClass();
             Orvik::GameObject::InitializeMessageHandlers();
             s_Messages = true;
         }

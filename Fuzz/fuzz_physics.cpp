@@ -12,7 +12,10 @@
 // the fuzzed transform while the world plays (so that the trees get
 // colliders from the target's own prefab, a box and a capsule), with a
 // sphere body dropped onto it; rays, steps, new heights and the data going
-// away follow.
+// away follow. Or a character controller moved by fuzzed motions. Or a body
+// on four wheel colliders read from the record, over a ground box: driven,
+// steered, braked, asked for its hits and poses, stepped, a wheel moved off
+// and one disabled.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Dynamics/Dynamics3/WheelCollider.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
@@ -105,8 +109,9 @@ void Initialize()
     s_BoxMesh->SetVertices(corners.data(), corners.size());
     s_BoxMesh->SetSubMeshCount(1);
     s_BoxMesh->SetIndices(triangles, 36, 0, kPrimitiveTriangles);
-    for (int classID : {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider),
-                        int(CLASS_MeshCollider), int(CLASS_TerrainData), int(CLASS_TerrainCollider), int(CLASS_CharacterController)})
+    for (int classID :
+         {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider), int(CLASS_MeshCollider),
+          int(CLASS_TerrainData), int(CLASS_TerrainCollider), int(CLASS_CharacterController), int(CLASS_WheelCollider)})
         FuzzTypeTreeOf(classID);
     for (int classID : kJointClasses)
         if (classID != 0)
@@ -231,6 +236,96 @@ void FuzzController(uint8_t reader, const float* pose, const uint8_t* records, s
     DestroySingleObject(&transform);
     DestroySingleObject(go);
 }
+// A body with a box on four wheels read from the record, over a ground box;
+// the first bytes of the body's record are the torques and the steer.
+void FuzzWheels(uint8_t reader, const float* pose, const uint8_t* records, size_t bodySize, size_t wheelSize)
+{
+    Rigidbody* body = Make<Rigidbody>(CLASS_Rigidbody);
+    Collider* box = Make<Collider>(CLASS_BoxCollider);
+    body->Reset();
+    box->Reset();
+    Read(*body, reader, records, bodySize);
+    Orvik::GameObject* go = nullptr;
+    Transform& transform = MakeObject(go, pose);
+    Orvik::GameObject::AddComponentInternal(*go, *body);
+    Orvik::GameObject::AddComponentInternal(*go, *box);
+    body->CheckConsistency();
+
+    const float groundPose[10] = {pose[0], pose[1] - 2.0f, pose[2], 0.0f, 0.0f, 0.0f, 1.0f, 50.0f, 1.0f, 50.0f};
+    Orvik::GameObject* ground = nullptr;
+    Transform& groundTransform = MakeObject(ground, groundPose);
+    Collider* groundBox = Make<Collider>(CLASS_BoxCollider);
+    groundBox->Reset();
+    Orvik::GameObject::AddComponentInternal(*ground, *groundBox);
+    ground->SetSelfActive(true);
+
+    WheelCollider* wheels[4];
+    Orvik::GameObject* wheelObjects[4];
+    Transform* wheelTransforms[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float corner[10] = {(i & 1) ? 1.0f : -1.0f, -0.5f, (i & 2) ? 1.5f : -1.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+        wheelTransforms[i] = &MakeObject(wheelObjects[i], corner);
+        wheelTransforms[i]->SetParent(&transform, kKeepLocalValues);
+        wheels[i] = Make<WheelCollider>(CLASS_WheelCollider);
+        wheels[i]->Reset();
+        Read(*wheels[i], reader, records + bodySize, wheelSize);
+        Orvik::GameObject::AddComponentInternal(*wheelObjects[i], *wheels[i]);
+        wheels[i]->CheckConsistency();
+    }
+    go->SetSelfActive(true);
+    for (Orvik::GameObject* wheelObject : wheelObjects)
+        wheelObject->SetSelfActive(true);
+
+    float drive[3] = {100.0f, 10.0f, 0.0f};
+    if (bodySize >= sizeof(drive))
+        std::memcpy(drive, records, sizeof(drive));
+    WheelHit hit;
+    Vector3f position;
+    Quaternionf rotation;
+    for (WheelCollider* wheel : wheels)
+    {
+        wheel->SetMotorTorque(drive[0]);
+        wheel->SetSteerAngle(drive[1]);
+        wheel->SetBrakeTorque(drive[2]);
+        wheel->ConfigureVehicleSubsteps(drive[0], 3, 1);
+        (void)wheel->GetSprungMass();
+        wheel->GetWorldPose(&position, &rotation);
+    }
+    const Ray down(Vector3f(0.0f, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
+    Step(down);
+    for (WheelCollider* wheel : wheels)
+    {
+        (void)wheel->IsGrounded();
+        (void)wheel->GetGroundHit(hit);
+        (void)wheel->GetRpm();
+        wheel->GetLocalPose(&position, &rotation);
+    }
+    // One wheel leaves for the ground (no body there), one is switched off,
+    // one gets the record's values again through its setters.
+    wheelTransforms[0]->SetParent(&groundTransform, kKeepLocalValues);
+    wheels[1]->SetEnabled(false);
+    wheels[2]->SetRadius(drive[1]);
+    wheels[2]->SetSuspensionDistance(drive[2]);
+    wheels[2]->SetMass(drive[0]);
+    wheels[3]->AwakeFromLoad(kDefaultAwakeFromLoad);
+    body->SetMass(drive[0]);
+    Step(down);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        DestroySingleObject(wheels[i]);
+        DestroySingleObject(wheelTransforms[i]);
+        DestroySingleObject(wheelObjects[i]);
+    }
+    DestroySingleObject(box);
+    DestroySingleObject(body);
+    DestroySingleObject(&transform);
+    DestroySingleObject(go);
+    DestroySingleObject(groundBox);
+    DestroySingleObject(&groundTransform);
+    DestroySingleObject(ground);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -257,6 +352,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (kind == kFuzzPhysicsCharacterController)
     {
         FuzzController(reader, pose, records, bodySize, rest);
+        return 0;
+    }
+    if (kind == kFuzzPhysicsWheelColliders)
+    {
+        FuzzWheels(reader, pose, records, bodySize, rest);
         return 0;
     }
     const int colliderClass = kColliderClasses[kind];

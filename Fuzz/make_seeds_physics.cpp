@@ -3,8 +3,9 @@
 // and its collider at the object's place, and its terrain (heights of 17 x 17
 // samples over its size, three trees) with a terrain collider at its corner,
 // in each reader's form; then the first box's body with a concave and a
-// convex mesh collider, and with each joint kind (the joint's record in the
-// collider's place), for the type-tree reader.
+// convex mesh collider, with each joint kind (the joint's record in the
+// collider's place), and on four default wheels, for the type-tree reader
+// (the wheels also for the native one).
 // Usage: make_seeds_physics <corpus folder>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Dynamics/Dynamics3/WheelCollider.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/TerrainPhysics/Dynamics3/TerrainCollider.h"
@@ -156,6 +158,15 @@ int main(int argc, char** argv)
              ok;
         DestroySingleObject(joint);
     }
+    WheelCollider* wheel = static_cast<WheelCollider*>(Object::Produce(CLASS_WheelCollider, 0, kMemBaseObject, kCreateRegistered));
+    wheel->Reset();
+    ok = Save(folder + "/wheels_native", 0, kFuzzPhysicsWheelColliders, box.position, Vector3f(1.0f, 1.0f, 1.0f),
+              WriteObjectRecord<false>(*body), WriteObjectRecord<false>(*wheel)) &&
+         ok;
+    ok = Save(folder + "/wheels_tree", 2, kFuzzPhysicsWheelColliders, box.position, Vector3f(1.0f, 1.0f, 1.0f), nativeBody,
+              WriteObjectRecord<false>(*wheel)) &&
+         ok;
+    DestroySingleObject(wheel);
     DestroySingleObject(body);
     return ok ? 0 : 1;
 }

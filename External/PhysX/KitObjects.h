@@ -647,9 +647,10 @@ public:
 
     ~KitScene() override;
 
-private:
     // Refuses a change while a step runs.
     bool CheckNotSimulating(const char* operation) const;
+
+private:
     void RemoveAllActors();
 
     KitPhysics& m_Physics;

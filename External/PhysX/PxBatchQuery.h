@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "External/PhysX/PxFiltering.h"
+#include "External/PhysX/PxQueryFiltering.h"
 #include "External/PhysX/PxQueryHits.h"
 
 namespace physx
@@ -49,11 +50,25 @@ struct PxBatchQueryDesc
     uint32_t filterDataSize = 0;
 };
 
+// Queued queries run together by execute, each result into the next entry
+// of the description's result buffer.
 class PxBatchQuery
 {
 public:
     virtual void release() = 0;
     virtual const PxBatchQueryDesc& getDesc() const = 0;
+    // Queues a ray for the closest blocking hit among the actors the filter
+    // data's flags name; the pre-filter, when given, is asked about every
+    // candidate shape with the filter data's words and the shape's query
+    // filter data. More than maxRaycasts rays, a direction not of unit
+    // length or a value that is not finite is refused (an invalid-parameter
+    // error).
+    virtual void raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, const PxQueryFilterData& filterData,
+                         void* userData = nullptr) = 0;
+    virtual uint32_t getNbQueuedRaycasts() const = 0;
+    // Runs the queued rays in order, writes result i for the i-th of them,
+    // and empties the queue; an invalid operation while the scene steps.
+    virtual void execute() = 0;
 
 protected:
     virtual ~PxBatchQuery() {}

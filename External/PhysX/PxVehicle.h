@@ -46,9 +46,11 @@ protected:
 // The most wheels one vehicle has.
 const uint32_t PX_MAX_NB_WHEELS = 20;
 
+class PxBatchQuery;
 class PxPhysics;
 class PxRigidDynamic;
 class PxShape;
+struct PxRaycastResult;
 
 // One wheel's suspension: spring and damper, travel up (compression) and down
 // (droop) from rest, the mass it carries and its cambers.
@@ -285,12 +287,40 @@ public:
     PxVehicleWheelsDynData mWheelsDynData;
 
 private:
+    friend void PxVehicleSuspensionRaycasts(PxBatchQuery*, uint32_t, PxVehicleNoDrive**, uint32_t, PxRaycastResult*, const bool*);
+    friend void PxVehicleUpdates(float, const PxVec3&, const PxVehicleSurfaceToTireFrictions&, uint32_t, PxVehicleNoDrive**,
+                                 PxVehicleWheelQueryResult*, void*);
     bool Check(uint32_t wheel, const char* call) const;
+    // The last suspension casts, one per wheel; null before the first.
+    const PxRaycastResult* m_SuspensionResults = nullptr;
     PxRigidDynamic* m_Actor = nullptr;
     uint32_t m_WheelCount = 0;
     float m_DriveTorque[PX_MAX_NB_WHEELS] = {};
     float m_BrakeTorque[PX_MAX_NB_WHEELS] = {};
     float m_SteerAngle[PX_MAX_NB_WHEELS] = {};
 };
+
+// Casts one suspension ray per enabled wheel of every vehicle (those whose
+// entry of vehiclesToRaycast is true, or all without it) through the batch,
+// from the top of the tire at full compression to its bottom at full droop,
+// with the wheel's query filter data. The results must be the batch's own
+// buffer, with an entry for every wheel (disabled ones included); a vehicle
+// they have no room for casts nothing and is in the air (an
+// invalid-parameter error).
+void PxVehicleSuspensionRaycasts(PxBatchQuery* batchQuery, uint32_t nbVehicles, PxVehicleNoDrive** vehicles, uint32_t nbSceneQueryResults,
+                                 PxRaycastResult* sceneQueryResults, const bool* vehiclesToRaycast = nullptr);
+
+// Advances every vehicle by the time step, in the sub-steps its forward
+// speed asks for: each wheel's suspension force (the sprung mass under
+// gravity, plus the spring over the jounce from rest, plus the damper over
+// the compression speed; never pulling), the slips (the longitudinal one over
+// at least the minimum denominator), the installed tire model with the
+// wheel's shader data and its surface's friction, the wheel's spin and
+// angle, and the velocity changes of the forces on the body's actor. Fills
+// each vehicle's wheel reports. Vehicles without an actor in a scene, on a
+// kinematic or sleeping actor, are left as they are; a time step that is
+// not finite or not above 0 is refused (an invalid-parameter error).
+void PxVehicleUpdates(float timestep, const PxVec3& gravity, const PxVehicleSurfaceToTireFrictions& frictionPairs, uint32_t nbVehicles,
+                      PxVehicleNoDrive** vehicles, PxVehicleWheelQueryResult* vehicleWheelQueryResults, void* concurrentUpdates = nullptr);
 
 } // namespace physx

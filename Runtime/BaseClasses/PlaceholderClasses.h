@@ -21,7 +21,6 @@
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \

@@ -2,12 +2,14 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Dynamics/Dynamics3/CharacterController.h"
 #include "Runtime/Dynamics/Dynamics3/CharacterJoint.h"
 #include "Runtime/Dynamics/Dynamics3/HingeJoint.h"
 #include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Dynamics/Dynamics3/SpringJoint.h"
+#include "Runtime/Dynamics/Dynamics3/WheelCollider.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -42,6 +44,8 @@ const Vector3f kDemoPhysicsChildPosition(0.0f, 1.0f, 0.0f);
 const Vector3f kDemoPhysicsChildSize(0.5f, 1.0f, 0.5f);
 const char* const kDemoPhysicsDoorName = "Demo Physics Door";
 const char* const kDemoPhysicsMeshRampName = "Demo Physics Mesh Ramp";
+const char* const kDemoPhysicsCarName = "Demo Physics Car";
+const char* const kDemoPhysicsCharacterName = "Demo Physics Character";
 
 namespace
 {
@@ -173,6 +177,72 @@ void MakeJointedObjects(std::vector<Orvik::GameObject*>& made)
     made.push_back(&ball);
 }
 
+// A mark drawn with a demo mesh, without a collider.
+Orvik::GameObject& Mark(const char* name, Mesh* mesh, Transform& parent, const Vector3f& position, const Vector3f& size)
+{
+    Orvik::GameObject& go = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    go.SetLayer(kDemoPhysicsLayer);
+    go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+    go.GetTransform().SetParent(&parent, kKeepLocalValues);
+    go.GetTransform().SetLocalPosition(position);
+    go.GetTransform().SetLocalScale(size);
+    return go;
+}
+
+// Behind the others, to the right: a ramp falling towards the camera, a 400 kg car
+// standing on its upper half (a body with a box of the cube mesh, four
+// wheels of radius 0.35 marked by flattened spheres) that rolls down it,
+// and a character controller (a box mark) at the ramp's foot beside the
+// car's way.
+void MakeCarAndCharacter(std::vector<Orvik::GameObject*>& made)
+{
+    const float tilt = -9.0f * 0.017453292f;
+    const Quaternionf slope = AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), tilt);
+    const Vector3f rampCentre(2.5f, 0.35f, 17.0f);
+    Orvik::GameObject& ramp = JointBox("Demo Physics Car Ramp", rampCentre, Vector3f(2.0f, 0.2f, 4.4f), false);
+    ramp.GetTransform().SetRotation(slope);
+    made.push_back(&ramp);
+
+    // On the ramp's top face, 1 up its length, at the car's rest height.
+    const Vector3f up = RotateVectorByQuat(slope, Vector3f(0.0f, 1.0f, 0.0f));
+    const Vector3f along = RotateVectorByQuat(slope, Vector3f(0.0f, 0.0f, 1.0f));
+    Orvik::GameObject& car = CreateGameObject(kDemoPhysicsCarName, "Transform", nullptr);
+    car.SetLayer(kDemoPhysicsLayer);
+    car.GetTransform().SetPosition(rampCentre + up * (0.1f + 0.72f) + along * 1.0f);
+    car.GetTransform().SetRotation(slope);
+    if (Rigidbody* body = static_cast<Rigidbody*>(AddComponent(car, "Rigidbody", nullptr)))
+        body->SetMass(400.0f);
+    Orvik::GameObject& chassis = *CreatePrimitive("Demo Physics Car Body", kPrimitiveCube);
+    chassis.SetLayer(kDemoPhysicsLayer);
+    UseDemoMesh(chassis, kPrimitiveCube);
+    chassis.GetTransform().SetParent(&car.GetTransform(), kKeepLocalValues);
+    chassis.GetTransform().SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    chassis.GetTransform().SetLocalScale(Vector3f(1.2f, 0.4f, 2.0f));
+    for (int i = 0; i < kDemoPhysicsCarWheels; ++i)
+    {
+        const Vector3f corner((i & 1) ? 0.55f : -0.55f, -0.25f, (i & 2) ? -0.75f : 0.75f);
+        // The mark's scale shrinks the wheel too: radius 0.5 and travel 0.3
+        // under a scale of 0.7 are 0.35 and 0.21.
+        Orvik::GameObject& wheel = Mark(("Demo Physics Car Wheel " + std::to_string(i)).c_str(), GetDemoLitSphereMesh(), car.GetTransform(),
+                                        corner, Vector3f(0.3f, 0.7f, 0.7f));
+        if (WheelCollider* collider = static_cast<WheelCollider*>(AddComponent(wheel, "WheelCollider", nullptr)))
+            collider->SetRadius(0.5f);
+    }
+    made.push_back(&car);
+
+    Orvik::GameObject& character = CreateGameObject(kDemoPhysicsCharacterName, "Transform", nullptr);
+    character.SetLayer(kDemoPhysicsLayer);
+    character.GetTransform().SetPosition(Vector3f(4.0f, 1.08f, 13.5f));
+    if (CharacterController* controller = static_cast<CharacterController*>(AddComponent(character, "CharacterController", nullptr)))
+    {
+        controller->SetRadius(0.4f);
+        controller->SetHeight(2.0f);
+    }
+    Mark("Demo Physics Character Mark", GetDemoCubeMesh(), character.GetTransform(), Vector3f(0.0f, 0.0f, 0.0f),
+         Vector3f(0.8f, 2.0f, 0.8f));
+    made.push_back(&character);
+}
+
 void AddWithComponents(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& go)
 {
     // Drawn in the shared flat material, so the windowed player shows where the bodies are.
@@ -243,6 +313,7 @@ void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
         }
     }
     MakeJointedObjects(made);
+    MakeCarAndCharacter(made);
     for (Orvik::GameObject* go : made)
     {
         roots.push_back(go);

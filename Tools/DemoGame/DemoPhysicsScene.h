@@ -7,6 +7,9 @@
 // links on spring joints, a limb on a character joint, and a concave mesh
 // collider (a ramp of the cube mesh) that a convex one (a ball of the sphere
 // mesh) rolls down.
+// Behind them, to the right: a four-wheel car on a ramp of its own that it
+// rolls down towards the camera, and a character controller standing at the
+// ramp's foot.
 // The sphere and the gate carry the DemoPhysics script, which logs their
 // collision and trigger messages.
 #pragma once
@@ -44,8 +47,11 @@ extern const int kDemoPhysicsObjectCount;
 extern const Vector3f kDemoPhysicsChildPosition;
 extern const Vector3f kDemoPhysicsChildSize;
 // The jointed objects' names the tests look for, and the chain's length.
-extern const char* const kDemoPhysicsDoorName;     // "Demo Physics Door"
-extern const char* const kDemoPhysicsMeshRampName; // "Demo Physics Mesh Ramp"
+extern const char* const kDemoPhysicsDoorName;      // "Demo Physics Door"
+extern const char* const kDemoPhysicsMeshRampName;  // "Demo Physics Mesh Ramp"
+extern const char* const kDemoPhysicsCarName;       // "Demo Physics Car"
+extern const char* const kDemoPhysicsCharacterName; // "Demo Physics Character"
+constexpr int kDemoPhysicsCarWheels = 4;
 constexpr int kDemoPhysicsChainLinks = 3;
 // The camera that shows the bodies over the demo's cameras, and the layer
 // the bodies are on (the only one it draws).

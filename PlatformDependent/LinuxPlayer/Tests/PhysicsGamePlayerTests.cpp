@@ -2,14 +2,15 @@
 // added (a static ground, five stacked boxes, a ramp, a trigger gate, a
 // sphere, a capsule and a body with a child box, each with its renderer;
 // behind them a hinged door, a chain on spring joints, a limb on a character
-// joint and a convex mesh ball on a concave mesh ramp):
+// joint and a convex mesh ball on a concave mesh ramp; in front a car on
+// wheel colliders on a ramp of its own and a character controller):
 // the scene loads with all of them, the sphere rolls down the ramp through
 // the gate with the messages its script and the gate's log, step by step as
 // the capture frame rate makes them, the player ends as the demo does, and no
 // engine message is logged. The windowed player (under an Xvfb of the test's
-// own) shows the boxes stacked where they settled in its far screenshot, and
-// behind them the spheres dropped onto the terrain, resting on it and
-// against its trees.
+// own) shows the boxes stacked where they settled in its far screenshot, the
+// car halfway down its ramp beside the character, and behind them the
+// spheres dropped onto the terrain, resting on it and against its trees.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,9 +34,10 @@ const ::testing::Environment* const s_PhysicsXvfb = ::testing::AddGlobalTestEnvi
 
 // The camera and eleven objects at the root, and the body's child; the
 // door, the chain's anchor and three links, the shoulder and limb, the mesh
-// ramp and the mesh ball; and the terrain's: itself, four dropped spheres,
-// its trees' six marks and the tree prefab's three objects.
-const int kPhysicsSceneGameObjectCount = 13 + 9 + 1 + 4 + 6 + 3;
+// ramp and the mesh ball; the car's ramp, the car with its body box and four
+// wheels, the character with its mark; and the terrain's: itself, four
+// dropped spheres, its trees' six marks and the tree prefab's three objects.
+const int kPhysicsSceneGameObjectCount = 13 + 9 + 9 + 1 + 4 + 6 + 3;
 
 // The messages of the sphere and the gate, stays left out, in their order.
 const char* const kExpectedMessages[] = {
@@ -84,12 +86,15 @@ TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
     EXPECT_EQ(gateStays, 31);
     EXPECT_EQ(std::string::npos, text.find("Could not create actor")) << text;
     EXPECT_EQ(std::string::npos, text.find("Infinity or nan")) << text;
+    EXPECT_EQ(std::string::npos, text.find("WheelCollider requires")) << text;
+    EXPECT_EQ(std::string::npos, text.find("CharacterController settings are invalid.")) << text;
     ExpectOnlyScriptMessagesNameASource(text);
 }
 
 // The demo driver's far screenshot (its 50th frame, one fixed step a frame)
 // through the physics scene's own camera: the five boxes stand stacked on the
-// ground beside the ramp, and behind them the door stands turned open on its
+// ground beside the ramp, the car rolls down its own ramp on its four wheels
+// towards the character standing at its foot, and behind them the door stands turned open on its
 // hinge, the chain hangs from its anchor, the limb from its shoulder and the
 // ball lies by the mesh ramp, all in the shared flat material; behind them
 // the green terrain, its trees' marks, and the four spheres on its flat and

@@ -300,7 +300,12 @@ void Collider::CreateShapeInternal(const physx::PxGeometry& geometry, physx::PxR
     if (disableCollisions)
         word2 |= kCollisionsDisabledBit;
     m_Shape->setSimulationFilterData(physx::PxFilterData(word0, low, word2, high));
-    m_Shape->setQueryFilterData(physx::PxFilterData(word0, low, 0, high));
+    // On a vehicle's body the shape carries the vehicle's index, so that its
+    // wheels' rays pass through it from the start.
+    UInt32 queryWord2 = 0;
+    if (Rigidbody* body = BodyOfActor(&actor))
+        queryWord2 = body->m_VehicleIndex >= 0 ? static_cast<UInt32>(body->m_VehicleIndex + 1) << 16 : 0;
+    m_Shape->setQueryFilterData(physx::PxFilterData(word0, low, queryWord2, high));
     m_Shape->setFlags(flags);
     m_Shape->setRestOffset(0.0f);
     // Without a physics manager there is no default to give: the kit's stays.

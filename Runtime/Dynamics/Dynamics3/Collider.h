@@ -103,6 +103,14 @@ public:
     static Collider* WordsToPointer(UInt32 low, UInt32 high);
 
 protected:
+    // "m_Enabled" and the alignment after it, for colliders that store
+    // neither material nor trigger flag.
+    template <class TransferFunction> void TransferEnabled(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Enabled, "m_Enabled", static_cast<TransferMetaFlags>(0x101));
+        transfer.Align();
+    }
+
     physx::PxShape* m_Shape;
 
 private:

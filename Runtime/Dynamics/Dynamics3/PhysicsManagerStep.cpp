@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsManagerVehicles.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
@@ -54,9 +55,9 @@ void PhysicsManager::LogDeferredErrors()
     }
 }
 
-void PhysicsManager::UpdateVehicles(float)
+void PhysicsManager::UpdateVehicles(float dt)
 {
-    // No wheel collider exists yet: there is nothing to cast or drive.
+    UpdateVehicleRegistry(dt);
 }
 
 void PhysicsManager::FixedUpdate()

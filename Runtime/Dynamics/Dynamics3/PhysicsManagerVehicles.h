@@ -55,3 +55,13 @@ physx::PxQueryHitType::Enum VehicleWheelRaycastPreFilter(physx::PxFilterData whe
 // by the scene release.
 void CreateVehicleCompanions(physx::PxScene* scene);
 void ReleaseVehicleCompanions();
+
+// Registers a vehicle of `wheelCount` wheels reporting into `results`;
+// answers its index.
+int AddVehicle(physx::PxVehicleNoDrive* vehicle, int wheelCount, physx::PxWheelQueryResult* results);
+// The last vehicle takes the freed index, and its body learns it.
+void RemoveVehicle(physx::PxVehicleNoDrive* vehicle, int index);
+// Rewrites the vehicle indices of the dirty vehicles' shapes and wheels, grows
+// the query block to the wheel total, then casts every wheel's suspension ray
+// and moves every vehicle by dt.
+void UpdateVehicleRegistry(float dt);

@@ -8,6 +8,7 @@
 #include "External/PhysX/PxPhysics.h"
 #include "External/PhysX/PxScene.h"
 #include "External/PhysX/PxShape.h"
+#include "External/PhysX/PxVehicle.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsConversions.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
+#include "Runtime/Dynamics/Dynamics3/WheelCollider.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -72,7 +74,12 @@ Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-Rigidbody::~Rigidbody() {}
+Rigidbody::~Rigidbody()
+{
+    // The wheels' reports outlive the vehicle; they go with the body.
+    if (m_WheelQueryResults != nullptr)
+        ORVIK_FREE(kMemPhysics, m_WheelQueryResults);
+}
 
 template <class TransferFunction> void Rigidbody::Transfer(TransferFunction& transfer)
 {
@@ -217,6 +224,12 @@ bool Rigidbody::Create(bool addToScene)
     return replaced;
 }
 
+void Rigidbody::UpdateVehicle()
+{
+    if (m_Vehicle != nullptr)
+        WheelCollider::UpdateVehicleSpringCMOffsetsAndMasses(this, static_cast<physx::PxVehicleNoDrive*>(m_Vehicle), m_Mass);
+}
+
 void Rigidbody::ApplyStoredValues()
 {
     SetIsKinematic(m_IsKinematic);
@@ -234,6 +247,18 @@ void Rigidbody::CleanupInternal(bool recreateColliders)
     {
         dynamic_array<Collider*> colliders(kMemTempAlloc);
         ForEachShapeCollider([&colliders](Collider& collider) { colliders.push_back(&collider); });
+        // The wheels have no shapes: the vehicle's slots name them.
+        dynamic_array<WheelCollider*> wheels(kMemTempAlloc);
+        if (physx::PxVehicleNoDrive* vehicle = static_cast<physx::PxVehicleNoDrive*>(m_Vehicle))
+        {
+            for (uint32_t i = 0; i < vehicle->getNbWheels(); ++i)
+            {
+                if (void* wheel = vehicle->mWheelsDynData.getUserData(i))
+                    wheels.push_back(static_cast<WheelCollider*>(wheel));
+            }
+        }
+        for (WheelCollider* wheel : wheels)
+            wheel->Cleanup();
         for (Collider* collider : colliders)
             collider->Cleanup();
         physx::PxRigidDynamic* actor = m_Actor;
@@ -245,6 +270,8 @@ void Rigidbody::CleanupInternal(bool recreateColliders)
         {
             for (Collider* collider : colliders)
                 collider->RecreateCollider(this);
+            for (WheelCollider* wheel : wheels)
+                wheel->RecreateCollider(this);
         }
         FreeInterpolation();
         m_AppliedCollisionDetection = m_CollisionDetection;

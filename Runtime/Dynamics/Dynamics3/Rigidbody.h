@@ -19,7 +19,7 @@ class PxQuat;
 class PxRigidDynamic;
 class PxTransform;
 class PxVec3;
-struct PxVehicleWheelQueryResult;
+struct PxWheelQueryResult;
 } // namespace physx
 
 class Collider;
@@ -189,7 +189,7 @@ public:
 
     // Kept for the wheel colliders of the body.
     void* m_Vehicle;
-    physx::PxVehicleWheelQueryResult* m_WheelQueryResults;
+    physx::PxWheelQueryResult* m_WheelQueryResults;
     int m_VehicleIndex;
 
 private:
@@ -207,7 +207,8 @@ private:
     // Gravity as SetUseGravity applies it.
     void ApplyUseGravity();
     void ApplyStoredValues();
-    void UpdateVehicle() {}
+    // The wheels re-placed and the mass shared out again.
+    void UpdateVehicle();
     // The colliders that own the actor's shapes.
     template <class Visit> void ForEachShapeCollider(Visit visit);
     void BroadcastForceRecreateCollider();
