@@ -52,11 +52,6 @@
     X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(246, PhysicsUpdateBehaviour2D, 8, Behaviour, kPlaceholderAbstract)                                                                   \
     X(247, ConstantForce2D, 246, Behaviour, kPlaceholderSealed)                                                                            \
-    X(248, Effector2D, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
-    X(249, AreaEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                             \
-    X(250, PointEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                            \
-    X(251, PlatformEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                         \
-    X(252, SurfaceEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                          \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)
 
@@ -81,6 +76,11 @@
     X(60, PolygonCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                            \
     X(61, BoxCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                                \
     X(68, EdgeCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                               \
+    X(248, Effector2D, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
+    X(249, AreaEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                             \
+    X(250, PointEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                            \
+    X(251, PlatformEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                         \
+    X(252, SurfaceEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                          \
     X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
     X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
