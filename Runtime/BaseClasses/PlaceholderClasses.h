@@ -50,8 +50,6 @@
     X(235, WheelJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                               \
     X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
     X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
-    X(246, PhysicsUpdateBehaviour2D, 8, Behaviour, kPlaceholderAbstract)                                                                   \
-    X(247, ConstantForce2D, 246, Behaviour, kPlaceholderSealed)                                                                            \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)
 
@@ -81,6 +79,8 @@
     X(250, PointEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                            \
     X(251, PlatformEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                         \
     X(252, SurfaceEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                          \
+    X(246, PhysicsUpdateBehaviour2D, 8, Behaviour, kPlaceholderAbstract)                                                                   \
+    X(247, ConstantForce2D, 246, Behaviour, kPlaceholderSealed)                                                                            \
     X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
     X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
