@@ -449,6 +449,34 @@ TEST_F(Joint2DTest, SliderAxisLimitsAndMotor)
     EXPECT_EQ(slider.GetMotorForce(0.0f), 0.0f);
 }
 
+TEST_F(Joint2DTest, SliderMotorSpeedIsScaledLikeAnAngle)
+{
+    SliderJoint2D& slider = MakePair<SliderJoint2D>(234);
+    JointMotor2D motor;
+    motor.m_MotorSpeed = 1.0f;
+    slider.SetMotor(motor);
+    Step(5);
+    // 0.017453292 units a second, which reads back as 1.
+    EXPECT_NEAR(static_cast<b2PrismaticJoint*>(slider.GetJoint())->GetJointSpeed(), 0.017453292f, 1e-6f);
+    EXPECT_NEAR(slider.GetJointSpeed(), 1.0f, 1e-3f);
+    EXPECT_GT(slider.GetJointTranslation(), 0.0f);
+}
+
+TEST_F(Joint2DTest, MovingABodyFromOutsideRemakesItsJoints)
+{
+    Rigidbody2D* b = nullptr;
+    HingeJoint2D& hinge = MakePair<HingeJoint2D>(233, &b);
+    static_cast<b2RevoluteJoint*>(hinge.GetJoint())->SetMotorSpeed(123.0f);
+    b->GetTransform().SetPosition(Vector3f(1.5f, 0.0f, 0.0f));
+    ASSERT_NE(hinge.GetJoint(), nullptr);
+    EXPECT_EQ(static_cast<b2RevoluteJoint*>(hinge.GetJoint())->GetMotorSpeed(), 0.0f);
+    // Deactivating body A's own object takes the joint with the body.
+    const int joints = GetPhysicsWorld2D()->GetJointCount();
+    hinge.GetGameObject().SetSelfActive(false);
+    EXPECT_EQ(hinge.GetJoint(), nullptr);
+    EXPECT_EQ(GetPhysicsWorld2D()->GetJointCount(), joints - 1);
+}
+
 TEST_F(Joint2DTest, SliderAngleChangeMeasuresTheReferenceAfresh)
 {
     Rigidbody2D* b = nullptr;
