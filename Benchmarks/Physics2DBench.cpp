@@ -4,13 +4,17 @@
 // interpolation of 1,000 bodies against a plain loop doing the same blend and
 // transform writes; 200 steps of a pyramid of 1,000 boxes with colliders and
 // contact reports against the same bodies and fixtures in a world of the
-// library with an empty listener; and a ray across 1,000 colliders reporting
+// library with an empty listener; a ray across 1,000 colliders reporting
 // every one against the library's ray cast over the same world collecting
-// every fixture.
+// every fixture; 200 steps of a chain of 500 links hinged one to the next
+// against the same revolute joints in a world of the library; and 200 steps
+// of an area effector over 500 bodies against the same force and drag put on
+// the same bodies by a plain loop before the same world's steps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -24,6 +28,8 @@
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/Colliders2D.h"
+#include "Runtime/Physics2D/Effectors2D.h"
+#include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -56,6 +62,8 @@ bool StartPhysics2DForBenchmarks()
     if (GetPhysicsWorld2D() == nullptr)
     {
         Physics2DSettings::InitializeClass();
+        // The colliders' messages link them to their object's effector.
+        Collider2D::InitializeClass();
         Rigidbody2D::InitializeClass();
         Orvik::GameObject::InitializeMessageHandlers();
     }
@@ -475,4 +483,253 @@ void RaycastAll1000Box2D(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRayColliders);
 }
 BENCHMARK(RaycastAll1000Box2D)->Name("physics2d/raycast_all_1000/box2d");
+
+// ---- joints and effectors
+
+const int kChainLinks2D = 500;
+const int kEffectorBodies2D = 500;
+
+b2Vec2 ChainPosition2D(int i)
+{
+    return b2Vec2(static_cast<float>(i), 0.0f);
+}
+
+// A horizontal chain of unit links, each hinged at its left edge to the
+// previous link's right edge, the first to the world.
+void HingeChain500Engine(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    RenewEmptyWorld2D();
+    std::vector<Rigidbody2D*> links;
+    for (int i = 0; i < kChainLinks2D; ++i)
+    {
+        Orvik::GameObject& go = CreateGameObject("link", "Transform", nullptr);
+        go.GetTransform().SetPosition(Vector3f(ChainPosition2D(i).x, ChainPosition2D(i).y, 0.0f));
+        Rigidbody2D* body = static_cast<Rigidbody2D*>(AddComponent(go, 50, nullptr, nullptr));
+        AddUnitBox(*body->GetBody());
+        HingeJoint2D* hinge = static_cast<HingeJoint2D*>(AddComponent(go, 233, nullptr, nullptr));
+        hinge->SetAnchor(Vector2f(-0.5f, 0.0f));
+        if (i == 0)
+            hinge->SetConnectedAnchor(Vector2f(-0.5f, 0.0f));
+        else
+        {
+            hinge->SetConnectedBody(links.back());
+            hinge->SetConnectedAnchor(Vector2f(0.5f, 0.0f));
+        }
+        links.push_back(body);
+    }
+    Physics2DManager& manager = *GetPhysicsManager2D();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < kChainLinks2D; ++i)
+        {
+            b2Body& body = *links[i]->GetBody();
+            body.SetTransform(ChainPosition2D(i), 0.0f);
+            body.SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+            body.SetAngularVelocity(0.0f);
+            body.SetAwake(true);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps2D; ++step)
+            manager.FixedUpdate();
+    }
+    benchmark::DoNotOptimize(links.back()->GetTransform().GetPosition());
+    DestroyBodies2D(links);
+    state.SetItemsProcessed(state.iterations() * kChainLinks2D * kSteps2D);
+}
+BENCHMARK(HingeChain500Engine)->Name("physics2d/hinge_chain_500/engine")->Unit(benchmark::kMillisecond);
+
+// The same links (their mass data through the library's mass hook) and the
+// same revolute joints in a world of the library; each step reads every pose.
+void HingeChain500Box2D(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    b2World world(b2Vec2(0.0f, -9.81f));
+    b2BodyDef groundDef;
+    b2Body* ground = world.CreateBody(&groundDef);
+    std::vector<b2Body*> links;
+    for (int i = 0; i < kChainLinks2D; ++i)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.angularDamping = 0.05f;
+        def.position = ChainPosition2D(i);
+        b2Body* body = world.CreateBody(&def);
+        AddUnitBox(*body);
+        b2RevoluteJointDef joint;
+        joint.bodyA = body;
+        joint.bodyB = i == 0 ? ground : links.back();
+        joint.localAnchorA.Set(-0.5f, 0.0f);
+        joint.localAnchorB = i == 0 ? b2Vec2(-0.5f, 0.0f) : b2Vec2(0.5f, 0.0f);
+        joint.maxMotorTorque = 10000.0f;
+        joint.lowerAngle = 0.0f;
+        joint.upperAngle = 359.0f * kJointDegToRad2D;
+        world.CreateJoint(&joint);
+        links.push_back(body);
+    }
+    std::vector<b2Vec3> poses(kChainLinks2D);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < kChainLinks2D; ++i)
+        {
+            links[i]->SetTransform(ChainPosition2D(i), 0.0f);
+            links[i]->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+            links[i]->SetAngularVelocity(0.0f);
+            links[i]->SetAwake(true);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps2D; ++step)
+        {
+            world.Step(kStep2D, 8, 3);
+            for (int i = 0; i < kChainLinks2D; ++i)
+            {
+                const b2Vec2& p = links[i]->GetPosition();
+                poses[i].Set(p.x, p.y, links[i]->GetAngle());
+            }
+            benchmark::DoNotOptimize(poses.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kChainLinks2D * kSteps2D);
+}
+BENCHMARK(HingeChain500Box2D)->Name("physics2d/hinge_chain_500/box2d")->Unit(benchmark::kMillisecond);
+
+// Bodies on a grid, apart from each other, inside one large trigger area.
+b2Vec2 EffectorPosition2D(int i)
+{
+    return b2Vec2(static_cast<float>(i % 25) * 2.0f, static_cast<float>(i / 25) * 2.0f);
+}
+
+const float kAreaDirection2D = 90.0f;
+const float kAreaMagnitude2D = 5.0f;
+const float kAreaDrag2D = 0.5f;
+const float kAreaAngularDrag2D = 0.25f;
+
+void AreaEffector500Engine(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    RenewEmptyWorld2D();
+    Orvik::GameObject& area = CreateGameObject("area", "Transform", nullptr);
+    area.GetTransform().SetPosition(Vector3f(24.0f, 19.0f, 0.0f));
+    BoxCollider2D* trigger = static_cast<BoxCollider2D*>(AddComponent(area, 61, nullptr, nullptr));
+    trigger->SetSize(Vector2f(400.0f, 400.0f));
+    trigger->SetIsTrigger(true);
+    trigger->SetUsedByEffector(true);
+    AreaEffector2D* effector = static_cast<AreaEffector2D*>(AddComponent(area, 249, nullptr, nullptr));
+    effector->SetForceDirection(kAreaDirection2D);
+    effector->SetForceMagnitude(kAreaMagnitude2D);
+    effector->SetDrag(kAreaDrag2D);
+    effector->SetAngularDrag(kAreaAngularDrag2D);
+    std::vector<Rigidbody2D*> bodies;
+    for (int i = 0; i < kEffectorBodies2D; ++i)
+    {
+        Orvik::GameObject& go = CreateGameObject("body", "Transform", nullptr);
+        go.GetTransform().SetPosition(Vector3f(EffectorPosition2D(i).x, EffectorPosition2D(i).y, 0.0f));
+        bodies.push_back(static_cast<Rigidbody2D*>(AddComponent(go, 50, nullptr, nullptr)));
+        AddComponent(go, 61, nullptr, nullptr);
+    }
+    Physics2DManager& manager = *GetPhysicsManager2D();
+    // The contacts begin in the first step.
+    manager.FixedUpdate();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < kEffectorBodies2D; ++i)
+        {
+            b2Body& body = *bodies[i]->GetBody();
+            body.SetTransform(EffectorPosition2D(i), 0.0f);
+            body.SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+            body.SetAngularVelocity(0.0f);
+            body.SetAwake(true);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps2D; ++step)
+            manager.FixedUpdate();
+    }
+    benchmark::DoNotOptimize(bodies.back()->GetTransform().GetPosition());
+    DestroyBodies2D(bodies);
+    DestroyObjectHighLevel(&area);
+    state.SetItemsProcessed(state.iterations() * kEffectorBodies2D * kSteps2D);
+}
+BENCHMARK(AreaEffector500Engine)->Name("physics2d/area_effector_500/engine")->Unit(benchmark::kMillisecond);
+
+// The same bodies and the same trigger in a world of the library; before each
+// step a plain loop gives every body the area's force and drag.
+void AreaEffector500Naive(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    b2World world(b2Vec2(0.0f, -9.81f));
+    b2BodyDef areaDef;
+    areaDef.position.Set(24.0f, 19.0f);
+    b2PolygonShape areaShape;
+    areaShape.SetAsBox(200.0f, 200.0f);
+    b2FixtureDef areaFixture;
+    areaFixture.shape = &areaShape;
+    areaFixture.isSensor = true;
+    world.CreateBody(&areaDef)->CreateFixture(&areaFixture);
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < kEffectorBodies2D; ++i)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.angularDamping = 0.05f;
+        def.position = EffectorPosition2D(i);
+        b2Body* body = world.CreateBody(&def);
+        AddUnitBox(*body);
+        bodies.push_back(body);
+    }
+    const float theta = kAreaDirection2D * kDegToRad2D;
+    const b2Vec2 force(std::cos(theta) * kAreaMagnitude2D, std::sin(theta) * kAreaMagnitude2D);
+    const float linearScale = 1.0f / (1.0f + kAreaDrag2D * kStep2D);
+    const float angularScale = 1.0f / (1.0f + kAreaAngularDrag2D * kStep2D);
+    world.Step(kStep2D, 8, 3);
+    std::vector<b2Vec3> poses(kEffectorBodies2D);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < kEffectorBodies2D; ++i)
+        {
+            bodies[i]->SetTransform(EffectorPosition2D(i), 0.0f);
+            bodies[i]->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+            bodies[i]->SetAngularVelocity(0.0f);
+            bodies[i]->SetAwake(true);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps2D; ++step)
+        {
+            for (b2Body* body : bodies)
+            {
+                body->ApplyForceToCenter(force, true);
+                body->SetLinearVelocity(linearScale * body->GetLinearVelocity());
+                body->SetAngularVelocity(angularScale * body->GetAngularVelocity());
+            }
+            world.Step(kStep2D, 8, 3);
+            for (int i = 0; i < kEffectorBodies2D; ++i)
+            {
+                const b2Vec2& p = bodies[i]->GetPosition();
+                poses[i].Set(p.x, p.y, bodies[i]->GetAngle());
+            }
+            benchmark::DoNotOptimize(poses.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kEffectorBodies2D * kSteps2D);
+}
+BENCHMARK(AreaEffector500Naive)->Name("physics2d/area_effector_500/naive")->Unit(benchmark::kMillisecond);
 } // namespace

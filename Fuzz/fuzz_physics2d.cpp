@@ -6,7 +6,11 @@
 // wake on children of it (its body's fixtures) or on objects of their own
 // (the ground body's), then a few fixed steps and frames run with their
 // contact reports, the body is moved, pushed and asked for its pose, every
-// scene query runs from fuzzed places, and everything is destroyed.
+// scene query runs from fuzzed places, and everything is destroyed. Effector,
+// constant-force and joint records join among the colliders: the effectors on
+// the last collider's object (acting through it), the rest on the body's
+// object, joints to a second body or the ground; they act during the steps,
+// their setters take fuzzed values and their read-backs are asked.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,11 +21,15 @@
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/Effectors2D.h"
+#include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -52,6 +60,67 @@ void Initialize()
     FuzzTypeTreeOf(50);
     for (int classID : kFuzzPhysics2DColliderClasses)
         FuzzTypeTreeOf(classID);
+    for (int classID : kFuzzPhysics2DComponentClasses)
+        FuzzTypeTreeOf(classID);
+}
+
+// Setters with fuzzed values and every read-back of a joint.
+void ExerciseJoint(Joint2D& joint, const float* pose)
+{
+    JointMotor2D motor;
+    motor.m_MotorSpeed = pose[3] * 360.0f;
+    motor.m_MaximumMotorForce = pose[4];
+    if (HingeJoint2D* hinge = dynamic_cast<HingeJoint2D*>(&joint))
+    {
+        hinge->SetMotor(motor);
+        JointAngleLimits2D limits;
+        limits.m_LowerAngle = pose[5];
+        limits.m_UpperAngle = pose[6];
+        hinge->SetLimits(limits);
+        (void)hinge->GetLimitState();
+        (void)hinge->GetJointAngle();
+        (void)hinge->GetJointSpeed();
+        (void)hinge->GetReactionForce(pose[2]);
+        (void)hinge->GetMotorTorque(0.02f);
+    }
+    else if (SliderJoint2D* slider = dynamic_cast<SliderJoint2D*>(&joint))
+    {
+        slider->SetMotor(motor);
+        JointTranslationLimits2D limits;
+        limits.m_LowerTranslation = pose[5];
+        limits.m_UpperTranslation = pose[6];
+        slider->SetLimits(limits);
+        (void)slider->GetLimitState();
+        (void)slider->GetJointTranslation();
+        (void)slider->GetMotorForce(0.02f);
+        slider->SetAngle(pose[0]);
+    }
+    else if (WheelJoint2D* wheel = dynamic_cast<WheelJoint2D*>(&joint))
+    {
+        wheel->SetMotor(motor);
+        JointSuspension2D suspension;
+        suspension.m_DampingRatio = pose[5];
+        suspension.m_Frequency = pose[6];
+        suspension.m_Angle = pose[0];
+        wheel->SetSuspension(suspension);
+        (void)wheel->GetJointSpeed();
+        (void)wheel->GetMotorTorque(pose[2]);
+    }
+    else if (SpringJoint2D* spring = dynamic_cast<SpringJoint2D*>(&joint))
+    {
+        spring->SetFrequency(pose[6]);
+        spring->SetDampingRatio(pose[5]);
+        spring->SetDistance(pose[4]);
+        (void)spring->GetReactionForce(0.02f);
+    }
+    else if (DistanceJoint2D* distance = dynamic_cast<DistanceJoint2D*>(&joint))
+    {
+        distance->SetDistance(pose[4]);
+        distance->SetMaxDistanceOnly(!distance->GetMaxDistanceOnly());
+        (void)distance->GetReactionTorque(0.02f);
+    }
+    if (AnchoredJoint2D* anchored = dynamic_cast<AnchoredJoint2D*>(&joint))
+        anchored->SetConnectedAnchor(Vector2f(pose[1], pose[2]));
 }
 
 uint32_t ReadSize(const uint8_t* data)
@@ -148,8 +217,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Collider2D* collider;
     };
     std::vector<Placed> placed;
+    std::vector<int> components;
+    Orvik::GameObject* partner = nullptr;
+    Transform* partnerTransform = nullptr;
     const uint8_t* next = records + settingsSize + bodySize;
-    while (rest >= 5 && static_cast<int>(placed.size()) < kFuzzPhysics2DMaxColliders)
+    while (rest >= 5 && static_cast<int>(placed.size()) < kFuzzPhysics2DMaxColliders &&
+           static_cast<int>(components.size()) < kFuzzPhysics2DMaxComponents)
     {
         const uint8_t kind = next[0];
         uint32_t colliderSize = ReadSize(next + 1);
@@ -157,6 +230,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rest -= 5;
         if (colliderSize > rest)
             colliderSize = static_cast<uint32_t>(rest);
+        if ((kind & kFuzzPhysics2DComponent) != 0)
+        {
+            const int classID = kFuzzPhysics2DComponentClasses[(kind >> 4) % 10];
+            Behaviour* component = Make<Behaviour>(classID);
+            component->Reset();
+            Read(*component, reader, next, colliderSize);
+            component->CheckConsistency();
+            next += colliderSize;
+            rest -= colliderSize;
+            Orvik::GameObject* owner = go;
+            if (component->IsDerivedFrom(CLASS_Effector2D) && !placed.empty())
+            {
+                owner = placed.back().go;
+                placed.back().collider->SetUsedByEffector(true);
+            }
+            if (Joint2D* joint = dynamic_cast<Joint2D*>(component))
+            {
+                Rigidbody2D* other = nullptr;
+                if ((kind & kFuzzPhysics2DOnGround) != 0)
+                {
+                    if (partner == nullptr)
+                    {
+                        partner = MakeObject(Vector3f(pose[0] + 1.0f, pose[1], 0.0f), nullptr, &partnerTransform);
+                        Rigidbody2D* partnerBody = Make<Rigidbody2D>(50);
+                        partnerBody->Reset();
+                        Orvik::GameObject::AddComponentInternal(*partner, *partnerBody);
+                        partner->SetSelfActive(true);
+                    }
+                    other = partner->QueryComponent<Rigidbody2D>();
+                }
+                joint->SetConnectedBody(other);
+            }
+            owner->AddComponentInternal(component);
+            if (Effector2D* effector = dynamic_cast<Effector2D*>(component))
+                effector->RecalculateContacts();
+            components.push_back(component->GetInstanceID());
+            continue;
+        }
         const bool onGround = (kind & kFuzzPhysics2DOnGround) != 0;
         Collider2D* collider = Make<Collider2D>(kFuzzPhysics2DColliderClasses[kind & 3]);
         collider->Reset();
@@ -178,6 +289,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         body->MovePosition(Vector2f(pose[0] + 1.0f, pose[1]));
         body->AddForce(Vector2f(pose[4], pose[5]), step % 2);
+        GetFixedBehaviourManager().Update();
         manager->FixedUpdate();
         time.SetFixedTime(1.0);
         time.SetCurTime(1.0 + 0.01);
@@ -197,9 +309,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (i == 0)
             collider.SetOffset(Vector2f(pose[5], pose[6]));
     }
+    for (int id : components)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (Joint2D* joint = dynamic_cast<Joint2D*>(object))
+            ExerciseJoint(*joint, pose);
+        else if (PlatformEffector2D* platform = dynamic_cast<PlatformEffector2D*>(object))
+            platform->SetSideAngleVariance(pose[6]);
+        else if (Effector2D* effector = dynamic_cast<Effector2D*>(object))
+        {
+            int mask;
+            std::memcpy(&mask, &pose[3], sizeof(mask));
+            effector->SetColliderMask(mask);
+        }
+    }
+    // The body moved from outside re-creates its joints.
+    transform->SetLocalPosition(Vector3f(pose[1], pose[0], 0.0f));
     manager->FixedUpdate();
 
     SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+    // The components on the body's object go before its body, an effector's
+    // records with its collider.
+    for (auto it = components.rbegin(); it != components.rend(); ++it)
+    {
+        if (Object* object = Object::IDToPointer(*it))
+            DestroyObjectHighLevel(object);
+    }
+    if (partner != nullptr)
+        DestroyObjectHighLevel(partner);
     // The colliders before the body they sit on, children before parents.
     for (auto it = placed.rbegin(); it != placed.rend(); ++it)
         DestroyObjectHighLevel(it->go);

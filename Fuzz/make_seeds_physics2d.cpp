@@ -1,7 +1,9 @@
 // Writes the seed corpus of fuzz_physics2d: the default 2D settings, a body
 // of each interpolation mode at a place of the demo's 2D scene and one
 // collider of each class (a box and a square polygon on the body, a circle
-// and a three-point edge on the ground), in each reader's form.
+// and a three-point edge on the ground), in each reader's form; and a set with
+// a box on the body, a circle on the ground carrying the four effectors, the
+// constant force and one joint of each class.
 // Usage: make_seeds_physics2d <corpus folder>
 #include <cstdio>
 #include <string>
@@ -12,6 +14,9 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Graphics/Sprites/Polygon2D.h"
 #include "Runtime/Physics2D/Colliders2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/Effectors2D.h"
+#include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -59,6 +64,47 @@ std::vector<ColliderSeed> MakeColliders()
     polygon->GetPoly().SetPathCount(1);
     polygon->GetPoly().SetPath(0, square);
     add(*polygon, 3);
+    return out;
+}
+
+// A box on the body, a circle on the ground with every effector, the
+// constant force and each joint (all but the slider to a second body).
+std::vector<ColliderSeed> MakeComponents()
+{
+    std::vector<ColliderSeed> out = MakeColliders();
+    out.resize(2);
+    auto add = [&](int classID, uint8_t kind, void (*set)(Object&))
+    {
+        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
+        object->Reset();
+        if (set != nullptr)
+            set(*object);
+        out.push_back({kind, WriteObjectRecord<false>(*object), WriteObjectRecord<true>(*object)});
+        DestroySingleObject(object);
+    };
+    const int classes = sizeof(kFuzzPhysics2DComponentClasses) / sizeof(kFuzzPhysics2DComponentClasses[0]);
+    for (int i = 0; i < classes; ++i)
+    {
+        const int classID = kFuzzPhysics2DComponentClasses[i];
+        const bool joint = classID >= 231 && classID <= 235;
+        const uint8_t kind =
+            static_cast<uint8_t>(kFuzzPhysics2DComponent | (i << 4) | (joint && classID != 234 ? kFuzzPhysics2DOnGround : 0));
+        void (*set)(Object&) = nullptr;
+        if (classID == 249)
+            set = [](Object& o) { static_cast<AreaEffector2D&>(o).SetForceDirection(90.0f); };
+        else if (classID == 247)
+            set = [](Object& o) { static_cast<ConstantForce2D&>(o).SetTorque(90.0f); };
+        else if (classID == 232)
+            set = [](Object& o) { static_cast<DistanceJoint2D&>(o).SetMaxDistanceOnly(true); };
+        else if (classID == 233)
+            set = [](Object& o)
+            {
+                JointMotor2D motor;
+                motor.m_MotorSpeed = 45.0f;
+                static_cast<HingeJoint2D&>(o).SetMotor(motor);
+            };
+        add(classID, kind, set);
+    }
     return out;
 }
 
@@ -114,6 +160,16 @@ int main(int argc, char** argv)
         ok = Save(base + "_tree_swapped", 3, x, 4.0f, swappedSettings, swappedBody, colliders, true) && ok;
         DestroySingleObject(body);
     }
+    Rigidbody2D* body = static_cast<Rigidbody2D*>(Object::Produce(50, 0, kMemBaseObject, kCreateRegistered));
+    body->Reset();
+    const std::vector<ColliderSeed> components = MakeComponents();
+    const std::vector<uint8_t> nativeBody = WriteObjectRecord<false>(*body), swappedBody = WriteObjectRecord<true>(*body);
+    const std::string base = folder + "/components";
+    ok = Save(base + "_native", 0, 0.0f, 1.0f, nativeSettings, nativeBody, components, false) && ok;
+    ok = Save(base + "_swapped", 1, 0.0f, 1.0f, swappedSettings, swappedBody, components, true) && ok;
+    ok = Save(base + "_tree", 2, 0.0f, 1.0f, nativeSettings, nativeBody, components, false) && ok;
+    ok = Save(base + "_tree_swapped", 3, 0.0f, 1.0f, swappedSettings, swappedBody, components, true) && ok;
+    DestroySingleObject(body);
     DestroySingleObject(settings);
     return ok ? 0 : 1;
 }

@@ -40,22 +40,8 @@
     X(195, NavMeshAgent, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
-    X(229, AnchoredJoint2D, 230, Behaviour, kPlaceholderAbstract)                                                                          \
-    X(230, Joint2D, 8, Behaviour, kPlaceholderAbstract)                                                                                    \
-    X(231, SpringJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                              \
-    X(232, DistanceJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                            \
-    X(233, HingeJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                               \
-    X(234, SliderJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                              \
-    X(235, WheelJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                               \
     X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
     X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
-    X(246, PhysicsUpdateBehaviour2D, 8, Behaviour, kPlaceholderAbstract)                                                                   \
-    X(247, ConstantForce2D, 246, Behaviour, kPlaceholderSealed)                                                                            \
-    X(248, Effector2D, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
-    X(249, AreaEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                             \
-    X(250, PointEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                            \
-    X(251, PlatformEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                         \
-    X(252, SurfaceEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                          \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)
 
@@ -80,6 +66,20 @@
     X(60, PolygonCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                            \
     X(61, BoxCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                                \
     X(68, EdgeCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                               \
+    X(248, Effector2D, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
+    X(249, AreaEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                             \
+    X(250, PointEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                            \
+    X(251, PlatformEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                         \
+    X(252, SurfaceEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                          \
+    X(246, PhysicsUpdateBehaviour2D, 8, Behaviour, kPlaceholderAbstract)                                                                   \
+    X(247, ConstantForce2D, 246, Behaviour, kPlaceholderSealed)                                                                            \
+    X(229, AnchoredJoint2D, 230, Behaviour, kPlaceholderAbstract)                                                                          \
+    X(230, Joint2D, 8, Behaviour, kPlaceholderAbstract)                                                                                    \
+    X(231, SpringJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                              \
+    X(232, DistanceJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                            \
+    X(233, HingeJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                               \
+    X(234, SliderJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                              \
+    X(235, WheelJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                               \
     X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
     X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \

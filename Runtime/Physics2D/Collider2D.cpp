@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -412,17 +413,29 @@ void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
         if (GetEnabled())
             CreateInternal(nullptr);
     }
-    m_AttachedEffector = nullptr;
+    Effector2D* effector = nullptr;
     // A slot whose component did not load is empty.
     for (int i = 0; i < GetGameObject().GetComponentCount(); ++i)
     {
         Orvik::Component* component = GetGameObject().GetComponentPtrAtIndex(i);
         if (component != nullptr && component->IsDerivedFrom(CLASS_Effector2D))
         {
-            m_AttachedEffector = static_cast<Behaviour*>(component);
+            effector = static_cast<Effector2D*>(component);
             break;
         }
     }
+    SetAttachedEffector(effector);
+}
+
+void Collider2D::SetAttachedEffector(Effector2D* effector)
+{
+    if (effector == m_AttachedEffector)
+        return;
+    // The ends of this collider's contacts look only at the effector linked
+    // then, so the one left behind must not keep records of them.
+    if (m_AttachedEffector != nullptr)
+        m_AttachedEffector->RemoveColliderContacts(this);
+    m_AttachedEffector = effector;
 }
 
 void Collider2D::AddToManager()
@@ -483,11 +496,12 @@ void Collider2D::TransformChanged(int mask)
 void Collider2D::OnAddComponent(Orvik::Component* component)
 {
     if (component != nullptr && component->IsDerivedFrom(CLASS_Effector2D))
-        m_AttachedEffector = static_cast<Behaviour*>(component);
+        SetAttachedEffector(static_cast<Effector2D*>(component));
 }
 
 void Collider2D::OnRemoveComponent(Orvik::Component* component)
 {
-    if (component != nullptr && component->IsDerivedFrom(CLASS_Effector2D))
-        m_AttachedEffector = nullptr;
+    // Another effector going leaves the link as it is.
+    if (component != nullptr && component == m_AttachedEffector)
+        SetAttachedEffector(nullptr);
 }

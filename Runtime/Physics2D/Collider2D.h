@@ -21,6 +21,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class AABB;
+class Effector2D;
 class Rigidbody2D;
 
 // The outcome of a collider's last creation.
@@ -80,7 +81,10 @@ public:
     int GetShapeCount() const;
     const dynamic_array<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
     const Matrix4x4f& GetColliderMatrix() const { return m_ColliderMatrix; }
-    Behaviour* GetAttachedEffector() const { return m_AttachedEffector; }
+    Effector2D* GetAttachedEffector() const { return m_AttachedEffector; }
+    // Links the collider to an effector; the effector it leaves drops the
+    // records of this collider's contacts.
+    void SetAttachedEffector(Effector2D* effector);
 
     b2Body* GetBody() const;
     Rigidbody2D* GetRigidbody() const;
@@ -125,7 +129,7 @@ protected:
     Matrix4x4f m_ColliderMatrix;
     Vector3f m_BodyScale;
     // The effector component on the same game object, if any.
-    Behaviour* m_AttachedEffector;
+    Effector2D* m_AttachedEffector;
     int m_ShapeCountOverride;
     unsigned m_QueryMark = 0;
     int m_QueryIndex = 0;

@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -64,12 +65,16 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
         return false;
     if (a->GetUsedByEffector() || b->GetUsedByEffector())
     {
-        // The effectors' masks decide; none passes until effectors exist.
-        return false;
+        // The effectors' masks decide in place of the layer matrix.
+        if (!Effector2D::CheckEffectorColliderMask(a, b))
+            return false;
     }
-    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    if (settings != nullptr && settings->GetIgnoreLayerCollision(a->GetGameObject().GetLayer(), b->GetGameObject().GetLayer()))
-        return false;
+    else
+    {
+        const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+        if (settings != nullptr && settings->GetIgnoreLayerCollision(a->GetGameObject().GetLayer(), b->GetGameObject().GetLayer()))
+            return false;
+    }
     if (a == b)
         return true;
     const Physics2DManager* manager = GetPhysicsManager2D();
@@ -80,6 +85,7 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
+    Effector2D::BeginContact(contact);
     Collider2D* a = GetFixtureCollider2D(contact->GetFixtureA());
     Collider2D* b = GetFixtureCollider2D(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
@@ -118,6 +124,8 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     auto it = m_Collisions.find(MakeColliderPairKey2D(a, b));
     if (it == m_Collisions.end())
         return;
+    // Effectors and one-way platforms may disable the contact here.
+    Effector2D::PreSolveContact(contact);
     Collision2D& record = it->second;
     record.enabled = contact->IsEnabled();
     if (record.state != Collision2D::kEnter && record.state != Collision2D::kStay && record.state != Collision2D::kRecreating)
@@ -138,6 +146,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
+    Effector2D::EndContact(contact);
     contact->SetEnabled(true);
     Collider2D* a = GetFixtureCollider2D(contact->GetFixtureA());
     Collider2D* b = GetFixtureCollider2D(contact->GetFixtureB());

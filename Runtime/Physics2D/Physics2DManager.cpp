@@ -11,6 +11,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -118,7 +119,15 @@ void Physics2DManager::FixedUpdate()
     const float dt = time.GetFixedDeltaTime();
     Physics2DSettings* settings = GetPhysics2DSettingsPtr();
 
-    // 1. Effectors with contact updates come with the effectors; the list is kept.
+    // 1. The effectors act on their contacts (an effector may leave the list
+    // from its callback, so the next one is taken first).
+    for (List<Effector2D>::iterator it = m_EffectorUpdates.begin(); it != m_EffectorUpdates.end();)
+    {
+        Effector2D& effector = *it->GetData();
+        ++it;
+        if (!effector.GetContacts().empty())
+            effector.ContactUpdateCallback(dt);
+    }
 
     // 2. The current pose becomes the previous one of the blend.
     for (List<RigidbodyMovementState2D>::iterator it = m_InterpolationList.begin(); it != m_InterpolationList.end(); ++it)

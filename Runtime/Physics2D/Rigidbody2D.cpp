@@ -11,6 +11,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -34,6 +35,19 @@ b2Vec2 ToB2(const Vector2f& v)
 Vector2f FromB2(const b2Vec2& v)
 {
     return Vector2f(v.x, v.y);
+}
+
+// The joint components of a body's joints, gathered first: cleaning one up
+// changes the body's joint list.
+std::vector<Joint2D*> AttachedJoints(b2Body* body)
+{
+    std::vector<Joint2D*> joints;
+    for (b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+    {
+        if (Joint2D* joint = Joint2D::FromLibraryJoint(edge->joint))
+            joints.push_back(joint);
+    }
+    return joints;
 }
 
 // A stored value brought into its range; NaN takes the fallback.
@@ -279,7 +293,7 @@ void Rigidbody2D::Create()
         manager->AddRigidbodyUpdates(this);
 }
 
-void Rigidbody2D::Cleanup(Orvik::DeactivateOperation)
+void Rigidbody2D::Cleanup(Orvik::DeactivateOperation operation)
 {
     if (m_Body == nullptr)
         return;
@@ -296,7 +310,11 @@ void Rigidbody2D::Cleanup(Orvik::DeactivateOperation)
         collider->RecreateCollider(false, this);
     if (Physics2DManager* manager = GetPhysicsManager2D())
         manager->DestroyRigidbodyCollisions(this);
-    // Joints clean up with their own class.
+    // The joints on the body go first, so the library never destroys one
+    // behind its component's back.
+    const bool forget = operation == Orvik::kDeactivateDestroyComponent || operation == Orvik::kDeactivateDestroyHierarchy;
+    for (Joint2D* joint : AttachedJoints(m_Body))
+        joint->Cleanup(forget);
     if (b2World* world = GetPhysicsWorld2D())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
@@ -398,6 +416,7 @@ void Rigidbody2D::CorrectBodyState()
         m_Body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         m_Body->SetAngularVelocity(0.0f);
     }
+    RecreateJoints();
 }
 
 void Rigidbody2D::ComputeBodyMass(b2Body* body, b2BodyMass* out)
@@ -837,7 +856,18 @@ void Rigidbody2D::TransformChanged(int mask)
                 EndAngularMove();
         }
     }
-    // Joints re-create themselves with the joints' own classes.
+    // Position, rotation or scale: the joints take the bodies' new frames.
+    if ((mask & (1 | 2 | 8)) != 0)
+        RecreateJoints();
+}
+
+void Rigidbody2D::RecreateJoints()
+{
+    if (m_Body == nullptr)
+        return;
+    const bool forget = !IsWorldPlaying();
+    for (Joint2D* joint : AttachedJoints(m_Body))
+        joint->ReCreate(forget);
 }
 
 void Rigidbody2D::ApplyRootMotionBuiltin(RootMotionData* data)

@@ -120,7 +120,8 @@ public:
     void CorrectBodyState();
     // Re-creates the enabled colliders of the object and its children.
     void InformCollidersOfNewBody();
-    void RecreateJoints() {}
+    // Re-creates the joints on the body (forgetting their state outside play).
+    void RecreateJoints();
     // The library's mass hook: a dynamic body's mass from its component.
     static void ComputeBodyMass(b2Body* body, b2BodyMass* mass);
 

@@ -7,6 +7,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Graphics/Sprites/Polygon2D.h"
 #include "Runtime/Physics2D/Colliders2D.h"
+#include "Runtime/Physics2D/Effectors2D.h"
+#include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Transform/Transform.h"
@@ -78,6 +80,142 @@ void AddStillColliders(SerializedFileWriter& writer, SInt64& nextID, std::vector
     trigger.SetRadius(0.5f);
     trigger.SetIsTrigger(true);
 }
+
+// ---- the toys: effectors and joints at the sides of the view, on a layer of
+// their own that the effectors' masks keep to, away from the falling bodies.
+
+const int kToyLayer = 8;
+
+// A quad sprite of the size (world units; the quad is a quarter unit across)
+// at the position, on the toys' layer; with a 2D body unless `still`.
+Orvik::GameObject& MakeToy(const char* name, const Vector3f& position, const Vector2f& size, bool still, SerializedFileWriter& writer,
+                           SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+{
+    Orvik::GameObject& go = CreateGameObject(name, "Transform", "SpriteRenderer", nullptr);
+    go.SetLayer(kToyLayer);
+    go.GetTransform().SetPosition(position);
+    go.GetTransform().SetLocalScale(Vector3f(size.x * 4.0f, size.y * 4.0f, 1.0f));
+    SpriteRenderer& renderer = *go.QueryComponent<SpriteRenderer>();
+    UseDemoQuadSprite(renderer);
+    writer.AddObject(nextID++, go);
+    writer.AddObject(nextID++, go.GetTransform());
+    writer.AddObject(nextID++, renderer);
+    if (!still)
+    {
+        Rigidbody2D& body = *static_cast<Rigidbody2D*>(AddComponent(go, Rigidbody2D::GetClassIDStatic(), nullptr, nullptr));
+        writer.AddObject(nextID++, body);
+    }
+    roots.push_back(&go);
+    return go;
+}
+
+// A box filling the sprite.
+BoxCollider2D& AddToyBox(Orvik::GameObject& go, SerializedFileWriter& writer, SInt64& nextID)
+{
+    BoxCollider2D& box = AddCollider<BoxCollider2D>(go, writer, nextID);
+    box.SetSize(Vector2f(0.25f, 0.25f));
+    return box;
+}
+
+template <class T> T& AddToyComponent(Orvik::GameObject& go, SerializedFileWriter& writer, SInt64& nextID)
+{
+    T& component = *static_cast<T*>(AddComponent(go, T::GetClassIDStatic(), nullptr, nullptr));
+    writer.AddObject(nextID++, component);
+    return component;
+}
+
+// A still collider used by an effector of the class, its mask on the toys.
+template <class T>
+T& MakeEffectorToy(const char* name, const Vector3f& position, const Vector2f& size, bool trigger, SerializedFileWriter& writer,
+                   SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+{
+    Orvik::GameObject& go = MakeToy(name, position, size, true, writer, nextID, roots);
+    Collider2D* collider = nullptr;
+    if (trigger && size.x == size.y)
+    {
+        CircleCollider2D& circle = AddCollider<CircleCollider2D>(go, writer, nextID);
+        circle.SetRadius(0.125f);
+        collider = &circle;
+    }
+    else
+        collider = &AddToyBox(go, writer, nextID);
+    collider->SetIsTrigger(trigger);
+    collider->SetUsedByEffector(true);
+    T& effector = AddToyComponent<T>(go, writer, nextID);
+    effector.SetColliderMask(1 << kToyLayer);
+    return effector;
+}
+
+void AddToys(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+{
+    // Right: a fan lifting a light box, a one-way platform catching a box, a
+    // conveyor carrying one and a magnet pulling a weightless one.
+    AreaEffector2D& fan =
+        MakeEffectorToy<AreaEffector2D>("Demo Toys2D Fan", Vector3f(6.0f, 4.4f, 0.0f), Vector2f(2.0f, 1.6f), true, writer, nextID, roots);
+    fan.SetForceDirection(90.0f);
+    fan.SetForceMagnitude(12.0f);
+    fan.SetDrag(1.0f);
+    AddToyBox(MakeToy("Demo Toys2D Fan Box", Vector3f(6.0f, 3.9f, 0.0f), Vector2f(0.3f, 0.3f), false, writer, nextID, roots), writer,
+              nextID);
+
+    MakeEffectorToy<PlatformEffector2D>("Demo Toys2D Platform", Vector3f(6.0f, 1.8f, 0.0f), Vector2f(2.4f, 0.2f), false, writer, nextID,
+                                        roots);
+    AddToyBox(MakeToy("Demo Toys2D Platform Box", Vector3f(6.3f, 2.6f, 0.0f), Vector2f(0.4f, 0.4f), false, writer, nextID, roots), writer,
+              nextID);
+
+    SurfaceEffector2D& conveyor = MakeEffectorToy<SurfaceEffector2D>("Demo Toys2D Conveyor", Vector3f(6.0f, -0.6f, 0.0f),
+                                                                     Vector2f(2.4f, 0.3f), false, writer, nextID, roots);
+    conveyor.SetSpeed(1.5f);
+    AddToyBox(MakeToy("Demo Toys2D Conveyor Box", Vector3f(5.2f, -0.24f, 0.0f), Vector2f(0.4f, 0.4f), false, writer, nextID, roots), writer,
+              nextID);
+
+    MakeEffectorToy<PointEffector2D>("Demo Toys2D Magnet", Vector3f(6.0f, -2.6f, 0.0f), Vector2f(1.8f, 1.8f), true, writer, nextID, roots);
+    Orvik::GameObject& iron =
+        MakeToy("Demo Toys2D Iron", Vector3f(6.7f, -2.1f, 0.0f), Vector2f(0.25f, 0.25f), false, writer, nextID, roots);
+    AddToyBox(iron, writer, nextID);
+    iron.QueryComponent<Rigidbody2D>()->SetGravityScale(0.0f);
+
+    // Left: a gate turned by its hinge's motor, a rope and a two-wheel cart.
+    Orvik::GameObject& gate = MakeToy("Demo Toys2D Gate", Vector3f(-6.0f, 3.8f, 0.0f), Vector2f(0.2f, 1.4f), false, writer, nextID, roots);
+    AddToyBox(gate, writer, nextID);
+    HingeJoint2D& hinge = AddToyComponent<HingeJoint2D>(gate, writer, nextID);
+    hinge.SetAnchor(Vector2f(0.0f, 0.125f));
+    hinge.SetConnectedAnchor(Vector2f(-6.0f, 4.5f));
+    JointMotor2D motor;
+    motor.m_MotorSpeed = 90.0f;
+    motor.m_MaximumMotorForce = 1000.0f;
+    hinge.SetMotor(motor);
+
+    Orvik::GameObject& bob =
+        MakeToy("Demo Toys2D Rope Bob", Vector3f(-6.4f, 1.5f, 0.0f), Vector2f(0.3f, 0.3f), false, writer, nextID, roots);
+    AddToyBox(bob, writer, nextID);
+    DistanceJoint2D& rope = AddToyComponent<DistanceJoint2D>(bob, writer, nextID);
+    rope.SetConnectedAnchor(Vector2f(-5.2f, 2.4f));
+    rope.SetDistance(1.5f);
+    rope.SetMaxDistanceOnly(true);
+
+    Orvik::GameObject& track =
+        MakeToy("Demo Toys2D Track", Vector3f(-6.0f, -3.4f, 0.0f), Vector2f(3.2f, 0.3f), true, writer, nextID, roots);
+    AddToyBox(track, writer, nextID);
+    Orvik::GameObject& chassis =
+        MakeToy("Demo Toys2D Cart", Vector3f(-6.0f, -2.75f, 0.0f), Vector2f(1.2f, 0.3f), false, writer, nextID, roots);
+    AddToyBox(chassis, writer, nextID);
+    for (int side = 0; side < 2; ++side)
+    {
+        const float x = side == 0 ? -0.4f : 0.4f;
+        Orvik::GameObject& wheelObject = MakeToy(side == 0 ? "Demo Toys2D Cart Wheel Left" : "Demo Toys2D Cart Wheel Right",
+                                                 Vector3f(-6.0f + x, -3.05f, 0.0f), Vector2f(0.4f, 0.4f), false, writer, nextID, roots);
+        AddCollider<CircleCollider2D>(wheelObject, writer, nextID).SetRadius(0.125f);
+        WheelJoint2D& wheel = AddToyComponent<WheelJoint2D>(chassis, writer, nextID);
+        // The chassis' local frame is scaled by its sprite's scale.
+        wheel.SetAnchor(Vector2f(x / 4.8f, -0.3f / 1.2f));
+        wheel.SetConnectedBody(wheelObject.QueryComponent<Rigidbody2D>());
+        JointMotor2D drive;
+        drive.m_MotorSpeed = -180.0f;
+        drive.m_MaximumMotorForce = 50.0f;
+        wheel.SetMotor(drive);
+    }
+}
 } // namespace
 
 void AddDemoPhysics2DSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
@@ -118,4 +256,5 @@ void AddDemoPhysics2DSceneToScene(SerializedFileWriter& writer, SInt64& nextID, 
         roots.push_back(&go);
     }
     AddStillColliders(writer, nextID, roots);
+    AddToys(writer, nextID, roots);
 }

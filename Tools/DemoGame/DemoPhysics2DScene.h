@@ -5,9 +5,12 @@
 // unit across: one without interpolation, one interpolated, one extrapolated
 // and a kinematic one; and colliders without a body: a ground of two boxes, a
 // polygon ring with a hole, an edge slope and a trigger circle. The dynamic
-// three fall under the settings' gravity onto them; the script logs their
-// positions every fixed step, and on every object with a collider it logs
-// each 2D message with the other object's name.
+// three fall under the settings' gravity onto them. At the sides, on a layer
+// of their own, sprites of the 2D effectors and joints at work (a fan, a
+// one-way platform, a conveyor, a magnet, a motor-driven gate, a rope and a
+// two-wheel cart). The script logs the four bodies' positions every fixed
+// step, and on the other objects named "Demo Physics2D …" it logs each 2D
+// message with the other object's name.
 #pragma once
 
 #include <vector>

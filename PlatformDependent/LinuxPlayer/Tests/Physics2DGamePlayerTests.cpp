@@ -5,7 +5,9 @@
 // ground of boxes, a ring and a slope, every 2D message logged by the objects
 // receiving it. The batch player's log follows the library's fall and the
 // contacts; the windowed player (under an Xvfb of the test's own) shows the
-// sprites where they fell in a screenshot matching its golden.
+// sprites where they fell, with the effectors and joints at the sides (the
+// platform, conveyor, fan, magnet, turning gate, rope and cart), in a
+// screenshot of a fixed frame matching its golden.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
