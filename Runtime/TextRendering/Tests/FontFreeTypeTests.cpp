@@ -66,10 +66,14 @@ class FifoFeeder
 {
 public:
     FifoFeeder(const std::string& path, double after) : m_Path(path), m_After(after), m_Thread([this] { Run(); }) {}
-    ~FifoFeeder()
+    ~FifoFeeder() { Stop(); }
+    // The reader's open returns as soon as ours succeeds, possibly before this
+    // thread records it: stop the thread before asking whether it fed.
+    void Stop()
     {
         m_Stop = true;
-        m_Thread.join();
+        if (m_Thread.joinable())
+            m_Thread.join();
     }
     bool Fed() const { return m_Fed.load(); }
 
@@ -299,6 +303,7 @@ TEST(FontConfigLoad, AScanStalledOnAFifoIsWaitedForOnlyAsLongAsAsked)
 
     FifoFeeder feeder(folder + "/stall.ttf", 0.0);
     EXPECT_NE(nullptr, load.Wait(60.0));
+    feeder.Stop();
     EXPECT_TRUE(feeder.Fed());
 }
 
