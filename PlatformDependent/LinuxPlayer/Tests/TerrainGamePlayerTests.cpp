@@ -36,9 +36,9 @@ TEST(TerrainGame, TheBatchPlayerFliesTheCameraToItsEndWithoutErrors)
     const int status = RunProgram({root + "/Game/OrvikPlayer", "-batchmode", "-logfile", log}, root + "/output.txt", root);
     const std::string text = ReadText(log);
     EXPECT_EQ(0, status) << text;
-    // A fixed step a frame: frame 30 is 30 steps from the start.
-    EXPECT_NE(std::string::npos, text.find("DemoTerrain frame 30 70.0 125.0 50.0\n")) << text;
-    EXPECT_NE(std::string::npos, text.find("DemoTerrain quits after 60 frames\n")) << text;
+    // A fixed step a frame: frame 20 is 20 steps from the start.
+    EXPECT_NE(std::string::npos, text.find("DemoTerrain frame 20 70.0 135.0 50.0\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("DemoTerrain quits after 25 frames\n")) << text;
     EXPECT_EQ(std::string::npos, text.find("Unable to find shaders used for the terrain engine")) << text;
     ExpectOnlyScriptMessagesNameASource(text);
 }
@@ -50,7 +50,7 @@ TEST(TerrainGame, TheWindowedPlayerShowsBothTerrainsNearAndFar)
     fs::remove(shot);
     const WindowedRun run = RunWindowedGame(root, "terrain", "-force-gfx-st");
     EXPECT_EQ(0, run.status) << run.text;
-    EXPECT_NE(std::string::npos, run.text.find("DemoTerrain quits after 60 frames\n")) << run.text;
+    EXPECT_NE(std::string::npos, run.text.find("DemoTerrain quits after 25 frames\n")) << run.text;
     ExpectOnlyScriptMessagesNameASource(run.text);
     EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoTerrainScreenshot.png", 2, 32));
 }

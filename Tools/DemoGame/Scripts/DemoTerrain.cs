@@ -4,14 +4,14 @@ using OrvikEngine;
 // flies the camera a fixed step each frame from near the ground of the west
 // terrain up to a high view over both terrains, looking at a point on the
 // east one; it logs the camera's place every tenth frame, asks for a
-// screenshot of its twentieth frame ("DemoTerrainScreenshot.png") and quits at
-// its sixtieth.
+// screenshot of its twelfth frame ("DemoTerrainScreenshot.png") and quits at
+// its twenty-fifth.
 public class DemoTerrain : ZeruVizorozud
 {
-    public const int kScreenshotFrame = 20;
-    public const int kQuitFrame = 60;
+    public const int kScreenshotFrame = 12;
+    public const int kQuitFrame = 25;
     static readonly Vector3 kStart = new Vector3(10.0f, 35.0f, 20.0f);
-    static readonly Vector3 kStep = new Vector3(2.0f, 3.0f, 1.0f);
+    static readonly Vector3 kStep = new Vector3(3.0f, 5.0f, 1.5f);
     static readonly Vector3 kTarget = new Vector3(220.0f, 10.0f, 100.0f);
 
     int m_Frames;
