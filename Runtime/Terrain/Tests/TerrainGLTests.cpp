@@ -82,6 +82,7 @@ public:
             made.SetScript(GetOrvikTerrainShaderSource(shader));
             m_Mapper->AddShader(made);
         }
+        m_Window = GetRenderManager().GetWindowRect();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kFrameSize), float(kFrameSize)));
         InitializeModule_Terrain();
         const ColorRGBA32 colours[4] = {ColorRGBA32(70, 150, 60, 255), ColorRGBA32(130, 120, 110, 255), ColorRGBA32(210, 190, 120, 255),
@@ -123,6 +124,7 @@ public:
             go->Deactivate(Orvik::kDeactivateNormal);
         CleanupModule_Terrain();
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        GetRenderManager().SetWindowRect(m_Window);
     }
 
     // Culls and draws one frame in the render queue order of the patches'
@@ -246,6 +248,7 @@ private:
     TerrainScope m_Scope;
     TerrainCameraScope m_Cameras;
     ScriptMapper* m_Mapper = nullptr;
+    Rectf m_Window;
     std::vector<Texture2D*> m_Layers;
     std::vector<Orvik::GameObject*> m_Terrains;
 };
@@ -260,6 +263,8 @@ protected:
         if (m_Device == nullptr)
             GTEST_SKIP() << "no GL device";
         Kromel::ShaderPassContextStaticInitialize();
+        // Vertex formats and passes other tests made for their own devices.
+        ResetDeviceObjects();
     }
     void TearDown() override
     {
