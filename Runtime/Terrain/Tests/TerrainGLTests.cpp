@@ -276,7 +276,10 @@ protected:
     static void ResetDeviceObjects()
     {
         Material::ResetAllMaterialsCachedPasses();
-        GetMeshVertexFormatManager().ReleaseAll();
+        // Made with the engine's run-time initialisation, which the first
+        // terrain scope runs.
+        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+            formats->ReleaseAll();
     }
 
     // The scene's picture directly (against the golden, and again after the
