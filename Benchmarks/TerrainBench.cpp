@@ -4,14 +4,30 @@
 // against blending every base-map texel in floats from bilinear reads of the
 // full-size layer textures; the level choice of a 4097² terrain for a camera
 // above its middle against testing every patch of the pyramid with the same
-// split rule.
+// split rule; a frame of culling and drawing a 2049² terrain through the
+// terrain manager on the null device, the camera moving one unit a frame,
+// against refilling and uploading the same patches' vertices every frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -331,9 +347,151 @@ void LodSelectNaive(benchmark::State& state)
     }
 }
 
+// ---- a culled and drawn frame ----------------------------------------------
+
+// A 2049² terrain component over rolling ground, the terrain manager, a
+// camera 60 units above it looking ahead and down, a time manager for the
+// frame count and the terrain's default splat shaders (one plain pass each),
+// on the null device.
+struct CullScene
+{
+    TerrainData* data = nullptr;
+    Terrain* terrain = nullptr;
+    Camera* camera = nullptr;
+    TimeManager* time = nullptr;
+    TerrainRenderer* naive = nullptr;
+    ChannelAssigns channels;
+    int frame = 0;
+
+    // One unit a frame along x, back and forth over 1000 units.
+    void Step()
+    {
+        ++frame;
+        time->SetFrameCount(frame);
+        const int phase = frame % 2000;
+        const float x = 524.0f + float(phase < 1000 ? phase : 2000 - phase);
+        camera->GetGameObject().GetTransform().SetPosition(Vector3f(x, 160.0f, 700.0f));
+    }
+};
+
+CullScene& Cull2049()
+{
+    static CullScene* scene = []
+    {
+        StartEngineCoreForBenchmarks();
+        static GfxDeviceNull device;
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        Kromel::InitKromel();
+        Kromel::ShaderPassContextStaticInitialize();
+        if (GetITerrainManager() == nullptr)
+            InitializeModule_Terrain();
+        CullScene* made = new CullScene();
+        ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(CLASS_ScriptMapper, 0, kMemBaseObject, kCreateRegistered));
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+        const char* const shaders[][2] = {
+            {"Hidden/TerrainEngine/Splatmap/Standard-AddPass", "\"SplatCount\" = \"4\" \"Queue\" = \"Geometry-99\""},
+            {"Diffuse", "\"RenderType\" = \"Opaque\""},
+            {"Nature/Terrain/Standard", "\"SplatCount\" = \"4\" \"Queue\" = \"Geometry-100\""},
+        };
+        for (const auto& shader : shaders)
+        {
+            Shader* made = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+            made->SetScript(std::string("Shader \"") + shader[0] + "\" {\nProperties { _MainTex (\"Base\", 2D) = \"white\" {} }\n" +
+                            "SubShader { Tags { " + shader[1] + " } Pass { Color (1, 1, 1, 1) } }\n}");
+            mapper->AddShader(*made);
+        }
+        made->time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, made->time);
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 1920.0f, 1080.0f));
+        Orvik::GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        cameraObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.5f, 0.0f, 0.0f)));
+        made->camera = cameraObject.QueryComponent<Camera>();
+        made->camera->SetFar(3000.0f);
+        GetRenderManager().SetCurrentCamera(made->camera);
+
+        made->data = static_cast<TerrainData*>(Object::Produce(CLASS_TerrainData, 0, kMemBaseObject, kCreateRegistered));
+        Heightmap& heightmap = made->data->GetHeightmap();
+        heightmap.SetResolution(2049);
+        heightmap.SetSize(Vector3f(2048.0f, 200.0f, 2048.0f));
+        FillGround(heightmap);
+        Orvik::GameObject& terrainObject = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
+        made->terrain = terrainObject.QueryComponent<Terrain>();
+        made->terrain->SetTerrainData(PPtr<TerrainData>(made->data));
+        made->naive = new TerrainRenderer(0, PPtr<TerrainData>(made->data), Vector3f(0.0f, 0.0f, 0.0f));
+        made->channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        made->channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+        made->channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord);
+        return made;
+    }();
+    return *scene;
+}
+
+// The manager's whole frame: culling, the patch renderers handed to the
+// camera and drawn, vertices filled only for patches newly drawn.
+void CullFrameEngine(benchmark::State& state)
+{
+    CullScene& scene = Cull2049();
+    Camera& camera = *scene.camera;
+    size_t drawn = 0;
+    for (auto _ : state)
+    {
+        scene.Step();
+        GetITerrainManager()->CullAllTerrains(int(camera.GetCullingMask()));
+        IntermediateRenderers& list = camera.GetIntermediateRenderers();
+        drawn = list.GetRendererCount();
+        for (size_t i = 0; i < drawn; ++i)
+            list.GetSceneNodes()[i].renderer->Render(0, scene.channels);
+        camera.ClearIntermediateRenderers();
+    }
+    state.counters["patches"] = double(drawn);
+}
+
+// The same level choice for the same camera, then every drawn patch's
+// vertices filled into a buffer, uploaded and drawn, every frame.
+void CullFrameNaive(benchmark::State& state)
+{
+    CullScene& scene = Cull2049();
+    TerrainRenderer& renderer = *scene.naive;
+    GfxDevice& device = GetGfxDevice();
+    const Terrain& terrain = *scene.terrain;
+    size_t drawn = 0;
+    for (auto _ : state)
+    {
+        scene.Step();
+        renderer.RenderStep1(*scene.camera, terrain.m_HeightmapMaximumLOD, terrain.m_HeightmapPixelError, terrain.m_SplatMapDistance);
+        renderer.RenderStep2();
+        drawn = 0;
+        for (const QuadTreeNode& node : renderer.GetNodes())
+        {
+            if (node.visibility != QuadTreeNode::kDrawn)
+                continue;
+            int vertexCount = 0;
+            int stride = 0;
+            VertexBuffer* vertices = renderer.GetPatchVertexStream(node.x, node.y, node.level, vertexCount, stride);
+            unsigned int indexCount = 0;
+            IndexBuffer* indices = renderer.GetPatchIndexBuffer(renderer.CalculateEdgeMask(const_cast<QuadTreeNode&>(node)), indexCount);
+            VertexStreamSource stream = {vertices, uint32_t(stride)};
+            DrawBuffersRange range;
+            range.topology = kPrimitiveTriangles;
+            range.vertexCount = uint32_t(vertexCount);
+            range.indexCount = indexCount;
+            MeshVertexFormat* format = renderer.GetPatchMeshVertexFormat();
+            VertexDeclaration* declaration =
+                format != nullptr ? format->GetVertexDeclaration(scene.channels.GetTargetMap(), nullptr) : nullptr;
+            device.DrawBuffers(indices, &stream, 1, &range, 1, declaration, scene.channels);
+            renderer.ReclaimPatchVertexBuffer(vertices);
+            ++drawn;
+        }
+    }
+    state.counters["patches"] = double(drawn);
+}
+
 BENCHMARK(PrecomputeErrorEngine)->Name("terrain/precompute_error_1025/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(PrecomputeErrorNaive)->Name("terrain/precompute_error_1025/naive")->Unit(benchmark::kMillisecond);
 BENCHMARK(BasemapEngine)->Name("terrain/basemap_512/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(BasemapNaive)->Name("terrain/basemap_512/naive")->Unit(benchmark::kMillisecond);
 BENCHMARK(LodSelectEngine)->Name("terrain/lod_select_4097/engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(LodSelectNaive)->Name("terrain/lod_select_4097/naive")->Unit(benchmark::kMicrosecond);
+BENCHMARK(CullFrameEngine)->Name("terrain/cull_frame_2049/engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(CullFrameNaive)->Name("terrain/cull_frame_2049/naive")->Unit(benchmark::kMicrosecond);

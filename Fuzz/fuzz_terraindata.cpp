@@ -5,16 +5,32 @@
 // over the whole grid, and the base map built again. Last, two renderers over
 // the data side by side choose their levels for a fuzzed camera point and
 // factor, enforce the transitions across their seam and give every drawn
-// patch its edge mask.
+// patch its edge mask. Then a terrain component over the data, with fuzzed
+// level settings, is culled by the terrain manager for a camera over it in
+// two frames (the second a step further), its patches drawn on the recording
+// device each time, with and without the white colour stream.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Fuzz/FuzzTerrainRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
@@ -24,6 +40,31 @@
 namespace
 {
 RecordingGfxDevice* s_Device = nullptr;
+Camera* s_Camera = nullptr;
+TimeManager* s_Time = nullptr;
+
+// The terrain's default splat shaders, one plain pass each.
+const char* const kSplatShaders[][2] = {
+    {"Hidden/TerrainEngine/Splatmap/Standard-AddPass", "\"SplatCount\" = \"4\" \"Queue\" = \"Geometry-99\""},
+    {"Diffuse", "\"RenderType\" = \"Opaque\""},
+    {"Nature/Terrain/Standard", "\"SplatCount\" = \"4\" \"Queue\" = \"Geometry-100\""},
+};
+
+void AddSplatShaders()
+{
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(CLASS_ScriptMapper, 0, kMemBaseObject, kCreateRegistered));
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    std::string properties = "_MainTex (\"Base\", 2D) = \"white\" {} _Control (\"Control\", 2D) = \"red\" {} ";
+    for (int i = 0; i < 4; ++i)
+        properties += "_Splat" + std::to_string(i) + " (\"Layer\", 2D) = \"white\" {} ";
+    for (const auto& shader : kSplatShaders)
+    {
+        Shader* made = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        made->SetScript(std::string("Shader \"") + shader[0] + "\" {\nProperties { " + properties + "}\nSubShader { Tags { " + shader[1] +
+                        " } Pass { Color (1, 1, 1, 1) } }\n}");
+        mapper->AddShader(*made);
+    }
+}
 
 void Initialize()
 {
@@ -41,6 +82,46 @@ void Initialize()
     SetGfxDevice(s_Device);
     SetRealGfxDevice(s_Device);
     FuzzTypeTreeOf(CLASS_TerrainData);
+    InitializeModule_Terrain();
+    AddSplatShaders();
+    s_Time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, s_Time);
+    Orvik::GameObject& camera = CreateGameObject("Fuzz Camera", "Transform", "Camera", nullptr);
+    s_Camera = camera.QueryComponent<Camera>();
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 256.0f, 256.0f));
+    GetRenderManager().SetCurrentCamera(s_Camera);
+}
+
+// A terrain component over the data, culled and drawn in two frames.
+void CullAndDraw(TerrainData& data, const float* points, const uint16_t* edit, bool color)
+{
+    // The device's call record would otherwise grow run after run.
+    s_Device->ClearCalls();
+    Orvik::GameObject& go = CreateGameObject("Fuzz Terrain", "Transform", nullptr);
+    Terrain& terrain = *static_cast<Terrain*>(ProduceAndAddComponent(go, CLASS_Terrain, nullptr));
+    terrain.m_HeightmapMaximumLOD = int(edit[2] % 8);
+    terrain.m_HeightmapPixelError = points[6];
+    terrain.m_SplatMapDistance = points[7];
+    terrain.SetTerrainData(PPtr<TerrainData>(&data));
+    const Vector3f size = data.GetHeightmap().GetSize();
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord);
+    if (color)
+        channels.Bind(kShaderChannelColor, kVertexCompColor);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        s_Time->SetFrameCount(s_Time->GetFrameCount() + 1);
+        s_Camera->GetGameObject().GetTransform().SetPosition(
+            Vector3f(points[0] * size.x + float(frame), points[1], points[2] * size.z + float(frame)));
+        GetITerrainManager()->CullAllTerrains(int(s_Camera->GetCullingMask()));
+        IntermediateRenderers& list = s_Camera->GetIntermediateRenderers();
+        for (size_t i = 0; i < list.GetRendererCount(); ++i)
+            list.GetSceneNodes()[i].renderer->Render(0, channels);
+        s_Camera->ClearIntermediateRenderers();
+    }
+    DestroyObjectHighLevel(&go, true);
 }
 
 volatile float g_Sink;
@@ -111,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     sum += float(renderer->CalculateEdgeMask(const_cast<QuadTreeNode&>(node)));
     }
     g_Sink = sum;
+    CullAndDraw(*terrain, points, edit, (data[0] & 4) != 0);
 
     std::vector<Object*> made;
     const dynamic_array<PPtr<Texture2D>>& now = splats.GetAlphaTextureReferences();

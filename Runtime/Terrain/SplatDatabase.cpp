@@ -97,6 +97,7 @@ SplatDatabase::SplatDatabase(TerrainData* owner)
 SplatDatabase::~SplatDatabase()
 {
     // Normally gone with the main-thread clean-up already.
+    DropDestroyedMaps();
     DestroySingleObject(m_BaseMap);
     DestroySingleObject(m_SpecularMetallicMap);
 }
@@ -345,6 +346,23 @@ void SplatDatabase::GetAlphamaps(dynamic_array<UInt8>& out, bool mainThread)
 
 // --- Base map --------------------------------------------------------------
 
+Texture2D* SplatDatabase::Live(Texture2D* map, int id)
+{
+    if (map == nullptr || id == 0)
+        return map;
+    return Object::IDToPointer(id) == map ? map : nullptr;
+}
+
+void SplatDatabase::DropDestroyedMaps()
+{
+    m_BaseMap = Live(m_BaseMap, m_BaseMapID);
+    if (m_BaseMap == nullptr)
+        m_BaseMapID = 0;
+    m_SpecularMetallicMap = Live(m_SpecularMetallicMap, m_SpecularMetallicMapID);
+    if (m_SpecularMetallicMap == nullptr)
+        m_SpecularMetallicMapID = 0;
+}
+
 Texture2D* SplatDatabase::PrepareGeneratedMap(Texture2D* map, int side)
 {
     if (!map)
@@ -372,6 +390,8 @@ void SplatDatabase::RecalculateBasemap(bool onLoadingThread)
 {
     if (onLoadingThread && !CheckResourcesAvailable())
         return;
+    if (!onLoadingThread)
+        DropDestroyedMaps();
 
     const int baseSide = m_BaseMapResolution;
     Texture2D* baseMap = baseSide > 0 ? PrepareGeneratedMap(m_BaseMap, baseSide) : nullptr;
@@ -537,35 +557,37 @@ void SplatDatabase::RecalculateBasemapIfDirty()
 
 void SplatDatabase::UploadBasemap()
 {
+    DropDestroyedMaps();
     if (!m_BaseMap || !m_SpecularMetallicMap)
         return;
-    if (m_BaseMap->GetInstanceID() == 0)
+    // Each map is registered once (one of them may have been made again).
+    for (Texture2D* map : {m_BaseMap, m_SpecularMetallicMap})
     {
-        for (Texture2D* map : {m_BaseMap, m_SpecularMetallicMap})
-        {
-            if (map->GetInstanceID() == 0)
-                Object::AllocateAndAssignInstanceID(map);
-            map->SetHideFlags(kGeneratedHideFlags);
-            map->SetWrapMode(1);
-        }
+        if (map->GetInstanceID() != 0)
+            continue;
+        Object::AllocateAndAssignInstanceID(map);
+        map->SetHideFlags(kGeneratedHideFlags);
+        map->SetWrapMode(1);
     }
+    m_BaseMapID = m_BaseMap->GetInstanceID();
+    m_SpecularMetallicMapID = m_SpecularMetallicMap->GetInstanceID();
     m_BaseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
     m_SpecularMetallicMap->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 Texture2D* SplatDatabase::GetBasemap() const
 {
-    return m_BaseMap && m_BaseMap->GetInstanceID() != 0 ? m_BaseMap : nullptr;
+    return m_BaseMapID != 0 ? Live(m_BaseMap, m_BaseMapID) : nullptr;
 }
 
 Texture2D* SplatDatabase::GetSpecularMetallicMap() const
 {
-    return m_SpecularMetallicMap && m_SpecularMetallicMap->GetInstanceID() != 0 ? m_SpecularMetallicMap : nullptr;
+    return m_SpecularMetallicMapID != 0 ? Live(m_SpecularMetallicMap, m_SpecularMetallicMapID) : nullptr;
 }
 
 bool SplatDatabase::DidCreateOnLoadingThread() const
 {
-    return m_BaseMap && m_BaseMap->GetInstanceID() == 0;
+    return m_BaseMap && m_BaseMapID == 0;
 }
 
 bool SplatDatabase::CheckResourcesAvailable() const
@@ -595,6 +617,7 @@ void SplatDatabase::AwakeFromLoadThreaded()
 
 void SplatDatabase::AwakeFromLoad(int)
 {
+    DropDestroyedMaps();
     CheckConsistency();
     if (!m_BaseMap || m_BaseMap->GetInstanceID() != 0)
         RecalculateBasemap(false);
@@ -604,8 +627,10 @@ void SplatDatabase::AwakeFromLoad(int)
 
 void SplatDatabase::MainThreadCleanup()
 {
+    DropDestroyedMaps();
     DestroySingleObject(m_BaseMap);
     m_BaseMap = nullptr;
     DestroySingleObject(m_SpecularMetallicMap);
     m_SpecularMetallicMap = nullptr;
+    m_BaseMapID = m_SpecularMetallicMapID = 0;
 }

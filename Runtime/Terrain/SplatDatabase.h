@@ -83,9 +83,10 @@ public:
     // the asset); called once the stored fields are read.
     void MakeConsistentAfterLoad();
 
-    // The generated maps as they are, registered or not.
-    Texture2D* GetBasemapObject() const { return m_BaseMap; }
-    Texture2D* GetSpecularMetallicMapObject() const { return m_SpecularMetallicMap; }
+    // The generated maps as they are, registered or not (null once destroyed
+    // by someone else).
+    Texture2D* GetBasemapObject() const { return Live(m_BaseMap, m_BaseMapID); }
+    Texture2D* GetSpecularMetallicMapObject() const { return Live(m_SpecularMetallicMap, m_SpecularMetallicMapID); }
 
     // Also written by the scripting interface.
     bool m_BaseMapDirty;
@@ -96,12 +97,21 @@ private:
     // A generated map of the side, made or kept; null when that fails.
     Texture2D* PrepareGeneratedMap(Texture2D* map, int side);
     Texture2D* FindTexture(const PPtr<Texture2D>& reference, bool mainThread) const;
+    // A registered generated map is an object like any other: a script or an
+    // unload may destroy it. The map while it is still the object of its ID
+    // (unregistered ones only this database destroys), else null.
+    static Texture2D* Live(Texture2D* map, int id);
+    // Forgets the generated maps destroyed elsewhere.
+    void DropDestroyedMaps();
     int GetContextID() const;
 
     dynamic_array<SplatPrototype> m_Splats;
     dynamic_array<PPtr<Texture2D>> m_AlphaTextures;
     Texture2D* m_BaseMap;
     Texture2D* m_SpecularMetallicMap;
+    // Their instance IDs once registered (0 before).
+    int m_BaseMapID = 0;
+    int m_SpecularMetallicMapID = 0;
     TerrainData* m_TerrainData;
     int m_AlphamapResolution;
     int m_BaseMapResolution;

@@ -57,9 +57,8 @@ Terrain::Terrain(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, m
 
 Terrain::~Terrain()
 {
-    // Destroyed without being deactivated first: no dangling entry.
-    if (ITerrainManager* manager = GetITerrainManager())
-        manager->RemoveTerrain(this);
+    // Normally gone already (MainThreadCleanup); the destructor may run on
+    // the batch-delete thread, so it leaves the manager alone.
     ORVIK_DELETE(m_SplatMaterials, kMemTerrain);
     m_SplatMaterials = nullptr;
     Flush();
@@ -75,9 +74,15 @@ void Terrain::DestroyProxyMesh()
 void Terrain::MainThreadCleanup()
 {
     DestroyProxyMesh();
-    // Destroyed while still listed: the splat materials go with it.
+    // Destroyed while still listed (without a deactivation first): the
+    // manager forgets it here, on the main thread, before the destructor
+    // runs on the batch-delete thread; the splat materials and the renderers
+    // with their device buffers go with it.
+    if (ITerrainManager* manager = GetITerrainManager())
+        manager->RemoveTerrain(this);
     ORVIK_DELETE(m_SplatMaterials, kMemTerrain);
     m_SplatMaterials = nullptr;
+    Flush();
     Behaviour::MainThreadCleanup();
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -30,11 +31,14 @@ static_assert(std::is_same_v<ITerrainManager::SceneNodeArray, dynamic_array<Scen
 TerrainManager::TerrainManager() : m_TempCulledTerrains(kMemTerrain), m_ActiveTerrains(kMemTerrain), m_TreeVisibility(kMemTerrain)
 {
     GlobalCallbacks::Get().afterCullingOutputReady.Register(&TerrainManager::AfterCullingOutputReady);
+    s_Registered = this;
 }
 
 TerrainManager::~TerrainManager()
 {
     GlobalCallbacks::Get().afterCullingOutputReady.Unregister(&TerrainManager::AfterCullingOutputReady);
+    if (s_Registered == this)
+        s_Registered = nullptr;
 }
 
 physx::PxHeightField* TerrainManager::Heightmap_GetPxHeightField(Heightmap& heightmap)
@@ -222,10 +226,29 @@ const ITerrainManager::TerrainList& TerrainManager::GetActiveTerrains()
     return m_ActiveTerrains;
 }
 
-void TerrainManager::AfterCullingOutputReady(const IndexList*, const RendererCullData*)
+void TerrainManager::AfterCullingOutputReady(const IndexList* visibleLists, const RendererCullData* cullData)
 {
-    // The visible trees' flags are set by the tree renderers, which are still
-    // to come; nothing draws trees yet.
+    // The terrain category: the tree renderers' nodes.
+    TerrainManager* manager = s_Registered;
+    if (manager == nullptr || visibleLists == nullptr || cullData == nullptr)
+        return;
+    TreeRenderer::WillRenderTrees(visibleLists[kTreeRenderers], cullData[kTreeRenderers].nodes, manager->m_TreeVisibility);
+}
+
+void TerrainManager::CollectLODGroupManagers(LODGroupManager** managers, size_t count)
+{
+    for (Terrain* terrain : m_ActiveTerrains)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        Terrain::Renderers* record = terrain->GetRenderer();
+        if (record == nullptr || record->trees == nullptr)
+            continue;
+        LODGroupManager& manager = record->trees->GetLODGroupManager();
+        const uint32_t id = manager.GetManagerID();
+        if (id < count)
+            managers[id] = &manager;
+    }
 }
 
 void TerrainManager::ClearLightmapsOnAllTerrains()

@@ -2,8 +2,10 @@
 // as the terrain manager interface. It keeps the active terrains in the order
 // they were added, answers the heightmap operations the terrain colliders
 // call and the interpolated height the navigation height query asks for
-// (from any thread: it only reads), and hooks the culling output for the
-// trees while it exists. Drawing terrains per camera is still to come.
+// (from any thread: it only reads), culls every terrain for the current
+// camera and hands its patches, details and trees to it, and hooks the
+// culling output and the level-of-detail preparation for the trees while it
+// exists.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,8 @@ public:
     // Steps 1 and 2 of every listed terrain the current camera sees: moved
     // terrains drop their renderers, old records go, levels are chosen and
     // then, once every terrain has chosen, the transitions across neighbours
-    // are enforced. Handing the patches to the camera is still to come.
+    // are enforced; then each seen terrain's patches go to the camera and its
+    // details and trees are drawn within their distances.
     void CullAllTerrains(int cullingMask) override;
     // Appends a terrain not listed yet / unlinks a listed one.
     void AddTerrain(Terrain* terrain) override;
@@ -66,9 +69,18 @@ public:
     void CollectTreeRenderers(SceneNodeArray& sceneNodes, dynamic_array<AABB>& boundingBoxes) override;
     const dynamic_array<uint8_t>& GetTreeVisibility() const { return m_TreeVisibility; }
 
+    // Each drawing terrain's tree renderer for the current camera (made when
+    // missing) puts its level-of-detail group manager at its ID when the ID
+    // is below count.
+    void CollectLODGroupManagers(LODGroupManager** managers, size_t count) override;
+
+    // After a camera's culling: the terrain category's visible nodes go to
+    // the tree renderers with the tree visibility flags.
     static void AfterCullingOutputReady(const IndexList* visibleLists, const RendererCullData* cullData);
 
 private:
+    // The manager made last, whose flags the culling callback fills.
+    static inline TerrainManager* s_Registered = nullptr;
     // The terrains culled for the current camera.
     TerrainList m_TempCulledTerrains;
     TerrainList m_ActiveTerrains;

@@ -202,18 +202,20 @@ TerrainData* TerrainRenderer::GetTerrainData() const
 
 int TerrainRenderer::GetIndex(int x, int y, int level) const
 {
-    // The patches of levels below `level`: (4^(L+1) - 4^(L+1-level)) / 3.
-    const int all = (1 << (2 * (m_Levels + 1))) - 1;
-    const int above = (1 << (2 * (m_Levels + 1 - level))) - 1;
-    return (all - above) / 3 + y * GetPatchCountX(level) + x;
+    return m_LevelOffsets[level] + y * GetPatchCountX(level) + x;
 }
 
 void TerrainRenderer::RebuildNodes()
 {
     TerrainData* data = GetTerrainData();
+    // Level by level, the finest first: a level's patches start after those
+    // of the finer levels.
     int count = 0;
     for (int l = 0; l <= m_Levels; ++l)
+    {
+        m_LevelOffsets[l] = count;
         count += 1 << (2 * (m_Levels - l));
+    }
     // Nodes keep their drawing state; the patch fields are set again. The
     // array may move: patch renderers handed out before draw nothing.
     DetachHandedOut();
@@ -571,7 +573,8 @@ void TerrainRenderer::RecursiveCalculateLod(QuadTreeNode& node)
 {
     const float sqrDistance = CalculateSqrDistance(m_CameraPosition, node.worldBounds);
     const float reach = m_LevelFactor * node.maxHeightError;
-    if (sqrDistance > reach * reach || node.level == m_MaximumLOD)
+    QuadTreeNode* first = FirstChild(node);
+    if (sqrDistance > reach * reach || node.level == m_MaximumLOD || first == nullptr)
     {
         node.visibility = QuadTreeNode::kDrawn;
         if (m_SqrBasemapDistance > sqrDistance)
@@ -582,21 +585,27 @@ void TerrainRenderer::RecursiveCalculateLod(QuadTreeNode& node)
         return;
     }
     node.visibility = QuadTreeNode::kSplit;
-    for (int child = 0; child < 4; ++child)
-        RecursiveCalculateLod(*FindChild(node, child));
+    // The children in their order: the lower row, then the upper.
+    const size_t row = size_t(GetPatchCountX(node.level - 1));
+    RecursiveCalculateLod(first[0]);
+    RecursiveCalculateLod(first[1]);
+    RecursiveCalculateLod(first[row]);
+    RecursiveCalculateLod(first[row + 1]);
 }
 
 void TerrainRenderer::MarkChildVisibilityRecurse(QuadTreeNode& node, int state)
 {
-    if (node.level == 0)
+    QuadTreeNode* first = FirstChild(node);
+    if (first == nullptr)
         return;
-    for (int i = 0; i < 4; ++i)
+    const size_t row = size_t(GetPatchCountX(node.level - 1));
+    QuadTreeNode* const children[4] = {first, first + 1, first + row, first + row + 1};
+    for (QuadTreeNode* child : children)
     {
-        QuadTreeNode& child = *FindChild(node, i);
-        if (child.visibility != state)
+        if (child->visibility != state)
         {
-            child.visibility = state;
-            MarkChildVisibilityRecurse(child, state);
+            child->visibility = state;
+            MarkChildVisibilityRecurse(*child, state);
         }
     }
 }
@@ -638,12 +647,36 @@ QuadTreeNode* TerrainRenderer::GetNodeAndRenderer(int x, int y, int level, Terra
 QuadTreeNode* TerrainRenderer::FindNeighborAndRenderer(const QuadTreeNode& node, int direction, TerrainRenderer*& owner)
 {
     static const int kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-    return GetNodeAndRenderer(node.x + kOffsets[direction][0], node.y + kOffsets[direction][1], node.level, owner);
+    const int x = node.x + kOffsets[direction][0];
+    const int y = node.y + kOffsets[direction][1];
+    // Inside this terrain without the checks of the neighbours' sides.
+    if (node.level >= 0 && node.level <= m_Levels && !m_Quadtree.empty() && x >= 0 && y >= 0 && x < GetPatchCountX(node.level) &&
+        y < GetPatchCountX(node.level))
+    {
+        owner = this;
+        return &m_Quadtree[size_t(GetIndex(x, y, node.level))];
+    }
+    return GetNodeAndRenderer(x, y, node.level, owner);
 }
 
 QuadTreeNode* TerrainRenderer::FindChild(const QuadTreeNode& node, int child)
 {
-    return GetNode(2 * node.x + (child & 1), 2 * node.y + (child >> 1), node.level - 1);
+    QuadTreeNode* first = FirstChild(node);
+    return first != nullptr ? first + (child & 1) + (child >> 1) * GetPatchCountX(node.level - 1) : nullptr;
+}
+
+QuadTreeNode* TerrainRenderer::FirstChild(const QuadTreeNode& node)
+{
+    // A node of this renderer always has its four children here.
+    const int level = node.level - 1;
+    if (level < 0 || level >= m_Levels || m_Quadtree.empty())
+        return nullptr;
+    const int n = GetPatchCountX(level);
+    const int x = 2 * node.x;
+    const int y = 2 * node.y;
+    if (x < 0 || y < 0 || x + 1 >= n || y + 1 >= n)
+        return nullptr;
+    return &m_Quadtree[size_t(GetIndex(x, y, level))];
 }
 
 QuadTreeNode* TerrainRenderer::FindParent(const QuadTreeNode& node)

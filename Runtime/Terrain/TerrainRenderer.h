@@ -147,6 +147,10 @@ public:
     QuadTreeNode* GetNodeAndRenderer(int x, int y, int level, TerrainRenderer*& owner);
     QuadTreeNode* FindNeighborAndRenderer(const QuadTreeNode& node, int direction, TerrainRenderer*& owner);
     QuadTreeNode* FindChild(const QuadTreeNode& node, int child);
+    // Child 0 of a node of this renderer (null at level 0); children 1, 2
+    // and 3 follow it at +1, +row and +row + 1, row being the child level's
+    // patch count.
+    QuadTreeNode* FirstChild(const QuadTreeNode& node);
     QuadTreeNode* FindParent(const QuadTreeNode& node);
     QuadTreeNode& GetRoot() { return m_Quadtree[m_Quadtree.size() - 1]; }
     const dynamic_array<QuadTreeNode>& GetNodes() const { return m_Quadtree; }
@@ -210,6 +214,8 @@ private:
 
     dynamic_array<QuadTreeNode> m_Quadtree;
     int m_Levels = 0;
+    // Where each level's patches start in m_Quadtree (levels are at most 11).
+    int m_LevelOffsets[16] = {};
     Vector3f m_CameraPosition = Vector3f(0.0f, 0.0f, 0.0f);
     int m_MaximumLOD = 0;
     float m_LevelFactor = 0.0f;

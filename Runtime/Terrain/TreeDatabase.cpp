@@ -61,13 +61,22 @@ Matrix4x4f LocalMatrixOf(const Orvik::Component& component)
     return matrix;
 }
 
-void DestroyCopies(dynamic_array<Material*>& copies)
+// Destroys the copy at `index` unless someone else did already.
+void DestroyCopy(dynamic_array<Material*>& copies, dynamic_array<int>& ids, size_t index)
 {
-    for (Material*& material : copies)
-    {
+    Material*& material = copies[index];
+    const int id = index < ids.size() ? ids[index] : 0;
+    if (material != nullptr && (id == 0 || Object::IDToPointer(id) == material))
         DestroySingleObject(material);
-        material = nullptr;
-    }
+    material = nullptr;
+    if (index < ids.size())
+        ids[index] = 0;
+}
+
+void DestroyCopies(dynamic_array<Material*>& copies, dynamic_array<int>& ids)
+{
+    for (size_t i = 0; i < copies.size(); ++i)
+        DestroyCopy(copies, ids, i);
 }
 } // namespace
 
@@ -103,6 +112,8 @@ bool TreeDatabase::Prototype::Set(const PPtr<Orvik::GameObject>& prefabReference
         const size_t count = static_cast<size_t>(renderer->GetMaterialCount());
         materials.resize_initialized(count, nullptr);
         imposterMaterials.resize_initialized(count, nullptr);
+        materialIDs.resize_initialized(count, 0);
+        imposterMaterialIDs.resize_initialized(count, 0);
         originalMaterialColors.resize_initialized(count, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
         inverseAlphaCutoff.resize_initialized(count, 1.0f);
         for (int i = 0; i < renderer->GetMaterialCount(); ++i)
@@ -185,10 +196,12 @@ bool TreeDatabase::Prototype::SetMaterial(int index, Material* material)
         return true;
     originalMaterialColors[index] = material->HasProperty(kColor) ? material->GetColor(kColor) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     inverseAlphaCutoff[index] = material->HasProperty(kCutoff) ? 0.5f / material->GetFloat(kCutoff) : 1.0f;
-    DestroySingleObject(materials[index]);
-    DestroySingleObject(imposterMaterials[index]);
+    DestroyCopy(materials, materialIDs, size_t(index));
+    DestroyCopy(imposterMaterials, imposterMaterialIDs, size_t(index));
     materials[index] = Material::CreateMaterial(*material, kRuntimeHideFlags);
     imposterMaterials[index] = Material::CreateMaterial(*material, kRuntimeHideFlags);
+    materialIDs[index] = materials[index] != nullptr ? materials[index]->GetInstanceID() : 0;
+    imposterMaterialIDs[index] = imposterMaterials[index] != nullptr ? imposterMaterials[index]->GetInstanceID() : 0;
     Material* imposter = imposterMaterials[index];
     Shader* shader = imposter ? imposter->GetShader() : nullptr;
     Shader* billboardShader = shader ? shader->GetDependency("BillboardShader") : nullptr;
@@ -246,8 +259,8 @@ void TreeDatabase::Prototype::GetRepresentation(dynamic_array<std::pair<const Me
 
 void TreeDatabase::Prototype::MainThreadCleanup()
 {
-    DestroyCopies(materials);
-    DestroyCopies(imposterMaterials);
+    DestroyCopies(materials, materialIDs);
+    DestroyCopies(imposterMaterials, imposterMaterialIDs);
 }
 
 // --- Database --------------------------------------------------------------

@@ -74,6 +74,10 @@ public:
         dynamic_array<Material*> materials;
         dynamic_array<ColorRGBAf> originalMaterialColors;
         dynamic_array<Material*> imposterMaterials;
+        // The copies' instance IDs: a copy someone else destroyed (a script
+        // may destroy any object) is forgotten, not destroyed again.
+        dynamic_array<int> materialIDs;
+        dynamic_array<int> imposterMaterialIDs;
         float treeHeight = 1.0f;
         float treeVisibleHeight = 1.0f;
         float treeWidth = 1.0f;

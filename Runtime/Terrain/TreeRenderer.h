@@ -1,9 +1,11 @@
 // The tree renderer of one terrain for one camera: what the Terrain
-// component and the manager call of it. Drawing trees is still to come; every
-// operation does nothing yet.
+// component and the manager call of it, and its own level-of-detail group
+// manager (an ID of the pool, for the level-of-detail trees). Drawing trees is
+// still to come; every other operation does nothing yet.
 #pragma once
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -12,13 +14,20 @@
 
 class Camera;
 class Light;
+struct IndexList;
+struct SceneNode;
 class TreeDatabase;
 struct TreeInstance;
 
 class TreeRenderer
 {
 public:
-    TreeRenderer(TreeDatabase& database, const Vector3f& position) : m_Database(database), m_Position(position) {}
+    TreeRenderer(TreeDatabase& database, const Vector3f& position)
+        : m_Database(database), m_Position(position), m_LODGroupManager(kMemTerrain)
+    {
+    }
+    TreeRenderer(const TreeRenderer&) = delete;
+    TreeRenderer& operator=(const TreeRenderer&) = delete;
 
     void ReloadTrees() {}
     void TreeUpdated(int index) { (void)index; }
@@ -44,6 +53,15 @@ public:
     int GetProbeCount() const { return m_ProbeCount; }
     int GetRenderCount() const { return m_RenderCount; }
 
+    // After a camera's culling: the visible tree nodes among the terrain
+    // category's (their flags in `done`, one per node) update their wind once
+    // each. No tree renderers exist yet.
+    static void WillRenderTrees(const IndexList& visible, const SceneNode* nodes, dynamic_array<uint8_t>& done)
+    {
+        (void)visible, (void)nodes, (void)done;
+    }
+    LODGroupManager& GetLODGroupManager() { return m_LODGroupManager; }
+
     TreeDatabase& GetDatabase() const { return m_Database; }
     const Vector3f& GetPosition() const { return m_Position; }
 
@@ -53,4 +71,5 @@ private:
     int m_ProbeOffset = -1;
     int m_ProbeCount = 0;
     int m_RenderCount = 0;
+    LODGroupManager m_LODGroupManager;
 };

@@ -180,6 +180,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {kDemoNavigationLevels[0].c_str(), {"DemoNavigation"}};
     if (options.physics2DScene)
         return {"Assets/Physics2D.scene", {"DemoPhysics2D"}};
+    if (options.terrainScene)
+        return {"Assets/Terrain.scene", {"DemoTerrain"}};
     if (options.audioScene)
         return {"Assets/Audio.scene", {}};
     return {"Assets/Demo.scene", {"DemoLogger", "DemoDriver"}};
@@ -207,7 +209,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
                        options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene ||
-                       options.audioScene;
+                       options.audioScene || options.terrainScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -375,6 +377,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The 2D physics scene: its camera (carrying the script) and its sprites.
     if (options.physics2DScene)
         AddDemoPhysics2DSceneToScene(writer, nextID, roots);
+    // The terrain scene: its camera (carrying the script), light and terrains.
+    if (options.terrainScene)
+        AddDemoTerrainSceneToScene(writer, nextID, roots);
     // The physics scene's bodies and colliders beside the demo scene's objects.
     if (options.physicsScene && !plain)
         AddDemoPhysicsSceneToScene(writer, nextID, roots);

@@ -109,6 +109,10 @@ struct DemoGameOptions
     // (Tools/DemoGame/DemoPhysics2DScene.h): a camera carrying the script
     // DemoPhysics2D and four sprites with 2D bodies.
     bool physics2DScene = false;
+    // The terrain scene in place of the demo scene
+    // (Tools/DemoGame/DemoTerrain.h): two neighbouring terrains, a light and
+    // a camera carrying the script DemoTerrain.
+    bool terrainScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

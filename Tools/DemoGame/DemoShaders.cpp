@@ -116,6 +116,16 @@ Properties { _Color ("Color", Color) = (0.2, 0.5, 0.15, 1) _Cutoff ("Cutoff", Ra
 SubShader { Pass { Color [_Color] } }
 Dependency "BillboardShader" = "Demo/Tree Billboard"
 })"},
+    // The terrain's splat shaders of our own, their add-pass and base-map
+    // shaders first, so that the first passes' dependencies find them.
+    {15, "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", GetOrvikTerrainShaderSource(kOrvikTerrainDiffuseAddPassShader)},
+    {16, "Diffuse", GetOrvikTerrainShaderSource(kOrvikDiffuseShader)},
+    {17, "Nature/Terrain/Diffuse", GetOrvikTerrainShaderSource(kOrvikTerrainDiffuseShader)},
+    {18, "Hidden/TerrainEngine/Splatmap/Standard-AddPass", GetOrvikTerrainShaderSource(kOrvikTerrainStandardAddPassShader)},
+    {19, "Nature/Terrain/Standard", GetOrvikTerrainShaderSource(kOrvikTerrainStandardShader)},
+    {20, "Hidden/TerrainEngine/Splatmap/Specular-AddPass", GetOrvikTerrainShaderSource(kOrvikTerrainSpecularAddPassShader)},
+    {21, "Hidden/TerrainEngine/Splatmap/Specular-Base", GetOrvikTerrainShaderSource(kOrvikTerrainSpecularBaseShader)},
+    {22, "Nature/Terrain/Specular", GetOrvikTerrainShaderSource(kOrvikTerrainSpecularShader)},
 };
 // The screen-space lighting paths' light shaders, written only for a game
 // whose graphics settings name them.

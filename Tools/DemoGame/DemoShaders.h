@@ -6,7 +6,8 @@
 // not exist, and one whose only pass has five texture stages (unsupported);
 // with materials over the first two (local IDs from
 // kDemoMaterialFirstLocalID, also preloaded); a six-sided skybox shader with
-// two materials over it; the engine's lit, transparent lit and unlit shaders.
+// two materials over it; the engine's lit, transparent lit and unlit shaders;
+// the engine's terrain splat shaders with their add-pass and base-map shaders.
 #pragma once
 
 #include <string>

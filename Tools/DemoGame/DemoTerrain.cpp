@@ -6,6 +6,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DemoGame/DemoRenderers.h"
@@ -25,6 +28,9 @@
 const char* const kDemoTerrainDataName = "DemoTerrainData";
 const char* const kDemoTerrainDataEastName = "DemoTerrainDataEast";
 const char* const kDemoTreePrefabName = "Demo Tree";
+const char* const kDemoTerrainCameraName = "Demo Terrain Camera";
+const char* const kDemoTerrainWestName = "Demo Terrain West";
+const char* const kDemoTerrainEastName = "Demo Terrain East";
 
 namespace
 {
@@ -164,7 +170,7 @@ void FillDemoTerrainHeights(TerrainData& data, bool east)
     heightmap.SetHeights(0, 0, kSamples, kSamples, values.data(), false);
 }
 
-void AddDemoTerrainToScene(SerializedFileWriter& writer, SInt64& nextID)
+void AddDemoTerrainToScene(SerializedFileWriter& writer, SInt64& nextID, TerrainData** westOut, TerrainData** eastOut)
 {
     const std::vector<Object*>& prefabObjects = TreePrefab();
     const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
@@ -213,6 +219,54 @@ void AddDemoTerrainToScene(SerializedFileWriter& writer, SInt64& nextID)
                 s_Assets.push_back(alphamap);
             }
         writer.AddObject(nextID++, *data);
+    }
+    if (westOut != nullptr)
+        *westOut = &west;
+    if (eastOut != nullptr)
+        *eastOut = &east;
+}
+
+void AddDemoTerrainSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+{
+    Orvik::GameObject& cameraObject = CreateGameObject(kDemoTerrainCameraName, "Transform", "Camera", nullptr);
+    Camera* camera = cameraObject.QueryComponent<Camera>();
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.45f, 0.6f, 0.85f, 1.0f));
+    camera->SetFar(1000.0f);
+    cameraObject.GetTransform().SetPosition(Vector3f(10.0f, 35.0f, 20.0f));
+    roots.push_back(&cameraObject);
+    writer.AddObject(nextID++, cameraObject);
+    writer.AddObject(nextID++, cameraObject.GetTransform());
+    writer.AddObject(nextID++, *camera);
+
+    Orvik::GameObject& sunObject = CreateGameObject("Demo Terrain Sun", "Transform", "Light", nullptr);
+    sunObject.GetTransform().SetLocalRotation(EulerToQuaternion(Vector3f(50.0f, -30.0f, 0.0f) * (kPi / 180.0f)));
+    Light* sun = sunObject.QueryComponent<Light>();
+    sun->SetType(kLightDirectional);
+    sun->SetColor(ColorRGBAf(1.0f, 0.95f, 0.85f, 1.0f));
+    sun->SetIntensity(1.0f);
+    roots.push_back(&sunObject);
+    writer.AddObject(nextID++, sunObject);
+    writer.AddObject(nextID++, sunObject.GetTransform());
+    writer.AddObject(nextID++, *sun);
+
+    TerrainData* data[2] = {nullptr, nullptr};
+    AddDemoTerrainToScene(writer, nextID, &data[0], &data[1]);
+    const char* const names[2] = {kDemoTerrainWestName, kDemoTerrainEastName};
+    for (int i = 0; i < 2; ++i)
+    {
+        // Made inactive and only marked active for the file: an awake terrain
+        // would look for its shaders, which the builder has not loaded.
+        Orvik::GameObject& go = CreateGameObjectWithHideFlags(names[i], false, 0, "Transform", "Terrain", nullptr);
+        go.GetTransform().SetPosition(Vector3f(i == 0 ? 0.0f : kTerrainSide, 0.0f, 0.0f));
+        Terrain& terrain = *go.QueryComponent<Terrain>();
+        terrain.SetTerrainData(PPtr<TerrainData>(data[i]));
+        terrain.m_SplatMapDistance = kDemoTerrainBasemapDistance;
+        go.MarkActiveRecursively(true);
+        roots.push_back(&go);
+        writer.AddObject(nextID++, go);
+        writer.AddObject(nextID++, go.GetTransform());
+        writer.AddObject(nextID++, terrain);
     }
 }
 

@@ -6,13 +6,25 @@
 // and crown mesh with a mesh filter and renderer) with 300 instances on the
 // heightmap and an empty detail grid; and "DemoTerrainDataEast", its
 // neighbour to the east (same size and levels, the surface continued, the same
-// layers). Nothing draws them yet.
+// layers).
+//
+// The terrain scene (the builder's --terrain-scene) places both side by side,
+// the east one 200 units east of the first, with a directional light and a
+// camera "Demo Terrain Camera" whose script DemoTerrain flies it a fixed step
+// a frame from near the ground up to a high view: the near patches draw with
+// the splat passes, the far ones with the base map beyond 150 units.
 #pragma once
+
+#include <vector>
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
 class SerializedFileWriter;
 class TerrainData;
+namespace Orvik
+{
+class GameObject;
+}
 enum
 {
     // The tree prefab's mesh, material, game object, transform, filter and
@@ -24,6 +36,10 @@ enum
 extern const char* const kDemoTerrainDataName;     // "DemoTerrainData"
 extern const char* const kDemoTerrainDataEastName; // "DemoTerrainDataEast"
 extern const char* const kDemoTreePrefabName;      // "Demo Tree"
+extern const char* const kDemoTerrainCameraName;   // "Demo Terrain Camera"
+extern const char* const kDemoTerrainWestName;     // "Demo Terrain West"
+extern const char* const kDemoTerrainEastName;     // "Demo Terrain East"
+constexpr float kDemoTerrainBasemapDistance = 150.0f;
 constexpr int kDemoTerrainTreeCount = 300;
 // The tree prefab, loaded while the first terrain data wakes.
 constexpr int kDemoTerrainGameObjectCount = 1;
@@ -31,8 +47,13 @@ constexpr int kDemoTerrainGameObjectCount = 1;
 // The heights of one of the two terrains (east: the one beside the first).
 void FillDemoTerrainHeights(TerrainData& data, bool east);
 // Adds the layer textures, the alphamaps and both terrain data assets from
-// `nextID` on; the tree prefab is referred to in the shared assets.
-void AddDemoTerrainToScene(SerializedFileWriter& writer, SInt64& nextID);
+// `nextID` on; the tree prefab is referred to in the shared assets. The two
+// data assets are handed back (west, east) when asked for.
+void AddDemoTerrainToScene(SerializedFileWriter& writer, SInt64& nextID, TerrainData** west = nullptr, TerrainData** east = nullptr);
+// The terrain scene: the camera (first, carrying the scene's script), the
+// light and the two terrains over the data, which it adds too; they join
+// `roots` (the caller destroys them).
+void AddDemoTerrainSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
 // Writes the tree prefab (an asset, so that the trees may use it) when the
 // scene written before holds the terrain.
 void AddDemoTerrainAssetsToSharedAssets(SerializedFileWriter& writer);

@@ -81,6 +81,29 @@ TEST(SplatDatabase, WithoutLayersTheBaseMapIsWhiteAndTheSpecularMapZero)
     EXPECT_FALSE(splats.m_BaseMapDirty);
 }
 
+TEST(SplatDatabase, GeneratedMapsDestroyedElsewhereAreMadeAgainAndNotDestroyedTwice)
+{
+    // A script or an unload may destroy the registered maps like any object.
+    for (int which = 0; which < 2; ++which)
+    {
+        SCOPED_TRACE(which);
+        TerrainScope scope;
+        TerrainData& data = MakeSplatData(scope, 32.0f, 64, 128);
+        SplatDatabase& splats = data.GetSplatDatabase();
+        splats.SetSplatPrototypes(Layers({}));
+        Texture2D* doomed = which == 0 ? splats.GetBasemap() : splats.GetSpecularMetallicMap();
+        ASSERT_NE(nullptr, doomed);
+        DestroySingleObject(doomed);
+        EXPECT_EQ(nullptr, which == 0 ? splats.GetBasemap() : splats.GetSpecularMetallicMap());
+        EXPECT_EQ(nullptr, which == 0 ? splats.GetBasemapObject() : splats.GetSpecularMetallicMapObject());
+        splats.RecalculateBasemap(false);
+        ASSERT_NE(nullptr, splats.GetBasemap());
+        ASSERT_NE(nullptr, splats.GetSpecularMetallicMap());
+        EXPECT_EQ(128, splats.GetBasemap()->GetDataWidth());
+        // The data's clean-up destroys the new maps only (the scope's end).
+    }
+}
+
 TEST(SplatDatabase, AlphamapsFollowTheLayerCount)
 {
     TerrainScope scope;

@@ -18,6 +18,8 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
@@ -333,5 +335,25 @@ TEST(TerrainComponent, ReloadAllDropsEveryRecordWhateverElseIsSet)
     scope.Destroy(&doomed);
     terrain.FlushDirty();
     EXPECT_EQ(0u, terrain.GetRenderers().size());
+}
+
+TEST(TerrainComponent, AListedTerrainDestroyedWithoutDeactivationLeavesTheManagerOnTheMainThread)
+{
+    // The batch delete cleans objects up on the main thread and destroys
+    // them on its own thread: the manager's list must not be touched there.
+    TerrainScope scope;
+    TerrainCameraScope cameras(scope);
+    InitializeModule_Terrain();
+    Orvik::GameObject& go = scope.MakeUser("Ground", true, false);
+    Terrain& terrain = TerrainOf(go);
+    terrain.SetTerrainData(&MakeSmallData(scope));
+    ASSERT_NE(nullptr, terrain.GetRenderer());
+    ASSERT_EQ(1u, GetITerrainManager()->GetActiveTerrains().size());
+    Orvik::GameObject::RemoveComponentFromGameObjectInternal(terrain);
+    delete_object_internal_step1(&terrain);
+    EXPECT_EQ(0u, GetITerrainManager()->GetActiveTerrains().size());
+    EXPECT_TRUE(terrain.GetRenderers().empty());
+    delete_object_internal_step2(&terrain);
+    CleanupModule_Terrain();
 }
 } // namespace

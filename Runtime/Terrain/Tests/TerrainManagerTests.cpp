@@ -1,16 +1,19 @@
 // The terrain manager: the active list, height queries of navigation (the
 // far edge, beyond it, a terrain of size 0 and positions that are not
 // finite), the callbacks it holds while it exists, the lightmap shift of an
-// additive load, clearing lightmaps, new terrain game objects and
-// reconnecting terrains to their data.
+// additive load, clearing lightmaps, new terrain game objects,
+// reconnecting terrains to their data, and the tree renderers and their
+// level-of-detail managers gathered from terrains that draw trees.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
@@ -353,7 +356,7 @@ TEST(TerrainManager, CullingHandsSeenPatchesToTheCameraAndDrawsTreesAndDetailsWi
         manager.RemoveTerrain(terrain);
 }
 
-TEST(TerrainManager, TreesAreCollectedOnlyFromTerrainsThatDrawThem)
+TEST(TerrainManager, TreesAndTheirLevelOfDetailManagersAreCollectedOnlyFromTerrainsThatDrawThem)
 {
     TerrainScope scope;
     TerrainCameraScope cameras(scope);
@@ -386,6 +389,21 @@ TEST(TerrainManager, TreesAreCollectedOnlyFromTerrainsThatDrawThem)
         ASSERT_EQ(3u, manager.GetTreeVisibility().size());
         for (uint8_t flag : manager.GetTreeVisibility())
             EXPECT_EQ(0, flag);
+
+        // The trees' level-of-detail manager goes to the slot of its ID, and
+        // only when the array reaches it.
+        const size_t count = LODGroupManager::GetIDPoolSize();
+        std::vector<LODGroupManager*> managers(count + 1, nullptr);
+        manager.CollectLODGroupManagers(managers.data(), count);
+        LODGroupManager* own = c.record ? &terrain.GetRenderers()[0].trees->GetLODGroupManager() : nullptr;
+        for (size_t i = 0; i < managers.size(); ++i)
+            EXPECT_EQ(own != nullptr && i == own->GetManagerID() ? own : nullptr, managers[i]) << i;
+        if (own != nullptr)
+        {
+            std::vector<LODGroupManager*> shorter(own->GetManagerID() + 1, nullptr);
+            manager.CollectLODGroupManagers(shorter.data(), own->GetManagerID());
+            EXPECT_EQ(std::vector<LODGroupManager*>(shorter.size(), nullptr), shorter);
+        }
     }
     manager.RemoveTerrain(&terrain);
 }

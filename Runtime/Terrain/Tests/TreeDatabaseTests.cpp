@@ -192,10 +192,15 @@ TEST(TreeDatabase, AMeshWithARendererIsAMeshTreeEvenBesideALODGroup)
     ASSERT_EQ(1u, representation.size());
     EXPECT_EQ(&mesh, representation[0].first);
 
-    // The copies go with the database's clean-up.
+    // The copies go with the database's clean-up; one a script destroyed
+    // first is not destroyed again (under AddressSanitizer: no double free).
     const int copy = oak.materials[0]->GetInstanceID();
+    const int imposter = oak.imposterMaterials[1]->GetInstanceID();
+    DestroySingleObject(oak.materials[1]);
     data.GetTreeDatabase().MainThreadCleanup();
     EXPECT_EQ(nullptr, InstanceIDToObject(copy));
+    EXPECT_EQ(nullptr, InstanceIDToObject(imposter));
+    EXPECT_EQ(nullptr, oak.materials[1]);
 }
 
 TEST(TreeDatabase, ALODTreeOfOneBillboardLevelIsValidWithNothingToRepresent)
