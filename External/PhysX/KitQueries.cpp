@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
@@ -793,8 +794,15 @@ bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const 
 {
     EnterWaitingActorsForQuery();
     Collector<PxSweepHit> collector(hits, filterData, filterCall, hitFlags);
-    QueryShape query(geometry);
-    if (query.Get() == nullptr || !IsQueryable(geometry, pose) || !unitDir.isFinite() || std::isnan(distance) || distance < 0.0f)
+    const RoundShape round = RoundShapeOf(geometry, pose.q);
+    // The library's shape is made for the first candidate without a closed
+    // form (always for a box).
+    const bool roundBounds = round.round && round.radius > 0.0f && round.halfLength >= 0.0f;
+    std::optional<QueryShape> query;
+    if (!roundBounds)
+        query.emplace(geometry);
+    if ((query.has_value() && query->Get() == nullptr) || !IsQueryable(geometry, pose) || !unitDir.isFinite() || std::isnan(distance) ||
+        distance < 0.0f)
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "sweep: the geometry, the pose, the direction or the distance is not valid.");
         return collector.Finish();
@@ -804,12 +812,21 @@ bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const 
     btTransform to = from;
     to.setOrigin(from.getOrigin() + ToLibrary(unitDir) * distance);
     btVector3 lo, hi;
-    SweptBounds(*query.Get(), from, to, lo, hi);
+    if (roundBounds)
+    {
+        // The segment's ends at both poses, grown by the radius.
+        const PxVec3 reach = PxVec3(std::fabs(round.axis.x), std::fabs(round.axis.y), std::fabs(round.axis.z)) * round.halfLength +
+                             PxVec3(round.radius, round.radius, round.radius);
+        const PxVec3 end = pose.p + unitDir * distance;
+        lo = ToLibrary(PxVec3(std::min(pose.p.x, end.x), std::min(pose.p.y, end.y), std::min(pose.p.z, end.z)) - reach);
+        hi = ToLibrary(PxVec3(std::max(pose.p.x, end.x), std::max(pose.p.y, end.y), std::max(pose.p.z, end.z)) + reach);
+    }
+    else
+        SweptBounds(*query->Get(), from, to, lo, hi);
     ObjectList objects;
     m_Broadphase->aabbTest(lo, hi, objects);
     CandidateArray candidates;
     CollectShapes(objects.objects, filterData.flags, candidates);
-    const RoundShape round = RoundShapeOf(geometry, pose.q);
     for (int i = 0; i < candidates.size(); ++i)
     {
         const PxQueryHitType::Enum type = collector.Before(*candidates[i].shape);
@@ -818,7 +835,9 @@ bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const 
         PxSweepHit hit;
         bool done;
         const bool met = SweepRound(round, pose.p, unitDir, distance, candidates[i], hit, done);
-        if (done ? !met : !SweepOne(*query.Get(), from, unitDir, distance, candidates[i], hit))
+        if (!done && !query.has_value())
+            query.emplace(geometry);
+        if (done ? !met : !SweepOne(*query->Get(), from, unitDir, distance, candidates[i], hit))
             continue;
         hit.shape = candidates[i].shape;
         hit.actor = &candidates[i].shape->m_Actor.m_Self;
