@@ -508,26 +508,27 @@ struct Vec3d
     PxVec3 single() const { return PxVec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)); }
 };
 
-// The first t in [0, length] at which p + d t (d of unit length) comes
-// within `radius` of the segment a-b, for a start farther away than that:
-// the first entry into the side of the cylinder between the ends or into
-// either end's ball.
+// The first t in [0, length] at which p + d t (d not 0) comes within
+// `radius` of the segment a-b, for a start farther away than that: the first
+// entry into the side of the cylinder between the ends or into either end's
+// ball.
 bool RayMeetsCapsule(const Vec3d& p, const Vec3d& d, double length, const Vec3d& a, const Vec3d& b, double radius, double& t)
 {
     double best = std::numeric_limits<double>::infinity();
     const Vec3d axis = b - a;
     const double axisSqr = axis.dot(axis);
+    const double dd = d.dot(d);
     const Vec3d fromA = p - a;
     if (axisSqr > 0.0)
     {
         // |(fromA + d t) x axis|^2 = radius^2 |axis|^2.
         const double da = d.dot(axis);
         const double pa = fromA.dot(axis);
-        const double qa = axisSqr - da * da;
+        const double qa = axisSqr * dd - da * da;
         const double qb = axisSqr * d.dot(fromA) - pa * da;
         const double qc = axisSqr * fromA.dot(fromA) - pa * pa - radius * radius * axisSqr;
         const double disc = qb * qb - qa * qc;
-        if (qa > 1e-12 * axisSqr && disc >= 0.0)
+        if (qa > 1e-12 * axisSqr * dd && disc >= 0.0)
         {
             const double root = (-qb - std::sqrt(disc)) / qa;
             const double along = pa + root * da;
@@ -539,10 +540,10 @@ bool RayMeetsCapsule(const Vec3d& p, const Vec3d& d, double length, const Vec3d&
     {
         const Vec3d m = p - *end;
         const double half = m.dot(d);
-        const double disc = half * half - (m.dot(m) - radius * radius);
+        const double disc = half * half - dd * (m.dot(m) - radius * radius);
         if (disc < 0.0)
             continue;
-        const double root = -half - std::sqrt(disc);
+        const double root = (-half - std::sqrt(disc)) / dd;
         if (root >= 0.0 && root < best)
             best = root;
     }
@@ -667,7 +668,7 @@ bool SweepRound(const RoundShape& query, const PxVec3& origin, const PxVec3& uni
             return true;
         }
         double t;
-        if (!RayMeetsRoundedBox(p, d, distance, sum, radius, t))
+        if (!(d.dot(d) > 1e-12) || !RayMeetsRoundedBox(p, d, distance, sum, radius, t))
             return false;
         const Vec3d centre = p + d * t;
         const Vec3d away = offset(centre);
@@ -716,7 +717,7 @@ bool SweepRound(const RoundShape& query, const PxVec3& origin, const PxVec3& uni
     }
     double t;
     const Vec3d d(unitDir);
-    if (!RayMeetsCapsule(p, d, distance, centre - axis * half, centre + axis * half, radius, t))
+    if (!(d.dot(d) > 1e-12) || !RayMeetsCapsule(p, d, distance, centre - axis * half, centre + axis * half, radius, t))
         return false;
     const Vec3d at = p + d * t;
     const double along = nearest(at);

@@ -97,6 +97,9 @@ TEST_F(KitSweepTest, SpheresAndCapsulesMeetFacesRoundedEdgesAndSidesWhereTheyTou
     } cases[] = {
         {"an upright capsule down onto a face", Hold(PxCapsuleGeometry(0.5f, 1.0f)), PxTransform(PxVec3(0.5f, 5.0f, -0.5f), Upright()),
          PxVec3(0, -1, 0), true, 2.5f, PxVec3(0, 1, 0), PxVec3(0.5f, 1.0f, -0.5f), 1e-4f},
+        {"a direction of length 2, as the cast takes it: twice as far per unit", Hold(PxCapsuleGeometry(0.5f, 1.0f)),
+         PxTransform(PxVec3(0.5f, 5.0f, -0.5f), Upright()), PxVec3(0, -2, 0), true, 1.25f, PxVec3(0, 1, 0), PxVec3(0.5f, 1.0f, -0.5f),
+         1e-4f},
         {"a lying capsule sideways onto a face", Hold(PxCapsuleGeometry(0.25f, 0.5f)), PxTransform(PxVec3(0.0f, 0.0f, 6.0f)),
          PxVec3(0, 0, -1), true, 3.75f, PxVec3(0, 0, 1), PxVec3(0.0f, 0.0f, 2.0f), 1e-4f},
         {"a sphere onto a rounded edge", Hold(PxSphereGeometry(0.5f)), PxTransform(PxVec3(17.0f, 1.3f, 0.0f)), PxVec3(1, 0, 0), true,
