@@ -763,6 +763,7 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     tile.bvNodes = sections.bvNodes;
     tile.data = data;
     tile.dataSize = dataSize;
+    tile.polygonCount = polygonCount;
     tile.flags = flags;
 
     // The loaded bounds take the tile in before the connections of its cell
@@ -955,7 +956,7 @@ bool dtNavMesh::isValidPolyRef(PolyRef ref) const
     if ((ref & kPolyRefKindMask) != 0)
         return false;
     const dtMeshTile* tile = getLiveTile(GetPolyRefTile(ref), GetPolyRefSalt(ref));
-    return tile != nullptr && GetPolyRefIndex(ref) < static_cast<uint32_t>(tile->header->polygonCount);
+    return tile != nullptr && GetPolyRefIndex(ref) < static_cast<uint32_t>(tile->polygonCount);
 }
 
 NavStatus dtNavMesh::getTileAndPolyByRef(PolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
@@ -968,7 +969,7 @@ NavStatus dtNavMesh::getTileAndPolyByRef(PolyRef ref, const dtMeshTile** tile, c
         return kNavFailure | kNavInvalidParam;
     const dtMeshTile* found = getLiveTile(GetPolyRefTile(ref), GetPolyRefSalt(ref));
     const uint32_t index = GetPolyRefIndex(ref);
-    if (found == nullptr || index >= static_cast<uint32_t>(found->header->polygonCount))
+    if (found == nullptr || index >= static_cast<uint32_t>(found->polygonCount))
         return kNavFailure | kNavInvalidParam;
     *tile = found;
     *poly = &found->polygons[index];

@@ -50,6 +50,9 @@ struct dtMeshTile
     dtTileBVNode* bvNodes;
     unsigned char* data;
     int dataSize;
+    // The header's polygon count, kept beside the record: reference checks
+    // need not read the blob.
+    int polygonCount;
     int flags;
     // Next record of the bucket while live, of the free list while free.
     int next;

@@ -61,7 +61,7 @@ float GroundBoundaryDistance(const dtMeshTile& tile, const dtPoly& poly, const f
     if (inside)
         return 0.0f;
     const float* p = &vertices[3 * static_cast<size_t>(poly.vertices[nearest])];
-    const float* q = &vertices[3 * static_cast<size_t>(poly.vertices[(nearest + 1) % count])];
+    const float* q = &vertices[3 * static_cast<size_t>(poly.vertices[nearest + 1 < count ? nearest + 1 : 0])];
     float closest[3];
     dtVlerp(closest, p, q, nearestParameter);
     return dtVdist(position, closest);
@@ -649,8 +649,9 @@ NavStatus dtNavMeshQuery::getPortalPoints(PolyRef from, PolyRef to, float* left,
 void dtNavMeshQuery::groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& link, float* left, float* right) const
 {
     const dtLink* found = &link;
+    const int next = found->edge + 1 < poly.vertexCount ? found->edge + 1 : 0;
     const float* p = &tile.vertices[3 * static_cast<size_t>(poly.vertices[found->edge])];
-    const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[(found->edge + 1) % poly.vertexCount])];
+    const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[next])];
     dtVcopy(left, p);
     dtVcopy(right, q);
     if (found->side != kNavMeshInternalSide && (found->rangeMin != 0 || found->rangeMax != 255))
