@@ -150,6 +150,10 @@ public:
     // The controller whose actor this is, if any.
     KitCapsuleController* ControllerOf(const PxRigidActor* actor) const
     {
+        // Controllers' actors are dynamic (kinematic): the ground and other
+        // static actors are told apart without the search.
+        if (actor == nullptr || actor->getType() != PxActorTypeFlag::eDYNAMIC_ACTOR)
+            return nullptr;
         for (uint32_t i = 0; i < m_Count; ++i)
             if (m_Controllers[i]->getActor() == actor)
                 return m_Controllers[i];

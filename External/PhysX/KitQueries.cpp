@@ -5,7 +5,9 @@
 // hit and its touches. Everything a query keeps lives on its own stack.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
@@ -459,6 +461,276 @@ bool SweepOne(const btConvexShape& query, const btTransform& from, const PxVec3&
     return true;
 }
 
+// A swept sphere or capsule as a segment (its centre, unit axis and half
+// length; 0 for a sphere) grown by a radius; `round` is false for a box.
+struct RoundShape
+{
+    bool round = false;
+    PxVec3 axis{1.0f, 0.0f, 0.0f};
+    float halfLength = 0.0f;
+    float radius = 0.0f;
+};
+
+RoundShape RoundShapeOf(const PxGeometry& geometry, const PxQuat& rotation)
+{
+    RoundShape shape;
+    if (geometry.getType() == PxGeometryType::eSPHERE)
+    {
+        shape.round = true;
+        shape.radius = static_cast<const PxSphereGeometry&>(geometry).radius;
+    }
+    else if (geometry.getType() == PxGeometryType::eCAPSULE)
+    {
+        const PxCapsuleGeometry& capsule = static_cast<const PxCapsuleGeometry&>(geometry);
+        shape.round = true;
+        shape.axis = rotation.rotate(PxVec3(1.0f, 0.0f, 0.0f));
+        shape.halfLength = capsule.halfHeight;
+        shape.radius = capsule.radius;
+    }
+    return shape;
+}
+
+// Below this a component of a unit axis counts as 0: an axis this close to
+// another bends the shapes' sum by less than a millionth of its length.
+const double kAxisSlack = 1e-6;
+
+struct Vec3d
+{
+    double x, y, z;
+    Vec3d(double a, double b, double c) : x(a), y(b), z(c) {}
+    explicit Vec3d(const PxVec3& v) : x(v.x), y(v.y), z(v.z) {}
+    double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+    double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
+    Vec3d operator+(const Vec3d& o) const { return Vec3d(x + o.x, y + o.y, z + o.z); }
+    Vec3d operator-(const Vec3d& o) const { return Vec3d(x - o.x, y - o.y, z - o.z); }
+    Vec3d operator*(double s) const { return Vec3d(x * s, y * s, z * s); }
+    double dot(const Vec3d& o) const { return x * o.x + y * o.y + z * o.z; }
+    PxVec3 single() const { return PxVec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)); }
+};
+
+// The first t in [0, length] at which p + d t (d not 0) comes within
+// `radius` of the segment a-b, for a start farther away than that: the first
+// entry into the side of the cylinder between the ends or into either end's
+// ball.
+bool RayMeetsCapsule(const Vec3d& p, const Vec3d& d, double length, const Vec3d& a, const Vec3d& b, double radius, double& t)
+{
+    double best = std::numeric_limits<double>::infinity();
+    const Vec3d axis = b - a;
+    const double axisSqr = axis.dot(axis);
+    const double dd = d.dot(d);
+    const Vec3d fromA = p - a;
+    if (axisSqr > 0.0)
+    {
+        // |(fromA + d t) x axis|^2 = radius^2 |axis|^2.
+        const double da = d.dot(axis);
+        const double pa = fromA.dot(axis);
+        const double qa = axisSqr * dd - da * da;
+        const double qb = axisSqr * d.dot(fromA) - pa * da;
+        const double qc = axisSqr * fromA.dot(fromA) - pa * pa - radius * radius * axisSqr;
+        const double disc = qb * qb - qa * qc;
+        if (qa > 1e-12 * axisSqr * dd && disc >= 0.0)
+        {
+            const double root = (-qb - std::sqrt(disc)) / qa;
+            const double along = pa + root * da;
+            if (root >= 0.0 && along >= 0.0 && along <= axisSqr)
+                best = root;
+        }
+    }
+    for (const Vec3d* end : {&a, &b})
+    {
+        const Vec3d m = p - *end;
+        const double half = m.dot(d);
+        const double disc = half * half - dd * (m.dot(m) - radius * radius);
+        if (disc < 0.0)
+            continue;
+        const double root = (-half - std::sqrt(disc)) / dd;
+        if (root >= 0.0 && root < best)
+            best = root;
+    }
+    if (!(best <= length))
+        return false;
+    t = best;
+    return true;
+}
+
+// The same for the box of half extents e about the origin along its own
+// axes, rounded by `radius`: the entry into the box grown by the radius is
+// the hit where at most one coordinate lies past the box; past two or
+// three, the ray meets the capsules of the edges there, or nothing.
+bool RayMeetsRoundedBox(const Vec3d& p, const Vec3d& d, double length, const Vec3d& e, double radius, double& t)
+{
+    double enter = 0.0, leave = length;
+    for (int i = 0; i < 3; ++i)
+    {
+        const double lo = -e[i] - radius, hi = e[i] + radius;
+        if (std::fabs(d[i]) < 1e-12)
+        {
+            if (p[i] < lo || p[i] > hi)
+                return false;
+            continue;
+        }
+        double t1 = (lo - p[i]) / d[i], t2 = (hi - p[i]) / d[i];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        enter = std::max(enter, t1);
+        leave = std::min(leave, t2);
+        if (enter > leave)
+            return false;
+    }
+    const Vec3d at = p + d * enter;
+    int past = 0;
+    Vec3d corner(0.0, 0.0, 0.0);
+    for (int i = 0; i < 3; ++i)
+    {
+        past += std::fabs(at[i]) > e[i] ? 1 : 0;
+        corner[i] = at[i] >= 0.0 ? e[i] : -e[i];
+    }
+    if (past <= 1)
+    {
+        t = enter;
+        return true;
+    }
+    double best = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 3; ++k)
+    {
+        // Past two coordinates, the one edge along the third; past all
+        // three, the three edges from the corner.
+        if (past == 2 && std::fabs(at[k]) > e[k])
+            continue;
+        Vec3d a = corner, b = corner;
+        if (past == 2)
+        {
+            a[k] = -e[k];
+            b[k] = e[k];
+        }
+        else
+            b[k] = -corner[k];
+        double hit;
+        if (RayMeetsCapsule(p, d, length, a, b, radius, hit) && hit < best)
+            best = hit;
+    }
+    if (!(best <= length))
+        return false;
+    t = best;
+    return true;
+}
+
+double Clamp(double v, double lo, double hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// A sphere or capsule swept against a sphere, a capsule with its axis along
+// the swept one's, or a box whose own axes take the swept capsule's axis
+// along one of theirs, in closed form: the swept centre moves against the
+// sum of the two shapes (a capsule, or a box rounded by the two radii).
+// `done` is false, and nothing written, for any other pair.
+bool SweepRound(const RoundShape& query, const PxVec3& origin, const PxVec3& unitDir, float distance, const Candidate& target,
+                PxSweepHit& hit, bool& done)
+{
+    done = false;
+    const btCollisionShape* library = target.shape->m_LibraryShape;
+    if (!query.round || library == nullptr || !(query.radius > 0.0f))
+        return false;
+    const int type = library->getShapeType();
+    if (type == BOX_SHAPE_PROXYTYPE)
+    {
+        const btBoxShape& box = *static_cast<const btBoxShape*>(library);
+        const PxQuat& q = target.pose.q;
+        const Vec3d axis(q.rotateInv(query.axis));
+        const btVector3& inner = box.getHalfExtentsWithoutMargin();
+        Vec3d e(inner.x(), inner.y(), inner.z());
+        const double margin = box.getMargin();
+        Vec3d sum = e;
+        if (query.halfLength > 0.0f)
+        {
+            int along = -1;
+            for (int i = 0; i < 3; ++i)
+            {
+                if (std::fabs(axis[i]) >= 1.0 - kAxisSlack)
+                    along = i;
+            }
+            if (along < 0)
+                return false;
+            sum[along] += query.halfLength;
+        }
+        done = true;
+        const double radius = query.radius + margin;
+        const Vec3d p(q.rotateInv(origin - target.pose.p));
+        const Vec3d d(q.rotateInv(unitDir));
+        auto offset = [&](const Vec3d& c)
+        { return c - Vec3d(Clamp(c.x, -sum.x, sum.x), Clamp(c.y, -sum.y, sum.y), Clamp(c.z, -sum.z, sum.z)); };
+        if (offset(p).dot(offset(p)) <= radius * radius)
+        {
+            hit.distance = 0.0f;
+            hit.position = origin;
+            hit.normal = -unitDir;
+            return true;
+        }
+        double t;
+        if (!(d.dot(d) > 1e-12) || !RayMeetsRoundedBox(p, d, distance, sum, radius, t))
+            return false;
+        const Vec3d centre = p + d * t;
+        const Vec3d away = offset(centre);
+        const double length = std::sqrt(away.dot(away));
+        const Vec3d n = length > 0.0 ? away * (1.0 / length) : d * -1.0;
+        const Vec3d core = centre - away;
+        const Vec3d onBox(Clamp(core.x, -e.x, e.x), Clamp(core.y, -e.y, e.y), Clamp(core.z, -e.z, e.z));
+        hit.distance = static_cast<float>(t);
+        hit.normal = q.rotate(n.single());
+        hit.position = target.pose.p + q.rotate((onBox + n * margin).single());
+        return true;
+    }
+    if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
+        return false;
+    PxVec3 targetAxis(1.0f, 0.0f, 0.0f);
+    double targetHalf = 0.0;
+    double targetRadius;
+    if (type == SPHERE_SHAPE_PROXYTYPE)
+        targetRadius = static_cast<const btSphereShape*>(library)->getRadius();
+    else
+    {
+        const btCapsuleShape& capsule = *static_cast<const btCapsuleShape*>(library);
+        if (capsule.getUpAxis() != 0)
+            return false;
+        targetAxis = target.pose.q.rotate(PxVec3(1.0f, 0.0f, 0.0f));
+        targetHalf = capsule.getHalfHeight();
+        targetRadius = capsule.getRadius();
+    }
+    // Two segments sum to one only when they lie along one line.
+    if (targetHalf > 0.0 && query.halfLength > 0.0f && std::fabs(targetAxis.dot(query.axis)) < 1.0 - kAxisSlack)
+        return false;
+    done = true;
+    const Vec3d axis(targetHalf > 0.0 ? targetAxis : query.axis);
+    const double half = targetHalf + query.halfLength;
+    const double radius = targetRadius + query.radius;
+    const Vec3d centre(target.pose.p);
+    const Vec3d p(origin);
+    auto nearest = [&](const Vec3d& c) { return Clamp((c - centre).dot(axis), -half, half); };
+    const Vec3d startAway = p - (centre + axis * nearest(p));
+    if (startAway.dot(startAway) <= radius * radius)
+    {
+        hit.distance = 0.0f;
+        hit.position = origin;
+        hit.normal = -unitDir;
+        return true;
+    }
+    double t;
+    const Vec3d d(unitDir);
+    if (!(d.dot(d) > 1e-12) || !RayMeetsCapsule(p, d, distance, centre - axis * half, centre + axis * half, radius, t))
+        return false;
+    const Vec3d at = p + d * t;
+    const double along = nearest(at);
+    const Vec3d away = at - (centre + axis * along);
+    const double length = std::sqrt(away.dot(away));
+    const Vec3d n = length > 0.0 ? away * (1.0 / length) : d * -1.0;
+    const Vec3d onTarget = centre + axis * Clamp(along, -targetHalf, targetHalf);
+    hit.distance = static_cast<float>(t);
+    hit.normal = n.single();
+    hit.position = (onTarget + n * targetRadius).single();
+    return true;
+}
+
 bool IsQueryable(const PxGeometry& geometry, const PxTransform& pose)
 {
     return pose.isValid() && (geometry.getType() == PxGeometryType::eBOX || geometry.getType() == PxGeometryType::eSPHERE ||
@@ -523,8 +795,15 @@ bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const 
 {
     EnterWaitingActorsForQuery();
     Collector<PxSweepHit> collector(hits, filterData, filterCall, hitFlags);
-    QueryShape query(geometry);
-    if (query.Get() == nullptr || !IsQueryable(geometry, pose) || !unitDir.isFinite() || std::isnan(distance) || distance < 0.0f)
+    const RoundShape round = RoundShapeOf(geometry, pose.q);
+    // The library's shape is made for the first candidate without a closed
+    // form (always for a box).
+    const bool roundBounds = round.round && round.radius > 0.0f && round.halfLength >= 0.0f;
+    std::optional<QueryShape> query;
+    if (!roundBounds)
+        query.emplace(geometry);
+    if ((query.has_value() && query->Get() == nullptr) || !IsQueryable(geometry, pose) || !unitDir.isFinite() || std::isnan(distance) ||
+        distance < 0.0f)
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "sweep: the geometry, the pose, the direction or the distance is not valid.");
         return collector.Finish();
@@ -534,7 +813,17 @@ bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const 
     btTransform to = from;
     to.setOrigin(from.getOrigin() + ToLibrary(unitDir) * distance);
     btVector3 lo, hi;
-    SweptBounds(*query.Get(), from, to, lo, hi);
+    if (roundBounds)
+    {
+        // The segment's ends at both poses, grown by the radius.
+        const PxVec3 reach = PxVec3(std::fabs(round.axis.x), std::fabs(round.axis.y), std::fabs(round.axis.z)) * round.halfLength +
+                             PxVec3(round.radius, round.radius, round.radius);
+        const PxVec3 end = pose.p + unitDir * distance;
+        lo = ToLibrary(PxVec3(std::min(pose.p.x, end.x), std::min(pose.p.y, end.y), std::min(pose.p.z, end.z)) - reach);
+        hi = ToLibrary(PxVec3(std::max(pose.p.x, end.x), std::max(pose.p.y, end.y), std::max(pose.p.z, end.z)) + reach);
+    }
+    else
+        SweptBounds(*query->Get(), from, to, lo, hi);
     ObjectList objects;
     m_Broadphase->aabbTest(lo, hi, objects);
     CandidateArray candidates;
@@ -545,7 +834,11 @@ bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const 
         if (type == PxQueryHitType::eNONE)
             continue;
         PxSweepHit hit;
-        if (!SweepOne(*query.Get(), from, unitDir, distance, candidates[i], hit))
+        bool done;
+        const bool met = SweepRound(round, pose.p, unitDir, distance, candidates[i], hit, done);
+        if (!done && !query.has_value())
+            query.emplace(geometry);
+        if (done ? !met : !SweepOne(*query->Get(), from, unitDir, distance, candidates[i], hit))
             continue;
         hit.shape = candidates[i].shape;
         hit.actor = &candidates[i].shape->m_Actor.m_Self;

@@ -353,6 +353,73 @@ TEST(NavMesh, RemovingATileDisconnectsTheConnectionsLinkedToIt)
     }
 }
 
+// Every polygon of the mesh: its list holds first as many links as its
+// border count says that are not read from neighbour words (to another tile
+// or a connection), then one link per inside edge in edge order, and no
+// more; a failure names the polygon.
+void ExpectBorderCountsMatchTheLists(const dtNavMesh& mesh, const char* after)
+{
+    SCOPED_TRACE(after);
+    for (int t = 0; t < mesh.getMaxTiles(); ++t)
+    {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (tile->header == nullptr)
+            continue;
+        const PolyRef base = mesh.getPolyRefBase(tile);
+        for (int i = 0; i < tile->header->polygonCount; ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "tile " << t << " polygon " << i);
+            const std::vector<const dtLink*> links = LinksOf(mesh, base | static_cast<PolyRef>(i));
+            const int border = tile->borderLinks[i];
+            ASSERT_NE(border, kUncountedLinks);
+            ASSERT_LE(border, static_cast<int>(links.size()));
+            for (int k = 0; k < border; ++k)
+                EXPECT_TRUE(IsConnectionRef(links[k]->target) || links[k]->side != kNavMeshInternalSide) << "link " << k;
+            size_t k = static_cast<size_t>(border);
+            const dtPoly& poly = tile->polygons[i];
+            for (int e = 0; e < poly.vertexCount; ++e)
+            {
+                const uint16_t word = poly.neighbours[e];
+                if (word == 0 || (word & kNavMeshExternalEdge) != 0)
+                    continue;
+                ASSERT_LT(k, links.size()) << "edge " << e;
+                EXPECT_EQ(links[k]->target, base | static_cast<PolyRef>(word - 1)) << "edge " << e;
+                EXPECT_EQ(links[k]->edge, e);
+                ++k;
+            }
+            EXPECT_EQ(k, links.size());
+        }
+    }
+}
+
+TEST(NavMesh, BorderLinkCountsFollowTilesAndConnectionsAsTheyComeAndGo)
+{
+    TestNavMesh mesh;
+    ASSERT_EQ(mesh.Add(MakeGridTile(0, 0, 8, 4)), kNavSuccess);
+    TileRef right = 0;
+    ASSERT_EQ(mesh.Add(MakeGridTile(1, 0, 8, 8), 1, &right), kNavSuccess);
+    ASSERT_EQ(mesh.Add(MakeGridTile(0, 1, 8, 2)), kNavSuccess);
+    ExpectBorderCountsMatchTheLists(*mesh, "three tiles");
+    // Two-way and one-way connections, two of them from the same polygon.
+    const PolyRef both = mesh->addOffMeshConnection(Connection(1.5f, 0, 1.5f, 5.5f, 0, 1.5f, 1));
+    const PolyRef oneWay = mesh->addOffMeshConnection(Connection(1.5f, 0, 1.5f, 1.5f, 0, 6.5f, 0));
+    const PolyRef across = mesh->addOffMeshConnection(Connection(5.2f, 0, 3.2f, 0.5f, 0, 7.5f, 1));
+    ASSERT_NE(both, 0u);
+    ASSERT_NE(oneWay, 0u);
+    ASSERT_NE(across, 0u);
+    for (PolyRef ref : {both, oneWay, across})
+        ASSERT_EQ(mesh->getOffMeshConnection(ref)->endpoints[0].connected + mesh->getOffMeshConnection(ref)->endpoints[1].connected, 2);
+    ExpectBorderCountsMatchTheLists(*mesh, "connections added");
+    ASSERT_EQ(mesh->removeOffMeshConnection(both), kNavSuccess);
+    ExpectBorderCountsMatchTheLists(*mesh, "a two-way connection removed");
+    ASSERT_EQ(mesh->removeTile(right, nullptr, nullptr), kNavSuccess);
+    ExpectBorderCountsMatchTheLists(*mesh, "a tile with connection ends removed");
+    ASSERT_EQ(mesh.Add(MakeGridTile(1, 0, 8, 8)), kNavSuccess);
+    ExpectBorderCountsMatchTheLists(*mesh, "the tile back");
+    mesh->clearAllOffMeshConnection();
+    ExpectBorderCountsMatchTheLists(*mesh, "connections cleared");
+}
+
 TEST(NavMesh, ABoxOutsideTheLoadedTilesVisitsNothing)
 {
     TestNavMesh mesh;

@@ -209,6 +209,56 @@ TEST(SurfaceQueries, RaycastsReachTheEndStopAtWallsAndAtRefusedNeighbours)
     EXPECT_EQ(query->raycast(0, start, end, &walkable, &hit, nullptr, nullptr, 0), kNavFailure | kNavInvalidParam);
 }
 
+TEST(SurfaceQueries, RaycastsCrossTileBordersIntoTheNeighbourUnderTheRay)
+{
+    // Quads of one unit at cell (0, 0) beside quads of half a unit at (1, 0)
+    // and quads of two units at (0, 1): every border edge is covered by
+    // parts of the neighbour's edges, or covers several of them.
+    TestNavMesh mesh;
+    ASSERT_EQ(mesh.Add(MakeGridTile(0, 0, 8, 4)), kNavSuccess);
+    ASSERT_EQ(mesh.Add(MakeGridTile(1, 0, 8, 8)), kNavSuccess);
+    ASSERT_EQ(mesh.Add(MakeGridTile(0, 1, 8, 2)), kNavSuccess);
+    QueryPtr query = MakeQuery(*mesh);
+    const dtQueryFilter all;
+    const float extents[3] = {0.1f, 1.0f, 0.1f};
+    const struct
+    {
+        const char* what;
+        float start[3];
+        float end[3];
+    } cases[] = {
+        {"into the finer tile", {1.5f, 0.0f, 1.3f}, {4.6f, 0.0f, 1.2f}},
+        {"into the finer tile, just past a vertex", {3.5f, 0.0f, 2.6f}, {4.2f, 0.0f, 2.9f}},
+        {"back into the coarser tile", {6.3f, 0.0f, 3.7f}, {0.7f, 0.0f, 0.4f}},
+        {"into the coarsest tile", {0.7f, 0.0f, 0.6f}, {3.1f, 0.0f, 7.4f}},
+        {"from the coarsest tile down", {1.1f, 0.0f, 7.7f}, {2.6f, 0.0f, 1.7f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PolyRef startRef = 0;
+        PolyRef endRef = 0;
+        float snapped[3];
+        ASSERT_EQ(query->findNearestPoly(c.start, extents, &all, &startRef, snapped), kNavSuccess);
+        ASSERT_EQ(query->findNearestPoly(c.end, extents, &all, &endRef, snapped), kNavSuccess);
+        dtRaycastResult hit;
+        PolyRef visited[64];
+        int count = 0;
+        EXPECT_EQ(query->raycast(startRef, c.start, c.end, &all, &hit, visited, &count, 64), kNavSuccess);
+        EXPECT_EQ(hit.t, 1.0f);
+        EXPECT_EQ(hit.lastPolygon, endRef);
+        ASSERT_GE(count, 2);
+        // Each step goes to a polygon linked to the one before.
+        for (int i = 1; i < count; ++i)
+        {
+            bool linked = false;
+            for (const dtLink* link : LinksOf(*mesh, visited[i - 1]))
+                linked = linked || link->target == visited[i];
+            EXPECT_TRUE(linked) << "step " << i;
+        }
+    }
+}
+
 TEST(SurfaceQueries, MovesAlongTheSurfaceSlideOntoTheNearestWallOrReachTheEnd)
 {
     // The L of quads.

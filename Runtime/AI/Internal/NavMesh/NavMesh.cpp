@@ -449,11 +449,20 @@ void dtNavMesh::freeLink(int index)
     m_NextFreeLink = index;
 }
 
-void dtNavMesh::pushLink(int* head, PolyRef target, int edge, int side, int rangeMin, int rangeMax)
+void dtNavMesh::countBorderLink(dtMeshTile& tile, uint32_t polyIndex, int change)
+{
+    uint16_t& count = tile.borderLinks[polyIndex];
+    if (count == kUncountedLinks)
+        return;
+    const int next = static_cast<int>(count) + change;
+    count = next < 0 || next >= kUncountedLinks ? static_cast<uint16_t>(kUncountedLinks) : static_cast<uint16_t>(next);
+}
+
+bool dtNavMesh::pushLink(int* head, PolyRef target, int edge, int side, int rangeMin, int rangeMax)
 {
     const int index = allocLink();
     if (index == kNoIndex)
-        return;
+        return false;
     dtLink& link = m_Links[index];
     link.target = target;
     link.edge = static_cast<uint8_t>(edge);
@@ -462,6 +471,7 @@ void dtNavMesh::pushLink(int* head, PolyRef target, int edge, int side, int rang
     link.rangeMax = static_cast<uint8_t>(rangeMax);
     link.next = *head;
     *head = index;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -556,7 +566,8 @@ void dtNavMesh::connectInternalLinks(dtMeshTile& tile)
             const uint16_t word = poly.neighbours[j];
             if (word == 0 || (word & kNavMeshExternalEdge) != 0)
                 continue;
-            pushLink(&tile.firstLink[i], base | static_cast<PolyRef>(word - 1), j, kNavMeshInternalSide, 0, 0);
+            if (!pushLink(&tile.firstLink[i], base | static_cast<PolyRef>(word - 1), j, kNavMeshInternalSide, 0, 0))
+                tile.borderLinks[i] = kUncountedLinks;
         }
     }
 }
@@ -688,7 +699,8 @@ void dtNavMesh::connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target,
                     rangeMin = static_cast<int>(ClampNavFloat(std::min(ta, tb), 0.0f, 1.0f) * 255.0f);
                     rangeMax = static_cast<int>(ClampNavFloat(std::max(ta, tb), 0.0f, 1.0f) * 255.0f);
                 }
-                pushLink(&tile.firstLink[i], targetBase | static_cast<PolyRef>(edge.polygon), j, side, rangeMin, rangeMax);
+                if (pushLink(&tile.firstLink[i], targetBase | static_cast<PolyRef>(edge.polygon), j, side, rangeMin, rangeMax))
+                    countBorderLink(tile, static_cast<uint32_t>(i), 1);
             }
         }
     }
@@ -717,12 +729,17 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
 
     const int polygonCount = sections.header->polygonCount;
     int* firstLink = nullptr;
+    uint16_t* borderLinks = nullptr;
     if (polygonCount > 0)
     {
-        firstLink = static_cast<int*>(dtAlloc(sizeof(int) * static_cast<size_t>(polygonCount)));
+        // The border-link counts share the first-link block.
+        const size_t count = static_cast<size_t>(polygonCount);
+        firstLink = static_cast<int*>(dtAlloc(sizeof(int) * count + sizeof(uint16_t) * count));
         if (firstLink == nullptr)
             return kNavFailure | kNavOutOfMemory;
         std::fill(firstLink, firstLink + polygonCount, kNoIndex);
+        borderLinks = reinterpret_cast<uint16_t*>(firstLink + polygonCount);
+        std::fill(borderLinks, borderLinks + polygonCount, static_cast<uint16_t>(0));
     }
 
     const int index = m_NextFreeTile;
@@ -737,6 +754,7 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     tile.layer = layer;
     tile.header = sections.header;
     tile.firstLink = firstLink;
+    tile.borderLinks = borderLinks;
     tile.vertices = sections.vertices;
     tile.polygons = sections.polygons;
     tile.detailMeshes = sections.detailMeshes;
@@ -745,6 +763,7 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     tile.bvNodes = sections.bvNodes;
     tile.data = data;
     tile.dataSize = dataSize;
+    tile.polygonCount = polygonCount;
     tile.flags = flags;
 
     // The loaded bounds take the tile in before the connections of its cell
@@ -810,6 +829,14 @@ void dtNavMesh::removeLinkBetween(PolyRef from, PolyRef to)
         if (m_Links[index].target != to)
             continue;
         *at = m_Links[index].next;
+        if (connection == nullptr)
+        {
+            dtMeshTile& tile = m_Tiles[GetPolyRefTile(from)];
+            if (IsConnectionRef(to) || m_Links[index].side != kNavMeshInternalSide)
+                countBorderLink(tile, GetPolyRefIndex(from), -1);
+            else
+                tile.borderLinks[GetPolyRefIndex(from)] = kUncountedLinks;
+        }
         if (connection != nullptr && m_Links[index].edge < 2)
             connection->endpoints[m_Links[index].edge].connected = 0;
         freeLink(index);
@@ -929,7 +956,7 @@ bool dtNavMesh::isValidPolyRef(PolyRef ref) const
     if ((ref & kPolyRefKindMask) != 0)
         return false;
     const dtMeshTile* tile = getLiveTile(GetPolyRefTile(ref), GetPolyRefSalt(ref));
-    return tile != nullptr && GetPolyRefIndex(ref) < static_cast<uint32_t>(tile->header->polygonCount);
+    return tile != nullptr && GetPolyRefIndex(ref) < static_cast<uint32_t>(tile->polygonCount);
 }
 
 NavStatus dtNavMesh::getTileAndPolyByRef(PolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
@@ -942,7 +969,7 @@ NavStatus dtNavMesh::getTileAndPolyByRef(PolyRef ref, const dtMeshTile** tile, c
         return kNavFailure | kNavInvalidParam;
     const dtMeshTile* found = getLiveTile(GetPolyRefTile(ref), GetPolyRefSalt(ref));
     const uint32_t index = GetPolyRefIndex(ref);
-    if (found == nullptr || index >= static_cast<uint32_t>(found->header->polygonCount))
+    if (found == nullptr || index >= static_cast<uint32_t>(found->polygonCount))
         return kNavFailure | kNavInvalidParam;
     *tile = found;
     *poly = &found->polygons[index];
@@ -1245,7 +1272,8 @@ void dtNavMesh::connectOffMeshConnection(int index)
         if (e == 0 || (connection.direction & kOffMeshConnectionBidirectional) != 0)
         {
             dtMeshTile& tile = m_Tiles[GetPolyRefTile(poly)];
-            pushLink(&tile.firstLink[GetPolyRefIndex(poly)], ref, e, kNavMeshInternalSide, 0, 0);
+            if (pushLink(&tile.firstLink[GetPolyRefIndex(poly)], ref, e, kNavMeshInternalSide, 0, 0))
+                countBorderLink(tile, GetPolyRefIndex(poly), 1);
         }
         endpoint.connected = 1;
     }

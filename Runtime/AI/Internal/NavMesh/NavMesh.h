@@ -35,6 +35,12 @@ struct dtMeshTile
     dtTileHeader* header;
     // First link of each polygon, -1 for none; owned by the tile.
     int* firstLink;
+    // Per polygon, in the same block as firstLink: how many links at the
+    // head of its list go to another tile or to a connection. The links
+    // across its inside edges follow them in edge order, one per neighbour
+    // word, so a search may read those from the polygon itself.
+    // kUncountedLinks: the list must be walked in full.
+    uint16_t* borderLinks;
     float* vertices;
     dtPoly* polygons;
     dtDetailMesh* detailMeshes;
@@ -44,6 +50,9 @@ struct dtMeshTile
     dtTileBVNode* bvNodes;
     unsigned char* data;
     int dataSize;
+    // The header's polygon count, kept beside the record: reference checks
+    // need not read the blob.
+    int polygonCount;
     int flags;
     // Next record of the bucket while live, of the free list while free.
     int next;
@@ -116,6 +125,9 @@ enum
     kMaxTilesPerCell = 32,
     // Polygons handed to a query callback at once.
     kQueryPolygonBatch = 32,
+    // A polygon's border and connection links no longer counted (too many,
+    // or a link across an inside edge could not be made).
+    kUncountedLinks = 0xFFFF,
 };
 
 class dtQueryCallback
@@ -218,7 +230,10 @@ private:
     bool growConnections();
     int allocLink();
     void freeLink(int index);
-    void pushLink(int* head, PolyRef target, int edge, int side, int rangeMin, int rangeMax);
+    bool pushLink(int* head, PolyRef target, int edge, int side, int rangeMin, int rangeMax);
+    // A link that is not read from a neighbour word joined a ground polygon's
+    // list, or left it.
+    static void countBorderLink(dtMeshTile& tile, uint32_t polyIndex, int change);
     void connectInternalLinks(dtMeshTile& tile);
     void connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target, int side);
     void connectOffMeshConnection(int index);

@@ -61,7 +61,7 @@ float GroundBoundaryDistance(const dtMeshTile& tile, const dtPoly& poly, const f
     if (inside)
         return 0.0f;
     const float* p = &vertices[3 * static_cast<size_t>(poly.vertices[nearest])];
-    const float* q = &vertices[3 * static_cast<size_t>(poly.vertices[(nearest + 1) % count])];
+    const float* q = &vertices[3 * static_cast<size_t>(poly.vertices[nearest + 1 < count ? nearest + 1 : 0])];
     float closest[3];
     dtVlerp(closest, p, q, nearestParameter);
     return dtVdist(position, closest);
@@ -325,22 +325,57 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
         // A ground polygon is read straight from its tile (checked above).
         const dtMeshTile* bestTile = nullptr;
         const dtPoly* bestPoly = nullptr;
-        const dtLink* firstLink;
+        const dtLink* nextLink;
         float bestFactor;
+        // The links in list order: those to other tiles and connections
+        // walked, then (when counted) one per inside edge in edge order, read
+        // from the polygon's neighbour words instead of the pool.
+        int walked = -1;
+        int edge = 0;
+        PolyRef base = 0;
+        dtLink inside = {};
+        inside.side = kNavMeshInternalSide;
         if (IsConnectionRef(bestRef))
         {
-            firstLink = m_NavMesh->getFirstLink(bestRef);
+            nextLink = m_NavMesh->getFirstLink(bestRef);
             bestFactor = getCostFactor(bestRef, filter);
         }
         else
         {
             m_NavMesh->getTileAndPolyByRefUnsafe(bestRef, &bestTile, &bestPoly);
-            firstLink = m_NavMesh->getLink(bestTile->firstLink[GetPolyRefIndex(bestRef)]);
+            const uint32_t index = GetPolyRefIndex(bestRef);
+            const uint16_t border = bestTile->borderLinks[index];
+            if (border != kUncountedLinks)
+                walked = border;
+            nextLink = walked != 0 ? m_NavMesh->getLink(bestTile->firstLink[index]) : nullptr;
+            base = bestRef & ~kPolyRefIndexMask;
             bestFactor = filter.getAreaCost(bestPoly->area);
         }
 
-        for (const dtLink* link = firstLink; link != nullptr; link = m_NavMesh->getLink(link->next))
+        for (;;)
         {
+            const dtLink* link;
+            if (walked != 0 && nextLink != nullptr)
+            {
+                link = nextLink;
+                nextLink = m_NavMesh->getLink(nextLink->next);
+                if (walked > 0)
+                    --walked;
+            }
+            else if (walked == 0)
+            {
+                while (edge < bestPoly->vertexCount &&
+                       (bestPoly->neighbours[edge] == 0 || (bestPoly->neighbours[edge] & kNavMeshExternalEdge) != 0))
+                    ++edge;
+                if (edge >= bestPoly->vertexCount)
+                    break;
+                inside.target = base | static_cast<PolyRef>(bestPoly->neighbours[edge] - 1);
+                inside.edge = static_cast<uint8_t>(edge);
+                ++edge;
+                link = &inside;
+            }
+            else
+                break;
             const PolyRef neighbourRef = link->target;
             if (neighbourRef == 0 || neighbourRef == parentRef)
                 continue;
@@ -614,8 +649,9 @@ NavStatus dtNavMeshQuery::getPortalPoints(PolyRef from, PolyRef to, float* left,
 void dtNavMeshQuery::groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& link, float* left, float* right) const
 {
     const dtLink* found = &link;
+    const int next = found->edge + 1 < poly.vertexCount ? found->edge + 1 : 0;
     const float* p = &tile.vertices[3 * static_cast<size_t>(poly.vertices[found->edge])];
-    const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[(found->edge + 1) % poly.vertexCount])];
+    const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[next])];
     dtVcopy(left, p);
     dtVcopy(right, q);
     if (found->side != kNavMeshInternalSide && (found->rangeMin != 0 || found->rangeMax != 255))

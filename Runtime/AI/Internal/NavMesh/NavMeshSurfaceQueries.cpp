@@ -520,9 +520,16 @@ NavStatus dtNavMeshQuery::raycast(PolyRef startRef, const float* startPos, const
         }
 
         const float* p = &vertices[3 * segMax];
-        const float* q = &vertices[3 * ((segMax + 1) % n)];
-        PolyRef next = 0;
-        for (const dtLink* link = m_NavMesh->getLink(tile->firstLink[GetPolyRefIndex(current)]); link != nullptr;
+        const float* q = &vertices[3 * (segMax + 1 < n ? segMax + 1 : 0)];
+        // An edge inside the tile has exactly one ground link, made from its
+        // neighbour word, and a wall none (NavMesh.h, borderLinks): both are
+        // read from the polygon itself. A border edge walks the links for
+        // the neighbour whose part of the edge the ray leaves through.
+        const uint32_t index = GetPolyRefIndex(current);
+        const uint16_t word = poly->neighbours[segMax];
+        const bool walk = (word & kNavMeshExternalEdge) != 0 || tile->borderLinks[index] == kUncountedLinks;
+        PolyRef next = word != 0 && !walk ? (current & ~kPolyRefIndexMask) | static_cast<PolyRef>(word - 1) : 0;
+        for (const dtLink* link = walk ? m_NavMesh->getLink(tile->firstLink[index]) : nullptr; link != nullptr;
              link = m_NavMesh->getLink(link->next))
         {
             if (IsConnectionRef(link->target) || link->edge != segMax)
