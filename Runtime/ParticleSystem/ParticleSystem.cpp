@@ -66,7 +66,8 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
       m_ColorBySpeedModule(ORVIK_NEW(ColorBySpeedModule, kMemParticles)()), m_CollisionModule(ORVIK_NEW(CollisionModule, kMemParticles)()),
       m_SubModule(ORVIK_NEW(SubModule, kMemParticles)()), m_JobDeltaTime(1.0f), m_JobHasRenderer(false), m_JobRenderMode(0),
       m_JobLengthScale(0.0f), m_JobVelocityScale(0.0f), m_CachedCollisionQuality(0), m_RayCastInterval(0), m_RayCastCountdown(0),
-      m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false), m_LastSubSteps(0), m_Update2Count(0)
+      m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false), m_LastSubSteps(0), m_Update2Count(0),
+      m_TakingSubEmission(false)
 {
     // Decided by every read; until one, bounds are exact and nothing culls itself.
     m_State->supportsProcedural = false;
