@@ -789,6 +789,13 @@ void ParticleSystem::StartParticlesProcedural(ParticleSystem& system, ParticleSy
 void ParticleSystem::UpdateProcedural(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
                                       ParticleSystemParticles& particles)
 {
+    // Every record's particles in one allocation (growth takes exactly what
+    // is asked for): the buffer grows to the records' total once.
+    size_t total = 0;
+    for (const ParticleSystemEmitReplay& replay : state.emitReplay)
+        total += static_cast<size_t>(std::max(replay.particlesToEmit, 0));
+    if (total > particles.array_size())
+        particles.array_resize(total);
     particles.array_resize(0);
     const Matrix4x4f& emitMatrix = Matrix4x4f::identity;
     const MinMaxCurve& speed = system.m_InitialModule.GetSpeedCurve();
