@@ -43,9 +43,6 @@ UInt8 ColorChannelToByte(float value)
     return static_cast<UInt8>(clamped * 255.0f + 0.5f);
 }
 
-// Whether an unseen system culls itself (Cull, caught up when seen again).
-const bool kCullWhenInvisible = false;
-
 // No renderer, or one that does not stretch its particles.
 bool IsUnstretched(const ParticleSystem& system)
 {
@@ -284,9 +281,6 @@ void ParticleSystem::Cull()
 
 void ParticleSystem::RendererBecameInvisible()
 {
-    // Not yet: in the player a system culled here was not seen again.
-    if (!kCullWhenInvisible)
-        return;
     const ParticleSystemRenderer* renderer = QueryComponent<ParticleSystemRenderer>();
     if (renderer == nullptr || !renderer->IsInScene() || m_State->culled)
         return;

@@ -639,11 +639,16 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
     }
     MinMaxAABB box;
     const bool stretched = system.m_JobHasRenderer && system.m_JobRenderMode == kParticleRenderStretchedBillboard;
-    // The exact box for now: the closed-form one (CalculateProceduralBounds)
-    // holds every particle but changes the demo's pictures, which are checked
-    // against their references.
-    for (size_t i = 0; i < count; ++i)
-        box.Encapsulate(particles.position[i]);
+    // A system the closed form can rebuild takes the box of everything its
+    // settings can make: culled while unseen, it is seen again as soon as
+    // that box comes into view.
+    if (!stretched && state.supportsProcedural && !state.invalidateProcedural)
+        CalculateProceduralBounds(system, state, box);
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+            box.Encapsulate(particles.position[i]);
+    }
     // Stretched particles also reach back along their velocity.
     if (stretched)
     {
