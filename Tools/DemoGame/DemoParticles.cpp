@@ -12,11 +12,13 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/ColorModule.h"
 #include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -40,6 +42,11 @@ const char* const kDemoBurstParticlesName = "Demo Particles Burst";
 const char* const kDemoMeshParticlesName = "Demo Particles Meshes";
 const char* const kDemoRingParticlesName = "Demo Particles Ring";
 const char* const kDemoSmokeParticlesName = "Demo Particles Smoke";
+const char* const kDemoRocketParticlesName = "Demo Particles Rockets";
+const char* const kDemoRocketTrailParticlesName = "Demo Particles Rocket Trail";
+const char* const kDemoRocketBurstParticlesName = "Demo Particles Rocket Burst";
+const char* const kDemoBouncingParticlesName = "Demo Particles Bouncing Sparks";
+const char* const kDemoCollisionPlaneName = "Demo Particles Collision Plane";
 const char* const kDemoParticleShaderName = "Orvik/Particle";
 
 namespace
@@ -227,6 +234,8 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     SetLook(fountain, kDemoParticleFirstSeed + 4, 1.6f, 5.0f, 0.35f);
     fountain.SetEmissionRate(60.0f);
     fountain.SetGravityModifier(0.5f);
+    // Full from the first frame: a looping cycle simulated before it plays.
+    fountain.GetReadOnlyState().prewarm = true;
     fountain.SetStartColor(ColorRGBAf(0.55f, 0.8f, 1.0f, 0.9f));
     fountain.GetShapeModule().type = ShapeModule::kConeBase;
     fountain.GetShapeModule().angle = 12.0f;
@@ -365,6 +374,70 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     smoke.GetSizeModule().curve = DemoLine(0.5f, 2.0f);
     SetUpRenderer(RendererOf(smoke), kParticleRenderBillboard, kParticleSortByDistance);
     writer.AddObject(nextID++, smoke);
+
+    // Fireworks: rockets up a narrow cone, each leaving a trail while it
+    // flies and bursting into 30 sparks where it dies. The trail and the
+    // burst simulate in world space and play only what the rockets give them.
+    ParticleSystem& trail = AddSystemObject(writer, nextID, roots, kDemoRocketTrailParticlesName, Vector3f(2.6f, -1.8f, -4.0f));
+    SetLook(trail, kDemoParticleFirstSeed + 12, 0.35f, 0.2f, 0.1f);
+    trail.SetEmissionRate(30.0f);
+    trail.SetSimulationSpace(1);
+    trail.SetPlayOnAwake(false);
+    trail.SetStartColor(ColorRGBAf(1.0f, 0.85f, 0.5f, 0.8f));
+    trail.GetShapeModule().type = ShapeModule::kSphereVolume;
+    trail.GetShapeModule().radius = 0.03f;
+    writer.AddObject(nextID++, trail);
+    ParticleSystem& rocketBurst = AddSystemObject(writer, nextID, roots, kDemoRocketBurstParticlesName, Vector3f(2.6f, -1.8f, -4.0f));
+    SetLook(rocketBurst, kDemoParticleFirstSeed + 13, 0.9f, 2.2f, 0.15f);
+    rocketBurst.SetEmissionRate(0.0f);
+    rocketBurst.SetSimulationSpace(1);
+    rocketBurst.SetPlayOnAwake(false);
+    rocketBurst.SetGravityModifier(0.3f);
+    rocketBurst.SetStartColor(ColorRGBAf(0.6f, 1.0f, 0.9f, 1.0f));
+    rocketBurst.GetShapeModule().type = ShapeModule::kSphereSurface;
+    rocketBurst.GetShapeModule().radius = 0.05f;
+    ParticleSystemEmissionData& sparksOfRocket = rocketBurst.GetEmissionModule().GetEmissionData();
+    sparksOfRocket.burstCount = 1;
+    sparksOfRocket.burstTime[0] = 0.0f;
+    sparksOfRocket.burstParticleCount[0] = 30;
+    writer.AddObject(nextID++, rocketBurst);
+    ParticleSystem& rockets = AddSystemObject(writer, nextID, roots, kDemoRocketParticlesName, Vector3f(2.6f, -1.8f, -4.0f));
+    rockets.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(rockets, kDemoParticleFirstSeed + 11, 0.9f, 5.5f, 0.15f);
+    rockets.SetEmissionRate(2.5f);
+    rockets.SetGravityModifier(0.5f);
+    rockets.SetStartColor(ColorRGBAf(1.0f, 0.95f, 0.8f, 1.0f));
+    rockets.GetShapeModule().angle = 10.0f;
+    rockets.GetShapeModule().radius = 0.1f;
+    SubModule& stages = rockets.GetSubModule();
+    stages.SetEnabled(true);
+    stages.subEmitters[0] = PPtr<Object>(trail.GetInstanceID());
+    stages.subEmitters[4] = PPtr<Object>(rocketBurst.GetInstanceID());
+    writer.AddObject(nextID++, rockets);
+
+    // Sparks that bounce off a plane at the ground's height, losing a
+    // little of their speed each time.
+    Orvik::GameObject& planeObject = CreateGameObject(kDemoCollisionPlaneName, "Transform", nullptr);
+    planeObject.GetTransform().SetPosition(Vector3f(-2.4f, -3.3f, -4.0f));
+    roots.push_back(&planeObject);
+    writer.AddObject(nextID++, planeObject);
+    writer.AddObject(nextID++, planeObject.GetTransform());
+    ParticleSystem& bouncing = AddSystemObject(writer, nextID, roots, kDemoBouncingParticlesName, Vector3f(-2.4f, -2.2f, -4.0f));
+    bouncing.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(bouncing, kDemoParticleFirstSeed + 14, 2.0f, 3.0f, 0.12f);
+    bouncing.SetEmissionRate(40.0f);
+    bouncing.SetGravityModifier(1.0f);
+    bouncing.SetStartColor(ColorRGBAf(1.0f, 0.6f, 0.2f, 1.0f));
+    bouncing.GetShapeModule().angle = 30.0f;
+    bouncing.GetShapeModule().radius = 0.1f;
+    CollisionModule& bounce = bouncing.GetCollisionModule();
+    bounce.SetEnabled(true);
+    bounce.type = CollisionModule::kCollisionPlanes;
+    bounce.planes[0] = PPtr<Object>(planeObject.GetTransform().GetInstanceID());
+    bounce.bounce = 0.6f;
+    bounce.dampen = 0.1f;
+    bounce.particleRadius = 0.05f;
+    writer.AddObject(nextID++, bouncing);
 }
 
 void MapDemoParticleAssets(SerializedFileWriter& writer)

@@ -6,7 +6,10 @@
 // looping burst from a sphere's surface, mesh particles over the demo's cube
 // and sphere, a flat ring from a circle's rim, and a smoke column that rises
 // by a velocity curve, drifts by a force, is held back by a speed limit and
-// is blown by the scene's wind zones. The fountain fades from white to
+// is blown by the scene's wind zones; fireworks, rockets that leave a trail
+// (a birth sub-emitter) and burst into 30 sparks where they die (a death
+// sub-emitter), and sparks that bounce off a plane at the ground's height.
+// The fountain prewarms, so it is full from the first frame; it fades from white to
 // orange and transparent and grows over its particles' life; the sparks take
 // their colour and size from their speed. All draw with the
 // particle material (the particle shader over a soft dot; the mesh
@@ -34,12 +37,18 @@ extern const char* const kDemoBurstParticlesName;         // "Demo Particles Bur
 extern const char* const kDemoMeshParticlesName;          // "Demo Particles Meshes"
 extern const char* const kDemoRingParticlesName;          // "Demo Particles Ring"
 extern const char* const kDemoSmokeParticlesName;         // "Demo Particles Smoke"
+extern const char* const kDemoRocketParticlesName;        // "Demo Particles Rockets"
+extern const char* const kDemoRocketTrailParticlesName;   // "Demo Particles Rocket Trail" (its birth sub-emitter)
+extern const char* const kDemoRocketBurstParticlesName;   // "Demo Particles Rocket Burst" (its death sub-emitter)
+extern const char* const kDemoBouncingParticlesName;      // "Demo Particles Bouncing Sparks"
+extern const char* const kDemoCollisionPlaneName;         // "Demo Particles Collision Plane"
 extern const char* const kDemoParticleShaderName;         // "Orvik/Particle"
 // The world-space system sits on the spinner ("Demo Spinner").
 
-constexpr int kDemoParticleSystemCount = 11;
-// The game objects of their own (the spinner carries the fourth).
-constexpr int kDemoParticleGameObjectCount = 10;
+constexpr int kDemoParticleSystemCount = 15;
+// The game objects of their own (the spinner carries the fourth), and the
+// collision plane's.
+constexpr int kDemoParticleGameObjectCount = 15;
 
 enum
 {
