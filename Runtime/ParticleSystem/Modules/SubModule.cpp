@@ -287,6 +287,14 @@ void ParticleSystem::Emit(ParticleSystem& child, const SubEmitterEmitCommand& co
 
     ParticleSystemParticles& target = mode == kParticleSystemEmitLive ? child.m_Particles : child.m_StagingParticles;
     const bool wasEmpty = target.array_size() == 0;
+    // Commands add a few particles at a time, often many times a frame: the
+    // buffer grows by doubling, up to the particle limit, not by exactly
+    // what each one adds.
+    const size_t limit = static_cast<size_t>(std::max(child.GetMaxNumParticles(), 0));
+    const size_t needed =
+        std::min(target.array_size() + static_cast<size_t>(command.particlesToEmit), std::max(limit, target.array_size()));
+    if (needed > target.position.capacity())
+        target.array_reserve(std::max(needed, std::min(2 * target.position.capacity(), std::max(limit, needed))));
     const size_t fromIndex = AddNewParticles(target, static_cast<size_t>(command.particlesToEmit), child.GetMaxNumParticles());
     if (target.array_size() > fromIndex)
         StartModules(child, readOnlyState, state, command.emissionState, velocity, emitMatrix, target, fromIndex, command.deltaTime, time,

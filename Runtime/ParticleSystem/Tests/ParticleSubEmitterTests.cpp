@@ -332,6 +332,24 @@ TEST(SubEmitters, ACommandStartsAlongTheTriggeringMotionAndCatchesUp)
     ExpectVectorNear(Vector3f(0.2f, 0, 0), worldChild.GetParticles().position[0], 1e-5f);
 }
 
+TEST(SubEmitters, ManySmallCommandsGrowTheChildByDoublingUpToItsLimit)
+{
+    ParticleTestWorld world;
+    ParticleSystem& child = BurstChild(world, "Child", 1);
+    child.SetMaxNumParticles(3000);
+    int growths = 0;
+    size_t capacity = child.GetParticles().position.capacity();
+    for (int i = 0; i < 4000; ++i)
+    {
+        ParticleSystem::Emit(child, Command(kParticleSystemSubTypeDeath, 0, Vector3f::zero, Vector3f(0, 1, 0), 1), kParticleSystemEmitLive);
+        growths += child.GetParticles().position.capacity() != capacity ? 1 : 0;
+        capacity = child.GetParticles().position.capacity();
+    }
+    EXPECT_EQ(3000u, child.GetParticleCount());
+    EXPECT_LE(capacity, 3000u) << "never beyond the limit";
+    EXPECT_LE(growths, 14) << "a copy of every particle per command would be quadratic";
+}
+
 TEST(SubEmitters, CollisionsEmitWhereTheParticleBounced)
 {
     ParticleTestWorld world;
