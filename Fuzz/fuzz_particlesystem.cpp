@@ -294,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // Every command may ask for as many particles as the rate gives: the
         // limits stay small so that this stage's memory does too.
-        member->SetMaxNumParticles(std::min(member->GetMaxNumParticles(), 10000));
+        member->SetMaxNumParticles(std::min(member->GetMaxNumParticles(), 2000));
         SubModule& sub = member->GetSubModule();
         if (choices.Next() % 4 != 0)
             sub.SetEnabled(true);
