@@ -116,6 +116,13 @@ TEST(SubEmitters, ReferencesAreCompactedPerTypeAndTheChildrenMarked)
     // A reference to a game object counts as absent.
     parent.GetSubModule().subEmitters[kDeath] = PPtr<Object>(death.GetGameObjectInstanceID());
 
+    // Of repeated entries only the last stays.
+    ParticleSystem* list[SubModule::kNumSubEmitters] = {&child, &death, nullptr, &child, &death, &parent};
+    SubModule::RemoveDuplicatePtrs(list);
+    const ParticleSystem* const kept[SubModule::kNumSubEmitters] = {nullptr, nullptr, nullptr, &child, &death, &parent};
+    for (int i = 0; i < SubModule::kNumSubEmitters; ++i)
+        EXPECT_EQ(kept[i], list[i]) << i;
+
     ParticleSystem* pair[2];
     EXPECT_EQ(1, parent.GetSubModule().GetSubEmitterPtrsBirth(pair));
     EXPECT_EQ(&child, pair[0]);
