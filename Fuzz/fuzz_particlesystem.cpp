@@ -8,7 +8,16 @@
 // dynamic buffer is memory AddressSanitizer watches, alone (`Render`) and as
 // a run of two instances (`RenderMultiple`) in the render and sort modes its
 // record names. Four wind zones, one of each mode (a spherical one without
-// a radius at the system's origin among them), push the particles.
+// a radius at the system's origin among them), push the particles. A ray
+// cast interface answers world collision against the ground plane (with one
+// result naming no ray of its batch), and the collision module's first
+// plane slot may name a ground transform. Two more systems read from the
+// same record join it as sub-emitters: the input's hash links the three
+// (chains, cycles and systems naming themselves), updates them in the frame
+// of every listed system on the workers, then fast-forwards the first by a
+// hashed length (from a restart or not) and plays it again (prewarming when
+// its record says so).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +35,10 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -49,7 +62,56 @@ public:
     DynamicVBO* CreateDynamicVBO() override { return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic, 0, 0); }
 };
 
+// The ground plane y = 0, hit by segments that cross it downwards; where a
+// batch leaves room, one more result names no ray of it.
+class FuzzRaycast : public IRaycast
+{
+public:
+    int BatchIntersect(const dynamic_array<BatchedRaycast>& rays, dynamic_array<BatchedRaycastResult>& results, uint32_t,
+                       bool) const override
+    {
+        int hits = 0;
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const Vector3f a = rays[i].start, b = rays[i].end;
+            if (!(a.y > 0.0f && b.y <= 0.0f) || Magnitude(b - a) <= kMinBatchRayLength)
+                continue;
+            BatchedRaycastResult& r = results[hits++];
+            r.index = static_cast<int32_t>(i);
+            r.point = a + (b - a) * (a.y / (a.y - b.y));
+            r.normal = Vector3f(0, 1, 0);
+            r.colliderInstanceID = 7;
+            r.rigidBodyOrColliderInstanceID = 7;
+        }
+        if (static_cast<size_t>(hits) < rays.size())
+        {
+            BatchedRaycastResult& stray = results[hits++];
+            stray = BatchedRaycastResult();
+            stray.index = hits % 2 == 0 ? -1 : static_cast<int32_t>(rays.size());
+        }
+        return hits;
+    }
+};
+
+// A small generator over the input's hash: the links, the flags and the
+// fast-forward's length.
+struct FuzzChoices
+{
+    explicit FuzzChoices(const uint8_t* data, size_t size) : state(14695981039346656037ull)
+    {
+        for (size_t i = 0; i < size; ++i)
+            state = (state ^ data[i]) * 1099511628211ull;
+    }
+    uint32_t Next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    }
+    uint64_t state;
+};
+
 volatile float s_Sink;
+Transform* s_Ground = nullptr;
 ParticleFuzzDevice* s_Device = nullptr;
 Camera* s_Camera = nullptr;
 
@@ -114,6 +176,18 @@ void Initialize()
         Orvik::GameObject::AddComponentInternal(*go, *zone);
         go->Activate();
     }
+    // The frame of every listed system runs its jobs on two workers.
+    if (!HasJobSystem())
+        CreateJobSystem(2);
+    static FuzzRaycast s_Raycast;
+    SetRaycastInterface(&s_Raycast);
+    // The ground a plane slot may name.
+    Orvik::GameObject* ground = Make<Orvik::GameObject>(CLASS_GameObject);
+    s_Ground = Make<Transform>(CLASS_Transform);
+    ground->Reset();
+    s_Ground->Reset();
+    ground->AddComponentInternal(s_Ground);
+    ground->Activate();
     FuzzTypeTreeOf(CLASS_ParticleSystem);
     FuzzTypeTreeOf(CLASS_ParticleSystemRenderer);
     FuzzTypeTreeOf(CLASS_Mesh);
@@ -196,6 +270,64 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const MinMaxAABB& bounds = system->GetState().minMaxAABB;
     s_Sink = bounds.m_Min.x + bounds.m_Max.y + static_cast<float>(system->GetParticleCount()) + renderer->GetLocalBounds().GetCenter().x;
     Draw(*renderer);
+
+    // Sub-emitters among three systems of the same record.
+    FuzzChoices choices(data, size);
+    ParticleSystem* others[2];
+    Orvik::GameObject* otherObjects[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        otherObjects[k] = Make<Orvik::GameObject>(CLASS_GameObject);
+        Transform* otherTransform = Make<Transform>(CLASS_Transform);
+        otherObjects[k]->Reset();
+        otherTransform->Reset();
+        otherObjects[k]->AddComponentInternal(otherTransform);
+        otherObjects[k]->Activate();
+        others[k] = Make<ParticleSystem>(CLASS_ParticleSystem);
+        ReadFuzzedRecord(reader, FuzzTypeTreeOf(CLASS_ParticleSystem), records, systemSize,
+                         [&](auto& read) { others[k]->VirtualRedirectTransfer(read); });
+        Orvik::GameObject::AddComponentInternal(*otherObjects[k], *others[k]);
+        others[k]->AwakeFromLoad(kAwakeLoadedFromDisk);
+    }
+    ParticleSystem* trio[3] = {system, others[0], others[1]};
+    for (ParticleSystem* member : trio)
+    {
+        // Every command may ask for as many particles as the rate gives: the
+        // limits stay small so that this stage's memory does too.
+        member->SetMaxNumParticles(std::min(member->GetMaxNumParticles(), 2000));
+        SubModule& sub = member->GetSubModule();
+        if (choices.Next() % 4 != 0)
+            sub.SetEnabled(true);
+        for (int slot = 0; slot < SubModule::kNumSubEmitters; ++slot)
+        {
+            const uint32_t pick = choices.Next() % 5;
+            sub.subEmitters[slot] = pick < 3 ? PPtr<Object>(trio[pick]->GetInstanceID()) : PPtr<Object>();
+        }
+        CollisionModule& collision = member->GetCollisionModule();
+        if (choices.Next() % 2 == 0)
+            collision.planes[0] = s_Ground;
+        member->Emit(50);
+    }
+    static_cast<TimeManager&>(*GetManagerPtrFromContext(ManagerContext::kTimeManager)).SetDeltaTimeHack(0.05f);
+    for (int i = 0; i < 4; ++i)
+    {
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+    }
+    const float length = static_cast<float>(choices.Next() % 64) / 32.0f;
+    system->Simulate(length, choices.Next() % 2 == 0);
+    system->Play(true);
+    ParticleSystem::Update(*system, 0.1f, false, false);
+    s_Sink = static_cast<float>(system->GetParticleCount() + others[0]->GetParticleCount() + others[1]->GetParticleCount());
+    for (int k = 0; k < 2; ++k)
+    {
+        others[k]->RemoveFromManager();
+        Orvik::GameObject::RemoveComponentFromGameObjectInternal(*others[k]);
+        DestroySingleObject(others[k]);
+        Transform* otherTransform = otherObjects[k]->QueryComponent<Transform>();
+        DestroySingleObject(otherTransform);
+        DestroySingleObject(otherObjects[k]);
+    }
 
     system->RemoveFromManager();
     Orvik::GameObject::RemoveComponentFromGameObjectInternal(*renderer);

@@ -43,9 +43,6 @@ UInt8 ColorChannelToByte(float value)
     return static_cast<UInt8>(clamped * 255.0f + 0.5f);
 }
 
-// Whether an unseen system culls itself (Cull, caught up when seen again).
-const bool kCullWhenInvisible = false;
-
 // No renderer, or one that does not stretch its particles.
 bool IsUnstretched(const ParticleSystem& system)
 {
@@ -66,7 +63,8 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
       m_ColorBySpeedModule(ORVIK_NEW(ColorBySpeedModule, kMemParticles)()), m_CollisionModule(ORVIK_NEW(CollisionModule, kMemParticles)()),
       m_SubModule(ORVIK_NEW(SubModule, kMemParticles)()), m_JobDeltaTime(1.0f), m_JobHasRenderer(false), m_JobRenderMode(0),
       m_JobLengthScale(0.0f), m_JobVelocityScale(0.0f), m_CachedCollisionQuality(0), m_RayCastInterval(0), m_RayCastCountdown(0),
-      m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false), m_LastSubSteps(0), m_Update2Count(0)
+      m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false), m_LastSubSteps(0), m_Update2Count(0),
+      m_TakingSubEmission(false)
 {
     // Decided by every read; until one, bounds are exact and nothing culls itself.
     m_State->supportsProcedural = false;
@@ -283,9 +281,6 @@ void ParticleSystem::Cull()
 
 void ParticleSystem::RendererBecameInvisible()
 {
-    // Not yet: in the player a system culled here was not seen again.
-    if (!kCullWhenInvisible)
-        return;
     const ParticleSystemRenderer* renderer = QueryComponent<ParticleSystemRenderer>();
     if (renderer == nullptr || !renderer->IsInScene() || m_State->culled)
         return;

@@ -224,6 +224,25 @@ public:
     // in, whatever its age.
     static void CalculateProceduralBounds(const ParticleSystem& system, const ParticleSystemState& state, MinMaxAABB& bounds);
     static void AddStagingBuffer(ParticleSystem& system);
+
+    // Sub-emitters. The frame's data of every resolved child, birth,
+    // collision and death (the children marked as sub-emitters: they never
+    // emit by their own schedule); the number of entries, 0 while the sub
+    // module is disabled.
+    static int SetupSubEmitters(ParticleSystem& system, ParticleSystemState& state);
+    // How many commands one frame of dt may record per child: the particles
+    // alive and born step by step, summed over the steps.
+    static uint64_t CalculateMaximumSubEmitterEmitCount(const ParticleSystem& system, const ParticleSystemState& state, float dt,
+                                                        bool fixedTimeStep);
+    // The recorded commands played into the children in recording order
+    // (commands naming no resolved child skipped); then none are left.
+    static void PlaybackSubEmitterCommandBuffer(ParticleSystem& system, ParticleSystemState& state, bool fixedTimeStep);
+    // One command's particles started in the child around the triggering
+    // particle, in its live or staging buffer, and aged by the parent time
+    // since the command was recorded. A child that is already taking a
+    // command (a chain of sub-emitters that comes back to it) drops the new
+    // one.
+    static void Emit(ParticleSystem& child, const SubEmitterEmitCommand& command, ParticleSystemEmitMode mode);
     static void StartParticles(ParticleSystem& system, ParticleSystemParticles& particles, float t, float dt, size_t numContinuous,
                                size_t amount, float frameOffset);
     static void StartModules(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
@@ -313,6 +332,8 @@ private:
     bool m_WarnedStepsLengthened;
     int m_LastSubSteps;
     int m_Update2Count;
+    // Set while a sub-emitter command starts particles in this system.
+    bool m_TakingSubEmission;
 
     void ThreadedCleanup();
 };

@@ -57,6 +57,12 @@ void ParticleSystemParticles::array_resize(size_t n)
     ForEachPresentChannel(*this, [n](auto& array) { array.resize_uninitialized(n); });
 }
 
+void ParticleSystemParticles::array_reserve(size_t n)
+{
+    if (n > position.capacity())
+        ForEachPresentChannel(*this, [n](auto& array) { array.reserve(n); });
+}
+
 void ParticleSystemParticles::SetUsesAxisOfRotation()
 {
     usesAxisOfRotation = true;

@@ -70,6 +70,9 @@ public:
     // room) and moves a view of outside memory into owned memory; shrinking
     // keeps the capacity. New elements are for the caller to set.
     void array_resize(size_t n);
+    // Room for n particles in every present array (the count unchanged), for
+    // callers that add few particles many times.
+    void array_reserve(size_t n);
 
     // Create the optional channels, sized to the count: every axis (0, 1, 0),
     // every speed 0. A channel once created is never dropped.

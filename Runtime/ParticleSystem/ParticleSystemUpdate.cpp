@@ -305,7 +305,7 @@ void ParticleSystem::SetupChannels()
 }
 
 void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, float dt,
-                             bool)
+                             bool fixedTimeStep)
 {
     const Vector3f previous = state.localToWorld.GetPosition();
     system.UpdateTransformState(state);
@@ -333,6 +333,11 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
             ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
     }
     system.SetupChannels();
+    // The job reads copies of the children's emission settings and records
+    // its births into the command buffer; the main thread plays them.
+    const int subEmitters = SetupSubEmitters(system, state);
+    if (state.recordSubEmits && subEmitters > 0)
+        AllocateSubEmitterCommandBuffer(state, subEmitters, CalculateMaximumSubEmitterEmitCount(system, state, dt, fixedTimeStep));
     // The job reads this snapshot of the wind zones: scripts may move them meanwhile.
     if (system.m_CollisionModule->GetEnabled())
         system.m_CollisionModule->AllocateAndCache(readOnlyState, state);
@@ -471,6 +476,8 @@ void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem& syst
                                                             ParticleSystemState& state, ParticleSystemParticles& particles,
                                                             size_t fromIndex, float dt)
 {
+    if (system.m_SubModule->GetEnabled())
+        SubModule::Update(readOnlyState, state, particles, fromIndex, particles.array_size(), dt);
     if (system.m_CollisionModule->GetEnabled())
         system.m_CollisionModule->Update(readOnlyState, state, particles, fromIndex, dt);
 }
@@ -565,6 +572,9 @@ void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemRe
         particles.position[i] += (particles.velocity[i] + particles.animatedVelocity[i]) * (f * dt);
         if (particles.usesRotationalSpeed)
             particles.rotation[i] += particles.rotationalSpeed[i] * (f * dt);
+        // A newborn particle may already give birth emissions.
+        if (system.m_SubModule->GetEnabled())
+            SubModule::Update(readOnlyState, state, particles, i, i + 1, f * dt);
         ++i;
     }
     particles.array_resize(count);
@@ -629,11 +639,16 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
     }
     MinMaxAABB box;
     const bool stretched = system.m_JobHasRenderer && system.m_JobRenderMode == kParticleRenderStretchedBillboard;
-    // The exact box for now: the closed-form one (CalculateProceduralBounds)
-    // holds every particle but changes the demo's pictures, which are checked
-    // against their references.
-    for (size_t i = 0; i < count; ++i)
-        box.Encapsulate(particles.position[i]);
+    // A system the closed form can rebuild takes the box of everything its
+    // settings can make: culled while unseen, it is seen again as soon as
+    // that box comes into view.
+    if (!stretched && state.supportsProcedural && !state.invalidateProcedural)
+        CalculateProceduralBounds(system, state, box);
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+            box.Encapsulate(particles.position[i]);
+    }
     // Stretched particles also reach back along their velocity.
     if (stretched)
     {
@@ -656,8 +671,9 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
     state.minMaxAABB = MinMaxAABB(box.m_Min - margin, box.m_Max + margin);
 }
 
-void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState& state, bool)
+void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState& state, bool fixedTimeStep)
 {
+    PlaybackSubEmitterCommandBuffer(system, state, fixedTimeStep);
     state.ClearSubEmitterCommandBuffer();
     CollisionModule::FreeCache(state);
     ExternalForcesModule::FreeCache(state);
@@ -778,6 +794,13 @@ void ParticleSystem::StartParticlesProcedural(ParticleSystem& system, ParticleSy
 void ParticleSystem::UpdateProcedural(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
                                       ParticleSystemParticles& particles)
 {
+    // Every record's particles in one allocation (growth takes exactly what
+    // is asked for): the buffer grows to the records' total once.
+    size_t total = 0;
+    for (const ParticleSystemEmitReplay& replay : state.emitReplay)
+        total += static_cast<size_t>(std::max(replay.particlesToEmit, 0));
+    if (total > particles.array_size())
+        particles.array_resize(total);
     particles.array_resize(0);
     const Matrix4x4f& emitMatrix = Matrix4x4f::identity;
     const MinMaxCurve& speed = system.m_InitialModule.GetSpeedCurve();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 
 namespace
@@ -77,10 +78,13 @@ void CalculatePositionAndVelocity(Vector3f& position, Vector3f& velocity, const 
     }
 }
 
-void KillParticle(const ParticleSystemReadOnlyState&, ParticleSystemState&, ParticleSystemParticles& particles, size_t index, size_t& count)
+void KillParticle(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles,
+                  size_t index, size_t& count)
 {
     if (count == 0 || index >= count)
         return;
+    RecordEmitAtEvent(state.deathSubEmitters, state.numDeathSubEmitters, readOnlyState, state, particles, kParticleSystemSubTypeDeath,
+                      index);
     particles.element_assign(index, count - 1);
     --count;
 }

@@ -12,11 +12,15 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/ColorModule.h"
 #include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -40,6 +44,12 @@ const char* const kDemoBurstParticlesName = "Demo Particles Burst";
 const char* const kDemoMeshParticlesName = "Demo Particles Meshes";
 const char* const kDemoRingParticlesName = "Demo Particles Ring";
 const char* const kDemoSmokeParticlesName = "Demo Particles Smoke";
+const char* const kDemoFlameParticlesName = "Demo Particles Flame";
+const char* const kDemoRocketParticlesName = "Demo Particles Rockets";
+const char* const kDemoRocketTrailParticlesName = "Demo Particles Rocket Trail";
+const char* const kDemoRocketBurstParticlesName = "Demo Particles Rocket Burst";
+const char* const kDemoBouncingParticlesName = "Demo Particles Bouncing Sparks";
+const char* const kDemoCollisionPlaneName = "Demo Particles Collision Plane";
 const char* const kDemoParticleShaderName = "Orvik/Particle";
 
 namespace
@@ -50,6 +60,8 @@ enum ParticleAssetIndex
     kParticleDot,
     kParticleMaterial,
     kParticleMeshMaterial,
+    kParticleFlameSheet,
+    kParticleFlameMaterial,
 };
 
 Object* s_ParticleAssets[kDemoParticleAssetCount] = {};
@@ -71,6 +83,64 @@ Texture2D* MakeSoftDot()
             const float a = d >= 1.0f ? 0.0f : (d <= 0.4f ? 1.0f : 1.0f - (d - 0.4f) / 0.6f);
             pixels[size_t(y) * size + x] = ColorRGBA32(255, 255, 255, uint8_t(255.0f * a));
         }
+    texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+    return texture;
+}
+
+// Digits of three by five cells, the top row first.
+const char* const kSheetDigits[10][5] = {
+    {"111", "101", "101", "101", "111"}, {"010", "110", "010", "010", "111"}, {"111", "001", "111", "100", "111"},
+    {"111", "001", "111", "001", "111"}, {"101", "101", "111", "001", "001"}, {"111", "100", "111", "001", "111"},
+    {"111", "100", "111", "101", "111"}, {"111", "001", "001", "001", "001"}, {"111", "101", "111", "101", "111"},
+    {"111", "101", "111", "001", "111"},
+};
+
+// A sheet of 4 × 4 frames of 16 × 16 texels, numbered 0 to 15 from the top
+// left, each a soft disc from yellow (0) to red (15) with its number in dark
+// cells of two texels.
+Texture2D* MakeFlameSheet()
+{
+    const int size = 64, tile = 16;
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+    texture->Reset();
+    texture->SetName("DemoParticleFlameSheet");
+    texture->InitTexture(size, size, kTexFormatRGBA32);
+    std::vector<ColorRGBA32> pixels(size * size, ColorRGBA32(0, 0, 0, 0));
+    for (int frame = 0; frame < 16; ++frame)
+    {
+        // Row 0 of the sheet is the top of the texture, whose rows start at the bottom.
+        const int x0 = tile * (frame % 4), y0 = size - tile * (frame / 4 + 1);
+        const float heat = float(frame) / 15.0f;
+        const ColorRGBA32 flame(255, uint8_t(230.0f - 180.0f * heat), uint8_t(90.0f - 80.0f * heat), 255);
+        for (int y = 0; y < tile; ++y)
+            for (int x = 0; x < tile; ++x)
+            {
+                const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+                const float d = std::sqrt(dx * dx + dy * dy) / 8.0f;
+                ColorRGBA32 c = flame;
+                c.a = uint8_t(d >= 1.0f ? 0.0f : 255.0f * (d <= 0.6f ? 1.0f : 1.0f - (d - 0.6f) / 0.4f));
+                pixels[size_t(y0 + y) * size + x0 + x] = c;
+            }
+        const std::string number = std::to_string(frame);
+        const int width = int(number.size()) * 6 + (int(number.size()) - 1) * 2;
+        int left = x0 + (tile - width) / 2;
+        for (char digit : number)
+        {
+            for (int row = 0; row < 5; ++row)
+                for (int column = 0; column < 3; ++column)
+                {
+                    if (kSheetDigits[digit - '0'][row][column] != '1')
+                        continue;
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        const int x = left + 2 * column + k % 2;
+                        const int y = y0 + 12 - 2 * row - k / 2;
+                        pixels[size_t(y) * size + x] = ColorRGBA32(60, 10, 0, 255);
+                    }
+                }
+            left += 8;
+        }
+    }
     texture->SetPixels32(0, pixels.data(), int(pixels.size()));
     return texture;
 }
@@ -97,6 +167,15 @@ Object** ParticleAssets()
         meshMaterial->ResetWithShader(shader);
         meshMaterial->SetName("DemoParticleMeshMaterial");
         s_ParticleAssets[kParticleMeshMaterial] = meshMaterial;
+        // The flame's numbered sheet.
+        Texture2D* sheet = MakeFlameSheet();
+        s_ParticleAssets[kParticleFlameSheet] = sheet;
+        Material* flameMaterial = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+        flameMaterial->ResetWithShader(shader);
+        flameMaterial->SetName("DemoParticleFlameMaterial");
+        flameMaterial->GetSavedProperties().m_TexEnvs[Kromel::FastPropertyName("_MainTex")].m_Texture =
+            PPtr<Texture>(sheet->GetInstanceID());
+        s_ParticleAssets[kParticleFlameMaterial] = flameMaterial;
     }
     return s_ParticleAssets;
 }
@@ -227,6 +306,8 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     SetLook(fountain, kDemoParticleFirstSeed + 4, 1.6f, 5.0f, 0.35f);
     fountain.SetEmissionRate(60.0f);
     fountain.SetGravityModifier(0.5f);
+    // Full from the first frame: a looping cycle simulated before it plays.
+    fountain.GetReadOnlyState().prewarm = true;
     fountain.SetStartColor(ColorRGBAf(0.55f, 0.8f, 1.0f, 0.9f));
     fountain.GetShapeModule().type = ShapeModule::kConeBase;
     fountain.GetShapeModule().angle = 12.0f;
@@ -365,6 +446,89 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     smoke.GetSizeModule().curve = DemoLine(0.5f, 2.0f);
     SetUpRenderer(RendererOf(smoke), kParticleRenderBillboard, kParticleSortByDistance);
     writer.AddObject(nextID++, smoke);
+
+    // A flame that plays through its numbered 4 × 4 sheet over each
+    // particle's life while turning.
+    ParticleSystem& flame = AddSystemObject(writer, nextID, roots, kDemoFlameParticlesName, Vector3f(-2.7f, 0.6f, -4.0f));
+    flame.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(flame, kDemoParticleFirstSeed + 15, 1.6f, 0.6f, 0.7f);
+    flame.SetEmissionRate(6.0f);
+    flame.GetShapeModule().angle = 5.0f;
+    flame.GetShapeModule().radius = 0.1f;
+    UVModule& sheet = flame.GetUVModule();
+    sheet.SetEnabled(true);
+    sheet.tilesX = 4;
+    sheet.tilesY = 4;
+    sheet.frameOverTime = DemoLine(0.0f, 1.0f);
+    RotationModule& turn = flame.GetRotationModule();
+    turn.SetEnabled(true);
+    turn.curve = DemoConstant(1.5f);
+    RendererOf(flame).SetMaterial(PPtr<Material>(ParticleAssets()[kParticleFlameMaterial]->GetInstanceID()), 0);
+    writer.AddObject(nextID++, flame);
+
+    // Fireworks: rockets up a narrow cone, each leaving a trail while it
+    // flies and bursting into 30 sparks where it dies. The trail and the
+    // burst simulate in world space and play only what the rockets give them.
+    ParticleSystem& trail = AddSystemObject(writer, nextID, roots, kDemoRocketTrailParticlesName, Vector3f(2.6f, -1.8f, -4.0f));
+    SetLook(trail, kDemoParticleFirstSeed + 12, 0.35f, 0.2f, 0.1f);
+    trail.SetEmissionRate(30.0f);
+    trail.SetSimulationSpace(1);
+    trail.SetPlayOnAwake(false);
+    trail.SetStartColor(ColorRGBAf(1.0f, 0.85f, 0.5f, 0.8f));
+    trail.GetShapeModule().type = ShapeModule::kSphereVolume;
+    trail.GetShapeModule().radius = 0.03f;
+    writer.AddObject(nextID++, trail);
+    ParticleSystem& rocketBurst = AddSystemObject(writer, nextID, roots, kDemoRocketBurstParticlesName, Vector3f(2.6f, -1.8f, -4.0f));
+    SetLook(rocketBurst, kDemoParticleFirstSeed + 13, 0.9f, 2.2f, 0.15f);
+    rocketBurst.SetEmissionRate(0.0f);
+    rocketBurst.SetSimulationSpace(1);
+    rocketBurst.SetPlayOnAwake(false);
+    rocketBurst.SetGravityModifier(0.3f);
+    rocketBurst.SetStartColor(ColorRGBAf(0.6f, 1.0f, 0.9f, 1.0f));
+    rocketBurst.GetShapeModule().type = ShapeModule::kSphereSurface;
+    rocketBurst.GetShapeModule().radius = 0.05f;
+    ParticleSystemEmissionData& sparksOfRocket = rocketBurst.GetEmissionModule().GetEmissionData();
+    sparksOfRocket.burstCount = 1;
+    sparksOfRocket.burstTime[0] = 0.0f;
+    sparksOfRocket.burstParticleCount[0] = 30;
+    writer.AddObject(nextID++, rocketBurst);
+    ParticleSystem& rockets = AddSystemObject(writer, nextID, roots, kDemoRocketParticlesName, Vector3f(2.6f, -1.8f, -4.0f));
+    rockets.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(rockets, kDemoParticleFirstSeed + 11, 0.9f, 5.5f, 0.15f);
+    rockets.SetEmissionRate(2.5f);
+    rockets.SetGravityModifier(0.5f);
+    rockets.SetStartColor(ColorRGBAf(1.0f, 0.95f, 0.8f, 1.0f));
+    rockets.GetShapeModule().angle = 10.0f;
+    rockets.GetShapeModule().radius = 0.1f;
+    SubModule& stages = rockets.GetSubModule();
+    stages.SetEnabled(true);
+    stages.subEmitters[0] = PPtr<Object>(trail.GetInstanceID());
+    stages.subEmitters[4] = PPtr<Object>(rocketBurst.GetInstanceID());
+    writer.AddObject(nextID++, rockets);
+
+    // Sparks that bounce off a plane at the ground's height, losing a
+    // little of their speed each time.
+    Orvik::GameObject& planeObject = CreateGameObject(kDemoCollisionPlaneName, "Transform", nullptr);
+    planeObject.GetTransform().SetPosition(Vector3f(-2.4f, -3.3f, -4.0f));
+    roots.push_back(&planeObject);
+    writer.AddObject(nextID++, planeObject);
+    writer.AddObject(nextID++, planeObject.GetTransform());
+    ParticleSystem& bouncing = AddSystemObject(writer, nextID, roots, kDemoBouncingParticlesName, Vector3f(-2.4f, -2.2f, -4.0f));
+    bouncing.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(bouncing, kDemoParticleFirstSeed + 14, 2.0f, 3.0f, 0.12f);
+    bouncing.SetEmissionRate(40.0f);
+    bouncing.SetGravityModifier(1.0f);
+    bouncing.SetStartColor(ColorRGBAf(1.0f, 0.6f, 0.2f, 1.0f));
+    bouncing.GetShapeModule().angle = 30.0f;
+    bouncing.GetShapeModule().radius = 0.1f;
+    CollisionModule& bounce = bouncing.GetCollisionModule();
+    bounce.SetEnabled(true);
+    bounce.type = CollisionModule::kCollisionPlanes;
+    bounce.planes[0] = PPtr<Object>(planeObject.GetTransform().GetInstanceID());
+    bounce.bounce = 0.6f;
+    bounce.dampen = 0.1f;
+    bounce.particleRadius = 0.05f;
+    writer.AddObject(nextID++, bouncing);
 }
 
 void MapDemoParticleAssets(SerializedFileWriter& writer)

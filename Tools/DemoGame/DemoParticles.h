@@ -6,7 +6,11 @@
 // looping burst from a sphere's surface, mesh particles over the demo's cube
 // and sphere, a flat ring from a circle's rim, and a smoke column that rises
 // by a velocity curve, drifts by a force, is held back by a speed limit and
-// is blown by the scene's wind zones. The fountain fades from white to
+// is blown by the scene's wind zones; a flame that plays through a numbered
+// 4 × 4 sheet while turning; fireworks, rockets that leave a trail
+// (a birth sub-emitter) and burst into 30 sparks where they die (a death
+// sub-emitter), and sparks that bounce off a plane at the ground's height.
+// The fountain prewarms, so it is full from the first frame; it fades from white to
 // orange and transparent and grows over its particles' life; the sparks take
 // their colour and size from their speed. All draw with the
 // particle material (the particle shader over a soft dot; the mesh
@@ -34,19 +38,27 @@ extern const char* const kDemoBurstParticlesName;         // "Demo Particles Bur
 extern const char* const kDemoMeshParticlesName;          // "Demo Particles Meshes"
 extern const char* const kDemoRingParticlesName;          // "Demo Particles Ring"
 extern const char* const kDemoSmokeParticlesName;         // "Demo Particles Smoke"
+extern const char* const kDemoFlameParticlesName;         // "Demo Particles Flame"
+extern const char* const kDemoRocketParticlesName;        // "Demo Particles Rockets"
+extern const char* const kDemoRocketTrailParticlesName;   // "Demo Particles Rocket Trail" (its birth sub-emitter)
+extern const char* const kDemoRocketBurstParticlesName;   // "Demo Particles Rocket Burst" (its death sub-emitter)
+extern const char* const kDemoBouncingParticlesName;      // "Demo Particles Bouncing Sparks"
+extern const char* const kDemoCollisionPlaneName;         // "Demo Particles Collision Plane"
 extern const char* const kDemoParticleShaderName;         // "Orvik/Particle"
 // The world-space system sits on the spinner ("Demo Spinner").
 
-constexpr int kDemoParticleSystemCount = 11;
-// The game objects of their own (the spinner carries the fourth).
-constexpr int kDemoParticleGameObjectCount = 10;
+constexpr int kDemoParticleSystemCount = 16;
+// The game objects of their own (the spinner carries the fourth), and the
+// collision plane's.
+constexpr int kDemoParticleGameObjectCount = 16;
 
 enum
 {
-    // The shader, the soft dot, the material and the mesh particles'
-    // untextured material in "sharedassets0.assets".
+    // The shader, the soft dot, the material, the mesh particles'
+    // untextured material, the flame's numbered sheet and its material in
+    // "sharedassets0.assets".
     kDemoParticleFirstLocalID = 2600,
-    kDemoParticleAssetCount = 4,
+    kDemoParticleAssetCount = 6,
 };
 // The seed of the first system; the others take the next ones.
 constexpr unsigned kDemoParticleFirstSeed = 4101;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemUtils.h"
 #include "Runtime/Transform/Transform.h"
@@ -177,7 +178,7 @@ void WorldCollision(CollisionInfo& info, const ParticleSystemReadOnlyState& read
         ReadCache(readOnlyState, state, particles, parameters, info, windowEnd, count, dt);
 }
 
-void CalculateCollisionResponse(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state,
+void CalculateCollisionResponse(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
                                 ParticleSystemParticles& particles, size_t i, const ParticleSystemCollisionParameters& parameters,
                                 const Vector3f& P, const Vector3f& V, const Vector3f& H, const Vector3f& N, int colliderInstanceID,
                                 int rigidBodyOrColliderInstanceID)
@@ -191,6 +192,8 @@ void CalculateCollisionResponse(const ParticleSystemReadOnlyState& readOnlyState
     const Vector3f w = (V + N * f) * parameters.oneMinusDampen;
     const float g = Dot(N, w);
     particles.velocity[i] = w - N * (g * parameters.oneMinusBounce) - particles.animatedVelocity[i];
+    RecordEmitAtEvent(state.collisionSubEmitters, state.numCollisionSubEmitters, readOnlyState, state, particles,
+                      kParticleSystemSubTypeCollision, i);
     particles.lifetime[i] -= parameters.energyLossOnCollision * particles.startLifetime[i];
     if (particles.usesCollisionEvents && colliderInstanceID != 0)
     {

@@ -58,7 +58,9 @@ struct GeneralForceCurves
     }
 };
 
-template <class Curves>
+// kSingle: every axis holds one curve (its lower curve is the upper one), so
+// no random value is drawn and only the upper curves are evaluated.
+template <bool kSingle, class Curves>
 void UpdateProceduralTpl(const Curves& curves, ParticleSystemParticles& particles, const Matrix4x4f& matrix, bool transform)
 {
     const size_t count = particles.array_size();
@@ -66,9 +68,21 @@ void UpdateProceduralTpl(const Curves& curves, ParticleSystemParticles& particle
     {
         const float lifetime = particles.startLifetime[i];
         const float t = NormalizedAge(particles.lifetime[i], lifetime);
-        const Vector3f r = Random3FromSeed(particles.randomSeed[i], kForceRandomOffset);
-        Vector3f position(curves.Position(0, t, r.x), curves.Position(1, t, r.y), curves.Position(2, t, r.z));
-        Vector3f velocity(curves.Velocity(0, t, r.x), curves.Velocity(1, t, r.y), curves.Velocity(2, t, r.z));
+        Vector3f position, velocity;
+        if constexpr (kSingle)
+        {
+            for (int a = 0; a < 3; ++a)
+            {
+                position[a] = curves.twice[a].max.EvaluateDoubleIntegrated(t);
+                velocity[a] = curves.once[a].max.EvaluateIntegrated(t);
+            }
+        }
+        else
+        {
+            const Vector3f r = Random3FromSeed(particles.randomSeed[i], kForceRandomOffset);
+            position = Vector3f(curves.Position(0, t, r.x), curves.Position(1, t, r.y), curves.Position(2, t, r.z));
+            velocity = Vector3f(curves.Velocity(0, t, r.x), curves.Velocity(1, t, r.y), curves.Velocity(2, t, r.z));
+        }
         position *= lifetime * lifetime;
         velocity *= lifetime;
         if (transform)
@@ -142,7 +156,10 @@ void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& readOnlySt
             curves.twice[a].DoubleIntegrate();
             curves.once[a].Integrate();
         }
-        UpdateProceduralTpl(curves, particles, matrix, transform);
+        if (!IsForceRandomState(x.minMaxState) && !IsForceRandomState(y.minMaxState) && !IsForceRandomState(z.minMaxState))
+            UpdateProceduralTpl<true>(curves, particles, matrix, transform);
+        else
+            UpdateProceduralTpl<false>(curves, particles, matrix, transform);
         return;
     }
     GeneralForceCurves curves;
@@ -153,7 +170,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& readOnlySt
         curves.twice[a].DoubleIntegrate();
         curves.once[a].Integrate();
     }
-    UpdateProceduralTpl(curves, particles, matrix, transform);
+    UpdateProceduralTpl<false>(curves, particles, matrix, transform);
 }
 
 void ForceModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& localToWorld, float maxLifetime) const

@@ -106,6 +106,9 @@ void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& readOn
 {
     const float u = replay.t / readOnlyState.lengthInSec;
     const Matrix4x4f emitMatrix = readOnlyState.moveWithTransform ? Matrix4x4f::identity : state.localToWorld;
+    // Room for the whole record at once; what does not live is cut off after.
+    size_t index = particles.array_size();
+    particles.array_resize(index + static_cast<size_t>(std::max(replay.particlesToEmit, 0)));
     for (int i = 0; i < replay.particlesToEmit; ++i)
     {
         const StartDraw draw = Draw(m_Random);
@@ -119,15 +122,15 @@ void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& readOn
             remaining -= (static_cast<float>(i) + replay.emissionOffset) * replay.emissionGap;
         if (!(remaining >= 0.0f))
             continue;
-        const size_t index = particles.array_size();
-        particles.array_resize(index + 1);
         particles.lifetime[index] = remaining;
         particles.startLifetime[index] = startLifetime;
         particles.size[index] = RaiseParticleSetting(size, 0.0f);
         particles.rotation[index] = rotation;
         particles.color[index] = color;
         FillParticle(particles, index, emitMatrix, m_Random);
+        ++index;
     }
+    particles.array_resize(index);
 }
 
 void InitialModule::CheckConsistency()

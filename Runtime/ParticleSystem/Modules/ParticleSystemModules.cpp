@@ -146,6 +146,20 @@ int SubModule::GetSubEmitterPtrs(ParticleSystem* out[kNumSubEmitters]) const
     return count;
 }
 
+int SubModule::GetSubEmitterPtrsOfType(int type, ParticleSystem* out[2]) const
+{
+    out[0] = out[1] = nullptr;
+    if (type < kParticleSystemSubTypeBirth || type > kParticleSystemSubTypeDeath)
+        return 0;
+    int count = 0;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (Object* object = ResolveOfClass(subEmitters[type * 2 + i], CLASS_ParticleSystem))
+            out[count++] = static_cast<ParticleSystem*>(object);
+    }
+    return count;
+}
+
 int SubModule::GetSubEmitterTypeCount(int subType) const
 {
     if (subType < kParticleSystemSubTypeBirth || subType > kParticleSystemSubTypeDeath)

@@ -17,6 +17,15 @@ enum ParticleSystemSubType
     kParticleSystemSubTypeDeath = 2,
 };
 
+// Where a sub-emitter command's particles go: the child's live buffer (the
+// playback after the jobs) or its staging buffer (emission at once, merged
+// at the child's next safe point).
+enum ParticleSystemEmitMode
+{
+    kParticleSystemEmitLive = 0,
+    kParticleSystemEmitStaging = 1,
+};
+
 // One child of one type, per frame, in the temporary allocator; its rate
 // curve owns its key arrays.
 struct ParticleSystemSubEmitterData

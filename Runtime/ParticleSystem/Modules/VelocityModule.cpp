@@ -98,6 +98,37 @@ void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& readOnl
         axes.curves.z.Integrate();
     }
     const size_t count = particles.array_size();
+    const MinMaxCurve* axisCurves[3] = {&x, &y, &z};
+    const MinMaxOptimizedPolyCurves* integrated[3] = {&axes.curves.optimizedX, &axes.curves.optimizedY, &axes.curves.optimizedZ};
+    bool single = axes.optimized;
+    for (int a = 0; a < 3; ++a)
+        single = single && (axisCurves[a]->minMaxState == kMinMaxCurve || axisCurves[a]->minMaxState == kMinMaxScalar);
+    if (single)
+    {
+        // One curve per axis: its lower curve is the upper one, so no random
+        // value is drawn and only the upper curve is evaluated.
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float lifetime = particles.startLifetime[i];
+            const float t = NormalizedAge(particles.lifetime[i], lifetime);
+            Vector3f offset, velocity;
+            for (int a = 0; a < 3; ++a)
+            {
+                offset[a] = integrated[a]->max.EvaluateIntegrated(t);
+                velocity[a] =
+                    axisCurves[a]->minMaxState == kMinMaxScalar ? axisCurves[a]->scalar : axisCurves[a]->polyCurves.max.Evaluate(t);
+            }
+            offset *= lifetime;
+            if (transform)
+            {
+                offset = matrix.MultiplyVector3(offset);
+                velocity = matrix.MultiplyVector3(velocity);
+            }
+            particles.position[i] += offset;
+            particles.animatedVelocity[i] += velocity;
+        }
+        return;
+    }
     for (size_t i = 0; i < count; ++i)
     {
         const float lifetime = particles.startLifetime[i];

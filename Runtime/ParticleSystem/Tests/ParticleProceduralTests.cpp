@@ -164,6 +164,31 @@ TEST(ParticleClosedForm, TheRecordsRebuildWhatTheSameFastForwardInStepsGives)
     }
 }
 
+TEST(ParticleClosedForm, ASystemItCanRebuildIsBoundedByItsSettingsAndAnotherByItsParticles)
+{
+    ParticleTestWorld world;
+    ParticleSystem& system = ClosedFormSystem(world, 0, "Bounded");
+    ParticleSystem::Update(system, 0.3f, false, false);
+    ASSERT_GT(system.GetParticleCount(), 0u);
+    MinMaxAABB settings;
+    ParticleSystem::CalculateProceduralBounds(system, system.GetState(), settings);
+    const MinMaxAABB& box = system.GetState().minMaxAABB;
+    // The box of the settings, widened by the same size margin on every side.
+    const Vector3f margin = settings.m_Min - box.m_Min;
+    EXPECT_GT(margin.x, 0.0f);
+    ExpectVectorNear(Vector3f(margin.x, margin.x, margin.x), margin, 1e-5f);
+    ExpectVectorNear(settings.m_Max + margin, box.m_Max, 1e-5f);
+
+    // A setter's change: the particles' own box.
+    system.SetStartSpeed(3.0f);
+    ParticleSystem::Update(system, 0.02f, false, false);
+    MinMaxAABB exact;
+    for (size_t i = 0; i < system.GetParticleCount(); ++i)
+        exact.Encapsulate(system.GetParticles().position[i]);
+    ExpectVectorNear(exact.m_Min - margin, system.GetState().minMaxAABB.m_Min, 1e-5f);
+    ExpectVectorNear(exact.m_Max + margin, system.GetState().minMaxAABB.m_Max, 1e-5f);
+}
+
 TEST(ParticleClosedForm, RecordsWhoseParticlesDiedAreRemoved)
 {
     ParticleTestWorld world;

@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
@@ -26,6 +27,22 @@ ParticleSystemRenderer& AddRenderer(ParticleTestWorld& world, ParticleSystem& sy
     renderer.Reset();
     return renderer;
 }
+
+// The global scene for a test's renderers, made when the test program has none.
+struct RendererSceneScope
+{
+    RendererSceneScope() : made(Orvik::GetScenePtr() == nullptr)
+    {
+        if (made)
+            Orvik::Scene::InitializeClass();
+    }
+    ~RendererSceneScope()
+    {
+        if (made)
+            Orvik::Scene::CleanupClass();
+    }
+    bool made;
+};
 
 Mesh& NewRendererMesh(const std::vector<std::vector<uint16_t>>& submeshes, GfxPrimitiveType topology = kPrimitiveTriangles)
 {
@@ -217,6 +234,44 @@ TEST(ParticleRenderer, BecomingVisibleShowsACulledSystemAgain)
     EXPECT_TRUE(system.GetState().culled);
     renderer.RendererBecameVisible();
     EXPECT_FALSE(system.GetState().culled);
+}
+
+TEST(ParticleRenderer, GoingUnseenCullsOnlyASystemTheClosedFormCanRebuild)
+{
+    struct Case
+    {
+        const char* name;
+        int renderMode;
+        bool worldSpace;
+        bool culls;
+    } cases[] = {
+        {"billboards", kParticleRenderBillboard, false, true},
+        {"stretched", kParticleRenderStretchedBillboard, false, false},
+        {"world space", kParticleRenderBillboard, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RendererSceneScope scene;
+        ParticleTestWorld world;
+        ParticleSystem& system = world.MakeSystem();
+        ParticleSystemRenderer& renderer = AddRenderer(world, system);
+        renderer.GetData().renderMode = c.renderMode;
+        system.GetReadOnlyState().moveWithTransform = !c.worldSpace;
+        system.SetEmissionRate(20.0f);
+        system.GetState().supportsProcedural = ParticleSystem::DetermineSupportsProcedural(system);
+        system.Play();
+        ParticleSystem::Update(system, 0.5f, false, false);
+        Renderer::UpdateAllRenderersInternal();
+        ASSERT_TRUE(renderer.IsInScene());
+        ASSERT_GT(system.GetParticleCount(), 0u);
+        renderer.RendererBecameInvisible();
+        EXPECT_EQ(c.culls, system.GetState().culled);
+        EXPECT_EQ(c.culls, system.GetParticleCount() == 0);
+        renderer.RendererBecameVisible();
+        EXPECT_FALSE(system.GetState().culled);
+        EXPECT_GT(system.GetParticleCount(), 0u) << "seen again, it is caught up";
+    }
 }
 
 TEST(ParticleRenderer, ASmartResetSystemGetsOneRendererWithAnEmptyMaterialSlot)
