@@ -54,6 +54,7 @@
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
+#include "Tools/DemoGame/DemoAnimation.h"
 #include "Tools/DemoGame/DemoAudio.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
@@ -722,6 +723,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);
     AddDemoParticleAssetsToSharedAssets(writer, *preload);
+    AddDemoAnimationAssetsToSharedAssets(writer, *preload);
     AddDemoFlareAssetsToSharedAssets(writer, *preload);
     if (options.uiScene)
         AddDemoUIAssetsToSharedAssets(writer, *preload);
@@ -858,6 +860,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoPhysicsAssets();
     ReleaseDemoPhysicsTerrainAssets();
     ReleaseDemoAudioAssets();
+    ReleaseDemoAnimationAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;
