@@ -174,7 +174,8 @@ void DestroyHuman(Human* human, memory::Allocator& allocator);
 
 // What a loader checks once before the passes use a human from data: its
 // skeleton and reference pose valid, every required bone mapped, every bone
-// and hand bone -1 or a node of the skeleton (a body bone's node with axes),
+// and hand bone -1 or a node of the skeleton (a body bone's node with axes
+// and a parent),
 // every collider index -1 or
 // below the collider count, each hand flag only with its hand, and finite
 // masses with a positive sum.
