@@ -14,6 +14,7 @@
 #include "Runtime/Export/AvatarBindings.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
