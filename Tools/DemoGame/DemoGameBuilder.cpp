@@ -3,7 +3,7 @@
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
 //                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>] [--no-skinned-cylinder]
 //                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene] [--render-texture-scene]
-//                     [--lights-scene] [--drawing-scene] [--navigation-scene] [--audio-scene]
+//                     [--lights-scene] [--drawing-scene] [--navigation-scene] [--audio-scene] [--animation-scene]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -33,7 +33,9 @@
 // data) and its three other levels; --physics2d-scene the 2D physics scene
 // (a camera whose script DemoPhysics2D logs the positions of four sprites
 // with 2D bodies every fixed step); --audio-scene the audio scene (a camera
-// with the listener, and the music source with its fading script filter).
+// with the listener, and the music source with its fading script filter);
+// --animation-scene the animation scene (a camera whose script DemoAvatar
+// builds avatars from a humanoid rig, and the avatar the builder made from it).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +58,7 @@ int main(int argc, char** argv)
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
                      "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
-                     "[--physics-scene] [--physics2d-scene] [--audio-scene]\n",
+                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--animation-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -98,6 +100,8 @@ int main(int argc, char** argv)
             options.physicsScene = true;
         else if (std::strcmp(argv[i], "--physics2d-scene") == 0)
             options.physics2DScene = true;
+        else if (std::strcmp(argv[i], "--animation-scene") == 0)
+            options.animationScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

@@ -183,6 +183,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {"Assets/Physics2D.scene", {"DemoPhysics2D"}};
     if (options.audioScene)
         return {"Assets/Audio.scene", {}};
+    if (options.animationScene)
+        return {"Assets/Animation.scene", {"DemoAvatar"}};
     return {"Assets/Demo.scene", {"DemoLogger", "DemoDriver"}};
 }
 
@@ -208,7 +210,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
                        options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene ||
-                       options.audioScene;
+                       options.audioScene || options.animationScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -376,6 +378,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The 2D physics scene: its camera (carrying the script) and its sprites.
     if (options.physics2DScene)
         AddDemoPhysics2DSceneToScene(writer, nextID, roots);
+    // The animation scene: its camera (carrying the script), the rig and its avatar.
+    bool sceneBuilt = true;
+    if (options.animationScene)
+        sceneBuilt = AddDemoAnimationToScene(writer, nextID, roots, error);
     // The physics scene's bodies and colliders beside the demo scene's objects.
     if (options.physicsScene && !plain)
         AddDemoPhysicsSceneToScene(writer, nextID, roots);
@@ -667,7 +673,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     if (options.corruptMainData)
         writer.GetOverrides().truncateFile = 40;
     bool written;
-    if (options.firstChildComponentCount.has_value() && firstChildID != 0)
+    if (!sceneBuilt)
+        written = false;
+    else if (options.firstChildComponentCount.has_value() && firstChildID != 0)
     {
         std::vector<UInt8> bytes;
         written = writer.Write(bytes, error) &&

@@ -109,6 +109,10 @@ struct DemoGameOptions
     // (Tools/DemoGame/DemoPhysics2DScene.h): a camera carrying the script
     // DemoPhysics2D and four sprites with 2D bodies.
     bool physics2DScene = false;
+    // The animation scene in place of the demo scene
+    // (Tools/DemoGame/DemoAnimation.h): a camera carrying the script
+    // DemoAvatar, a humanoid rig and the avatar built from it.
+    bool animationScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.
