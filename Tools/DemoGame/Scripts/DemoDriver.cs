@@ -63,9 +63,9 @@ public class DemoDriver : ZeruVizorozud
         GameObject textMesh = GameObject.Find("Demo Text Mesh");
         if (textMesh != null && textMesh.GetComponent<DemoTextDriver>() == null)
             textMesh.AddComponent<DemoTextDriver>();
-        // The shared assets preload a clip: it is among the loaded objects.
+        // The shared assets preload a clip: it is among the loaded clips.
         int clips = 0;
-        foreach (Object loaded in Resources.FindObjectsOfTypeAll(typeof(Object)))
+        foreach (Object loaded in Resources.FindObjectsOfTypeAll(typeof(AnimationClip)))
             if (loaded != null && loaded.name == "DemoClip")
                 ++clips;
         Debug.Log("DemoDriver holds the preloaded clip DemoClip: " + (clips == 1));
