@@ -66,7 +66,7 @@ namespace OrvikEngine
     [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorTransitionInfo { public int fullPath, userName, name; public float normalizedTime; public bool anyState; public int transitionType; }
     [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorClipInfo { public int clipInstanceID; public float weight; }
     [StructLayout(LayoutKind.Sequential)] public partial struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; public int transformModified; }
-    [StructLayout(LayoutKind.Sequential)] public partial struct HumanBone { public string m_BoneName, m_HumanName; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct HumanBone { public string m_BoneName, m_HumanName; public HumanLimit limit; }
     [StructLayout(LayoutKind.Sequential)] public partial struct UIVertex { public Vector3 position, normal; public Color32 color; public Vector2 uv0, uv1; public Vector4 tangent; }
     [StructLayout(LayoutKind.Sequential)] public partial struct UICharInfo { public Vector2 cursorPos; public float charWidth; }
     [StructLayout(LayoutKind.Sequential)] public partial struct UILineInfo { public int startCharIdx, height; }

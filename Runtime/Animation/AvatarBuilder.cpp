@@ -384,10 +384,19 @@ std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOp
     gaitrix::memory::ChainedAllocator allocator(kBuilderBlockSize);
     std::map<UInt32, OrvikStr> tos;
     const UInt32 count = static_cast<UInt32>(transforms.size());
+    // Every piece comes from the chain; when one cannot be had the build
+    // stops and the avatar stays as it was.
+    const auto outOfMemory = [&]()
+    {
+        allocator.Release();
+        return Format("AvatarBuilder '%s': %s", gameObject.GetName(), "not enough memory to build the avatar");
+    };
 
     // The avatar skeleton: one node per listed transform.
     Skeleton* skeleton = gaitrix::skeleton::CreateSkeleton(count, 0, allocator);
     UInt32* nameIDs = count > 0 ? gaitrix::memory::ConstructArray<UInt32>(count, allocator) : nullptr;
+    if (skeleton == nullptr || (count > 0 && nameIDs == nullptr))
+        return outOfMemory();
     for (UInt32 i = 0; i < count; ++i)
     {
         skeleton->m_Node[i].m_ParentId = FindTransformIndex(transforms, transforms[i].m_Transform->GetParent());
@@ -399,6 +408,8 @@ std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOp
     // The T-pose: the skeleton bones named like listed transforms, the
     // first listed one of a name winning.
     SkeletonPose* tpose = gaitrix::skeleton::CreateSkeletonPose(*skeleton, allocator);
+    if (tpose == nullptr)
+        return outOfMemory();
     if (options.m_ReadLocalPose)
         ReadFromLocalTransformToSkeletonPose(*tpose, transforms);
     const std::vector<SkeletonBone>& bones = description.m_Skeleton;
@@ -411,9 +422,10 @@ std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOp
             tpose->m_X[index + 1] = BoneX(bones[i]);
     }
     SkeletonPose* globalTPose = gaitrix::skeleton::CreateSkeletonPose(*skeleton, allocator);
-    gaitrix::skeleton::SkeletonPoseComputeGlobal(*skeleton, *tpose, *globalTPose);
-
     SkeletonPose* defaultPose = gaitrix::skeleton::CreateSkeletonPose(*skeleton, allocator);
+    if (globalTPose == nullptr || defaultPose == nullptr)
+        return outOfMemory();
+    gaitrix::skeleton::SkeletonPoseComputeGlobal(*skeleton, *tpose, *globalTPose);
     ReadFromLocalTransformToSkeletonPose(*defaultPose, transforms);
 
     gaitrix::human::Human* human = nullptr;
@@ -454,6 +466,8 @@ std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOp
             mappedCount += mapped[i] ? 1 : 0;
         }
         Skeleton* humanSkeleton = gaitrix::skeleton::CreateSkeleton(markedCount + 1, mappedCount, allocator);
+        if (humanSkeleton == nullptr)
+            return outOfMemory();
         const int hipsParent = skeleton->m_Node[hips].m_ParentId;
         humanSkeleton->m_ID[0] = hipsParent >= 0 ? skeleton->m_ID[hipsParent] : 0;
         humanSkeleton->m_Node[0].m_ParentId = -1;
@@ -472,11 +486,15 @@ std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOp
             ++node;
         }
         SkeletonPose* humanPose = gaitrix::skeleton::CreateSkeletonPose(*humanSkeleton, allocator);
-        human = gaitrix::human::CreateHuman(humanSkeleton, humanPose, 0, mappedCount, allocator);
+        human = humanPose != nullptr ? gaitrix::human::CreateHuman(humanSkeleton, humanPose, 0, mappedCount, allocator) : nullptr;
+        if (human == nullptr)
+            return outOfMemory();
         if (left.Any())
             human->m_LeftHand = gaitrix::hand::CreateHand(allocator);
         if (right.Any())
             human->m_RightHand = gaitrix::hand::CreateHand(allocator);
+        if ((left.Any() && human->m_LeftHand.IsNull()) || (right.Any() && human->m_RightHand.IsNull()))
+            return outOfMemory();
         human->m_HasLeftHand = left.Any();
         human->m_HasRightHand = right.Any();
         const auto humanNode = [&](int index) { return gaitrix::skeleton::SkeletonFindNode(*humanSkeleton, skeleton->m_ID[index]); };
@@ -501,6 +519,8 @@ std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOp
         human->m_FeetSpacing = description.m_FeetSpacing;
 
         SkeletonPose* humanGlobal = gaitrix::skeleton::CreateSkeletonPose(*humanSkeleton, allocator);
+        if (humanGlobal == nullptr)
+            return outOfMemory();
         gaitrix::skeleton::SkeletonPoseCopy(*skeleton, *globalTPose, *humanSkeleton, *humanGlobal);
         humanGlobal->m_X[0] = math::xform();
         gaitrix::human::HumanAdjustMass(human);
@@ -546,6 +566,8 @@ std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOp
                 chain.push_back(at);
             std::reverse(chain.begin(), chain.end());
             rootMotionSkeleton = gaitrix::skeleton::CreateSkeleton(static_cast<UInt32>(chain.size()), 0, allocator);
+            if (rootMotionSkeleton == nullptr)
+                return outOfMemory();
             for (size_t i = 0; i < chain.size(); ++i)
             {
                 rootMotionSkeleton->m_ID[i] = skeleton->m_ID[chain[i]];
@@ -557,10 +579,15 @@ std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOp
 
     gaitrix::animation::AvatarConstant* constant = gaitrix::animation::CreateAvatarConstant(
         skeleton, tpose, defaultPose, human, rootMotionSkeleton, rootMotionIndex, rootMotionX, allocator);
+    if (constant == nullptr)
+        return outOfMemory();
     constant->m_SkeletonNameIDArray = nameIDs;
     constant->m_SkeletonNameIDCount = count;
     avatar.SetAsset(constant, tos);
     allocator.Release();
+    // The avatar's copy of the constant is one block of its own.
+    if (!avatar.IsValid())
+        return Format("AvatarBuilder '%s': %s", gameObject.GetName(), "not enough memory to build the avatar");
     return std::string();
 }
 } // namespace AvatarBuilder

@@ -4,6 +4,7 @@
 //                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>] [--no-skinned-cylinder]
 //                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene] [--render-texture-scene]
 //                     [--lights-scene] [--drawing-scene] [--navigation-scene] [--audio-scene] [--terrain-scene]
+//                     [--animation-scene]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -35,7 +36,9 @@
 // with 2D bodies every fixed step); --audio-scene the audio scene (a camera
 // with the listener, and the music source with its fading script filter);
 // --terrain-scene the terrain scene (two neighbouring terrains and a camera
-// whose script DemoTerrain flies it from near the ground to a high view).
+// whose script DemoTerrain flies it from near the ground to a high view);
+// --animation-scene the animation scene (a camera whose script DemoAvatar
+// builds avatars from a humanoid rig, and the avatar the builder made from it).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +61,7 @@ int main(int argc, char** argv)
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
                      "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
-                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene]\n",
+                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -102,6 +105,8 @@ int main(int argc, char** argv)
             options.terrainScene = true;
         else if (std::strcmp(argv[i], "--physics2d-scene") == 0)
             options.physics2DScene = true;
+        else if (std::strcmp(argv[i], "--animation-scene") == 0)
+            options.animationScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

@@ -54,6 +54,7 @@
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
+#include "Tools/DemoGame/DemoAnimation.h"
 #include "Tools/DemoGame/DemoAudio.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
@@ -184,6 +185,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {"Assets/Terrain.scene", {"DemoTerrain"}};
     if (options.audioScene)
         return {"Assets/Audio.scene", {}};
+    if (options.animationScene)
+        return {"Assets/Animation.scene", {"DemoAvatar"}};
     return {"Assets/Demo.scene", {"DemoLogger", "DemoDriver"}};
 }
 
@@ -209,7 +212,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
                        options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene ||
-                       options.audioScene || options.terrainScene;
+                       options.audioScene || options.terrainScene || options.animationScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -380,6 +383,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The terrain scene: its camera (carrying the script), light and terrains.
     if (options.terrainScene)
         AddDemoTerrainSceneToScene(writer, nextID, roots);
+    // The animation scene: its camera (carrying the script), the rig and its avatar.
+    bool sceneBuilt = true;
+    if (options.animationScene)
+        sceneBuilt = AddDemoAnimationToScene(writer, nextID, roots, error);
     // The physics scene's bodies and colliders beside the demo scene's objects.
     if (options.physicsScene && !plain)
         AddDemoPhysicsSceneToScene(writer, nextID, roots);
@@ -671,7 +678,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     if (options.corruptMainData)
         writer.GetOverrides().truncateFile = 40;
     bool written;
-    if (options.firstChildComponentCount.has_value() && firstChildID != 0)
+    if (!sceneBuilt)
+        written = false;
+    else if (options.firstChildComponentCount.has_value() && firstChildID != 0)
     {
         std::vector<UInt8> bytes;
         written = writer.Write(bytes, error) &&
@@ -727,6 +736,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);
     AddDemoParticleAssetsToSharedAssets(writer, *preload);
+    AddDemoAnimationAssetsToSharedAssets(writer, *preload);
     AddDemoFlareAssetsToSharedAssets(writer, *preload);
     if (options.uiScene)
         AddDemoUIAssetsToSharedAssets(writer, *preload);
@@ -863,6 +873,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoPhysicsAssets();
     ReleaseDemoPhysicsTerrainAssets();
     ReleaseDemoAudioAssets();
+    ReleaseDemoAnimationAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

@@ -113,6 +113,10 @@ struct DemoGameOptions
     // (Tools/DemoGame/DemoTerrain.h): two neighbouring terrains, a light and
     // a camera carrying the script DemoTerrain.
     bool terrainScene = false;
+    // The animation scene in place of the demo scene
+    // (Tools/DemoGame/DemoAnimation.h): a camera carrying the script
+    // DemoAvatar, a humanoid rig and the avatar built from it.
+    bool animationScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

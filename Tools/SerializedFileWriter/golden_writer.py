@@ -11,6 +11,7 @@ Usage: golden_writer.py <output folder>
        golden_writer.py --particles <output folder>   (particle curve, gradient and settings records)
        golden_writer.py --muscleclips <output folder>   (a muscle clip blob with its size field)
        golden_writer.py --controllers <output folder>   (a controller constant with its size field)
+       golden_writer.py --avatars <output folder>   (avatar constants with their size field and type trees)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -1334,6 +1335,232 @@ def write_controller_goldens(folder):
         out.write(controller_tree_text())
 
 
+# Avatar constants behind their size field: a humanoid (18 nodes: a root and
+# 17 body bones, both hands, a handle and a collider), a generic rig with a
+# root-motion chain, and data of versions 1 and 2 with the type trees they
+# were written with (version 1: the former names of the avatar skeleton and
+# its pose, no reverse index array and no root-motion chain; version 2: no
+# reverse index array).
+AVATAR_BLOCK = 4096
+IDENTITY_X = ((0, 0, 0, 0), (0, 0, 0, 1), (1, 1, 1, 1))
+HUMAN_BODY_BONES = (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18)
+DEFAULT_MASSES = (12, 10, 10, 4, 4, 0.8, 0.8, 2.5, 24, 1, 4, 0.5, 0.5, 2, 2, 1.5, 1.5, 0.5, 0.5, 0.2, 0.2, 0, 0, 0)
+
+
+def put_x(r, x):
+    for part in x:
+        r.put("4f", *part)
+
+
+def put_avatar_skeleton(r, parents, axes_of, ids, axes):
+    r.put("i", len(parents))
+    for parent, axes_id in zip(parents, axes_of):
+        r.put("ii", parent, axes_id)
+    r.put("i", len(ids))
+    r.put("%dI" % len(ids), *ids)
+    r.put("i", len(axes))
+    for i in axes:
+        r.put("4f", 0.1 * i, 0, 0, 1)
+        r.put("4f", 0, 0.05 * i, 0, 1)
+        r.put("4f", 1, -1, 1, 0)
+        r.put("4f", -0.5, -0.25 * i, -1, 0)
+        r.put("4f", 0.5, 0.25 * i, 1, 0)
+        r.put("f", 0.01 * (i + 1))
+        r.put("I", 1)
+
+
+def put_pose(r, xs):
+    r.put("i", len(xs))
+    for x in xs:
+        put_x(r, x)
+
+
+def put_ints(r, values):
+    r.put("i", len(values))
+    r.put("%di" % len(values), *values)
+
+
+def rig_pose(count, lift):
+    return [((0, lift * i, 0.01 * i, 0), (0, 0, 0, 1), (1, 1, 1, 1)) for i in range(count)]
+
+
+def put_human(r, humanoid):
+    if not humanoid:
+        put_x(r, IDENTITY_X)
+        put_avatar_skeleton(r, [], [], [], [])
+        put_pose(r, [])
+        for _ in range(2):
+            put_ints(r, [-1] * 15)
+        r.put("i", 0)
+        r.put("i", 0)
+        put_ints(r, [-1] * 24)
+        r.put("i", 24)
+        r.put("24f", *[m / 82.5 for m in DEFAULT_MASSES])
+        put_ints(r, [-1] * 24)
+        r.put("8f", 1.0, 0.5, 0.5, 0.5, 0.5, 0.05, 0.05, 0.0)
+        r.put("BB", 0, 0)
+        r.align()
+        return
+    count = 1 + len(HUMAN_BODY_BONES)
+    put_x(r, ((0, 0.95, 0.02, 0), (0, 0.0436, 0, 0.999), (1, 1, 1, 1)))
+    put_avatar_skeleton(r, [-1] + [max(0, (i - 1) // 2) for i in range(1, count)], [-1] + list(range(count - 1)),
+                        [0xC0DE0000 + i for i in range(count)], list(range(count - 1)))
+    put_pose(r, rig_pose(count, 0.05))
+    put_ints(r, [16] + [-1] * 14)
+    put_ints(r, [17, 17] + [-1] * 13)
+    r.put("i", 1)
+    put_x(r, ((0.1, 0, 0.05, 0), (0, 0, 0, 1), (1, 1, 1, 1)))
+    r.put("II", 17, 7)
+    r.put("i", 1)
+    put_x(r, ((0, 0.1, 0, 0), (0, 0, 0, 1), (0.1, 0.1, 0.1, 1)))
+    r.put("4I", 1, 2, 1, 0)
+    r.put("4f", -0.5, 0.5, 0.25, 0.75)
+    bone_index = [-1] * 24
+    for node, bone in enumerate(HUMAN_BODY_BONES, 1):
+        bone_index[bone] = node
+    put_ints(r, bone_index)
+    r.put("i", 24)
+    r.put("24f", *[1.0 / 17 if b in HUMAN_BODY_BONES else 0.0 for b in range(24)])
+    put_ints(r, [0 if b == 10 else -1 for b in range(24)])
+    r.put("8f", 0.95, 0.4, 0.6, 0.45, 0.55, 0.04, 0.06, 0.1)
+    r.put("BB", 1, 1)
+    r.align()
+
+
+def avatar_record(e, kind, version=3):
+    """m_AvatarSize, then an AvatarConstant: kind "human" or "generic"."""
+    humanoid = kind == "human"
+    r = Record(e)
+    r.put("I", AVATAR_BLOCK)
+    count = 1 + len(HUMAN_BODY_BONES) if humanoid else 4
+    parents = [-1] + [max(0, (i - 1) // 2) for i in range(1, count)] if humanoid else [-1, 0, 1, 2]
+    ids = [0xC0DE0000 + i for i in range(count)]
+    put_avatar_skeleton(r, parents, [-1] * count, ids, [])
+    put_pose(r, rig_pose(count, 0.05))
+    put_pose(r, rig_pose(count, 0.04))
+    r.put("i", count)
+    r.put("%dI" % count, *[0xA0000000 + i for i in range(count)])
+    put_human(r, humanoid)
+    put_ints(r, list(range(count)) if humanoid else [])
+    if version >= 3:
+        put_ints(r, list(range(count)) if humanoid else [])
+    root_motion = -1 if humanoid else 2
+    r.put("i", root_motion)
+    put_x(r, IDENTITY_X if humanoid else ((0, 0.1, 0.02, 0), (0, 0, 0, 1), (1, 1, 1, 1)))
+    if version >= 2:
+        if humanoid:
+            put_avatar_skeleton(r, [], [], [], [])
+            put_pose(r, [])
+            put_ints(r, [])
+        else:
+            put_avatar_skeleton(r, [-1, 0, 1], [-1] * 3, ids[:3], [])
+            put_pose(r, rig_pose(3, 0.05))
+            put_ints(r, [0, 1, 2])
+    r.align()
+    return bytes(r.out)
+
+
+def av_record(type_name, name, fields, version=1):
+    node = ctl_record(type_name, name, fields, version)
+    sizes = [child.byte_size for child in fields]
+    node.byte_size = sum(sizes) if all(size >= 0 for size in sizes) else -1
+    return node
+
+
+def av_i(name):
+    return ctl_scalar("int", name)
+
+
+def av_float4(name):
+    return av_record("float4", name, [ctl_f("x"), ctl_f("y"), ctl_f("z"), ctl_f("w")])
+
+
+def av_xform(name):
+    return av_record("xform", name, [av_float4("t"), av_float4("q"), av_float4("s")])
+
+
+def av_vector(name, element, type_name="vector"):
+    return Node(type_name, name, -1, children=[array_node(element)])
+
+
+def av_skeleton(name):
+    node = av_record("Node", "data", [av_i("m_ParentId"), av_i("m_AxesId")])
+    limit = av_record("Limit", "m_Limit", [av_float4("m_Min"), av_float4("m_Max")])
+    axes = av_record("Axes", "data", [av_float4("m_PreQ"), av_float4("m_PostQ"), av_float4("m_Sgn"), limit, ctl_f("m_Length"),
+                                      ctl_u("m_Type")])
+    return av_record("Skeleton", name, [av_vector("m_Node", node), av_vector("m_ID", ctl_u("data")), av_vector("m_AxesArray", axes)])
+
+
+def av_pose(name):
+    return av_record("SkeletonPose", name, [av_vector("m_X", av_xform("data"))])
+
+
+def av_pointer(name, make):
+    return Node("OffsetPtr", name, -1, children=[make("data")])
+
+
+def av_hand(name):
+    return av_record("Hand", name, [av_vector("m_HandBoneIndex", av_i("data"), "staticvector")])
+
+
+def av_human(name):
+    handle = av_record("Handle", "data", [av_xform("m_X"), ctl_u("m_ParentHumanIndex"), ctl_u("m_ID")])
+    collider = av_record("Collider", "data", [av_xform("m_X"), ctl_u("m_Type"), ctl_u("m_XMotionType"), ctl_u("m_YMotionType"),
+                                              ctl_u("m_ZMotionType"), ctl_f("m_MinLimitX"), ctl_f("m_MaxLimitX"),
+                                              ctl_f("m_MaxLimitY"), ctl_f("m_MaxLimitZ")])
+    fields = [av_xform("m_RootX"), av_pointer("m_Skeleton", av_skeleton), av_pointer("m_SkeletonPose", av_pose),
+              av_pointer("m_LeftHand", av_hand), av_pointer("m_RightHand", av_hand), av_vector("m_Handles", handle),
+              av_vector("m_ColliderArray", collider), av_vector("m_HumanBoneIndex", av_i("data"), "staticvector"),
+              av_vector("m_HumanBoneMass", ctl_f("data"), "staticvector"),
+              av_vector("m_ColliderIndex", av_i("data"), "staticvector")]
+    fields += [ctl_f(field) for field in ("m_Scale", "m_ArmTwist", "m_ForeArmTwist", "m_UpperLegTwist", "m_LegTwist",
+                                          "m_ArmStretch", "m_LegStretch", "m_FeetSpacing")]
+    fields += [ctl_b("m_HasLeftHand"), ctl_b("m_HasRightHand")]
+    fields[-1].flags |= ALIGN_AFTER
+    node = av_record("Human", name, fields)
+    node.flags |= CHILD_ALIGNS
+    return node
+
+
+def avatar_tree(version=3):
+    first, second = ("m_Skeleton", "m_SkeletonPose") if version <= 1 else ("m_AvatarSkeleton", "m_AvatarSkeletonPose")
+    fields = [av_pointer(first, av_skeleton), av_pointer(second, av_pose), av_pointer("m_DefaultPose", av_pose),
+              av_vector("m_SkeletonNameIDArray", ctl_u("data")), av_pointer("m_Human", av_human),
+              av_vector("m_HumanSkeletonIndexArray", av_i("data"))]
+    if version >= 3:
+        fields.append(av_vector("m_HumanSkeletonReverseIndexArray", av_i("data")))
+    fields += [av_i("m_RootMotionBoneIndex"), av_xform("m_RootMotionBoneX")]
+    if version >= 2:
+        fields += [av_pointer("m_RootMotionSkeleton", av_skeleton), av_pointer("m_RootMotionSkeletonPose", av_pose),
+                   av_vector("m_RootMotionSkeletonIndexArray", av_i("data"))]
+    fields[-1].flags |= ALIGN_AFTER
+    avatar = av_record("AvatarConstant", "m_Avatar", fields, version)
+    avatar.flags |= CHILD_ALIGNS
+    root = av_record("AvatarOwner", "Base", [ctl_u("m_AvatarSize"), avatar])
+    ctl_propagate(root)
+    return root
+
+
+def avatar_tree_text(version=3):
+    lines = []
+    for level, _, node in flatten(avatar_tree(version)):
+        lines.append("%s%s %s %d 0x%x %d" % ("  " * level, node.type_name, node.name, node.version, node.flags, node.byte_size))
+    return "\n".join(lines) + "\n"
+
+
+def write_avatar_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    records = (("golden_avatar_human", "human", 3), ("golden_avatar_generic", "generic", 3),
+               ("golden_avatar_v1", "generic", 1), ("golden_avatar_v2", "human", 2))
+    for suffix, e in (("le", "<"), ("be", ">")):
+        for name, kind, version in records:
+            with open(os.path.join(folder, "%s_%s.bin" % (name, suffix)), "wb") as out:
+                out.write(avatar_record(e, kind, version))
+    for name, version in (("golden_avatar_tree.txt", 3), ("golden_avatar_v1_tree.txt", 1), ("golden_avatar_v2_tree.txt", 2)):
+        with open(os.path.join(folder, name), "w") as out:
+            out.write(avatar_tree_text(version))
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--meshes":
         write_mesh_goldens(sys.argv[2])
@@ -1349,6 +1576,9 @@ def main():
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--controllers":
         write_controller_goldens(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--avatars":
+        write_avatar_goldens(sys.argv[2])
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--particles":
         write_particle_goldens(sys.argv[2])

@@ -803,6 +803,8 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     }
     EXPECT_FALSE(Contains(others, "(Filename:")) << "a message was logged:\n" << text;
     EXPECT_TRUE(Contains(text, "DemoLogger Awake\n")) << text;
+    // The shared assets' preloaded animation clip loaded with the rest.
+    EXPECT_TRUE(Contains(text, "DemoDriver holds the preloaded clip DemoClip: True\n")) << text;
     // The built-in shaders come from the resources file beside the data; the
     // demo's own shaders report what this device cannot run.
     EXPECT_FALSE(Contains(text, "could not be loaded from the resource file!")) << text;

@@ -14,6 +14,7 @@
 #include "Testing/HumanRig.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -408,4 +409,208 @@ TEST(AvatarConstantTransfer, ACutReadLeavesNoBlobAndAWrongSizeOnlySpansMoreBlock
     EXPECT_EQ(cut.m_Avatar, nullptr);
     EXPECT_EQ(cut.m_Chain.GetBlockCount(), 0u);
     EXPECT_FALSE(log.Errors().empty());
+}
+
+namespace
+{
+// A file golden_writer.py --avatars wrote.
+dynamic_array<UInt8> GoldenAvatar(const std::string& name)
+{
+    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
+
+void DescribeAvatarNodes(const TypeTreeIterator& node, int level, std::string& out)
+{
+    const TypeTreeEntry& entry = *node.GetNode();
+    out += std::string(static_cast<size_t>(level) * 2, ' ') +
+           Format("%s %s %d 0x%x %d\n", node.Type(), node.Name(), entry.m_Version, static_cast<UInt32>(entry.m_MetaFlag), entry.m_ByteSize);
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        DescribeAvatarNodes(child, level + 1, out);
+}
+
+// The tree the independent writer describes, one node a line: two spaces a
+// level, then type, name, version, flags and byte size.
+void ReadDescribedTree(const std::string& text, TypeTree& tree)
+{
+    tree.Reset();
+    std::vector<size_t> parents;
+    size_t start = 0;
+    bool first = true;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty())
+            continue;
+        const size_t level = line.find_first_not_of(' ') / 2;
+        std::vector<std::string> words;
+        for (size_t at = level * 2; at < line.size();)
+        {
+            const size_t space = line.find(' ', at);
+            words.push_back(line.substr(at, space == std::string::npos ? std::string::npos : space - at));
+            at = space == std::string::npos ? line.size() : space + 1;
+        }
+        ASSERT_GE(words.size(), 5u) << line;
+        std::string type = words[0];
+        for (size_t i = 1; i + 4 < words.size(); ++i)
+            type += " " + words[i];
+        parents.resize(level);
+        const size_t index = first ? 0 : tree.AddChild(parents.back());
+        first = false;
+        const TypeTreeIterator node(&tree, index);
+        tree.AssignTypeString(node, type.c_str());
+        tree.AssignNameString(node, words[words.size() - 4].c_str());
+        TypeTreeEntry& entry = tree.GetNodeMutable(index);
+        entry.m_Version = static_cast<SInt16>(std::stoi(words[words.size() - 3]));
+        entry.m_MetaFlag = static_cast<UInt32>(std::stoul(words[words.size() - 2], nullptr, 16));
+        entry.m_ByteSize = std::stoi(words[words.size() - 1]);
+        entry.m_IsArray = type == "Array" ? 1 : 0;
+        entry.m_Index = static_cast<SInt32>(index);
+        parents.push_back(index);
+    }
+}
+
+void ReadDescribedTree(const char* name, TypeTree& tree)
+{
+    const dynamic_array<UInt8> text = GoldenAvatar(name);
+    ASSERT_FALSE(text.empty()) << name;
+    ReadDescribedTree(std::string(text.begin(), text.end()), tree);
+}
+
+const SInt32 kGoldenHumanNodes = 18;
+} // namespace
+
+TEST(AvatarConstantTransfer, TheTypeTreeIsTheOneTheIndependentWriterDescribes)
+{
+    AvatarFixture fixture(true);
+    TypeTree tree;
+    GenerateTree(fixture.owner, tree);
+    std::string described;
+    DescribeAvatarNodes(tree.Root(), 0, described);
+    const dynamic_array<UInt8> expected = GoldenAvatar("golden_avatar_tree.txt");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(described, std::string(expected.begin(), expected.end()));
+    // The parsed description is the same tree again.
+    TypeTree parsed;
+    ReadDescribedTree("golden_avatar_tree.txt", parsed);
+    std::string reparsed;
+    DescribeAvatarNodes(parsed.Root(), 0, reparsed);
+    EXPECT_EQ(described, reparsed);
+}
+
+TEST(AvatarConstantTransfer, TheIndependentWritersAvatarsReadAndAreWrittenAgainByteForByte)
+{
+    TypeTree described;
+    ReadDescribedTree("golden_avatar_tree.txt", described);
+    for (const char* stem : {"golden_avatar_human", "golden_avatar_generic"})
+    {
+        const bool humanoid = std::strcmp(stem, "golden_avatar_human") == 0;
+        const dynamic_array<UInt8> little = GoldenAvatar(std::string(stem) + "_le.bin");
+        const dynamic_array<UInt8> big = GoldenAvatar(std::string(stem) + "_be.bin");
+        ASSERT_FALSE(little.empty()) << stem;
+        ASSERT_EQ(little.size(), big.size());
+        AvatarOwner fromLittle, fromBig, fromTree;
+        EXPECT_EQ(ReadFromBytes(fromLittle, little), little.size());
+        EXPECT_EQ(ReadFromBytes<true>(fromBig, big), big.size());
+        EXPECT_EQ(SafeReadFromBytes(fromTree, described, little), little.size());
+        for (AvatarOwner* read : {&fromLittle, &fromBig, &fromTree})
+        {
+            ASSERT_TRUE(read->m_Accepted) << stem;
+            EXPECT_TRUE(WriteToBytes(*read) == little) << stem;
+            EXPECT_TRUE(WriteToBytes<true>(*read) == big) << stem;
+            const AvatarConstant& avatar = *read->m_Avatar;
+            EXPECT_EQ(read->m_AvatarSize, 4096u);
+            const UInt32 nodes = humanoid ? kGoldenHumanNodes : 4;
+            EXPECT_EQ(avatar.m_AvatarSkeleton->m_Count, nodes);
+            EXPECT_EQ(avatar.m_AvatarSkeleton->m_ID[3], 0xC0DE0003u);
+            EXPECT_EQ(avatar.m_SkeletonNameIDCount, nodes);
+            EXPECT_EQ(avatar.m_SkeletonNameIDArray[nodes - 1], 0xA0000000u + nodes - 1);
+            EXPECT_FLOAT_EQ(avatar.m_AvatarSkeletonPose->m_X[3].t.y, 0.15f);
+            EXPECT_FLOAT_EQ(avatar.m_DefaultPose->m_X[3].t.y, 0.12f);
+            EXPECT_EQ(gaitrix::animation::AvatarHasHuman(avatar), humanoid);
+            if (humanoid)
+            {
+                const Human& human = *avatar.m_Human;
+                EXPECT_EQ(human.m_Skeleton->m_AxesCount, 17u);
+                EXPECT_FLOAT_EQ(human.m_Skeleton->m_AxesArray[4].m_Limit.m_Min.y, -1.0f);
+                EXPECT_EQ(human.m_HumanBoneIndex[gaitrix::human::kLeftFoot], 6);
+                EXPECT_EQ(human.m_HumanBoneIndex[gaitrix::human::kJaw], -1);
+                EXPECT_FLOAT_EQ(human.m_HumanBoneMass[gaitrix::human::kHead], 1.0f / 17);
+                EXPECT_EQ(human.m_RightHand->m_HandBoneIndex[1], 17);
+                EXPECT_EQ(human.m_HandlesCount, 1u);
+                EXPECT_EQ(human.m_Handles[0].m_ID, 7u);
+                EXPECT_EQ(human.m_ColliderCount, 1u);
+                EXPECT_FLOAT_EQ(human.m_ColliderArray[0].m_MaxLimitZ, 0.75f);
+                EXPECT_EQ(human.m_ColliderIndex[gaitrix::human::kHead], 0);
+                EXPECT_FLOAT_EQ(human.m_FeetSpacing, 0.1f);
+                EXPECT_TRUE(human.m_HasLeftHand && human.m_HasRightHand);
+                EXPECT_EQ(avatar.m_HumanSkeletonReverseIndexCount, static_cast<UInt32>(kGoldenHumanNodes));
+                EXPECT_EQ(avatar.m_RootMotionBoneIndex, -1);
+            }
+            else
+            {
+                EXPECT_EQ(avatar.m_Human->m_Skeleton->m_Count, 0u);
+                EXPECT_FLOAT_EQ(avatar.m_Human->m_HumanBoneMass[gaitrix::human::kChest], 24.0f / 82.5f);
+                EXPECT_EQ(avatar.m_RootMotionBoneIndex, 2);
+                EXPECT_FLOAT_EQ(avatar.m_RootMotionBoneX.t.y, 0.1f);
+                EXPECT_EQ(avatar.m_RootMotionSkeleton->m_Count, 3u);
+                EXPECT_EQ(IndexValues(avatar.m_RootMotionSkeletonIndexArray.Get(), avatar.m_RootMotionSkeletonIndexCount),
+                          (std::vector<SInt32>{0, 1, 2}));
+            }
+        }
+    }
+}
+
+TEST(AvatarConstantTransfer, TheIndependentWritersOlderVersionsReadWithTheirTypeTreesAndUpgrades)
+{
+    TypeTree first, second;
+    ReadDescribedTree("golden_avatar_v1_tree.txt", first);
+    ReadDescribedTree("golden_avatar_v2_tree.txt", second);
+    ASSERT_TRUE(FindAvatarTreeNode(first.Root(), "m_AvatarSkeleton").IsNull());
+    ASSERT_FALSE(FindAvatarTreeNode(first.Root(), "m_Skeleton").IsNull());
+    std::vector<SInt32> identity;
+    for (SInt32 i = 0; i < kGoldenHumanNodes; ++i)
+        identity.push_back(i);
+    for (const bool big : {false, true})
+    {
+        const char* const suffix = big ? "_be.bin" : "_le.bin";
+        const TransferInstructionFlags flags = big ? kByteSwap : kNoTransferInstructionFlags;
+        // Version 1 (a generic rig with a root-motion bone, its first two
+        // fields under their former names, no reverse index array and no
+        // root-motion chain) gains the whole avatar skeleton as its chain.
+        AvatarOwner v1;
+        const dynamic_array<UInt8> v1Bytes = GoldenAvatar(std::string("golden_avatar_v1") + suffix);
+        SafeReadFromBytes(v1, first, v1Bytes, flags);
+        ASSERT_TRUE(v1.m_Accepted) << big;
+        const AvatarConstant& generic = *v1.m_Avatar;
+        EXPECT_EQ(generic.m_AvatarSkeleton->m_Count, 4u);
+        EXPECT_EQ(generic.m_AvatarSkeleton->m_ID[2], 0xC0DE0002u);
+        EXPECT_FLOAT_EQ(generic.m_AvatarSkeletonPose->m_X[3].t.y, 0.15f);
+        EXPECT_EQ(generic.m_RootMotionBoneIndex, 2);
+        EXPECT_FLOAT_EQ(generic.m_RootMotionBoneX.t.y, 0.1f);
+        ASSERT_FALSE(generic.m_RootMotionSkeleton.IsNull());
+        EXPECT_EQ(generic.m_RootMotionSkeleton->m_Count, 4u);
+        EXPECT_EQ(generic.m_RootMotionSkeleton->m_ID[3], 0xC0DE0003u);
+        EXPECT_EQ(generic.m_RootMotionSkeleton->m_Node[3].m_ParentId, 2);
+        EXPECT_FLOAT_EQ(generic.m_RootMotionSkeletonPose->m_X[3].t.y, generic.m_AvatarSkeletonPose->m_X[3].t.y);
+        EXPECT_EQ(IndexValues(generic.m_RootMotionSkeletonIndexArray.Get(), generic.m_RootMotionSkeletonIndexCount),
+                  (std::vector<SInt32>{0, 1, 2, 3}));
+        EXPECT_EQ(generic.m_HumanSkeletonReverseIndexCount, 0u);
+
+        // Version 2 (the humanoid without its reverse index array) gains it,
+        // and then writes the current version's bytes.
+        AvatarOwner v2;
+        const dynamic_array<UInt8> v2Bytes = GoldenAvatar(std::string("golden_avatar_v2") + suffix);
+        EXPECT_EQ(SafeReadFromBytes(v2, second, v2Bytes, flags), v2Bytes.size()) << big;
+        ASSERT_TRUE(v2.m_Accepted) << big;
+        EXPECT_EQ(IndexValues(v2.m_Avatar->m_HumanSkeletonReverseIndexArray.Get(), v2.m_Avatar->m_HumanSkeletonReverseIndexCount),
+                  identity);
+        EXPECT_TRUE(WriteToBytes(v2) == GoldenAvatar("golden_avatar_human_le.bin")) << big;
+    }
 }

@@ -224,6 +224,7 @@ TEST(GaitrixHuman, LoaderCheckRefusesEachBrokenField)
         {"bone past the nodes", [](Rig& r) { r.human->m_HumanBoneIndex[kJaw] = static_cast<SInt32>(r.skeleton->m_Count); }},
         {"bone below -1", [](Rig& r) { r.human->m_HumanBoneIndex[kJaw] = -2; }},
         {"bone on a node without axes", [](Rig& r) { r.human->m_HumanBoneIndex[kJaw] = 0; }},
+        {"bone on a node without a parent", [](Rig& r) { r.skeleton->m_Node[r.human->m_HumanBoneIndex[kLeftHand]].m_ParentId = -1; }},
         {"hand bone past the nodes", [](Rig& r) { r.left->m_HandBoneIndex[4] = 100000; }},
         {"collider past the count", [](Rig& r) { r.human->m_ColliderIndex[kHips] = static_cast<SInt32>(r.human->m_ColliderCount); }},
         {"hand flag without hand", [](Rig& r) { r.human->m_RightHand = nullptr; }},

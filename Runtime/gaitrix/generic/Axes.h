@@ -3,6 +3,8 @@
 // collider record of a bone.
 #pragma once
 
+#include <cstddef>
+
 #include "Runtime/gaitrix/generic/Math.h"
 
 namespace math
@@ -41,6 +43,9 @@ struct alignas(16) Axes
 
     Axes() : m_PreQ(0, 0, 0, 1), m_PostQ(0, 0, 0, 1), m_Sgn(1, 1, 1, 1), m_Length(1.0f), m_Type(3) {}
 
+    // Stored as its fields up to m_Type; the padding after it is not.
+    static constexpr size_t kStreamedBytes = 88;
+
     static const char* GetTypeString() { return "Axes"; }
     static constexpr bool MightContainPPtr() { return false; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -53,6 +58,7 @@ struct alignas(16) Axes
         transfer.Transfer(m_Type, "m_Type");
     }
 };
+static_assert(offsetof(Axes, m_Length) == 80 && offsetof(Axes, m_Type) == 84, "the axes' stored fields lie in order");
 
 // A bone's collider, relative to the bone's axes frame; limits in degrees
 // (there is no minimum for Y and Z).
@@ -67,6 +73,9 @@ struct alignas(16) Collider
     float m_MaxLimitX;
     float m_MaxLimitY;
     float m_MaxLimitZ;
+
+    // Stored as all its fields.
+    static constexpr size_t kStreamedBytes = 80;
 
     Collider()
         : m_Type(1), m_XMotionType(0), m_YMotionType(0), m_ZMotionType(0), m_MinLimitX(0), m_MaxLimitX(0), m_MaxLimitY(0), m_MaxLimitZ(0)
@@ -88,6 +97,7 @@ struct alignas(16) Collider
         transfer.Transfer(m_MaxLimitZ, "m_MaxLimitZ");
     }
 };
+static_assert(sizeof(Collider) == Collider::kStreamedBytes && offsetof(Collider, m_MaxLimitZ) == 76, "a collider is its stored fields");
 
 // An angle (radians) to a muscle value, per lane: divided by the limit on
 // its side, kept where that limit has the wrong sign, 0 where it is 0.

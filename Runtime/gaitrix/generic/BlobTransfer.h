@@ -75,6 +75,17 @@ template <class T> constexpr bool IsPlainBlobElement()
     return std::is_trivially_copyable_v<T> && SerializeTraits<T>::AllowTransferOptimization() && !std::is_same_v<T, bool>;
 }
 
+// Records whose first T::kStreamedBytes bytes in memory are their stored form
+// (4-byte fields in the stream's order, no padding between them): streamed
+// as bytes in the machine's byte order. 0 for every other type.
+template <class T> constexpr size_t StreamedBytesOf()
+{
+    if constexpr (requires { T::kStreamedBytes; })
+        return T::kStreamedBytes;
+    else
+        return 0;
+}
+
 // The least bytes one value of a type takes in a stream: its basic values,
 // 4 for each counted array, 4 + N values for each fixed array, a pointer's
 // target in place; padding not counted.
@@ -127,7 +138,10 @@ template <class T> const char* ElementTypeName()
 // `count` elements from the allocator with the defaults of their type (GUIDs
 // zero-filled, other plain values left as they are); null when there is no
 // allocator or no memory.
-template <class T> T* AllocateElements(memory::Allocator* allocator, size_t count)
+// With `overwritten`, elements of a record type the caller fills from bytes
+// whole (every byte, its padding too) are left as allocated; a read that
+// stops before filling them refuses the blob, whose chain is released.
+template <class T> T* AllocateElements(memory::Allocator* allocator, size_t count, bool overwritten = false)
 {
     if (allocator == nullptr || count > SIZE_MAX / sizeof(T))
         return nullptr;
@@ -138,7 +152,7 @@ template <class T> T* AllocateElements(memory::Allocator* allocator, size_t coun
     {
         if constexpr (IsPlainBlobElement<T>())
             std::memset(static_cast<void*>(elements), 0, count * sizeof(T));
-        else
+        else if (!std::is_trivially_copyable_v<T> || !overwritten)
         {
             for (size_t i = 0; i < count; ++i)
                 new (elements + i) T();
@@ -177,7 +191,7 @@ bool AcceptStoredCount(OffsetPtrArrayTransfer<T>& array, CachedReader& reader, S
 
 // Stores the count and points the array at `count` new elements (null for
 // 0); refuses the blob when they cannot be allocated.
-template <class T> bool AllocateArray(OffsetPtrArrayTransfer<T>& array, CachedReader& reader, SInt32 count)
+template <class T> bool AllocateArray(OffsetPtrArrayTransfer<T>& array, CachedReader& reader, SInt32 count, bool overwritten = false)
 {
     array.size = static_cast<UInt32>(count);
     if (count == 0)
@@ -185,7 +199,7 @@ template <class T> bool AllocateArray(OffsetPtrArrayTransfer<T>& array, CachedRe
         array.data = nullptr;
         return true;
     }
-    T* elements = AllocateElements<T>(array.allocator, static_cast<size_t>(count));
+    T* elements = AllocateElements<T>(array.allocator, static_cast<size_t>(count), overwritten);
     if (elements == nullptr)
     {
         RefuseBlob(reader, Format("%d %s elements could not be allocated", count, ElementTypeName<T>()));
@@ -296,6 +310,13 @@ template <class T, bool kSwap> void TransferOffsetPtrArray(OffsetPtrArrayTransfe
     array.data.SetDebugPtr(elements);
     if constexpr (IsPlainBlobElement<T>() && !kSwap)
         transfer.WriteDirect(elements, size * sizeof(T));
+    else if constexpr (StreamedBytesOf<T>() == sizeof(T) && !kSwap)
+        transfer.WriteDirect(elements, size * sizeof(T));
+    else if constexpr (StreamedBytesOf<T>() > 0 && !kSwap)
+    {
+        for (UInt32 i = 0; i < size; ++i)
+            transfer.WriteDirect(elements + i, StreamedBytesOf<T>());
+    }
     else
     {
         for (UInt32 i = 0; i < size; ++i)
@@ -313,12 +334,32 @@ template <class T, bool kSwap> void TransferOffsetPtrArray(OffsetPtrArrayTransfe
         ClearArray(array);
         return;
     }
+    // Records streamed as bytes are filled whole by the read below.
+    constexpr bool kOverwritten = StreamedBytesOf<T>() > 0 && !kSwap;
     if (!AcceptStoredCount(array, reader, count, LeastStreamedSizeOf<T>(), reader.GetRemainingBytes()) ||
-        !AllocateArray(array, reader, count) || count == 0)
+        !AllocateArray(array, reader, count, kOverwritten) || count == 0)
         return;
     T* elements = array.data.Get();
     if constexpr (IsPlainBlobElement<T>() && !kSwap)
         transfer.ReadDirect(elements, static_cast<size_t>(count) * sizeof(T));
+    else if constexpr (StreamedBytesOf<T>() == sizeof(T) && !kSwap)
+        transfer.ReadDirect(elements, static_cast<size_t>(count) * sizeof(T));
+    else if constexpr (StreamedBytesOf<T>() > 0 && !kSwap)
+    {
+        // The stored records in one read at the array's start, then each
+        // moved to its place, the last first (a record's place never lies
+        // below its stored bytes), its padding cleared.
+        constexpr size_t stored = StreamedBytesOf<T>();
+        UInt8* bytes = reinterpret_cast<UInt8*>(elements);
+        transfer.ReadDirect(bytes, static_cast<size_t>(count) * stored);
+        for (size_t i = static_cast<size_t>(count); i-- > 0;)
+        {
+            alignas(16) UInt8 record[stored];
+            std::memcpy(record, bytes + i * stored, stored);
+            std::memcpy(bytes + i * sizeof(T), record, stored);
+            std::memset(bytes + i * sizeof(T) + stored, 0, sizeof(T) - stored);
+        }
+    }
     else
     {
         for (SInt32 i = 0; i < count && !reader.IsOutOfBounds(); ++i)

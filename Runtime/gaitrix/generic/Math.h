@@ -287,6 +287,9 @@ struct alignas(16) xform
     xform() : t(0, 0, 0, 0), q(0, 0, 0, 1), s(1, 1, 1, 1) {}
     xform(const float4& inT, const float4& inQ, const float4& inS) : t(inT), q(inQ), s(inS) {}
 
+    // Stored as the twelve floats it holds.
+    static constexpr size_t kStreamedBytes = 48;
+
     static const char* GetTypeString() { return "xform"; }
     static constexpr bool MightContainPPtr() { return false; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -296,6 +299,7 @@ struct alignas(16) xform
         transfer.Transfer(s, "s");
     }
 };
+static_assert(sizeof(xform) == xform::kStreamedBytes, "an xform is its three float4s");
 
 namespace simd
 {

@@ -248,8 +248,9 @@ bool IsHumanValid(const Human& human)
         const SInt32 node = human.m_HumanBoneIndex[b];
         if (!inRange(node) || (RequiredBone(b) && node == -1))
             return false;
-        // The passes read the muscle frame of every bone they name.
-        if (node != -1 && skeleton->m_Node[node].m_AxesId == -1)
+        // The passes read the muscle frame of every bone they name, and the
+        // rotation of its parent.
+        if (node != -1 && (skeleton->m_Node[node].m_AxesId == -1 || skeleton->m_Node[node].m_ParentId == -1))
             return false;
         const SInt32 collider = human.m_ColliderIndex[b];
         if (collider != -1 && (collider < 0 || static_cast<UInt32>(collider) >= human.m_ColliderCount))

@@ -6,6 +6,8 @@
 // queries read global poses of that skeleton.
 #pragma once
 
+#include <cstddef>
+
 #include "Runtime/gaitrix/generic/Axes.h"
 #include "Runtime/gaitrix/generic/Math.h"
 #include "Runtime/gaitrix/generic/Memory.h"
@@ -86,6 +88,9 @@ struct alignas(16) Handle
 
     Handle() : m_ParentHumanIndex(~0u), m_ID(~0u) {}
 
+    // Stored as its fields up to m_ID; the padding after it is not.
+    static constexpr size_t kStreamedBytes = 56;
+
     static const char* GetTypeString() { return "Handle"; }
     static constexpr bool MightContainPPtr() { return false; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -95,6 +100,7 @@ struct alignas(16) Handle
         transfer.Transfer(m_ID, "m_ID");
     }
 };
+static_assert(offsetof(Handle, m_ID) == 52, "the handle's stored fields lie in order");
 
 struct alignas(16) Human
 {
@@ -174,7 +180,8 @@ void DestroyHuman(Human* human, memory::Allocator& allocator);
 
 // What a loader checks once before the passes use a human from data: its
 // skeleton and reference pose valid, every required bone mapped, every bone
-// and hand bone -1 or a node of the skeleton (a body bone's node with axes),
+// and hand bone -1 or a node of the skeleton (a body bone's node with axes
+// and a parent),
 // every collider index -1 or
 // below the collider count, each hand flag only with its hand, and finite
 // masses with a positive sum.

@@ -23,6 +23,9 @@ struct Node
 
     Node() : m_ParentId(-1), m_AxesId(-1) {}
 
+    // Stored as its two indices.
+    static constexpr size_t kStreamedBytes = 8;
+
     static const char* GetTypeString() { return "Node"; }
     static constexpr bool MightContainPPtr() { return false; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -31,6 +34,7 @@ struct Node
         transfer.Transfer(m_AxesId, "m_AxesId");
     }
 };
+static_assert(sizeof(Node) == Node::kStreamedBytes, "a node is its two indices");
 
 // m_Node and m_ID share m_Count.
 struct Skeleton

@@ -63,6 +63,12 @@ public class DemoDriver : ZeruVizorozud
         GameObject textMesh = GameObject.Find("Demo Text Mesh");
         if (textMesh != null && textMesh.GetComponent<DemoTextDriver>() == null)
             textMesh.AddComponent<DemoTextDriver>();
+        // The shared assets preload a clip: it is among the loaded clips.
+        int clips = 0;
+        foreach (Object loaded in Resources.FindObjectsOfTypeAll(typeof(AnimationClip)))
+            if (loaded != null && loaded.name == "DemoClip")
+                ++clips;
+        Debug.Log("DemoDriver holds the preloaded clip DemoClip: " + (clips == 1));
         Display[] displays = Display.displays;
         Debug.Log("DemoDriver sees " + displays.Length + " display(s), the main one first: " +
                   (displays.Length > 0 && Display.main == displays[0]));

@@ -1,0 +1,165 @@
+#include "Tools/DemoGame/DemoAnimation.h"
+
+#include <string>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/GameBuilderSupport/GameBuilderSupport.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+const char* const kDemoAnimationClipName = "DemoClip";
+const char* const kDemoAnimationCameraName = "Demo Animation";
+const char* const kDemoAnimationRigName = "DemoRig";
+const char* const kDemoAvatarName = "DemoAvatar";
+
+// Facing +z, the left side at +x; the feet 0.08 above the root.
+const DemoRigBone kDemoRigBones[] = {
+    {"pelvis", "Hips", -1, 0, 1.0f, 0},
+    {"thigh_L", "LeftUpperLeg", 0, 0.1f, -0.05f, 0},
+    {"calf_L", "LeftLowerLeg", 1, 0, -0.43f, 0.01f},
+    {"foot_L", "LeftFoot", 2, 0, -0.44f, -0.01f},
+    {"toe_L", "LeftToes", 3, 0, -0.06f, 0.14f},
+    {"thigh_R", "RightUpperLeg", 0, -0.1f, -0.05f, 0},
+    {"calf_R", "RightLowerLeg", 5, 0, -0.43f, 0.01f},
+    {"foot_R", "RightFoot", 6, 0, -0.44f, -0.01f},
+    {"toe_R", "RightToes", 7, 0, -0.06f, 0.14f},
+    {"spine_01", "Spine", 0, 0, 0.1f, 0},
+    {"spine_02", "Chest", 9, 0, 0.2f, 0},
+    {"neck", "Neck", 10, 0, 0.25f, 0},
+    {"head", "Head", 11, 0, 0.1f, 0},
+    {"eye_L", "LeftEye", 12, 0.03f, 0.07f, 0.08f},
+    {"eye_R", "RightEye", 12, -0.03f, 0.07f, 0.08f},
+    {"jaw", "Jaw", 12, 0, -0.03f, 0.05f},
+    {"clavicle_L", "LeftShoulder", 10, 0.05f, 0.18f, 0},
+    {"upperarm_L", "LeftUpperArm", 16, 0.13f, 0, 0},
+    {"lowerarm_L", "LeftLowerArm", 17, 0.28f, 0, -0.01f},
+    {"hand_L", "LeftHand", 18, 0.26f, 0, 0.01f},
+    {"clavicle_R", "RightShoulder", 10, -0.05f, 0.18f, 0},
+    {"upperarm_R", "RightUpperArm", 20, -0.13f, 0, 0},
+    {"lowerarm_R", "RightLowerArm", 21, -0.28f, 0, -0.01f},
+    {"hand_R", "RightHand", 22, -0.26f, 0, 0.01f},
+    {"thumb_01_L", "Left Thumb Proximal", 19, 0.02f, -0.01f, 0.03f},
+    {"thumb_02_L", "Left Thumb Intermediate", 24, 0.03f, -0.01f, 0.02f},
+    {"thumb_03_L", "Left Thumb Distal", 25, 0.02f, -0.01f, 0.01f},
+    {"index_01_L", "Left Index Proximal", 19, 0.08f, 0, 0.03f},
+    {"index_02_L", "Left Index Intermediate", 27, 0.04f, 0, 0},
+    {"index_03_L", "Left Index Distal", 28, 0.03f, 0, 0},
+    {"middle_01_L", "Left Middle Proximal", 19, 0.085f, 0, 0.01f},
+    {"middle_02_L", "Left Middle Intermediate", 30, 0.045f, 0, 0},
+    {"middle_03_L", "Left Middle Distal", 31, 0.03f, 0, 0},
+    {"ring_01_L", "Left Ring Proximal", 19, 0.08f, 0, -0.01f},
+    {"ring_02_L", "Left Ring Intermediate", 33, 0.04f, 0, 0},
+    {"ring_03_L", "Left Ring Distal", 34, 0.03f, 0, 0},
+    {"pinky_01_L", "Left Little Proximal", 19, 0.07f, 0, -0.03f},
+    {"pinky_02_L", "Left Little Intermediate", 36, 0.03f, 0, 0},
+    {"pinky_03_L", "Left Little Distal", 37, 0.02f, 0, 0},
+};
+const int kDemoRigBoneCount = static_cast<int>(sizeof(kDemoRigBones) / sizeof(kDemoRigBones[0]));
+
+namespace
+{
+Object* s_Clip = nullptr;
+Avatar* s_Avatar = nullptr;
+
+Orvik::GameObject& AddRigObject(const char* name, Transform* parent, const Vector3f& position, SerializedFileWriter& writer, SInt64& nextID)
+{
+    Orvik::GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = go.GetTransform();
+    if (parent != nullptr)
+        transform.SetParent(parent, kKeepLocalValues);
+    transform.SetLocalPosition(position);
+    writer.AddObject(nextID++, go);
+    writer.AddObject(nextID++, transform);
+    return go;
+}
+} // namespace
+
+void AddDemoAnimationAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData)
+{
+    if (!preloadData.IsDerivedFrom(CLASS_PreloadData))
+        return;
+    if (s_Clip == nullptr)
+    {
+        s_Clip = ProduceBuilderObject(CLASS_AnimationClip);
+        if (s_Clip == nullptr)
+            return;
+        static_cast<AnimationClip*>(s_Clip)->SetName(kDemoAnimationClipName);
+    }
+    writer.AddObject(kDemoAnimationClipLocalID, *s_Clip);
+    static_cast<PreloadData&>(preloadData).m_Assets.push_back(PPtr<Object>(s_Clip->GetInstanceID()));
+}
+
+bool AddDemoAnimationToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, std::string* error)
+{
+    Orvik::GameObject& camera = CreateGameObject(kDemoAnimationCameraName, "Transform", "Camera", nullptr);
+    camera.GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 3.0f));
+    roots.push_back(&camera);
+    writer.AddObject(nextID++, camera);
+    writer.AddObject(nextID++, camera.GetTransform());
+    writer.AddObject(nextID++, *camera.QueryComponent<Camera>());
+
+    Orvik::GameObject& rig = AddRigObject(kDemoAnimationRigName, nullptr, Vector3f(0.0f, 0.0f, 0.0f), writer, nextID);
+    roots.push_back(&rig);
+    std::vector<Transform*> bones;
+    HumanDescription description;
+    SkeletonBone rootBone;
+    rootBone.m_Name = kDemoAnimationRigName;
+    description.m_Skeleton.push_back(rootBone);
+    for (int i = 0; i < kDemoRigBoneCount; ++i)
+    {
+        const DemoRigBone& bone = kDemoRigBones[i];
+        const Vector3f position(bone.x, bone.y, bone.z);
+        Transform* parent = bone.parent < 0 ? &rig.GetTransform() : bones[static_cast<size_t>(bone.parent)];
+        bones.push_back(&AddRigObject(bone.name, parent, position, writer, nextID).GetTransform());
+        HumanBone human(bone.human);
+        human.m_BoneName = bone.name;
+        description.m_Human.push_back(human);
+        SkeletonBone skeleton;
+        skeleton.m_Name = bone.name;
+        skeleton.m_Position = position;
+        description.m_Skeleton.push_back(skeleton);
+    }
+
+    // The trait names and the core's tables the builder uses.
+    if (HumanTrait::GetBoneName().empty())
+        InitializeModule_Animation();
+    s_Avatar = static_cast<Avatar*>(ProduceBuilderObject(CLASS_Avatar));
+    if (s_Avatar == nullptr)
+    {
+        if (error != nullptr)
+            *error = "Avatar cannot be produced";
+        return false;
+    }
+    s_Avatar->SetName(kDemoAvatarName);
+    AvatarBuilder::Options options;
+    options.m_AvatarType = AvatarBuilder::kHumanoid;
+    options.m_UseSkeletonFilter = true;
+    const std::string built = AvatarBuilder::BuildAvatar(*s_Avatar, rig, false, description, options);
+    if (!built.empty())
+    {
+        if (error != nullptr)
+            *error = built;
+        return false;
+    }
+    writer.AddObject(nextID++, *s_Avatar);
+    return true;
+}
+
+void ReleaseDemoAnimationAssets()
+{
+    if (s_Clip != nullptr)
+        DestroySingleObject(s_Clip);
+    s_Clip = nullptr;
+    if (s_Avatar != nullptr)
+        DestroySingleObject(s_Avatar);
+    s_Avatar = nullptr;
+}
