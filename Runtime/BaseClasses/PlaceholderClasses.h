@@ -32,7 +32,6 @@
     X(168, AudioEchoFilter, 181, Behaviour, kPlaceholderConcrete)                                                                          \
     X(169, AudioLowPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                       \
     X(170, AudioDistortionFilter, 181, Behaviour, kPlaceholderConcrete)                                                                    \
-    X(183, Cloth, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
