@@ -13,7 +13,6 @@
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
     X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
     X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
