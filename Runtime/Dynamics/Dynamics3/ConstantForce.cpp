@@ -47,7 +47,7 @@ void ConstantForce::RegisterClass()
 {
     if (Object::ClassIDToRTTI(8) == nullptr)
         Behaviour::RegisterClass();
-    Object::RegisterClass(75, 8, "ConstantForce", sizeof(ConstantForce), ConstantForce::PRODUCE, false, true);
+    Object::RegisterClass(75, 8, "ConstantForce", sizeof(ConstantForce), ConstantForce::PRODUCE, false, false);
 }
 
 void ConstantForce::AddToManager()
