@@ -90,7 +90,9 @@
     X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
     X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
-    X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)
+    X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
+    X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
+    X(183, Cloth, 8, Behaviour, kPlaceholderSealed)
 
 // Records the callbacks of every placeholder class, and of each stand-in
 // whose class has none yet.
