@@ -620,9 +620,12 @@ public:
     // first.
     void EnterWaitingActors();
     // The same for a query, which sees the scene as it is (none waits while
-    // the scene simulates: actors are added only between steps).
+    // the scene simulates: actors are added only between steps). Queries
+    // may run on several threads at once between steps: the first brings
+    // the world up to date under the lock.
     void EnterWaitingActorsForQuery() const
     {
+        std::lock_guard<std::mutex> lock(m_QueryMutex);
         if (!m_Simulating && m_EnteringActors.IsLinked())
             const_cast<KitScene*>(this)->EnterWaitingActors();
     }
@@ -701,6 +704,7 @@ private:
     bool m_Simulating = false;
     // Set by the step's last task, waited for by fetchResults.
     mutable std::mutex m_StepMutex;
+    mutable std::mutex m_QueryMutex;
     std::condition_variable m_StepDone;
     bool m_StepFinished = false;
 };
