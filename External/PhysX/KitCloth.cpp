@@ -57,7 +57,7 @@ public:
             KitDelete(this);
     }
 
-    static const uint32_t kNoAnchor = 0xFFFFFFFFu;
+    static constexpr uint32_t kNoAnchor = 0xFFFFFFFFu;
     KitLink m_PhysicsLink;
     KitPhysics& m_Physics;
     int m_Users = 1;
@@ -73,6 +73,8 @@ namespace
 const float kEpsilon = 1e-6f;
 // Slower than the sleep velocity this long, a cloth sleeps.
 const float kSleepDelay = 0.4f;
+// No step takes more solver iterations than this, whatever the frequency.
+const int kMaxIterationsPerStep = 1000;
 
 uint64_t EdgeKey(uint32_t a, uint32_t b)
 {
@@ -931,7 +933,8 @@ void KitCloth::Step(float elapsed, const PxVec3& gravity)
         wakeUp();
     if (m_Sleeping)
         return;
-    const int iterations = std::max(1, static_cast<int>(std::lround(m_SolverFrequency * elapsed)));
+    const double wanted = std::round(static_cast<double>(m_SolverFrequency) * elapsed);
+    const int iterations = wanted < 1.0 ? 1 : wanted > kMaxIterationsPerStep ? kMaxIterationsPerStep : static_cast<int>(wanted);
     const float h = elapsed / static_cast<float>(iterations);
     const PxVec3 worldAcceleration = ((m_ActorFlags & PxActorFlag::eDISABLE_GRAVITY) ? PxVec3() : gravity) + m_ExternalAcceleration;
     const PxVec3 keep(std::pow(1.0f - m_Damping.x, h), std::pow(1.0f - m_Damping.y, h), std::pow(1.0f - m_Damping.z, h));

@@ -577,7 +577,8 @@ void Cloth::Create()
     }
     UpdateNormals();
 
-    physx::PxScene* scene = GetPhysicsManager().GetClothingScene();
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    physx::PxScene* scene = manager != nullptr ? manager->GetClothingScene() : nullptr;
     if (scene == nullptr)
         return;
     m_ClothScene = scene;

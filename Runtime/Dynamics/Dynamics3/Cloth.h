@@ -106,6 +106,8 @@ public:
     // Copies one entry per particle (the caller checks the count).
     void SetCoefficients(const ClothConstrainCoefficients* coefficients);
     const dynamic_array<ClothConstrainCoefficients>& GetCoefficients() const { return m_Coefficients; }
+    // The stored coefficients themselves, for data written before the cloth is built.
+    dynamic_array<ClothConstrainCoefficients>& GetWritableCoefficients() { return m_Coefficients; }
     dynamic_array<PPtr<CapsuleCollider>>& GetCapsuleColliders() { return m_CapsuleColliders; }
     dynamic_array<SphereColliderPair>& GetSphereColliders() { return m_SphereColliders; }
 
