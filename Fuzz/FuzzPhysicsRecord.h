@@ -2,7 +2,7 @@
 // (FuzzRecordReader, its value modulo 4; its value / 4 modulo 6 the joint:
 // 0 none, 1 fixed, 2 hinge, 3 spring, 4 character, 5 configurable), a
 // collider byte (0 box, 1 sphere, 2 capsule, 3 mesh, 4 terrain, by its value
-// modulo 5), the first record's size (uint32, little-endian), the transform
+// modulo 5; 6 a cloth, 7 a constant force), the first record's size (uint32, little-endian), the transform
 // (position, rotation x y z w, scale: ten floats), then the first record
 // (the body's; for a terrain collider, the terrain data's) and the collider
 // record (which the joint reads as well).
@@ -12,10 +12,14 @@
 
 const size_t kFuzzPhysicsHeaderSize = 1 + 1 + 4 + 40;
 
-const int kFuzzPhysicsColliderKinds = 6;
+const int kFuzzPhysicsColliderKinds = 8;
 // The collider bytes of a mesh collider and of a terrain collider over fuzzed
 // terrain data; a character controller's bytes, its moves from the body bytes.
 const int kFuzzPhysicsMeshCollider = 3;
 const int kFuzzPhysicsTerrainCollider = 4;
 const int kFuzzPhysicsCharacterController = 5;
+// A cloth's bytes, then a sphere collider's it lists; a body's, then a
+// constant force's.
+const int kFuzzPhysicsCloth = 6;
+const int kFuzzPhysicsConstantForce = 7;
 const int kFuzzPhysicsJointKinds = 6;
