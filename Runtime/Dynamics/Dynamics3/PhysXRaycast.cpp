@@ -112,16 +112,21 @@ int PhysXRaycast::BroadPhaseCulling(const AABB& box, uint32_t layerMask, bool st
     return count;
 }
 
-bool PhysXRaycast::Intersect(const Ray& ray, float length, const physx::PxOverlapHit* hits, const AABB* boxes, int count,
-                             BatchedRaycastResult& result)
+namespace
+{
+// The nearest hit of the segment on the candidates listed (all of them
+// without a list), in candidate order.
+bool IntersectCandidates(const Ray& ray, float length, const physx::PxOverlapHit* hits, const AABB* boxes, const uint8_t* list, int count,
+                         BatchedRaycastResult& result)
 {
     const Vector3f half = ray.GetDirection() * (length * 0.5f);
     const AABB segment(ray.GetOrigin() + half,
                        Vector3f(std::fabs(half.x) + kWiden, std::fabs(half.y) + kWiden, std::fabs(half.z) + kWiden));
     float best = std::numeric_limits<float>::infinity();
     bool found = false;
-    for (int i = 0; i < count; ++i)
+    for (int k = 0; k < count; ++k)
     {
+        const int i = list != nullptr ? list[k] : k;
         const physx::PxShape* shape = hits[i].shape;
         if (shape == nullptr || hits[i].actor == nullptr || !IntersectAABBAABBInclusive(segment, boxes[i]))
             continue;
@@ -146,6 +151,87 @@ bool PhysXRaycast::Intersect(const Ray& ray, float length, const physx::PxOverla
     return found;
 }
 
+// The candidates' boxes binned into a grid over the batch's box, so that a
+// segment looks only at the candidates near it: each cell holds, as bits in
+// candidate order, the candidates whose box reaches into it. A segment's
+// cells give a superset of the candidates its box touches, which the exact
+// tests then narrow down, so the answers are those of testing every one.
+class CandidateGrid
+{
+public:
+    static const int kCells = 16;
+    static const int kWords = IRaycast::kMaxBatchColliders / 64;
+
+    explicit CandidateGrid(const MinMaxAABB& bounds) : m_Cells(kMemTempAlloc)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float extent = bounds.m_Max[axis] - bounds.m_Min[axis];
+            m_Origin[axis] = bounds.m_Min[axis];
+            m_Count[axis] = extent > 1e-6f ? kCells : 1;
+            m_Scale[axis] = extent > 1e-6f ? kCells / extent : 0.0f;
+        }
+        m_Cells.resize_initialized(static_cast<size_t>(m_Count[0]) * m_Count[1] * m_Count[2] * kWords, 0);
+    }
+    void Add(int candidate, const AABB& box)
+    {
+        int lo[3], hi[3];
+        Range(box.GetMin(), box.GetMax(), lo, hi);
+        for (int z = lo[2]; z <= hi[2]; ++z)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int x = lo[0]; x <= hi[0]; ++x)
+                    m_Cells[Cell(x, y, z) + candidate / 64] |= uint64_t(1) << (candidate % 64);
+    }
+    // The candidates of every cell the box reaches into.
+    void Collect(const Vector3f& min, const Vector3f& max, uint64_t* mask) const
+    {
+        int lo[3], hi[3];
+        Range(min, max, lo, hi);
+        for (int w = 0; w < kWords; ++w)
+            mask[w] = 0;
+        for (int z = lo[2]; z <= hi[2]; ++z)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int x = lo[0]; x <= hi[0]; ++x)
+                {
+                    const uint64_t* cell = &m_Cells[Cell(x, y, z)];
+                    for (int w = 0; w < kWords; ++w)
+                        mask[w] |= cell[w];
+                }
+    }
+
+private:
+    size_t Cell(int x, int y, int z) const { return ((static_cast<size_t>(z) * m_Count[1] + y) * m_Count[0] + x) * kWords; }
+    int Index(float value, int axis) const
+    {
+        const float f = (value - m_Origin[axis]) * m_Scale[axis];
+        if (!(f > 0.0f))
+            return 0;
+        if (f >= static_cast<float>(m_Count[axis] - 1))
+            return m_Count[axis] - 1;
+        return static_cast<int>(f);
+    }
+    void Range(const Vector3f& min, const Vector3f& max, int* lo, int* hi) const
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lo[axis] = Index(min[axis], axis);
+            hi[axis] = Index(max[axis], axis);
+        }
+    }
+
+    Vector3f m_Origin;
+    Vector3f m_Scale;
+    int m_Count[3];
+    dynamic_array<uint64_t> m_Cells;
+};
+} // namespace
+
+bool PhysXRaycast::Intersect(const Ray& ray, float length, const physx::PxOverlapHit* hits, const AABB* boxes, int count,
+                             BatchedRaycastResult& result)
+{
+    return IntersectCandidates(ray, length, hits, boxes, nullptr, count, result);
+}
+
 int PhysXRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>& rays, dynamic_array<BatchedRaycastResult>& results,
                                  uint32_t layerMask, bool staticOnly) const
 {
@@ -161,20 +247,43 @@ int PhysXRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>& rays, dyna
     const int candidates = BroadPhaseCulling(AABB(bounds), layerMask, staticOnly, hits.data(), boxes.data());
     if (candidates == 0)
         return 0;
+    CandidateGrid grid(bounds);
+    for (int c = 0; c < candidates; ++c)
+        grid.Add(c, boxes[c]);
     int count = 0;
+    uint64_t mask[CandidateGrid::kWords];
+    uint8_t near[kMaxBatchColliders];
     for (size_t i = 0; i < rays.size(); ++i)
     {
         const BatchedRaycast& cast = rays[i];
-        if (!IntersectAny(cast, boxes.data(), static_cast<size_t>(candidates)))
+        const Vector3f half = (cast.end - cast.start) * 0.5f;
+        const Vector3f centre = cast.start + half;
+        const Vector3f extent(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z));
+        // Room for the exact tests' own rounding and widening.
+        const Vector3f reach = extent * 1.0001f + Vector3f(4.0f * kWiden, 4.0f * kWiden, 4.0f * kWiden);
+        grid.Collect(centre - reach, centre + reach, mask);
+        const AABB segment(centre, extent);
+        int listed = 0;
+        bool touches = false;
+        for (int w = 0; w < CandidateGrid::kWords; ++w)
+        {
+            for (uint64_t bits = mask[w]; bits != 0; bits &= bits - 1)
+            {
+                const int c = w * 64 + __builtin_ctzll(bits);
+                near[listed++] = static_cast<uint8_t>(c);
+                touches = touches || IntersectAABBAABBInclusive(segment, boxes[c]);
+            }
+        }
+        if (!touches)
             continue;
-        const Vector3f delta = cast.end - cast.start;
-        const float length = Magnitude(delta);
+        const float length = Magnitude(cast.end - cast.start);
         if (!(length > kMinBatchRayLength))
             continue;
-        const Ray ray(cast.start, delta / length);
+        const Ray ray(cast.start, (cast.end - cast.start) / length);
         BatchedRaycastResult result;
         result.index = static_cast<int32_t>(i);
-        if (Intersect(ray, length, hits.data(), boxes.data(), candidates, result) && static_cast<size_t>(count) < results.size())
+        if (IntersectCandidates(ray, length, hits.data(), boxes.data(), near, listed, result) &&
+            static_cast<size_t>(count) < results.size())
             results[count++] = result;
     }
     return count;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "External/PhysX/PxQueryHits.h"
 #include "Runtime/Dynamics/Dynamics3/PhysXRaycast.h"
 #include "Runtime/Dynamics/Tests/StepTestSupport.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -134,6 +135,34 @@ TEST_F(BatchedRaycastTest, FourJobsCastingAtOnceGetWhatOneGets)
     alone.rays = &rays;
     CastJob::Run(&alone);
     ASSERT_GT(alone.count, 300);
+    // The batch looks only at the candidates near each segment: it answers
+    // what testing every candidate for every segment answers.
+    {
+        MinMaxAABB bounds = GetRaycastInterface()->ComputeBatchAABB(rays);
+        bounds.m_Min -= Vector3f(0.00001f, 0.00001f, 0.00001f);
+        bounds.m_Max += Vector3f(0.00001f, 0.00001f, 0.00001f);
+        std::vector<physx::PxOverlapHit> hits(IRaycast::kMaxBatchColliders);
+        std::vector<AABB> boxes(IRaycast::kMaxBatchColliders);
+        const int candidates = PhysXRaycast::BroadPhaseCulling(AABB(bounds), 0xFFFFFFFFu, false, hits.data(), boxes.data());
+        ASSERT_EQ(candidates, 21);
+        int count = 0;
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            if (!GetRaycastInterface()->IntersectAny(rays[i], boxes.data(), candidates))
+                continue;
+            const Vector3f delta = rays[i].end - rays[i].start;
+            BatchedRaycastResult result;
+            if (!PhysXRaycast::Intersect(Ray(rays[i].start, delta / Magnitude(delta)), Magnitude(delta), hits.data(), boxes.data(),
+                                         candidates, result))
+                continue;
+            ASSERT_LT(count, alone.count);
+            EXPECT_EQ(alone.results[count].index, static_cast<int>(i));
+            EXPECT_EQ(alone.results[count].point, result.point);
+            EXPECT_EQ(alone.results[count].colliderInstanceID, result.colliderInstanceID);
+            ++count;
+        }
+        EXPECT_EQ(count, alone.count);
+    }
 
     CastJob jobs[4];
     JobFence fences[4];
