@@ -160,16 +160,19 @@ class CandidateGrid
 {
 public:
     static const int kCells = 16;
+    static const int kFewCandidates = 8;
     static const int kWords = IRaycast::kMaxBatchColliders / 64;
 
-    explicit CandidateGrid(const MinMaxAABB& bounds) : m_Cells(kMemTempAlloc)
+    // A few candidates share one cell: looking at each is cheaper than the grid.
+    CandidateGrid(const MinMaxAABB& bounds, int candidates) : m_Cells(kMemTempAlloc)
     {
+        const int cells = candidates > kFewCandidates ? kCells : 1;
         for (int axis = 0; axis < 3; ++axis)
         {
             const float extent = bounds.m_Max[axis] - bounds.m_Min[axis];
             m_Origin[axis] = bounds.m_Min[axis];
-            m_Count[axis] = extent > 1e-6f ? kCells : 1;
-            m_Scale[axis] = extent > 1e-6f ? kCells / extent : 0.0f;
+            m_Count[axis] = extent > 1e-6f ? cells : 1;
+            m_Scale[axis] = extent > 1e-6f ? cells / extent : 0.0f;
         }
         m_Cells.resize_initialized(static_cast<size_t>(m_Count[0]) * m_Count[1] * m_Count[2] * kWords, 0);
     }
@@ -247,7 +250,7 @@ int PhysXRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>& rays, dyna
     const int candidates = BroadPhaseCulling(AABB(bounds), layerMask, staticOnly, hits.data(), boxes.data());
     if (candidates == 0)
         return 0;
-    CandidateGrid grid(bounds);
+    CandidateGrid grid(bounds, candidates);
     for (int c = 0; c < candidates; ++c)
         grid.Add(c, boxes[c]);
     int count = 0;
