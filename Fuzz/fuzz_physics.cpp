@@ -16,6 +16,10 @@
 // on four wheel colliders read from the record, over a ground box: driven,
 // steered, braked, asked for its hits and poses, stepped, a wheel moved off
 // and one disabled.
+// Or a cloth over the target's own sheet mesh on a skinned renderer,
+// listing a sphere collider read from the second record, through frames of
+// the cloth pass, a fade and the sphere going away; or a constant force on a
+// body, stepped with and without the body.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +29,8 @@
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/Dynamics3/Cloth.h"
+#include "Runtime/Dynamics/Dynamics3/ConstantForce.h"
 #include "Runtime/Dynamics/Dynamics3/Joint.h"
 #include "Runtime/Dynamics/Dynamics3/CharacterController.h"
 #include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
@@ -34,6 +40,9 @@
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Dynamics/Dynamics3/WheelCollider.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
@@ -55,6 +64,8 @@ const int kColliderClasses[4] = {CLASS_BoxCollider, CLASS_SphereCollider, CLASS_
 const int kJointClasses[kFuzzPhysicsJointKinds] = {
     0, CLASS_FixedJoint, CLASS_HingeJoint, CLASS_SpringJoint, CLASS_CharacterJoint, CLASS_ConfigurableJoint};
 Mesh* s_BoxMesh = nullptr;
+// A 6 x 6 sheet with normals, for the cloth.
+Mesh* s_SheetMesh = nullptr;
 // Every tree prototype's prefab: a root with a box child and a capsule child,
 // far below the rays.
 Orvik::GameObject* s_TreePrefab = nullptr;
@@ -109,9 +120,34 @@ void Initialize()
     s_BoxMesh->SetVertices(corners.data(), corners.size());
     s_BoxMesh->SetSubMeshCount(1);
     s_BoxMesh->SetIndices(triangles, 36, 0, kPrimitiveTriangles);
+    // The skinned renderer of the cloth wakes on a device.
+    static GfxDeviceNull s_Device;
+    SetGfxDevice(&s_Device);
+    SetRealGfxDevice(&s_Device);
+    s_SheetMesh = Make<Mesh>(CLASS_Mesh);
+    const int side = 6;
+    std::vector<Vector3f> points, normals;
+    std::vector<uint16_t> sheet;
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column)
+        {
+            points.push_back(Vector3f(column * 0.2f, -row * 0.2f, 0.0f));
+            normals.push_back(Vector3f(0.0f, 0.0f, 1.0f));
+        }
+    for (int row = 0; row + 1 < side; ++row)
+        for (int column = 0; column + 1 < side; ++column)
+        {
+            const uint16_t a = static_cast<uint16_t>(row * side + column), b = static_cast<uint16_t>(a + 1),
+                           c = static_cast<uint16_t>(a + side), d = static_cast<uint16_t>(c + 1);
+            sheet.insert(sheet.end(), {a, c, b, b, c, d});
+        }
+    s_SheetMesh->SetVertices(points.data(), points.size());
+    s_SheetMesh->SetNormals(normals.data(), normals.size());
+    s_SheetMesh->SetSubMeshCount(1);
+    s_SheetMesh->SetIndices(sheet.data(), static_cast<uint32_t>(sheet.size()), 0, kPrimitiveTriangles);
     for (int classID :
          {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider), int(CLASS_MeshCollider),
-          int(CLASS_TerrainData), int(CLASS_TerrainCollider), int(CLASS_CharacterController), int(CLASS_WheelCollider)})
+          int(CLASS_TerrainData), int(CLASS_TerrainCollider), int(CLASS_CharacterController), int(CLASS_WheelCollider), int(CLASS_Cloth), int(CLASS_ConstantForce)})
         FuzzTypeTreeOf(classID);
     for (int classID : kJointClasses)
         if (classID != 0)
@@ -326,6 +362,107 @@ void FuzzWheels(uint8_t reader, const float* pose, const uint8_t* records, size_
     DestroySingleObject(&groundTransform);
     DestroySingleObject(ground);
 }
+
+// A cloth read from the first record on a skinned renderer of the sheet,
+// listing the sphere collider read from the second, through frames of the
+// cloth pass and its late update, a fade out and in, the sphere destroyed.
+void FuzzCloth(uint8_t reader, const float* pose, const uint8_t* records, size_t clothSize, size_t sphereSize)
+{
+    Orvik::Cloth* cloth = Make<Orvik::Cloth>(CLASS_Cloth);
+    Collider* sphere = Make<Collider>(CLASS_SphereCollider);
+    cloth->Reset();
+    sphere->Reset();
+    Read(*cloth, reader, records, clothSize);
+    Read(*sphere, reader, records + clothSize, sphereSize);
+    Orvik::GameObject* ball = nullptr;
+    const float ballPose[10] = {0.5f, -0.5f, 0.3f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    Transform& ballTransform = MakeObject(ball, ballPose);
+    Orvik::GameObject::AddComponentInternal(*ball, *sphere);
+    sphere->CheckConsistency();
+    ball->SetSelfActive(true);
+    cloth->GetSphereColliders().push_back(
+        Orvik::Cloth::SphereColliderPair(PPtr<SphereCollider>(sphere->GetInstanceID()), PPtr<SphereCollider>(sphere->GetInstanceID())));
+
+    Orvik::GameObject* go = nullptr;
+    Transform& transform = MakeObject(go, pose);
+    SkinnedMeshRenderer* renderer = Make<SkinnedMeshRenderer>(CLASS_SkinnedMeshRenderer);
+    renderer->Reset();
+    Orvik::GameObject::AddComponentInternal(*go, *renderer);
+    renderer->SetMesh(s_SheetMesh);
+    Orvik::GameObject::AddComponentInternal(*go, *cloth);
+    SetIsWorldPlaying(true);
+    go->SetSelfActive(true);
+    renderer->BecameVisible();
+    // Pin the top row, whatever the record held.
+    std::vector<Orvik::Cloth::ClothConstrainCoefficients> coefficients(cloth->GetNumParticles(), {0.5f, 0.1f});
+    for (size_t i = 0; i < coefficients.size() && i < 6; ++i)
+        coefficients[i].maxDistance = 0.0f;
+    PhysicsManager& manager = GetPhysicsManager();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        if (frame == 1)
+        {
+            cloth->SetCoefficients(coefficients.data());
+            cloth->Create();
+            cloth->SetEnabledFading(false, 0.05f);
+        }
+        if (frame == 2)
+        {
+            cloth->SetEnabledFading(true, 0.05f);
+            Orvik::GameObject::RemoveComponentFromGameObjectInternal(*sphere);
+            DestroySingleObject(sphere);
+            sphere = nullptr;
+        }
+        manager.SkinnedClothUpdate();
+        cloth->LateUpdate();
+        transform.SetPosition(transform.GetPosition() + Vector3f(0.1f, 0.0f, 0.0f));
+    }
+    cloth->ClearTransformMotion();
+    SetIsWorldPlaying(false);
+    DestroySingleObject(cloth);
+    DestroySingleObject(renderer);
+    DestroySingleObject(&transform);
+    DestroySingleObject(go);
+    if (sphere != nullptr)
+        DestroySingleObject(sphere);
+    DestroySingleObject(&ballTransform);
+    DestroySingleObject(ball);
+    // The pass releases the clothing scene once it holds no cloth.
+    manager.SkinnedClothUpdate();
+}
+
+// A body read from the first record and a constant force from the second,
+// stepped, then stepped without the body.
+void FuzzConstantForce(uint8_t reader, const float* pose, const uint8_t* records, size_t bodySize, size_t forceSize)
+{
+    Rigidbody* body = Make<Rigidbody>(CLASS_Rigidbody);
+    ConstantForce* force = Make<ConstantForce>(CLASS_ConstantForce);
+    body->Reset();
+    force->Reset();
+    Read(*body, reader, records, bodySize);
+    Read(*force, reader, records + bodySize, forceSize);
+    Orvik::GameObject* go = nullptr;
+    Transform& transform = MakeObject(go, pose);
+    Orvik::GameObject::AddComponentInternal(*go, *body);
+    Orvik::GameObject::AddComponentInternal(*go, *force);
+    body->CheckConsistency();
+    go->SetSelfActive(true);
+    PhysicsManager& manager = GetPhysicsManager();
+    for (int step = 0; step < 3; ++step)
+    {
+        if (step == 2)
+        {
+            Orvik::GameObject::RemoveComponentFromGameObjectInternal(*body);
+            DestroySingleObject(body);
+            body = nullptr;
+        }
+        GetFixedBehaviourManager().Update();
+        manager.FixedUpdate();
+    }
+    DestroySingleObject(force);
+    DestroySingleObject(&transform);
+    DestroySingleObject(go);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -347,6 +484,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (kind == kFuzzPhysicsTerrainCollider)
     {
         FuzzTerrain(reader, pose, records, bodySize, rest);
+        return 0;
+    }
+    if (kind == kFuzzPhysicsCloth)
+    {
+        FuzzCloth(reader, pose, records, bodySize, rest);
+        return 0;
+    }
+    if (kind == kFuzzPhysicsConstantForce)
+    {
+        FuzzConstantForce(reader, pose, records, bodySize, rest);
         return 0;
     }
     if (kind == kFuzzPhysicsCharacterController)

@@ -5,7 +5,8 @@
 // in each reader's form; then the first box's body with a concave and a
 // convex mesh collider, with each joint kind (the joint's record in the
 // collider's place), and on four default wheels, for the type-tree reader
-// (the wheels also for the native one).
+// (the wheels also for the native one); then the demo's flag as a cloth and
+// its crate's push as a constant force.
 // Usage: make_seeds_physics <corpus folder>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "Fuzz/FuzzPhysicsRecord.h"
 #include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/Dynamics/Dynamics3/Cloth.h"
+#include "Runtime/Dynamics/Dynamics3/ConstantForce.h"
 #include "Runtime/Dynamics/Dynamics3/Joint.h"
 #include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
@@ -167,6 +170,34 @@ int main(int argc, char** argv)
               WriteObjectRecord<false>(*wheel)) &&
          ok;
     DestroySingleObject(wheel);
+    // The demo's flag as a cloth listing a sphere, and its crate's push as a
+    // constant force on the box's body, in each reader's form.
+    Orvik::Cloth* cloth = static_cast<Orvik::Cloth*>(Object::Produce(CLASS_Cloth, 0, kMemBaseObject, kCreateRegistered));
+    cloth->Reset();
+    cloth->SetRandomAcceleration(kDemoPhysicsFlagWind);
+    SphereCollider* sphere = static_cast<SphereCollider*>(Object::Produce(CLASS_SphereCollider, 0, kMemBaseObject, kCreateRegistered));
+    sphere->Reset();
+    ConstantForce* force = static_cast<ConstantForce*>(Object::Produce(CLASS_ConstantForce, 0, kMemBaseObject, kCreateRegistered));
+    force->Reset();
+    force->SetForce(kDemoPhysicsCratePush);
+    const uint8_t clothKind = kFuzzPhysicsCloth, forceKind = kFuzzPhysicsConstantForce;
+    ok = Save(folder + "/cloth_native", 0, clothKind, kDemoPhysicsFlagPosition, one, WriteObjectRecord<false>(*cloth),
+              WriteObjectRecord<false>(*sphere)) &&
+         ok;
+    ok = Save(folder + "/cloth_swapped", 1, clothKind, kDemoPhysicsFlagPosition, one, WriteObjectRecord<true>(*cloth),
+              WriteObjectRecord<true>(*sphere)) &&
+         ok;
+    ok = Save(folder + "/cloth_tree", 2, clothKind, kDemoPhysicsFlagPosition, one, WriteObjectRecord<false>(*cloth),
+              WriteObjectRecord<false>(*sphere)) &&
+         ok;
+    ok = Save(folder + "/force_native", 0, forceKind, box.position, box.size, nativeBody, WriteObjectRecord<false>(*force)) && ok;
+    ok = Save(folder + "/force_swapped", 1, forceKind, box.position, box.size, WriteObjectRecord<true>(*body),
+              WriteObjectRecord<true>(*force)) &&
+         ok;
+    ok = Save(folder + "/force_tree", 2, forceKind, box.position, box.size, nativeBody, WriteObjectRecord<false>(*force)) && ok;
+    DestroySingleObject(force);
+    DestroySingleObject(sphere);
+    DestroySingleObject(cloth);
     DestroySingleObject(body);
     return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "External/PhysX/KitInternal.h"
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxBatchQuery.h"
+#include "External/PhysX/PxCloth.h"
 #include "External/PhysX/PxHeightField.h"
 #include "External/PhysX/PxJoint.h"
 #include "External/PhysX/PxMaterial.h"
@@ -39,6 +40,7 @@ namespace physx
 {
 class KitPhysics;
 class KitScene;
+class KitCloth;
 
 // The parts registered on a physics object.
 enum KitRegisteredPart : uint32_t
@@ -480,6 +482,7 @@ public:
     uint32_t getMaterials(PxMaterial** buffer, uint32_t size, uint32_t start) const override;
     PxRigidStatic* createRigidStatic(const PxTransform& pose) override;
     PxRigidDynamic* createRigidDynamic(const PxTransform& pose) override;
+    PxCloth* createCloth(const PxTransform& pose, PxClothFabric& fabric, const PxClothParticle* particles, uint32_t flags) override;
     PxHeightField* createHeightField(const PxHeightFieldDesc& desc) override;
     PxConvexMesh* createConvexMesh(PxInputStream& stream) override;
     PxTriangleMesh* createTriangleMesh(PxInputStream& stream) override;
@@ -502,6 +505,9 @@ public:
     KitLink m_Actors;
     // Every live joint (KitJoints.cpp).
     KitLink m_Joints;
+    // Every live cloth and fabric (KitCloth.cpp).
+    KitLink m_Cloths;
+    KitLink m_Fabrics;
 
     ~KitPhysics() override {}
 
@@ -607,14 +613,19 @@ public:
     btDiscreteDynamicsWorld* World() const { return m_World; }
     void GatherResults();
     void MarkStepFinished();
+    bool IsSimulating() const { return m_Simulating; }
+    uint32_t getActors(PxActorTypeFlags types, PxActor** buffer, uint32_t size, uint32_t start) const override;
     // Actors added since the last step go into the world; whatever reads
     // the world's contents (the step, a query through the world) calls this
     // first.
     void EnterWaitingActors();
     // The same for a query, which sees the scene as it is (none waits while
-    // the scene simulates: actors are added only between steps).
+    // the scene simulates: actors are added only between steps). Queries
+    // may run on several threads at once between steps: the first brings
+    // the world up to date under the lock.
     void EnterWaitingActorsForQuery() const
     {
+        std::lock_guard<std::mutex> lock(m_QueryMutex);
         if (!m_Simulating && m_EnteringActors.IsLinked())
             const_cast<KitScene*>(this)->EnterWaitingActors();
     }
@@ -660,6 +671,8 @@ private:
     KitLink m_Actors;
     uint32_t m_StaticActorCount = 0;
     uint32_t m_DynamicActorCount = 0;
+    KitLink m_Cloths;
+    uint32_t m_ClothCount = 0;
 
     // A report waiting for fetchResults: the pair, and where its points are.
     struct PendingContact
@@ -692,9 +705,145 @@ private:
     bool m_Simulating = false;
     // Set by the step's last task, waited for by fetchResults.
     mutable std::mutex m_StepMutex;
+    mutable std::mutex m_QueryMutex;
     std::condition_variable m_StepDone;
     bool m_StepFinished = false;
 };
+
+class KitClothFabric;
+
+// A cloth's step, one task per cloth; the scene's step task continues after
+// every cloth's.
+class KitClothTask final : public PxLightCpuTask
+{
+public:
+    explicit KitClothTask(KitCloth& cloth) : m_Cloth(cloth) {}
+    void run() override;
+    const char* getName() const override { return "Cloth Step"; }
+
+private:
+    KitCloth& m_Cloth;
+};
+
+// A cloth and its solver (KitCloth.cpp). Its arrays come from the
+// foundation's allocator; while its scene steps only its task touches it.
+class KitCloth final : public PxCloth
+{
+public:
+    KitCloth(KitPhysics& physics, KitClothFabric& fabric, const PxTransform& pose);
+    ~KitCloth() override;
+    // False when its arrays could not be had.
+    bool Allocate(const PxClothParticle* particles);
+
+    void release() override;
+    PxActorTypeFlag::Enum getType() const override { return PxActorTypeFlag::eCLOTH; }
+    PxScene* getScene() const override;
+    void setActorFlag(PxActorFlag::Enum flag, bool value) override;
+    PxActorFlags getActorFlags() const override { return m_ActorFlags; }
+
+    PxClothFabric* getFabric() const override;
+    uint32_t getNbParticles() const override { return m_Count; }
+    void setGlobalPose(const PxTransform& pose) override;
+    PxTransform getGlobalPose() const override { return m_Pose; }
+    void setTargetPose(const PxTransform& pose) override;
+    void clearInterpolation() override;
+    void setParticles(const PxClothParticle* currentParticles, const PxClothParticle* previousParticles) override;
+    PxClothParticleData* lockParticleData(uint32_t flags) override;
+    void setStretchConfig(PxClothFabricPhaseType::Enum type, const PxClothStretchConfig& config) override;
+    PxClothStretchConfig getStretchConfig(PxClothFabricPhaseType::Enum type) const override;
+    void setTetherConfig(const PxClothTetherConfig& config) override;
+    PxClothTetherConfig getTetherConfig() const override { return m_Tether; }
+    void setDampingCoefficient(const PxVec3& damping) override;
+    PxVec3 getDampingCoefficient() const override { return m_Damping; }
+    void setFrictionCoefficient(float friction) override;
+    float getFrictionCoefficient() const override { return m_Friction; }
+    void setCollisionMassScale(float scale) override;
+    float getCollisionMassScale() const override { return m_CollisionMassScale; }
+    void setInertiaScale(float scale) override;
+    float getInertiaScale() const override { return m_InertiaScale; }
+    void setSolverFrequency(float frequency) override;
+    float getSolverFrequency() const override { return m_SolverFrequency; }
+    void setSleepLinearVelocity(float velocity) override;
+    float getSleepLinearVelocity() const override { return m_SleepVelocity; }
+    void setClothFlag(PxClothFlag::Enum flag, bool value) override;
+    PxClothFlags getClothFlags() const override { return m_Flags; }
+    void setExternalAcceleration(const PxVec3& acceleration) override;
+    PxVec3 getExternalAcceleration() const override { return m_ExternalAcceleration; }
+    void setMotionConstraints(const PxClothParticleMotionConstraint* constraints) override;
+    uint32_t getNbMotionConstraints() const override { return m_HasMotion ? m_Count : 0; }
+    bool getMotionConstraints(PxClothParticleMotionConstraint* constraints) const override;
+    void setSeparationConstraints(const PxClothParticleSeparationConstraint* constraints) override;
+    uint32_t getNbSeparationConstraints() const override { return m_HasSeparation ? m_Count : 0; }
+    bool getSeparationConstraints(PxClothParticleSeparationConstraint* constraints) const override;
+    void setCollisionSpheres(const PxClothCollisionSphere* spheres, uint32_t count) override;
+    uint32_t getNbCollisionSpheres() const override { return m_SphereCount; }
+    void getCollisionData(PxClothCollisionSphere* spheres, uint32_t* capsulePairs) const override;
+    void addCollisionCapsule(uint32_t first, uint32_t second) override;
+    uint32_t getNbCollisionCapsules() const override { return static_cast<uint32_t>(m_Capsules.size() / 2); }
+    void setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const PxVec3* weights) override;
+    uint32_t getNbVirtualParticles() const override { return static_cast<uint32_t>(m_VirtualIndices.size() / 4); }
+    PxBounds3 getWorldBounds(float inflation) const override;
+    void wakeUp() override;
+    void putToSleep() override;
+    bool isSleeping() const override { return m_Sleeping; }
+
+    // The solver's step of the given length under the gravity (KitCloth.cpp).
+    void Step(float elapsed, const PxVec3& gravity);
+
+    KitPhysics& m_Physics;
+    KitClothFabric& m_Fabric;
+    KitScene* m_Scene = nullptr;
+    KitLink m_PhysicsLink;
+    KitLink m_SceneLink;
+    KitClothTask m_Task;
+    // The step the task runs.
+    float m_StepLength = 0.0f;
+    PxVec3 m_StepGravity;
+
+private:
+    // Refuses a change while the cloth's scene steps.
+    bool CheckNotSimulating(const char* operation) const;
+    void SolveCollisions(PxClothParticle* current, PxClothParticle* previous, bool swept);
+
+    class LockedData final : public PxClothParticleData
+    {
+    public:
+        void unlock() override {}
+    };
+
+    uint32_t m_Count = 0;
+    PxClothParticle* m_Current = nullptr;
+    PxClothParticle* m_Previous = nullptr;
+    PxClothParticleMotionConstraint* m_Motion = nullptr;
+    PxClothParticleSeparationConstraint* m_Separation = nullptr;
+    bool m_HasMotion = false;
+    bool m_HasSeparation = false;
+    LockedData m_Locked;
+    PxTransform m_Pose;
+    PxTransform m_Target;
+    PxActorFlags m_ActorFlags = PxActorFlag::eVISUALIZATION;
+    PxClothFlags m_Flags = 0;
+    PxClothStretchConfig m_Stretch[PxClothFabricPhaseType::eCOUNT];
+    PxClothTetherConfig m_Tether;
+    PxVec3 m_Damping;
+    float m_Friction = 0.0f;
+    float m_CollisionMassScale = 0.0f;
+    float m_InertiaScale = 1.0f;
+    float m_SolverFrequency = 60.0f;
+    float m_SleepVelocity = 0.0f;
+    PxVec3 m_ExternalAcceleration;
+    PxClothCollisionSphere m_Spheres[kMaxCollisionSpheres];
+    uint32_t m_SphereCount = 0;
+    btAlignedObjectArray<uint32_t> m_Capsules;
+    btAlignedObjectArray<uint32_t> m_VirtualIndices;
+    btAlignedObjectArray<PxVec3> m_VirtualWeights;
+    bool m_Sleeping = false;
+    // How long every particle has been slower than the sleep velocity.
+    float m_StillTime = 0.0f;
+};
+
+// The physics object's release: every cloth, then every fabric.
+void KitReleaseAllCloths(KitPhysics& physics);
 
 // The scene's dispatcher: the library's, with the filter shader consulted
 // for every pair of shapes before their contacts are made.

@@ -23,6 +23,7 @@ void KitPhysics::release()
     while (m_Scenes.IsLinked())
         m_Scenes.next->Owner<KitScene>()->release();
     KitReleaseAllJoints(m_Joints);
+    KitReleaseAllCloths(*this);
     while (m_Actors.IsLinked())
         m_Actors.next->Owner<KitRigidCore>()->Release();
     ReleaseAllMeshes();

@@ -136,6 +136,19 @@ void KitScene::addActor(PxActor& actor)
 {
     if (!CheckNotSimulating("addActor"))
         return;
+    if (actor.getType() == PxActorTypeFlag::eCLOTH)
+    {
+        KitCloth& cloth = static_cast<KitCloth&>(actor);
+        if (cloth.m_Scene != nullptr)
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "addActor: the actor is in a scene already.");
+            return;
+        }
+        cloth.m_Scene = this;
+        cloth.m_SceneLink.InsertBefore(m_Cloths);
+        ++m_ClothCount;
+        return;
+    }
     if (actor.getType() != PxActorTypeFlag::eSTATIC_ACTOR && actor.getType() != PxActorTypeFlag::eDYNAMIC_ACTOR)
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "addActor: this kind of actor cannot be added.");
@@ -170,6 +183,14 @@ void KitScene::removeActor(PxActor& actor)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "removeActor: the actor is not in this scene.");
         return;
     }
+    if (actor.getType() == PxActorTypeFlag::eCLOTH)
+    {
+        KitCloth& cloth = static_cast<KitCloth&>(actor);
+        cloth.m_SceneLink.Unlink();
+        cloth.m_Scene = nullptr;
+        --m_ClothCount;
+        return;
+    }
     KitRigidCore& rigid = CoreOf(actor);
     ForgetActorShapes(rigid);
     rigid.RemoveFromWorld();
@@ -195,6 +216,13 @@ void KitScene::RemoveAllActors()
     }
     m_StaticActorCount = 0;
     m_DynamicActorCount = 0;
+    while (m_Cloths.IsLinked())
+    {
+        KitCloth* cloth = m_Cloths.next->Owner<KitCloth>();
+        cloth->m_SceneLink.Unlink();
+        cloth->m_Scene = nullptr;
+    }
+    m_ClothCount = 0;
 }
 
 void KitScene::EnterWaitingActors()
@@ -210,7 +238,31 @@ uint32_t KitScene::getNbActors(PxActorTypeFlags types) const
         count += m_StaticActorCount;
     if (types & PxActorTypeFlag::eDYNAMIC_ACTOR)
         count += m_DynamicActorCount;
+    if (types & PxActorTypeFlag::eCLOTH)
+        count += m_ClothCount;
     return count;
+}
+
+uint32_t KitScene::getActors(PxActorTypeFlags types, PxActor** buffer, uint32_t size, uint32_t start) const
+{
+    uint32_t index = 0;
+    uint32_t written = 0;
+    for (const KitLink* link = m_Actors.next; link != &m_Actors && written < size; link = link->next)
+    {
+        KitRigidCore* actor = link->Owner<KitRigidCore>();
+        const PxActorTypeFlag::Enum type = actor->m_Dynamic ? PxActorTypeFlag::eDYNAMIC_ACTOR : PxActorTypeFlag::eSTATIC_ACTOR;
+        if ((types & type) != 0 && index++ >= start)
+            buffer[written++] = &actor->m_Self;
+    }
+    if (types & PxActorTypeFlag::eCLOTH)
+    {
+        for (const KitLink* link = m_Cloths.next; link != &m_Cloths && written < size; link = link->next)
+        {
+            if (index++ >= start)
+                buffer[written++] = link->Owner<KitCloth>();
+        }
+    }
+    return written;
 }
 
 void KitScene::simulate(float elapsedTime, PxLightCpuTask* completionTask)
@@ -234,9 +286,19 @@ void KitScene::simulate(float elapsedTime, PxLightCpuTask* completionTask)
         m_StepFinished = false;
     }
     m_StepLength = elapsedTime;
-    // The completion task waits for the step; dropping the step's own
-    // reference hands it to the dispatcher.
+    // The completion task waits for the step, and the step for every
+    // cloth's task; dropping their own references hands them to the
+    // dispatcher.
     m_StepTask.setup(m_TaskManager, completionTask);
+    for (KitLink* link = m_Cloths.next; link != &m_Cloths; link = link->next)
+    {
+        KitCloth* cloth = link->Owner<KitCloth>();
+        cloth->m_StepLength = elapsedTime;
+        cloth->m_StepGravity = m_Desc.gravity;
+        cloth->m_Task.setup(m_TaskManager, &m_StepTask);
+    }
+    for (KitLink* link = m_Cloths.next; link != &m_Cloths; link = link->next)
+        link->Owner<KitCloth>()->m_Task.removeReference();
     m_StepTask.removeReference();
 }
 

@@ -3,6 +3,7 @@
 
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxBatchQuery.h"
+#include "External/PhysX/PxCloth.h"
 #include "External/PhysX/PxController.h"
 #include "External/PhysX/PxCooking.h"
 #include "External/PhysX/PxExtensions.h"

@@ -10,6 +10,9 @@
 namespace physx
 {
 class PxFoundation;
+class PxCloth;
+class PxClothFabric;
+struct PxClothParticle;
 class PxConvexMesh;
 class PxHeightField;
 class PxInputStream;
@@ -51,6 +54,10 @@ public:
     // A dynamic actor at the pose (mass 1, inertia (1, 1, 1), its mass frame
     // at the origin), in no scene yet; null for a pose that is not valid.
     virtual PxRigidDynamic* createRigidDynamic(const PxTransform& pose) = 0;
+    // A cloth of the fabric's particles at the pose, in no scene yet; null
+    // (with an error) unless cloth is registered, the pose is valid and
+    // every particle finite. The flags are PxClothFlags.
+    virtual PxCloth* createCloth(const PxTransform& pose, PxClothFabric& fabric, const PxClothParticle* particles, uint32_t flags) = 0;
     // A height field from its description (samples copied); null with an
     // error when height fields are not registered or the description is
     // not valid.

@@ -154,6 +154,9 @@ public:
     virtual void resetFiltering(PxActor& actor) = 0;
     // The scene's actors of the given kinds.
     virtual uint32_t getNbActors(PxActorTypeFlags types) const = 0;
+    // Writes up to size of them, from the start-th on (rigid actors in the
+    // order they were added, then cloths), into buffer; how many it wrote.
+    virtual uint32_t getActors(PxActorTypeFlags types, PxActor** buffer, uint32_t size, uint32_t start = 0) const = 0;
 
     virtual PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& desc) = 0;
 

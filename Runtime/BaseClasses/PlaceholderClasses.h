@@ -13,7 +13,6 @@
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
     X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
     X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
@@ -31,7 +30,6 @@
     X(168, AudioEchoFilter, 181, Behaviour, kPlaceholderConcrete)                                                                          \
     X(169, AudioLowPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                       \
     X(170, AudioDistortionFilter, 181, Behaviour, kPlaceholderConcrete)                                                                    \
-    X(183, Cloth, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
@@ -91,7 +89,9 @@
     X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
     X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
-    X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)
+    X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
+    X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
+    X(183, Cloth, 8, Behaviour, kPlaceholderSealed)
 
 // Records the callbacks of every placeholder class, and of each stand-in
 // whose class has none yet.

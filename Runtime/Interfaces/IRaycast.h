@@ -62,6 +62,13 @@ public:
     // the record. The physics module overrides this; the base has no world to
     // cast into and never hits.
     virtual bool Raycast(const Ray& ray, float distance, uint32_t layerMask, RaycastHit& hit) const;
+    // Appends every hit on the ray within the distance to the array (which
+    // is not emptied first); answers how many it appended. None in the base.
+    virtual int RaycastAll(const Ray& ray, float distance, uint32_t layerMask, dynamic_array<RaycastHit>& hits) const
+    {
+        (void)ray, (void)distance, (void)layerMask, (void)hits;
+        return 0;
+    }
     // The game object of a hit's collider; null in the base, which never hits.
     virtual Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit& hit) const
     {

@@ -4,6 +4,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/Dynamics3/CharacterController.h"
 #include "Runtime/Dynamics/Dynamics3/CharacterJoint.h"
+#include "Runtime/Dynamics/Dynamics3/Cloth.h"
+#include "Runtime/Dynamics/Dynamics3/ConstantForce.h"
 #include "Runtime/Dynamics/Dynamics3/HingeJoint.h"
 #include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Dynamics/Dynamics3/WheelCollider.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -21,6 +24,7 @@
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include <limits>
 #include <string>
 
 const DemoPhysicsObject kDemoPhysicsObjects[] = {
@@ -46,6 +50,12 @@ const char* const kDemoPhysicsDoorName = "Demo Physics Door";
 const char* const kDemoPhysicsMeshRampName = "Demo Physics Mesh Ramp";
 const char* const kDemoPhysicsCarName = "Demo Physics Car";
 const char* const kDemoPhysicsCharacterName = "Demo Physics Character";
+const char* const kDemoPhysicsFlagName = "Demo Physics Flag";
+const Vector3f kDemoPhysicsFlagPosition(2.2f, 5.0f, 8.0f);
+const Vector3f kDemoPhysicsFlagWind(2.0f, 1.0f, 3.0f);
+const char* const kDemoPhysicsCrateName = "Demo Physics Crate";
+const Vector3f kDemoPhysicsCratePosition(-1.5f, 0.5f, 5.0f);
+const Vector3f kDemoPhysicsCratePush(-9.0f, 0.0f, 0.0f);
 
 namespace
 {
@@ -243,6 +253,74 @@ void MakeCarAndCharacter(std::vector<Orvik::GameObject*>& made)
     made.push_back(&character);
 }
 
+// The flag's mesh: a quad of kDemoPhysicsFlagSide squared vertices hanging
+// down from its top row in the XY plane, facing the camera.
+Mesh& MakeFlagMesh()
+{
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+    mesh.SetName("Demo Physics Flag Mesh");
+    const int n = kDemoPhysicsFlagSide;
+    std::vector<Vector3f> vertices, normals;
+    std::vector<Vector2f> uvs;
+    std::vector<uint16_t> indices;
+    for (int row = 0; row < n; ++row)
+    {
+        for (int column = 0; column < n; ++column)
+        {
+            vertices.push_back(Vector3f(column * 0.1f, -row * 0.1f, 0.0f));
+            normals.push_back(Vector3f(0.0f, 0.0f, -1.0f));
+            uvs.push_back(Vector2f(column / float(n - 1), 1.0f - row / float(n - 1)));
+        }
+    }
+    for (int row = 0; row + 1 < n; ++row)
+    {
+        for (int column = 0; column + 1 < n; ++column)
+        {
+            const uint16_t a = static_cast<uint16_t>(row * n + column), b = static_cast<uint16_t>(a + 1), c = static_cast<uint16_t>(a + n),
+                           d = static_cast<uint16_t>(c + 1);
+            indices.insert(indices.end(), {a, b, c, b, d, c});
+        }
+    }
+    mesh.SetVertices(vertices.data(), vertices.size());
+    mesh.SetNormals(normals.data(), normals.size());
+    mesh.SetUv(0, uvs.data(), uvs.size());
+    mesh.SetSubMeshCount(1);
+    mesh.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+    return mesh;
+}
+
+// The flag on its skinned renderer and cloth, its top row pinned; the crate
+// with its body and constant force.
+void MakeClothAndCrate(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& made)
+{
+    Mesh& mesh = MakeFlagMesh();
+    writer.AddObject(nextID++, mesh);
+    Orvik::GameObject& flag = CreateGameObject(kDemoPhysicsFlagName, "Transform", "SkinnedMeshRenderer", nullptr);
+    flag.SetLayer(kDemoPhysicsLayer);
+    flag.GetTransform().SetPosition(kDemoPhysicsFlagPosition);
+    SkinnedMeshRenderer& renderer = *flag.QueryComponent<SkinnedMeshRenderer>();
+    renderer.SetMesh(&mesh);
+    renderer.SetUpdateWhenOffscreen(true);
+    UseDemoMoreMaterial(renderer);
+    Orvik::Cloth* cloth = static_cast<Orvik::Cloth*>(AddComponent(flag, "Cloth", nullptr));
+    if (cloth != nullptr)
+    {
+        cloth->SetRandomAcceleration(kDemoPhysicsFlagWind);
+        cloth->SetDamping(0.2f);
+        dynamic_array<Orvik::Cloth::ClothConstrainCoefficients>& coefficients = cloth->GetWritableCoefficients();
+        coefficients.resize_initialized(kDemoPhysicsFlagSide * kDemoPhysicsFlagSide,
+                                        Orvik::Cloth::ClothConstrainCoefficients{2.0f, std::numeric_limits<float>::max()});
+        for (int column = 0; column < kDemoPhysicsFlagSide; ++column)
+            coefficients[column].maxDistance = 0.0f;
+    }
+    made.push_back(&flag);
+
+    Orvik::GameObject& crate = JointBox(kDemoPhysicsCrateName, kDemoPhysicsCratePosition, Vector3f(1.0f, 1.0f, 1.0f), true);
+    if (ConstantForce* force = static_cast<ConstantForce*>(AddComponent(crate, "ConstantForce", nullptr)))
+        force->SetForce(kDemoPhysicsCratePush);
+    made.push_back(&crate);
+}
+
 void AddWithComponents(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& go)
 {
     // Drawn in the shared flat material, so the windowed player shows where the bodies are.
@@ -314,6 +392,7 @@ void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
     }
     MakeJointedObjects(made);
     MakeCarAndCharacter(made);
+    MakeClothAndCrate(writer, nextID, made);
     for (Orvik::GameObject* go : made)
     {
         roots.push_back(go);

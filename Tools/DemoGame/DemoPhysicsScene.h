@@ -7,6 +7,9 @@
 // links on spring joints, a limb on a character joint, and a concave mesh
 // collider (a ramp of the cube mesh) that a convex one (a ball of the sphere
 // mesh) rolls down.
+// Over the capsule a flag hangs from its top row, a skinned quad of 16 x 16
+// vertices simulated as cloth in a random acceleration, and in front a crate
+// slides along the ground, pushed by a constant force.
 // Behind them, to the right: a four-wheel car on a ramp of its own that it
 // rolls down towards the camera, and a character controller standing at the
 // ramp's foot.
@@ -53,6 +56,16 @@ extern const char* const kDemoPhysicsCarName;       // "Demo Physics Car"
 extern const char* const kDemoPhysicsCharacterName; // "Demo Physics Character"
 constexpr int kDemoPhysicsCarWheels = 4;
 constexpr int kDemoPhysicsChainLinks = 3;
+// The flag: its name, where its top left corner hangs, the random
+// acceleration it hangs in and its side in vertices (spacing 0.1).
+extern const char* const kDemoPhysicsFlagName; // "Demo Physics Flag"
+extern const Vector3f kDemoPhysicsFlagPosition;
+extern const Vector3f kDemoPhysicsFlagWind;
+constexpr int kDemoPhysicsFlagSide = 16;
+// The crate: its name, where it starts and the force that pushes it.
+extern const char* const kDemoPhysicsCrateName; // "Demo Physics Crate"
+extern const Vector3f kDemoPhysicsCratePosition;
+extern const Vector3f kDemoPhysicsCratePush;
 // The camera that shows the bodies over the demo's cameras, and the layer
 // the bodies are on (the only one it draws).
 extern const char* const kDemoPhysicsCameraName; // "Demo Physics Camera"

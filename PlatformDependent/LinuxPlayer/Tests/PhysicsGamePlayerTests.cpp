@@ -2,15 +2,18 @@
 // added (a static ground, five stacked boxes, a ramp, a trigger gate, a
 // sphere, a capsule and a body with a child box, each with its renderer;
 // behind them a hinged door, a chain on spring joints, a limb on a character
-// joint and a convex mesh ball on a concave mesh ramp; in front a car on
-// wheel colliders on a ramp of its own and a character controller):
+// joint and a convex mesh ball on a concave mesh ramp; over them a flag of
+// cloth; in front a crate pushed by a constant force, and a car on wheel
+// colliders on a ramp of its own and a character controller):
 // the scene loads with all of them, the sphere rolls down the ramp through
 // the gate with the messages its script and the gate's log, step by step as
 // the capture frame rate makes them, the player ends as the demo does, and no
 // engine message is logged. The windowed player (under an Xvfb of the test's
 // own) shows the boxes stacked where they settled in its far screenshot, the
 // car halfway down its ramp beside the character, and behind them the
-// spheres dropped onto the terrain, resting on it and against its trees.
+// spheres dropped onto the terrain, resting on it and against its trees,
+// the flag hanging in its wind and the crate pushed along; the threaded
+// device client draws the same frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,9 +38,10 @@ const ::testing::Environment* const s_PhysicsXvfb = ::testing::AddGlobalTestEnvi
 // The camera and eleven objects at the root, and the body's child; the
 // door, the chain's anchor and three links, the shoulder and limb, the mesh
 // ramp and the mesh ball; the car's ramp, the car with its body box and four
-// wheels, the character with its mark; and the terrain's: itself, four
-// dropped spheres, its trees' six marks and the tree prefab's three objects.
-const int kPhysicsSceneGameObjectCount = 13 + 9 + 9 + 1 + 4 + 6 + 3;
+// wheels, the character with its mark; the terrain's: itself, four dropped
+// spheres, its trees' six marks and the tree prefab's three objects; the
+// flag and the crate.
+const int kPhysicsSceneGameObjectCount = 13 + 9 + 9 + 1 + 4 + 6 + 3 + 2;
 
 // The messages of the sphere and the gate, stays left out, in their order.
 const char* const kExpectedMessages[] = {
@@ -98,15 +102,21 @@ TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
 // hinge, the chain hangs from its anchor, the limb from its shoulder and the
 // ball lies by the mesh ramp, all in the shared flat material; behind them
 // the green terrain, its trees' marks, and the four spheres on its flat and
-// against two trunks.
-TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxesTheJointsAndTheSpheresOnTheTerrain)
+// against two trunks; over the capsule the flag hangs from its pinned top
+// row, blown out of its plane, and in front the crate has slid to the left.
+// The threaded device client draws the same frame.
+TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxesTheJointsTheFlagTheCrateAndTheSpheresOnTheTerrain)
 {
     const std::string& root = BuiltSceneGameRoot("physicsgame", {"--physics-scene"});
     const std::string shot = GameDataFile(root, "DemoScreenshotFar.png");
-    std::filesystem::remove(shot);
-    const WindowedRun run = RunWindowedGame(root, "physics", "-force-gfx-st");
-    EXPECT_EQ(0, run.status) << run.text;
-    EXPECT_NE(std::string::npos, run.text.find("DemoDriver asked for the far screenshot\n")) << run.text;
-    EXPECT_EQ(std::string::npos, run.text.find("Could not create actor")) << run.text;
-    EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoPhysicsScreenshot.png", 2, 32));
+    for (const char* threading : {"-force-gfx-st", "-force-gfx-mt"})
+    {
+        SCOPED_TRACE(threading);
+        std::filesystem::remove(shot);
+        const WindowedRun run = RunWindowedGame(root, "physics", threading);
+        EXPECT_EQ(0, run.status) << run.text;
+        EXPECT_NE(std::string::npos, run.text.find("DemoDriver asked for the far screenshot\n")) << run.text;
+        EXPECT_EQ(std::string::npos, run.text.find("Could not create actor")) << run.text;
+        EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoPhysicsScreenshot.png", 2, 32));
+    }
 }

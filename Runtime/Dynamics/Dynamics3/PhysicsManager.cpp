@@ -40,7 +40,7 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
       m_SleepThreshold(kDefaultSleepThreshold), m_DefaultContactOffset(kDefaultContactOffset), m_BounceThreshold(kDefaultBounceThreshold),
       m_RaycastsHitTriggers(true), m_EnableAdaptiveForce(false), m_TransformMessageEnabled(true),
       m_SolverIterationCount(kDefaultSolverIterations), m_LayerCollisionMatrix(kMemPhysics), m_ColliderClasses(kMemPhysics),
-      m_RigidbodyClassRegistered(false)
+      m_RigidbodyClassRegistered(false), m_ClothRenderers(kMemPhysics)
 {
     m_LayerCollisionMatrix.resize_initialized(kLayerCount, 0xFFFFFFFFu);
     m_SweepHits.resize_initialized(kScratchHitCount, physx::PxSweepHit());
@@ -347,8 +347,6 @@ void PhysicsManager::ReleasePxMaterials(dynamic_array<PhysicMaterial*>& material
         material->ReleasePxMaterial();
     }
 }
-
-void PhysicsManager::SkinnedClothUpdate() {}
 
 // ---- the class
 

@@ -28,6 +28,7 @@
 
 class Collider;
 class PhysicMaterial;
+class SkinnedMeshRenderer;
 class Rigidbody;
 namespace Orvik
 {
@@ -38,6 +39,7 @@ namespace physx
 class PxMaterial;
 class PxRigidActor;
 class PxRigidDynamic;
+class PxScene;
 class PxShape;
 } // namespace physx
 
@@ -292,7 +294,18 @@ public:
     // The suspension casts and updates of the vehicles, once per step.
     void UpdateVehicles(float dt);
     void RefreshWhenPaused() {}
+    // The cloth pass of a frame: UpdateCloths, then FinishUpdatingCloths.
     void SkinnedClothUpdate();
+    // The clothing scene, made on first use with the manager's gravity.
+    physx::PxScene* GetClothingScene();
+    // The renderers that carry cloth skin and hand their buffers over, and
+    // the clothing scene steps; a scene left without cloth is released.
+    void UpdateCloths();
+    // One step of the frame's delta time, waited for, then every cloth that
+    // was handed buffers this frame writes its particles back into them.
+    void SimulateClothingScene(physx::PxScene& scene);
+    // The renderers of this frame's pass upload their buffers and bounds.
+    void FinishUpdatingCloths();
     void ResetInterpolatedTransformPosition();
 
     // No connection to the kit's visual debugger is made.
@@ -342,6 +355,8 @@ private:
 
     dynamic_array<int> m_ColliderClasses;
     bool m_RigidbodyClassRegistered;
+    // The renderers the cloth pass of this frame skinned.
+    dynamic_array<SkinnedMeshRenderer*> m_ClothRenderers;
 };
 
 // The scene's pair filter (all four words of each shape's filter data).

@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsModule.h"
 
+#include "Runtime/Dynamics/Dynamics3/Cloth.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -73,7 +74,17 @@ void PhysicsModule::BakeNxMeshStreamFromOrvikMesh(Mesh& mesh, bool convex, bool 
     BakePxMeshStreamFromOrvikMesh(mesh, convex, secondPlatform, bytes);
 }
 
-void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Orvik::Cloth&, void*, void*, void*, size_t, bool) {}
+void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Orvik::Cloth& cloth, void* vertices, void* normals, void* tangents, size_t stride,
+                                                      bool first)
+{
+    cloth.SetUpSkinnedBuffers(vertices, normals, tangents, stride);
+    if (first)
+    {
+        // Buffers read back at once are the caller's to free right after.
+        cloth.ReadBackSkinnedBuffers();
+        cloth.ForgetSkinnedBuffers();
+    }
+}
 
 void PhysicsModule::ReleaseHeightField(physx::PxHeightField* heightField)
 {
@@ -110,9 +121,12 @@ void PhysicsModule::DeleteMemoryStream(PhysicsModuleStream* stream)
     delete reinterpret_cast<MemoryStream*>(stream);
 }
 
-bool PhysicsModule::GetClothWorldBounds(Orvik::Cloth&, AABB&)
+bool PhysicsModule::GetClothWorldBounds(Orvik::Cloth& cloth, AABB& out)
 {
-    return false;
+    if (cloth.GetKitCloth() == nullptr)
+        return false;
+    out = cloth.GetWorldBounds();
+    return true;
 }
 
 namespace

@@ -1,8 +1,6 @@
 // The 3D physics module's implementation of IPhysics: what the core engine
 // reaches of 3D physics without linking to it. It holds nothing; each
-// operation forwards to the subsystem. The meshes, cloth and height fields
-// some operations forward to are not built yet: until they are, those do
-// nothing and answer nothing, as IPhysics' own.
+// operation forwards to the subsystem.
 #pragma once
 
 #include "Runtime/Interfaces/IPhysics.h"

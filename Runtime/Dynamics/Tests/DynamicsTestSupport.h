@@ -37,8 +37,10 @@ inline void RegisterDynamicsClassesOnce()
             RegisterObjectModelClasses();
             ClassRegistrationContext context;
             RegisterModuleClasses_Physics(context);
-            // Meshes, for the mesh colliders.
+            // Meshes, for the mesh colliders; skinned renderers, for cloth.
             RegisterClass_Mesh();
+            RegisterClass_Renderer();
+            RegisterClass_SkinnedMeshRenderer();
         });
     InitializeStdConverters();
     PhysicMaterial::InitializeClass();
