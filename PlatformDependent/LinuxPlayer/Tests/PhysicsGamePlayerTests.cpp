@@ -104,7 +104,8 @@ TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
 // the green terrain, its trees' marks, and the four spheres on its flat and
 // against two trunks; over the capsule the flag hangs from its pinned top
 // row, blown out of its plane, and in front the crate has slid to the left.
-// The threaded device client draws the same frame.
+// The threaded device client draws the same frame, and in both runs the
+// physics camera's pick names the middle box under a pointer held over it.
 TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxesTheJointsTheFlagTheCrateAndTheSpheresOnTheTerrain)
 {
     const std::string& root = BuiltSceneGameRoot("physicsgame", {"--physics-scene"});
@@ -117,6 +118,8 @@ TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxesTheJointsTheFlagTheCrateA
         EXPECT_EQ(0, run.status) << run.text;
         EXPECT_NE(std::string::npos, run.text.find("DemoDriver asked for the far screenshot\n")) << run.text;
         EXPECT_EQ(std::string::npos, run.text.find("Could not create actor")) << run.text;
+        // The physics camera's pick under a pointer over the middle box.
+        EXPECT_NE(std::string::npos, run.text.find("DemoPhysicsPick Demo Physics Box 2\n")) << run.text;
         EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoPhysicsScreenshot.png", 2, 32));
     }
 }
