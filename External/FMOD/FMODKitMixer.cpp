@@ -111,9 +111,39 @@ template <> struct Neighbours<ReadFloat>
     }
 };
 
+// Four frames of a mono sound in a row, from frame first on: what a step of
+// exactly one frame from a whole position reads, with nothing to weigh.
+template <class Reader> struct Consecutive
+{
+    static __m128 Load(const unsigned char* data, size_t first)
+    {
+        return _mm_setr_ps(Reader::Get(data, first), Reader::Get(data, first + 1), Reader::Get(data, first + 2),
+                           Reader::Get(data, first + 3));
+    }
+};
+
+template <> struct Consecutive<ReadPCM16>
+{
+    static __m128 Load(const unsigned char* data, size_t first)
+    {
+        __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + first * 2));
+        __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(four, four), 16);
+        return _mm_mul_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(1.0f / 32768.0f));
+    }
+};
+
+template <> struct Consecutive<ReadFloat>
+{
+    static __m128 Load(const unsigned char* data, size_t first) { return _mm_loadu_ps(reinterpret_cast<const float*>(data + first * 4)); }
+};
+
+constexpr uint64_t kOneFrame = uint64_t(1) << 32;
+
 // Four frames of a mono sound from the fixed-point position on.
 template <class Reader> __m128 Interpolate4(const unsigned char* data, uint64_t fixed, uint64_t increment)
 {
+    if (increment == kOneFrame && static_cast<uint32_t>(fixed) == 0)
+        return Consecutive<Reader>::Load(data, static_cast<size_t>(fixed >> 32));
     size_t index[4];
     int32_t fraction[4];
     for (int k = 0; k < 4; ++k)
@@ -131,8 +161,10 @@ template <class Reader> __m128 Interpolate4(const unsigned char* data, uint64_t 
 template <class Reader> float Interpolate1(const unsigned char* data, uint64_t fixed)
 {
     size_t index = static_cast<size_t>(fixed >> 32);
-    float frac = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(fixed) >> 8)) * (1.0f / 16777216.0f);
     float a = Reader::Get(data, index);
+    if (static_cast<uint32_t>(fixed) == 0)
+        return a;
+    float frac = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(fixed) >> 8)) * (1.0f / 16777216.0f);
     float b = Reader::Get(data, index + 1);
     return a + (b - a) * frac;
 }
