@@ -142,8 +142,6 @@ constexpr uint64_t kOneFrame = uint64_t(1) << 32;
 // Four frames of a mono sound from the fixed-point position on.
 template <class Reader> __m128 Interpolate4(const unsigned char* data, uint64_t fixed, uint64_t increment)
 {
-    if (increment == kOneFrame && static_cast<uint32_t>(fixed) == 0)
-        return Consecutive<Reader>::Load(data, static_cast<size_t>(fixed >> 32));
     size_t index[4];
     int32_t fraction[4];
     for (int k = 0; k < 4; ++k)
@@ -156,6 +154,21 @@ template <class Reader> __m128 Interpolate4(const unsigned char* data, uint64_t 
     Neighbours<Reader>::Load(data, index, a, b);
     __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction))), _mm_set1_ps(1.0f / 16777216.0f));
     return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), frac));
+}
+
+// Four frames from the fixed-point position on; Whole when the step is
+// exactly one frame from a whole position, so the frames are read as they stand.
+template <class Reader, bool Whole> inline __m128 Load4(const unsigned char* data, uint64_t fixed, uint64_t increment)
+{
+    if constexpr (Whole)
+        return Consecutive<Reader>::Load(data, static_cast<size_t>(fixed >> 32));
+    else
+        return Interpolate4<Reader>(data, fixed, increment);
+}
+
+bool StepsWholeFrames(uint64_t fixed, uint64_t increment)
+{
+    return increment == kOneFrame && static_cast<uint32_t>(fixed) == 0;
 }
 
 template <class Reader> float Interpolate1(const unsigned char* data, uint64_t fixed)
@@ -225,10 +238,16 @@ struct RowSink
     // count frames from frame at on, stepping in fixed point; the new position.
     template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
     {
+        return StepsWholeFrames(fixed, increment) ? Run<Reader, true>(data, fixed, increment, count, at)
+                                                  : Run<Reader, false>(data, fixed, increment, count, at);
+    }
+    template <class Reader, bool Whole>
+    uint64_t Run(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
         float* row = rows + at;
         unsigned i = 0;
         for (; i + 4 <= count; i += 4, fixed += 4 * increment)
-            _mm_storeu_ps(row + i, Interpolate4<Reader>(data, fixed, increment));
+            _mm_storeu_ps(row + i, Load4<Reader, Whole>(data, fixed, increment));
         for (; i < count; ++i, fixed += increment)
             row[i] = Interpolate1<Reader>(data, fixed);
         return fixed;
@@ -258,6 +277,12 @@ struct StereoSink
     void Put(unsigned i, size_t, float value) { Mono(i, value); }
     template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
     {
+        return StepsWholeFrames(fixed, increment) ? Run<Reader, true>(data, fixed, increment, count, at)
+                                                  : Run<Reader, false>(data, fixed, increment, count, at);
+    }
+    template <class Reader, bool Whole>
+    uint64_t Run(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
         float* block = out + 2 * static_cast<size_t>(at);
         // The gains of frames at + 1 and at + 2, and what four frames add to them.
         float k = static_cast<float>(at + 1);
@@ -267,7 +292,7 @@ struct StereoSink
         unsigned i = 0;
         for (; i + 4 <= count; i += 4, fixed += 4 * increment)
         {
-            __m128 value = Interpolate4<Reader>(data, fixed, increment);
+            __m128 value = Load4<Reader, Whole>(data, fixed, increment);
             __m128 low = _mm_unpacklo_ps(value, value);
             __m128 high = _mm_unpackhi_ps(value, value);
             __m128 nextGains = _mm_add_ps(gains, twoSteps);
