@@ -261,6 +261,8 @@ struct RowSink
     }
 };
 
+// Fresh: the block holds nothing yet (it is not cleared first), so each frame
+// is written as zero plus what it adds, exactly what adding to zeros gives.
 struct StereoSink
 {
     float* out;
@@ -268,19 +270,39 @@ struct StereoSink
     float right;
     float leftStep;
     float rightStep;
+    bool fresh = false;
     void Mono(unsigned i, float value)
     {
         float k = static_cast<float>(i + 1);
-        out[2 * static_cast<size_t>(i)] += value * (left + leftStep * k);
-        out[2 * static_cast<size_t>(i) + 1] += value * (right + rightStep * k);
+        float* at = out + 2 * static_cast<size_t>(i);
+        if (fresh)
+        {
+            at[0] = 0.0f + value * (left + leftStep * k);
+            at[1] = 0.0f + value * (right + rightStep * k);
+        }
+        else
+        {
+            at[0] += value * (left + leftStep * k);
+            at[1] += value * (right + rightStep * k);
+        }
     }
     void Put(unsigned i, size_t, float value) { Mono(i, value); }
     template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
     {
-        return StepsWholeFrames(fixed, increment) ? Run<Reader, true>(data, fixed, increment, count, at)
-                                                  : Run<Reader, false>(data, fixed, increment, count, at);
+        if (StepsWholeFrames(fixed, increment))
+            return fresh ? Run<Reader, true, true>(data, fixed, increment, count, at)
+                         : Run<Reader, true, false>(data, fixed, increment, count, at);
+        return fresh ? Run<Reader, false, true>(data, fixed, increment, count, at)
+                     : Run<Reader, false, false>(data, fixed, increment, count, at);
     }
-    template <class Reader, bool Whole>
+    template <bool Fresh> static __m128 Existing(const float* at)
+    {
+        if constexpr (Fresh)
+            return _mm_setzero_ps();
+        else
+            return _mm_loadu_ps(at);
+    }
+    template <class Reader, bool Whole, bool Fresh>
     uint64_t Run(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
     {
         float* block = out + 2 * static_cast<size_t>(at);
@@ -296,8 +318,8 @@ struct StereoSink
             __m128 low = _mm_unpacklo_ps(value, value);
             __m128 high = _mm_unpackhi_ps(value, value);
             __m128 nextGains = _mm_add_ps(gains, twoSteps);
-            _mm_storeu_ps(block + 2 * i, _mm_add_ps(_mm_loadu_ps(block + 2 * i), _mm_mul_ps(low, gains)));
-            _mm_storeu_ps(block + 2 * i + 4, _mm_add_ps(_mm_loadu_ps(block + 2 * i + 4), _mm_mul_ps(high, nextGains)));
+            _mm_storeu_ps(block + 2 * i, _mm_add_ps(Existing<Fresh>(block + 2 * i), _mm_mul_ps(low, gains)));
+            _mm_storeu_ps(block + 2 * i + 4, _mm_add_ps(Existing<Fresh>(block + 2 * i + 4), _mm_mul_ps(high, nextGains)));
             gains = _mm_add_ps(nextGains, twoSteps);
         }
         for (; i < count; ++i, fixed += increment)
@@ -802,12 +824,16 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                 ChannelGains(*channel, sources, outputs, gains);
                 const float* start = channel->m_HasMixed ? channel->m_LastGains : gains;
                 GroupImpl* group = channel->m_Group;
-                if (!group->m_ChannelMixUsed)
-                {
-                    group->m_ChannelMix.Clear();
-                    group->m_ChannelMixUsed = true;
-                }
                 float send = sends ? SendLevel(*channel) : 0.0f;
+                // The first channel of a group in this block: a mono sound
+                // mixed straight into the stereo mix writes it rather than
+                // adding to a cleared one, and only the frames it leaves are cleared.
+                const bool direct =
+                    !channel->m_Pull && channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f;
+                const bool fresh = !group->m_ChannelMixUsed;
+                if (fresh && !direct)
+                    group->m_ChannelMix.Clear();
+                group->m_ChannelMixUsed = true;
                 unsigned made;
                 bool pulledEnd = false;
                 if (channel->m_Pull && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
@@ -854,13 +880,20 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                         channel->m_History->Append(own, frames);
                     }
                 }
-                else if (channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
+                else if (direct)
                 {
                     // The common case in one pass: a mono sound straight into the stereo mix.
                     float frames1 = static_cast<float>(count);
-                    StereoSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, start[0], start[1],
-                                       (gains[0] - start[0]) / frames1, (gains[1] - start[1]) / frames1};
+                    float* mix = group->m_ChannelMix.Data();
+                    StereoSink sink = {mix + static_cast<size_t>(first) * 2, start[0], start[1], (gains[0] - start[0]) / frames1,
+                                       (gains[1] - start[1]) / frames1,      fresh};
                     made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
+                    if (fresh && mix)
+                    {
+                        std::memset(mix, 0, static_cast<size_t>(first) * 2 * sizeof(float));
+                        std::memset(mix + (static_cast<size_t>(first) + made) * 2, 0,
+                                    static_cast<size_t>(frames - first - made) * 2 * sizeof(float));
+                    }
                 }
                 else
                 {
@@ -926,16 +959,70 @@ void SystemImpl::MixChannels(uint64_t blockClock)
 
 namespace
 {
-// A unit's input and what feeds it are separate buffers.
-void AddScaled(float* __restrict to, const float* __restrict from, float mix, size_t count)
+// Sources waiting to be summed into a unit's input, added in one pass over
+// the input (a piece of it at a time) in the order they came: each sample
+// gets the same additions, in the same order, as adding one source after
+// another.
+struct PendingSum
 {
-    const __m128 scale = _mm_set1_ps(mix);
-    size_t k = 0;
-    for (; k + 4 <= count; k += 4)
-        _mm_storeu_ps(to + k, _mm_add_ps(_mm_loadu_ps(to + k), _mm_mul_ps(_mm_loadu_ps(from + k), scale)));
-    for (; k < count; ++k)
-        to[k] += from[k] * mix;
-}
+    static constexpr int kMost = 16;
+    const float* from[kMost];
+    float mix[kMost];
+    int count = 0;
+
+    // Into to: the sum so far (or, when start, the first source: copied at a
+    // mix of 1, else added to zeros) plus the others, each times its mix.
+    void Flush(float* __restrict to, size_t samples, bool start)
+    {
+        if (count == 0)
+            return;
+        constexpr size_t kPiece = 64;
+        for (size_t at = 0; at < samples; at += kPiece)
+        {
+            const size_t n = std::min(kPiece, samples - at);
+            if (n % 4 != 0)
+            {
+                for (size_t k = at; k < at + n; ++k)
+                {
+                    float sum = start ? (mix[0] == 1.0f ? from[0][k] : 0.0f + from[0][k] * mix[0]) : to[k];
+                    for (int j = start ? 1 : 0; j < count; ++j)
+                        sum += from[j][k] * mix[j];
+                    to[k] = sum;
+                }
+                continue;
+            }
+            __m128 sums[kPiece / 4];
+            const size_t lanes = n / 4;
+            int j = 0;
+            if (start)
+            {
+                if (mix[0] == 1.0f)
+                    for (size_t v = 0; v < lanes; ++v)
+                        sums[v] = _mm_loadu_ps(from[0] + at + 4 * v);
+                else
+                {
+                    const __m128 scale = _mm_set1_ps(mix[0]);
+                    for (size_t v = 0; v < lanes; ++v)
+                        sums[v] = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_loadu_ps(from[0] + at + 4 * v), scale));
+                }
+                j = 1;
+            }
+            else
+                for (size_t v = 0; v < lanes; ++v)
+                    sums[v] = _mm_loadu_ps(to + at + 4 * v);
+            for (; j < count; ++j)
+            {
+                const __m128 scale = _mm_set1_ps(mix[j]);
+                const float* source = from[j] + at;
+                for (size_t v = 0; v < lanes; ++v)
+                    sums[v] = _mm_add_ps(sums[v], _mm_mul_ps(_mm_loadu_ps(source + 4 * v), scale));
+            }
+            for (size_t v = 0; v < lanes; ++v)
+                _mm_storeu_ps(to + at + 4 * v, sums[v]);
+        }
+        count = 0;
+    }
+};
 } // namespace
 
 const float* SystemImpl::Process(UnitImpl* unit)
@@ -959,30 +1046,33 @@ const float* SystemImpl::Process(UnitImpl* unit)
     }
     // What feeds the unit, summed into in. Silent sources add nothing; the
     // first one is copied rather than added to zeros, and a lone unit's
-    // result at full mix is only pointed at until the sum needs in.
+    // result at full mix is only pointed at until the sum needs in. Sources
+    // wait in pending and are summed together.
     const float* lone = nullptr;
     bool summed = false;
+    PendingSum pending;
+    auto flush = [&]()
+    {
+        pending.Flush(in, block, !summed);
+        summed = true;
+    };
     auto take = [&](const float* from, float mix)
     {
-        if (!summed && !lone && mix == 1.0f)
+        if (!summed && !lone && pending.count == 0 && mix == 1.0f)
         {
             lone = from;
             return;
         }
-        if (!summed)
+        if (lone)
         {
-            if (lone)
-                std::memcpy(in, lone, block * sizeof(float));
-            else
-            {
-                std::memset(in, 0, block * sizeof(float));
-                AddScaled(in, from, mix, block);
-                summed = true;
-                return;
-            }
-            summed = true;
+            pending.from[pending.count] = lone;
+            pending.mix[pending.count++] = 1.0f;
+            lone = nullptr;
         }
-        AddScaled(in, from, mix, block);
+        if (pending.count == PendingSum::kMost)
+            flush();
+        pending.from[pending.count] = from;
+        pending.mix[pending.count++] = mix;
     };
     // By index: a callback below may not change the graph, but the list must
     // not be walked by an iterator a change would invalidate.
@@ -997,23 +1087,28 @@ const float* SystemImpl::Process(UnitImpl* unit)
         take(result, mix);
     }
     // The mixes below are still being added to while channels mix (a unit
-    // played on a channel is processed then), so they are copied then.
+    // played on a channel is processed then), so they are summed at once then.
     auto copyIn = [&](const float* from)
     {
-        if (m_ChannelsMixed)
-            take(from, 1.0f);
-        else if (!summed && !lone)
+        take(from, 1.0f);
+        if (!m_ChannelsMixed)
         {
-            std::memcpy(in, from, block * sizeof(float));
-            summed = true;
+            if (lone)
+            {
+                std::memcpy(in, lone, block * sizeof(float));
+                lone = nullptr;
+                summed = true;
+            }
+            else
+                flush();
         }
-        else
-            take(from, 1.0f);
     };
     if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
         copyIn(unit->m_FeedGroup->m_ChannelMix.Data());
     if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
         copyIn(m_ReverbSends.Data());
+    if (pending.count > 0)
+        flush();
     const bool silent = !summed && !lone;
     // The unit's input as it passes on unchanged.
     auto passOn = [&]() -> const float*
