@@ -252,6 +252,13 @@ struct RowSink
             row[i] = Interpolate1<Reader>(data, fixed);
         return fixed;
     }
+    // count frames of the sound as they stand, from sample first on, to frame at on.
+    template <class Reader> void WholeRun(const unsigned char* data, size_t first, unsigned count, unsigned at, size_t channels)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            for (size_t c = 0; c < channels; ++c)
+                Put(at + i, c, Reader::Get(data, first + i * channels + c));
+    }
     // count interleaved frames of the sound's own rate.
     void Frames(const float* from, unsigned count, size_t channels)
     {
@@ -326,6 +333,13 @@ struct StereoSink
             Mono(at + i, Interpolate1<Reader>(data, fixed));
         return fixed;
     }
+    // count frames of the sound as they stand, from sample first on, to frame at on.
+    template <class Reader> void WholeRun(const unsigned char* data, size_t first, unsigned count, unsigned at, size_t channels)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            for (size_t c = 0; c < channels; ++c)
+                Put(at + i, c, Reader::Get(data, first + i * channels + c));
+    }
     void Frames(const float* from, unsigned count, size_t)
     {
         for (unsigned i = 0; i < count; ++i)
@@ -353,6 +367,29 @@ struct PairSink
         for (unsigned i = 0; i < count; ++i, fixed += increment)
             Put(at + i, 0, Interpolate1<Reader>(data, fixed));
         return fixed;
+    }
+    // count stereo frames as they stand, from sample first on, to frame at
+    // on: two frames at a time, each gain computed as Put computes it.
+    template <class Reader> void WholeRun(const unsigned char* data, size_t first, unsigned count, unsigned at, size_t)
+    {
+        const __m128 base = _mm_setr_ps(left, right, left, right);
+        const __m128 steps = _mm_setr_ps(leftStep, rightStep, leftStep, rightStep);
+        const __m128 two = _mm_set1_ps(2.0f);
+        const float k0 = static_cast<float>(at + 1);
+        __m128 k = _mm_setr_ps(k0, k0, k0 + 1.0f, k0 + 1.0f);
+        unsigned i = 0;
+        for (; i + 2 <= count; i += 2, k = _mm_add_ps(k, two))
+        {
+            __m128 gains = _mm_add_ps(base, _mm_mul_ps(steps, k));
+            float* to = out + 2 * (static_cast<size_t>(at) + i);
+            __m128 value = Consecutive<Reader>::Load(data, first + 2 * static_cast<size_t>(i));
+            _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_mul_ps(value, gains)));
+        }
+        for (; i < count; ++i)
+        {
+            Put(at + i, 0, Reader::Get(data, first + 2 * static_cast<size_t>(i)));
+            Put(at + i, 1, Reader::Get(data, first + 2 * static_cast<size_t>(i) + 1));
+        }
     }
     void Frames(const float* from, unsigned count, size_t)
     {
@@ -432,6 +469,13 @@ unsigned ResampleSound(const SoundImpl& sound, LoopMode loop, double& pos, bool&
             run = static_cast<unsigned>(std::min<uint64_t>(exact, frames - made));
             fixed = sink.template MonoRun<Reader>(data, fixed, increment, run, made);
             pos = static_cast<double>(fixed) * (1.0 / 4294967296.0);
+        }
+        else if (move == 1.0 && pos >= 0.0 && pos == std::floor(pos))
+        {
+            // A step of exactly one frame from a whole frame: the frames as
+            // they stand (every one of the run lies before the last frame).
+            sink.template WholeRun<Reader>(data, static_cast<size_t>(pos) * channels, run, made, channels);
+            pos += run;
         }
         else
         {
@@ -894,6 +938,16 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                         std::memset(mix + (static_cast<size_t>(first) + made) * 2, 0,
                                     static_cast<size_t>(frames - first - made) * 2 * sizeof(float));
                     }
+                }
+                else if (channel->m_Sound && sources == 2 && outputs == 2 && !channel->m_History && send == 0.0f && start[1] == 0.0f &&
+                         gains[1] == 0.0f && start[kMaxChannels] == 0.0f && gains[kMaxChannels] == 0.0f)
+                {
+                    // A stereo sound at the output's channels, each side to its own speaker: straight into the mix.
+                    float frames1 = static_cast<float>(count);
+                    const float startLeft = start[0], startRight = start[kMaxChannels + 1];
+                    PairSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, startLeft, startRight,
+                                     (gains[0] - startLeft) / frames1, (gains[kMaxChannels + 1] - startRight) / frames1};
+                    made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
                 }
                 else
                 {
