@@ -252,16 +252,17 @@ private:
                 return;
             _mm_pause();
         }
-        for (int i = 0; i < kYieldTurns; ++i)
+        const auto until = std::chrono::steady_clock::now() + kLook;
+        do
         {
             if (semaphore.TryWait())
                 return;
             std::this_thread::yield();
-        }
+        } while (std::chrono::steady_clock::now() < until);
         semaphore.WaitForSignal();
     }
     static constexpr int kSpinTurns = 256;
-    static constexpr int kYieldTurns = 256;
+    static constexpr std::chrono::microseconds kLook{100};
 
     void RunNonRealTime()
     {
