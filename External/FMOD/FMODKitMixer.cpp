@@ -111,6 +111,34 @@ template <> struct Neighbours<ReadFloat>
     }
 };
 
+// Four frames of a mono sound in a row, from frame first on: what a step of
+// exactly one frame from a whole position reads, with nothing to weigh.
+template <class Reader> struct Consecutive
+{
+    static __m128 Load(const unsigned char* data, size_t first)
+    {
+        return _mm_setr_ps(Reader::Get(data, first), Reader::Get(data, first + 1), Reader::Get(data, first + 2),
+                           Reader::Get(data, first + 3));
+    }
+};
+
+template <> struct Consecutive<ReadPCM16>
+{
+    static __m128 Load(const unsigned char* data, size_t first)
+    {
+        __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + first * 2));
+        __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(four, four), 16);
+        return _mm_mul_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(1.0f / 32768.0f));
+    }
+};
+
+template <> struct Consecutive<ReadFloat>
+{
+    static __m128 Load(const unsigned char* data, size_t first) { return _mm_loadu_ps(reinterpret_cast<const float*>(data + first * 4)); }
+};
+
+constexpr uint64_t kOneFrame = uint64_t(1) << 32;
+
 // Four frames of a mono sound from the fixed-point position on.
 template <class Reader> __m128 Interpolate4(const unsigned char* data, uint64_t fixed, uint64_t increment)
 {
@@ -128,11 +156,28 @@ template <class Reader> __m128 Interpolate4(const unsigned char* data, uint64_t 
     return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), frac));
 }
 
+// Four frames from the fixed-point position on; Whole when the step is
+// exactly one frame from a whole position, so the frames are read as they stand.
+template <class Reader, bool Whole> inline __m128 Load4(const unsigned char* data, uint64_t fixed, uint64_t increment)
+{
+    if constexpr (Whole)
+        return Consecutive<Reader>::Load(data, static_cast<size_t>(fixed >> 32));
+    else
+        return Interpolate4<Reader>(data, fixed, increment);
+}
+
+bool StepsWholeFrames(uint64_t fixed, uint64_t increment)
+{
+    return increment == kOneFrame && static_cast<uint32_t>(fixed) == 0;
+}
+
 template <class Reader> float Interpolate1(const unsigned char* data, uint64_t fixed)
 {
     size_t index = static_cast<size_t>(fixed >> 32);
-    float frac = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(fixed) >> 8)) * (1.0f / 16777216.0f);
     float a = Reader::Get(data, index);
+    if (static_cast<uint32_t>(fixed) == 0)
+        return a;
+    float frac = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(fixed) >> 8)) * (1.0f / 16777216.0f);
     float b = Reader::Get(data, index + 1);
     return a + (b - a) * frac;
 }
@@ -193,13 +238,26 @@ struct RowSink
     // count frames from frame at on, stepping in fixed point; the new position.
     template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
     {
+        return StepsWholeFrames(fixed, increment) ? Run<Reader, true>(data, fixed, increment, count, at)
+                                                  : Run<Reader, false>(data, fixed, increment, count, at);
+    }
+    template <class Reader, bool Whole>
+    uint64_t Run(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
         float* row = rows + at;
         unsigned i = 0;
         for (; i + 4 <= count; i += 4, fixed += 4 * increment)
-            _mm_storeu_ps(row + i, Interpolate4<Reader>(data, fixed, increment));
+            _mm_storeu_ps(row + i, Load4<Reader, Whole>(data, fixed, increment));
         for (; i < count; ++i, fixed += increment)
             row[i] = Interpolate1<Reader>(data, fixed);
         return fixed;
+    }
+    // count frames of the sound as they stand, from sample first on, to frame at on.
+    template <class Reader> void WholeRun(const unsigned char* data, size_t first, unsigned count, unsigned at, size_t channels)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            for (size_t c = 0; c < channels; ++c)
+                Put(at + i, c, Reader::Get(data, first + i * channels + c));
     }
     // count interleaved frames of the sound's own rate.
     void Frames(const float* from, unsigned count, size_t channels)
@@ -210,6 +268,8 @@ struct RowSink
     }
 };
 
+// Fresh: the block holds nothing yet (it is not cleared first), so each frame
+// is written as zero plus what it adds, exactly what adding to zeros gives.
 struct StereoSink
 {
     float* out;
@@ -217,14 +277,40 @@ struct StereoSink
     float right;
     float leftStep;
     float rightStep;
+    bool fresh = false;
     void Mono(unsigned i, float value)
     {
         float k = static_cast<float>(i + 1);
-        out[2 * static_cast<size_t>(i)] += value * (left + leftStep * k);
-        out[2 * static_cast<size_t>(i) + 1] += value * (right + rightStep * k);
+        float* at = out + 2 * static_cast<size_t>(i);
+        if (fresh)
+        {
+            at[0] = 0.0f + value * (left + leftStep * k);
+            at[1] = 0.0f + value * (right + rightStep * k);
+        }
+        else
+        {
+            at[0] += value * (left + leftStep * k);
+            at[1] += value * (right + rightStep * k);
+        }
     }
     void Put(unsigned i, size_t, float value) { Mono(i, value); }
     template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
+        if (StepsWholeFrames(fixed, increment))
+            return fresh ? Run<Reader, true, true>(data, fixed, increment, count, at)
+                         : Run<Reader, true, false>(data, fixed, increment, count, at);
+        return fresh ? Run<Reader, false, true>(data, fixed, increment, count, at)
+                     : Run<Reader, false, false>(data, fixed, increment, count, at);
+    }
+    template <bool Fresh> static __m128 Existing(const float* at)
+    {
+        if constexpr (Fresh)
+            return _mm_setzero_ps();
+        else
+            return _mm_loadu_ps(at);
+    }
+    template <class Reader, bool Whole, bool Fresh>
+    uint64_t Run(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
     {
         float* block = out + 2 * static_cast<size_t>(at);
         // The gains of frames at + 1 and at + 2, and what four frames add to them.
@@ -235,17 +321,24 @@ struct StereoSink
         unsigned i = 0;
         for (; i + 4 <= count; i += 4, fixed += 4 * increment)
         {
-            __m128 value = Interpolate4<Reader>(data, fixed, increment);
+            __m128 value = Load4<Reader, Whole>(data, fixed, increment);
             __m128 low = _mm_unpacklo_ps(value, value);
             __m128 high = _mm_unpackhi_ps(value, value);
             __m128 nextGains = _mm_add_ps(gains, twoSteps);
-            _mm_storeu_ps(block + 2 * i, _mm_add_ps(_mm_loadu_ps(block + 2 * i), _mm_mul_ps(low, gains)));
-            _mm_storeu_ps(block + 2 * i + 4, _mm_add_ps(_mm_loadu_ps(block + 2 * i + 4), _mm_mul_ps(high, nextGains)));
+            _mm_storeu_ps(block + 2 * i, _mm_add_ps(Existing<Fresh>(block + 2 * i), _mm_mul_ps(low, gains)));
+            _mm_storeu_ps(block + 2 * i + 4, _mm_add_ps(Existing<Fresh>(block + 2 * i + 4), _mm_mul_ps(high, nextGains)));
             gains = _mm_add_ps(nextGains, twoSteps);
         }
         for (; i < count; ++i, fixed += increment)
             Mono(at + i, Interpolate1<Reader>(data, fixed));
         return fixed;
+    }
+    // count frames of the sound as they stand, from sample first on, to frame at on.
+    template <class Reader> void WholeRun(const unsigned char* data, size_t first, unsigned count, unsigned at, size_t channels)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            for (size_t c = 0; c < channels; ++c)
+                Put(at + i, c, Reader::Get(data, first + i * channels + c));
     }
     void Frames(const float* from, unsigned count, size_t)
     {
@@ -274,6 +367,29 @@ struct PairSink
         for (unsigned i = 0; i < count; ++i, fixed += increment)
             Put(at + i, 0, Interpolate1<Reader>(data, fixed));
         return fixed;
+    }
+    // count stereo frames as they stand, from sample first on, to frame at
+    // on: two frames at a time, each gain computed as Put computes it.
+    template <class Reader> void WholeRun(const unsigned char* data, size_t first, unsigned count, unsigned at, size_t)
+    {
+        const __m128 base = _mm_setr_ps(left, right, left, right);
+        const __m128 steps = _mm_setr_ps(leftStep, rightStep, leftStep, rightStep);
+        const __m128 two = _mm_set1_ps(2.0f);
+        const float k0 = static_cast<float>(at + 1);
+        __m128 k = _mm_setr_ps(k0, k0, k0 + 1.0f, k0 + 1.0f);
+        unsigned i = 0;
+        for (; i + 2 <= count; i += 2, k = _mm_add_ps(k, two))
+        {
+            __m128 gains = _mm_add_ps(base, _mm_mul_ps(steps, k));
+            float* to = out + 2 * (static_cast<size_t>(at) + i);
+            __m128 value = Consecutive<Reader>::Load(data, first + 2 * static_cast<size_t>(i));
+            _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_mul_ps(value, gains)));
+        }
+        for (; i < count; ++i)
+        {
+            Put(at + i, 0, Reader::Get(data, first + 2 * static_cast<size_t>(i)));
+            Put(at + i, 1, Reader::Get(data, first + 2 * static_cast<size_t>(i) + 1));
+        }
     }
     void Frames(const float* from, unsigned count, size_t)
     {
@@ -353,6 +469,13 @@ unsigned ResampleSound(const SoundImpl& sound, LoopMode loop, double& pos, bool&
             run = static_cast<unsigned>(std::min<uint64_t>(exact, frames - made));
             fixed = sink.template MonoRun<Reader>(data, fixed, increment, run, made);
             pos = static_cast<double>(fixed) * (1.0 / 4294967296.0);
+        }
+        else if (move == 1.0 && pos >= 0.0 && pos == std::floor(pos))
+        {
+            // A step of exactly one frame from a whole frame: the frames as
+            // they stand (every one of the run lies before the last frame).
+            sink.template WholeRun<Reader>(data, static_cast<size_t>(pos) * channels, run, made, channels);
+            pos += run;
         }
         else
         {
@@ -745,12 +868,16 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                 ChannelGains(*channel, sources, outputs, gains);
                 const float* start = channel->m_HasMixed ? channel->m_LastGains : gains;
                 GroupImpl* group = channel->m_Group;
-                if (!group->m_ChannelMixUsed)
-                {
-                    group->m_ChannelMix.Clear();
-                    group->m_ChannelMixUsed = true;
-                }
                 float send = sends ? SendLevel(*channel) : 0.0f;
+                // The first channel of a group in this block: a mono sound
+                // mixed straight into the stereo mix writes it rather than
+                // adding to a cleared one, and only the frames it leaves are cleared.
+                const bool direct =
+                    !channel->m_Pull && channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f;
+                const bool fresh = !group->m_ChannelMixUsed;
+                if (fresh && !direct)
+                    group->m_ChannelMix.Clear();
+                group->m_ChannelMixUsed = true;
                 unsigned made;
                 bool pulledEnd = false;
                 if (channel->m_Pull && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
@@ -797,12 +924,29 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                         channel->m_History->Append(own, frames);
                     }
                 }
-                else if (channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
+                else if (direct)
                 {
                     // The common case in one pass: a mono sound straight into the stereo mix.
                     float frames1 = static_cast<float>(count);
-                    StereoSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, start[0], start[1],
-                                       (gains[0] - start[0]) / frames1, (gains[1] - start[1]) / frames1};
+                    float* mix = group->m_ChannelMix.Data();
+                    StereoSink sink = {mix + static_cast<size_t>(first) * 2, start[0], start[1], (gains[0] - start[0]) / frames1,
+                                       (gains[1] - start[1]) / frames1,      fresh};
+                    made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
+                    if (fresh && mix)
+                    {
+                        std::memset(mix, 0, static_cast<size_t>(first) * 2 * sizeof(float));
+                        std::memset(mix + (static_cast<size_t>(first) + made) * 2, 0,
+                                    static_cast<size_t>(frames - first - made) * 2 * sizeof(float));
+                    }
+                }
+                else if (channel->m_Sound && sources == 2 && outputs == 2 && !channel->m_History && send == 0.0f && start[1] == 0.0f &&
+                         gains[1] == 0.0f && start[kMaxChannels] == 0.0f && gains[kMaxChannels] == 0.0f)
+                {
+                    // A stereo sound at the output's channels, each side to its own speaker: straight into the mix.
+                    float frames1 = static_cast<float>(count);
+                    const float startLeft = start[0], startRight = start[kMaxChannels + 1];
+                    PairSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, startLeft, startRight,
+                                     (gains[0] - startLeft) / frames1, (gains[kMaxChannels + 1] - startRight) / frames1};
                     made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
                 }
                 else
@@ -869,16 +1013,70 @@ void SystemImpl::MixChannels(uint64_t blockClock)
 
 namespace
 {
-// A unit's input and what feeds it are separate buffers.
-void AddScaled(float* __restrict to, const float* __restrict from, float mix, size_t count)
+// Sources waiting to be summed into a unit's input, added in one pass over
+// the input (a piece of it at a time) in the order they came: each sample
+// gets the same additions, in the same order, as adding one source after
+// another.
+struct PendingSum
 {
-    const __m128 scale = _mm_set1_ps(mix);
-    size_t k = 0;
-    for (; k + 4 <= count; k += 4)
-        _mm_storeu_ps(to + k, _mm_add_ps(_mm_loadu_ps(to + k), _mm_mul_ps(_mm_loadu_ps(from + k), scale)));
-    for (; k < count; ++k)
-        to[k] += from[k] * mix;
-}
+    static constexpr int kMost = 16;
+    const float* from[kMost];
+    float mix[kMost];
+    int count = 0;
+
+    // Into to: the sum so far (or, when start, the first source: copied at a
+    // mix of 1, else added to zeros) plus the others, each times its mix.
+    void Flush(float* __restrict to, size_t samples, bool start)
+    {
+        if (count == 0)
+            return;
+        constexpr size_t kPiece = 64;
+        for (size_t at = 0; at < samples; at += kPiece)
+        {
+            const size_t n = std::min(kPiece, samples - at);
+            if (n % 4 != 0)
+            {
+                for (size_t k = at; k < at + n; ++k)
+                {
+                    float sum = start ? (mix[0] == 1.0f ? from[0][k] : 0.0f + from[0][k] * mix[0]) : to[k];
+                    for (int j = start ? 1 : 0; j < count; ++j)
+                        sum += from[j][k] * mix[j];
+                    to[k] = sum;
+                }
+                continue;
+            }
+            __m128 sums[kPiece / 4];
+            const size_t lanes = n / 4;
+            int j = 0;
+            if (start)
+            {
+                if (mix[0] == 1.0f)
+                    for (size_t v = 0; v < lanes; ++v)
+                        sums[v] = _mm_loadu_ps(from[0] + at + 4 * v);
+                else
+                {
+                    const __m128 scale = _mm_set1_ps(mix[0]);
+                    for (size_t v = 0; v < lanes; ++v)
+                        sums[v] = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_loadu_ps(from[0] + at + 4 * v), scale));
+                }
+                j = 1;
+            }
+            else
+                for (size_t v = 0; v < lanes; ++v)
+                    sums[v] = _mm_loadu_ps(to + at + 4 * v);
+            for (; j < count; ++j)
+            {
+                const __m128 scale = _mm_set1_ps(mix[j]);
+                const float* source = from[j] + at;
+                for (size_t v = 0; v < lanes; ++v)
+                    sums[v] = _mm_add_ps(sums[v], _mm_mul_ps(_mm_loadu_ps(source + 4 * v), scale));
+            }
+            for (size_t v = 0; v < lanes; ++v)
+                _mm_storeu_ps(to + at + 4 * v, sums[v]);
+        }
+        count = 0;
+    }
+};
 } // namespace
 
 const float* SystemImpl::Process(UnitImpl* unit)
@@ -902,30 +1100,33 @@ const float* SystemImpl::Process(UnitImpl* unit)
     }
     // What feeds the unit, summed into in. Silent sources add nothing; the
     // first one is copied rather than added to zeros, and a lone unit's
-    // result at full mix is only pointed at until the sum needs in.
+    // result at full mix is only pointed at until the sum needs in. Sources
+    // wait in pending and are summed together.
     const float* lone = nullptr;
     bool summed = false;
+    PendingSum pending;
+    auto flush = [&]()
+    {
+        pending.Flush(in, block, !summed);
+        summed = true;
+    };
     auto take = [&](const float* from, float mix)
     {
-        if (!summed && !lone && mix == 1.0f)
+        if (!summed && !lone && pending.count == 0 && mix == 1.0f)
         {
             lone = from;
             return;
         }
-        if (!summed)
+        if (lone)
         {
-            if (lone)
-                std::memcpy(in, lone, block * sizeof(float));
-            else
-            {
-                std::memset(in, 0, block * sizeof(float));
-                AddScaled(in, from, mix, block);
-                summed = true;
-                return;
-            }
-            summed = true;
+            pending.from[pending.count] = lone;
+            pending.mix[pending.count++] = 1.0f;
+            lone = nullptr;
         }
-        AddScaled(in, from, mix, block);
+        if (pending.count == PendingSum::kMost)
+            flush();
+        pending.from[pending.count] = from;
+        pending.mix[pending.count++] = mix;
     };
     // By index: a callback below may not change the graph, but the list must
     // not be walked by an iterator a change would invalidate.
@@ -940,23 +1141,28 @@ const float* SystemImpl::Process(UnitImpl* unit)
         take(result, mix);
     }
     // The mixes below are still being added to while channels mix (a unit
-    // played on a channel is processed then), so they are copied then.
+    // played on a channel is processed then), so they are summed at once then.
     auto copyIn = [&](const float* from)
     {
-        if (m_ChannelsMixed)
-            take(from, 1.0f);
-        else if (!summed && !lone)
+        take(from, 1.0f);
+        if (!m_ChannelsMixed)
         {
-            std::memcpy(in, from, block * sizeof(float));
-            summed = true;
+            if (lone)
+            {
+                std::memcpy(in, lone, block * sizeof(float));
+                lone = nullptr;
+                summed = true;
+            }
+            else
+                flush();
         }
-        else
-            take(from, 1.0f);
     };
     if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
         copyIn(unit->m_FeedGroup->m_ChannelMix.Data());
     if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
         copyIn(m_ReverbSends.Data());
+    if (pending.count > 0)
+        flush();
     const bool silent = !summed && !lone;
     // The unit's input as it passes on unchanged.
     auto passOn = [&]() -> const float*

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "External/FMOD/FMODKitInternal.h"
 #include "PlatformDependent/Linux/PlatformSemaphore.h"
@@ -239,17 +240,29 @@ private:
 
     // Updates come one after another, each waiting for its blocks: a short
     // look for the other side's signal before sleeping saves both threads a
-    // wake-up from sleep per update (the look is bounded, about a block's mix).
+    // wake-up from sleep per update. The look is bounded (about a block's
+    // mix); after a few turns it gives the processor up between looks, so a
+    // side that shares its processor with the other lets it run at once
+    // instead of holding it for the whole look.
     static void SpinThenWait(PlatformSemaphore& semaphore)
     {
-        for (int i = 0; i < 4096; ++i)
+        for (int i = 0; i < kSpinTurns; ++i)
         {
             if (semaphore.TryWait())
                 return;
             _mm_pause();
         }
+        const auto until = std::chrono::steady_clock::now() + kLook;
+        do
+        {
+            if (semaphore.TryWait())
+                return;
+            std::this_thread::yield();
+        } while (std::chrono::steady_clock::now() < until);
         semaphore.WaitForSignal();
     }
+    static constexpr int kSpinTurns = 256;
+    static constexpr std::chrono::microseconds kLook{100};
 
     void RunNonRealTime()
     {

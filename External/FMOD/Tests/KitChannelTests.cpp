@@ -453,6 +453,66 @@ TEST(FMODKitLevels, EverySampleFormatPlaysTheSameFrames)
     }
 }
 
+namespace
+{
+// Two sounds of the format in the master group: one at the output's rate
+// from frame 1724 on (inside the second block), ending inside the fourth,
+// and one at 44.1 kHz from the start. A channel whose wave data is kept mixes through rows of its own;
+// the others go straight into the group's mix.
+Wave RenderAtOwnRate(FMOD_SOUND_FORMAT format, int channels, bool kept)
+{
+    WavSystem kit(kept ? "own_rate_kept" : "own_rate");
+    kit.Init();
+    std::vector<unsigned char> bytes = Encode(format, 2000, channels);
+    auto make = [&](int rate, FMOD_MODE loop)
+    {
+        FMOD_CREATESOUNDEXINFO exinfo = {};
+        exinfo.cbsize = sizeof(exinfo);
+        exinfo.length = static_cast<unsigned>(bytes.size());
+        exinfo.numchannels = channels;
+        exinfo.defaultfrequency = rate;
+        exinfo.format = format;
+        FMOD::Sound* sound = nullptr;
+        EXPECT_EQ(kit->createSound(reinterpret_cast<const char*>(bytes.data()), kFMODModeFromMemory | kFMODModeRaw | loop, &exinfo, &sound),
+                  FMOD_OK);
+        return sound;
+    };
+    float wave[64];
+    Play(kit.Get(), make(48000, FMOD_LOOP_OFF),
+         [&](FMOD::Channel* channel)
+         {
+             channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, 0, 1724);
+             channel->setPan(-0.25f);
+             if (kept)
+                 channel->getWaveData(wave, 64, 0);
+         });
+    Play(kit.Get(), make(44100, FMOD_LOOP_NORMAL),
+         [&](FMOD::Channel* channel)
+         {
+             channel->setVolume(0.5f);
+             if (kept)
+                 channel->getWaveData(wave, 64, 0);
+         });
+    kit.Update(4);
+    return kit.Finish();
+}
+} // namespace
+
+TEST(FMODKitLevels, SoundsMixToTheSameSamplesWhetherOrNotTheirWaveIsKept)
+{
+    for (FMOD_SOUND_FORMAT format : {kFMODSoundFormatPCM16, kFMODSoundFormatFloat})
+        for (int channels : {1, 2})
+        {
+            Wave direct = RenderAtOwnRate(format, channels, false);
+            Wave rows = RenderAtOwnRate(format, channels, true);
+            ASSERT_EQ(direct.Frames(), 4096u);
+            // The sound at the output's rate adds to the other from frame 1724 to 3724.
+            const float single = rows.At(1723, 0), both = rows.At(1724, 0);
+            EXPECT_NE(single, both) << format << " " << channels;
+            EXPECT_EQ(direct.samples, rows.samples) << format << " " << channels;
+        }
+}
+
 TEST(FMODKitChannels, AHandleKeptAfterItsChannelEndedNamesNothing)
 {
     FMOD::Channel* first = nullptr;
