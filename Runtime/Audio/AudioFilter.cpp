@@ -152,6 +152,32 @@ void AudioCustomFilter::WaitForScriptCallback() const
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+namespace
+{
+// The kit's mixer thread, once it has run a script filter, stays known to the
+// scripting runtime until it ends: one attachment more than the blocks' own,
+// released on that thread as it exits. Attaching and detaching the thread for
+// every block while the collector stops the world left the collector waiting
+// for it (the whole process hung, reliably on one processor), and the two
+// calls cost more than the script's own block.
+struct MixerThreadAttachment
+{
+    void* held = nullptr;
+    ~MixerThreadAttachment()
+    {
+        if (held != nullptr)
+            DetachScriptingThread(held);
+    }
+};
+
+void KeepMixerThreadAttached(MonoDomain* domain)
+{
+    static thread_local MixerThreadAttachment s_Attachment;
+    if (s_Attachment.held == nullptr)
+        s_Attachment.held = AttachScriptingThread(domain);
+}
+} // namespace
+
 FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inbuffer, float* outbuffer, unsigned int length, int inchannels,
                                             int)
 {
@@ -170,7 +196,11 @@ FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inbuff
     void* attached = nullptr;
     const bool onMainThread = Thread::CurrentThreadIsMainThread();
     if (!onMainThread)
+    {
         attached = AttachScriptingThread(filter->m_Domain);
+        if (attached != nullptr)
+            KeepMixerThreadAttached(filter->m_Domain);
+    }
     if (onMainThread || attached != nullptr)
     {
         AudioScriptBufferManager& buffers = manager->GetScriptBufferManager();
