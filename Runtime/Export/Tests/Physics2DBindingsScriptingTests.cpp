@@ -13,13 +13,26 @@
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Physics2D/Colliders2D.h"
+#include "Runtime/Physics2D/Physics2DMaterial.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -290,10 +303,20 @@ const char* const kPhysics2DInternalCalls[] = {
     "OrvikEngine.SurfaceEffector2D::set_speedVariation",
 };
 
-std::string Probe(const char* method)
+std::string Probe(const char* method, MonoObject* argument = nullptr)
 {
     ScriptingInvocation invocation("Assembly-CSharp.dll", "", "Physics2DBindingProbes", method);
+    if (argument != nullptr)
+        invocation.Arguments().AddObject(argument);
     return MonoStringToCppChecked(invocation.InvokeChecked());
+}
+
+// A game object at the position with a unit box, made natively (no wrapper).
+BoxCollider2D& NativeBox(const char* name, const Vector3f& position)
+{
+    Orvik::GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    go.GetTransform().SetPosition(position);
+    return *static_cast<BoxCollider2D*>(AddComponent(go, BoxCollider2D::GetClassIDStatic(), nullptr, nullptr));
 }
 
 class Physics2DBindingsScripting : public ::testing::Test
@@ -417,4 +440,46 @@ TEST_F(Physics2DBindingsScripting, DestroyedReceiversRaiseWithAnEmptyMessage)
 {
     const std::string raised = "NullReferenceException[]";
     EXPECT_EQ(raised + ";" + raised + ";" + raised + ";" + raised + ";" + raised + ";" + raised + ";" + raised, Probe("Destroyed"));
+}
+
+TEST_F(Physics2DBindingsScripting, QueriesStoreFreshWrappersThatSurviveCollections)
+{
+    std::vector<Orvik::GameObject*> made;
+    for (int i = 1; i <= 5; ++i)
+        made.push_back(&NativeBox(("w" + std::to_string(i)).c_str(), Vector3f(2.0f * float(i), 50.0f, 0.0f)).GetGameObject());
+    const std::string round = "5/5/5 w1,w1 w2,w2 w3,w3 w4,w4 w5,w5 w1,w2,w3,w4,w5";
+    EXPECT_EQ(round + ";" + round + ";" + round, Probe("FreshWrappers"));
+    for (Orvik::GameObject* go : made)
+        DestroyObjectHighLevel(go, true);
+}
+
+TEST_F(Physics2DBindingsScripting, SharedMaterialOfALoadedFileIsLoadedOnRead)
+{
+    const std::string folder = MakeTempFolder(GetTestHome(), "material2d");
+    const std::string path = AppendPathName(folder, "material2d.assets");
+    const std::string previousDirectory = FileSystem::SetCurrentDirectory(folder);
+    InitPathNamePersistentManager();
+    {
+        SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+        PhysicsMaterial2D* written = static_cast<PhysicsMaterial2D*>(Object::Produce(62, 0, kMemBaseObject, kCreateRegistered));
+        written->Reset();
+        written->SetName("Rubber");
+        written->SetFriction(0.75f);
+        writer.AddObject(1, *written);
+        std::string error;
+        ASSERT_TRUE(writer.WriteToFile(path, &error)) << error;
+        DestroySingleObject(written);
+    }
+    const int materialID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1);
+    ASSERT_NE(0, materialID);
+    ASSERT_EQ(nullptr, Object::IDToPointer(materialID));
+    BoxCollider2D& box = NativeBox("loaded material", Vector3f(0.0f, 80.0f, 0.0f));
+    box.SetMaterial(PPtr<PhysicsMaterial2D>(materialID));
+    EXPECT_EQ("Rubber 0.75", Probe("SharedMaterialName", Scripting::ScriptingWrapperFor(&box)));
+    EXPECT_NE(nullptr, Object::IDToPointer(materialID));
+    DestroyObjectHighLevel(&box.GetGameObject(), true);
+    if (Object* loaded = Object::IDToPointer(materialID))
+        DestroySingleObject(loaded);
+    CleanupPersistentManager();
+    FileSystem::SetCurrentDirectory(previousDirectory);
 }

@@ -231,6 +231,38 @@ public static class Physics2DBindingProbes
         return string.Join(";", seen.ToArray());
     }
 
+    // Casts and overlaps over colliders made natively, whose wrappers the
+    // calls make (and so allocate) while they fill the arrays; collections
+    // between the rounds move what was stored.
+    public static string FreshWrappers()
+    {
+        var seen = new List<string>();
+        for (int round = 0; round < 3; ++round)
+        {
+            var hits = new RaycastHit2D[5];
+            int count = Physics2D.RaycastNonAlloc(V(0f, 50f), V(1f, 0f), hits);
+            var colliders = new Collider2D[5];
+            int overlaps = Physics2D.OverlapAreaNonAlloc(V(0f, 49f), V(11f, 51f), colliders);
+            RaycastHit2D[] all = Physics2D.RaycastAll(V(0f, 50f), V(1f, 0f));
+            GC.Collect();
+            string names = count + "/" + overlaps + "/" + all.Length;
+            for (int i = 0; i < count; ++i)
+                names += " " + Name(hits[i].collider) + "," + Name(all[i].collider);
+            var sorted = new List<string>();
+            for (int i = 0; i < overlaps; ++i)
+                sorted.Add(Name(colliders[i]));
+            sorted.Sort();
+            seen.Add(names + " " + string.Join(",", sorted.ToArray()));
+        }
+        return string.Join(";", seen.ToArray());
+    }
+
+    public static string SharedMaterialName(Collider2D collider)
+    {
+        PhysicsMaterial2D material = collider.sharedMaterial;
+        return material == null ? "null" : material.name + " " + material.friction;
+    }
+
     // The demo's use: a jump impulse on a timer, a kinematic lift moved with
     // MovePosition, a ray down into one array.
     static readonly RaycastHit2D[] downHits = new RaycastHit2D[1];
