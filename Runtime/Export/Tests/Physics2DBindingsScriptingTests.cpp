@@ -483,3 +483,13 @@ TEST_F(Physics2DBindingsScripting, SharedMaterialOfALoadedFileIsLoadedOnRead)
     CleanupPersistentManager();
     FileSystem::SetCurrentDirectory(previousDirectory);
 }
+
+TEST_F(Physics2DBindingsScripting, EverySettablePropertyReadsBackWhatWasWritten)
+{
+    // Per class: the properties written and read back (struct and object
+    // properties have their own tests), with no mismatch after the count.
+    EXPECT_EQ("Physics2D:18;CircleCollider2D:4;BoxCollider2D:4;SpringJoint2D:6;DistanceJoint2D:5;HingeJoint2D:5;SliderJoint2D:6;"
+              "WheelJoint2D:4;ConstantForce2D:3;AreaEffector2D:7;PointEffector2D:9;PlatformEffector2D:5;SurfaceEffector2D:3;"
+              "Rigidbody2D:16;PhysicsMaterial2D:2",
+              Probe("RoundTrips"));
+}

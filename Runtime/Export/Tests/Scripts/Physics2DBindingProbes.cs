@@ -263,6 +263,80 @@ public static class Physics2DBindingProbes
         return material == null ? "null" : material.name + " " + material.friction;
     }
 
+    // Every settable scalar, bool, enum and Vector2 property of the class and
+    // its 2D bases, each written with a small value of its own (inside every
+    // setter's limits) and read back: how many, and the ones that did not
+    // read back what was written.
+    static string RoundTrip(object target, System.Type type, bool isStatic)
+    {
+        var wrong = new List<string>();
+        var flags = System.Reflection.BindingFlags.Public | (isStatic ? System.Reflection.BindingFlags.Static : System.Reflection.BindingFlags.Instance);
+        int n = 0;
+        int checkedCount = 0;
+        for (System.Type t = type; t != null && (t.Name.EndsWith("2D") || t == typeof(Physics2D)); t = t.BaseType)
+        {
+            foreach (System.Reflection.PropertyInfo property in t.GetProperties(flags | System.Reflection.BindingFlags.DeclaredOnly))
+            {
+                if (!property.CanRead || !property.CanWrite)
+                    continue;
+                ++n;
+                System.Type pt = property.PropertyType;
+                object value;
+                if (pt == typeof(float))
+                    value = 0.01f + 0.01f * n;
+                else if (pt == typeof(int))
+                    value = 1 + n % 7;
+                else if (pt == typeof(bool))
+                    value = !(bool)property.GetValue(target, null);
+                else if (pt.IsEnum)
+                    value = System.Enum.ToObject(pt, 1);
+                else if (pt == typeof(Vector2))
+                    value = V(0.01f * n, 0.02f * n);
+                else
+                    continue;
+                ++checkedCount;
+                property.SetValue(target, value, null);
+                object read = property.GetValue(target, null);
+                if (!read.Equals(value))
+                    wrong.Add(t.Name + "." + property.Name + " wrote " + Text(value) + " read " + Text(read));
+            }
+        }
+        return checkedCount + (wrong.Count == 0 ? "" : " " + string.Join("|", wrong.ToArray()));
+    }
+
+    static string Text(object value)
+    {
+        if (value is Vector2)
+            return ((Vector2)value).x + "," + ((Vector2)value).y;
+        return value.ToString();
+    }
+
+    public static string RoundTrips()
+    {
+        var seen = new List<string>();
+        seen.Add("Physics2D:" + RoundTrip(null, typeof(Physics2D), true));
+        GameObject host = Make("host", 0f, 30f);
+        GameObject body = Make("round body", 0f, 30f);
+        body.AddComponent<Rigidbody2D>().gravityScale = 0f;
+        body.AddComponent<CircleCollider2D>();
+        host.AddComponent<Rigidbody2D>();
+        var types = new System.Type[] {
+            typeof(CircleCollider2D), typeof(BoxCollider2D), typeof(SpringJoint2D), typeof(DistanceJoint2D), typeof(HingeJoint2D),
+            typeof(SliderJoint2D), typeof(WheelJoint2D), typeof(ConstantForce2D), typeof(AreaEffector2D), typeof(PointEffector2D),
+            typeof(PlatformEffector2D), typeof(SurfaceEffector2D) };
+        foreach (System.Type type in types)
+        {
+            Component component = Make("round " + type.Name, 0f, 30f).AddComponent(type);
+            seen.Add(type.Name + ":" + (component == null ? "missing" : RoundTrip(component, type, false)));
+        }
+        seen.Add("Rigidbody2D:" + RoundTrip(body.GetComponent<Rigidbody2D>(), typeof(Rigidbody2D), false));
+        var material = new PhysicsMaterial2D();
+        seen.Add("PhysicsMaterial2D:" + RoundTrip(material, typeof(PhysicsMaterial2D), false));
+        OrvikEngine.Object.DestroyImmediate(material);
+        Clear();
+        return string.Join(";", seen.ToArray());
+    }
+
     // The demo's use: a jump impulse on a timer, a kinematic lift moved with
     // MovePosition, a ray down into one array.
     static readonly RaycastHit2D[] downHits = new RaycastHit2D[1];
