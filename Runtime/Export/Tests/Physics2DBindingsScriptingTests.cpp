@@ -394,7 +394,7 @@ TEST_F(Physics2DBindingsScripting, RaycastHit2DHasTheNativeLayout)
 TEST_F(Physics2DBindingsScripting, QueriesFillTheirFormsAndNeverReturnNull)
 {
     EXPECT_EQ("all-miss RaycastHit2D[] 0;overlap-miss Collider2D[] 0;all 5 b1 b5;nonalloc 2 b1 b2 3.5;"
-              "overlap-nonalloc 2 True True;null-arrays 0 0 0;miss null 0;hit b1 1.5 1.5;line null b3;circle null 5;"
+              "overlap-nonalloc 2 True True;null-arrays 0 0 0;miss null 0;hit b1 1.5 1.5;kept 0 b1 1.5;line null b3;circle null 5;"
               "box b2 3;ray3d b4 1 1;overlaps b5 b3 2 null 5",
               Probe("Queries"));
 }

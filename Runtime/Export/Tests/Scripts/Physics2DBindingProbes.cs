@@ -68,6 +68,11 @@ public static class Physics2DBindingProbes
         seen.Add("miss " + Name(miss.collider) + " " + miss.distance);
         RaycastHit2D hit = Physics2D.Raycast(V(0f, 0f), V(1f, 0f));
         seen.Add("hit " + Name(hit.collider) + " " + hit.point.x + " " + hit.distance);
+        // The single-hit call itself: a miss leaves the caller's struct as it was.
+        var single = typeof(Physics2D).GetMethod("INTERNAL_CALL_Internal_Raycast", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+        object[] missArguments = { V(0f, 0f), V(0f, 1f), float.PositiveInfinity, Physics2D.DefaultRaycastLayers, float.NegativeInfinity, float.PositiveInfinity, hit };
+        object missCount = single.Invoke(null, missArguments);
+        seen.Add("kept " + missCount + " " + Name(((RaycastHit2D)missArguments[6]).collider) + " " + ((RaycastHit2D)missArguments[6]).point.x);
         seen.Add("line " + Name(Physics2D.Linecast(V(5f, 3f), V(5f, -3f)).collider) + " " +
                  Name(Physics2D.Linecast(V(6f, 3f), V(6f, -3f)).collider));
         seen.Add("circle " + Name(Physics2D.CircleCast(V(0f, 3f), 0.5f, V(0f, -1f)).collider) + " " +
