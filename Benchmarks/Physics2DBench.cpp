@@ -10,15 +10,22 @@
 // against the same revolute joints in a world of the library; and 200 steps
 // of an area effector over 500 bodies against the same force and drag put on
 // the same bodies by a plain loop before the same world's steps.
+// bindings/physics2d_raycast_nonalloc: 1,000 Physics2D.RaycastNonAlloc calls
+// from C# into one array of four hits across eight boxes, against the same
+// casts made natively through Physics2DManager::Raycast into a native buffer
+// (the peer "naive"); the managed bytes the C# loop allocated as a counter
+// (it must read 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchScripting.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -34,6 +41,8 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -732,4 +741,90 @@ void AreaEffector500Naive(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEffectorBodies2D * kSteps2D);
 }
 BENCHMARK(AreaEffector500Naive)->Name("physics2d/area_effector_500/naive")->Unit(benchmark::kMillisecond);
+
+const int kScriptCasts2D = 1000;
+const int kCastBoxes2D = 8;
+const int kCastCapacity2D = 4;
+
+// Eight unit boxes without a body on the x axis, made once; false when the
+// 2D module or the managed runtime is missing.
+bool MakeCastRow2D()
+{
+    static bool s_Made = false;
+    if (s_Made)
+        return true;
+    if (!StartPhysics2DForBenchmarks() || GetBenchMonoManager() == nullptr)
+        return false;
+    for (int i = 0; i < kCastBoxes2D; ++i)
+    {
+        Orvik::GameObject& go = CreateGameObject("cast box", "Transform", nullptr);
+        go.GetTransform().SetPosition(Vector3f(2.0f + 2.0f * static_cast<float>(i), 0.0f, 0.0f));
+        AddComponent(go, BoxCollider2D::GetClassIDStatic(), nullptr, nullptr);
+    }
+    s_Made = true;
+    return true;
+}
+
+void ScriptRaycastNonAllocEngine(benchmark::State& state)
+{
+    MonoManager* manager = MakeCastRow2D() ? GetBenchMonoManager() : nullptr;
+    MonoClass* bench = manager != nullptr ? manager->GetMonoClassWithAssemblyName("BenchPhysics2D", "", "Assembly-CSharp.dll") : nullptr;
+    MonoMethod* method = bench != nullptr ? mono::class_get_method_from_name(bench, "RaycastNonAlloc", 1) : nullptr;
+    if (method == nullptr)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    int count = kScriptCasts2D;
+    void* arguments[1] = {&count};
+    const auto run = [&]()
+    {
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono::runtime_invoke(method, nullptr, arguments, &exception);
+        return exception == nullptr ? *static_cast<int64_t*>(mono::object_unbox(result)) : int64_t(-2);
+    };
+    // The colliders' wrappers are made once, before the timing.
+    if (run() < 0)
+    {
+        state.SkipWithError("the casts did not fill the array");
+        return;
+    }
+    int64_t managed = 0;
+    for (auto _ : state)
+    {
+        const int64_t allocated = run();
+        if (allocated < 0)
+        {
+            state.SkipWithError("the casts did not fill the array");
+            return;
+        }
+        managed += allocated;
+    }
+    state.counters["managed_bytes"] = static_cast<double>(managed);
+    state.SetItemsProcessed(state.iterations() * kScriptCasts2D);
+}
+BENCHMARK(ScriptRaycastNonAllocEngine)->Name("bindings/physics2d_raycast_nonalloc/engine");
+
+void ScriptRaycastNonAllocNaive(benchmark::State& state)
+{
+    if (!MakeCastRow2D())
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    Physics2DManager& manager = *GetPhysicsManager2D();
+    RaycastHit2D hits[kCastCapacity2D];
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const Vector2f origin(-1.0f, 0.0f), direction(1.0f, 0.0f);
+    for (auto _ : state)
+    {
+        int total = 0;
+        for (int i = 0; i < kScriptCasts2D; ++i)
+            total += manager.Raycast(origin, direction, 100.0f, -5, -kInfinity, kInfinity, hits, kCastCapacity2D);
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * kScriptCasts2D);
+}
+BENCHMARK(ScriptRaycastNonAllocNaive)->Name("bindings/physics2d_raycast_nonalloc/naive");
 } // namespace

@@ -72,3 +72,6 @@ void RegisterModuleICalls_Animation();
 // The terrain collider's two calls (ExportTerrainPhysics).
 void RegisterModuleICalls_TerrainPhysics();
 void ExportTerrainPhysics();
+// The 264 calls of 2D physics in one table (ExportPhysics2DBindings).
+void RegisterModuleICalls_Physics2D();
+void ExportPhysics2DBindings();

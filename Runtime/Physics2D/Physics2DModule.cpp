@@ -130,8 +130,3 @@ void CleanupModule_Physics2D()
     if (manager != nullptr)
         ORVIK_DELETE(manager, kMemPhysics2D);
 }
-
-void RegisterModuleICalls_Physics2D()
-{
-    // The 2D internal calls come with the 2D scripting interface.
-}

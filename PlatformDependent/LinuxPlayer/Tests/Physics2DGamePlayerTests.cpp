@@ -131,6 +131,18 @@ TEST(Physics2DGame, TheBatchPlayerLogsTheFallOfTheBodies)
         EXPECT_NEAR(FirstMessageStep(text, m.receiver, m.message, m.other), m.step, 1);
     }
     EXPECT_EQ(std::string::npos, text.find("DemoPhysics2D Demo Physics2D Kinematic On")) << text;
+
+    // The script's 2D calls after the logged steps: the lift risen by 21
+    // moves of 0.05, the cart's motor turned the other way, the ray from the
+    // first body finding the ground's top under it (the body resting a contact
+    // slop into the ground), and its jump off the ground.
+    EXPECT_NE(std::string::npos, text.find("DemoPhysics2D lift at 3.00 4.05\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("DemoPhysics2D cart motor 180 on 2 wheels\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("DemoPhysics2D ground Demo Physics2D Ground Left at -3.00 -2.50 under -1.99\n")) << text;
+    const size_t jump = text.find("DemoPhysics2D jump at step ");
+    ASSERT_NE(std::string::npos, jump) << text;
+    const int jumpStep = std::atoi(text.c_str() + jump + std::string("DemoPhysics2D jump at step ").size());
+    EXPECT_NEAR(FirstMessageStep(text, "None", "OnCollisionExit2D", "Ground Left"), jumpStep + 1, 1);
     EXPECT_EQ(std::string::npos, text.find("DemoPhysics2D Demo Physics2D Ground Right On")) << text;
 }
 
