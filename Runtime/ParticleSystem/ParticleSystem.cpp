@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
@@ -124,7 +125,18 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
     m_ReadOnlyState->Transfer(transfer);
     m_ReadOnlyState->CheckConsistency();
     transfer.Transfer(m_InitialModule, "InitialModule");
+    const int32_t storedLimit = m_InitialModule.GetMaxNumParticles();
     m_InitialModule.CheckConsistency();
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (storedLimit > InitialModule::kMaxParticleLimit)
+        {
+            char text[256];
+            snprintf(text, sizeof(text), "Particle system's 'Max Particles' of %d is above the limit of %d: it holds at most %d particles.",
+                     storedLimit, InitialModule::kMaxParticleLimit, InitialModule::kMaxParticleLimit);
+            DebugStringToFile(text, 0, __FILE__, __LINE__, kScriptingWarning, GetInstanceID());
+        }
+    }
     transfer.Transfer(m_ShapeModule, "ShapeModule");
     m_ShapeModule.CheckConsistency();
     transfer.Transfer(m_EmissionModule, "EmissionModule");
