@@ -333,6 +333,9 @@ void ParticleSystem::AutoPrewarm()
 
 void ParticleSystem::Simulate(float t, bool restart)
 {
+    // Scripts may call this while the frame's jobs run (this system's or its
+    // children's): they finish first.
+    SyncJobs();
     ParticleSystemState& state = *m_State;
     if (!restart)
     {
