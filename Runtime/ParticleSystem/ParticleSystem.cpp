@@ -312,8 +312,13 @@ void ParticleSystem::RendererBecameVisible()
         state.invalidateProcedural)
         return;
     const double elapsed = GetTimeManager().GetCurTime() - state.cullTime;
+    // The start delay counts as time since play: what was waited of it
+    // before the cull is caught up too, and what was left of it holds the
+    // clock back (a prewarmed system starts without one).
+    const double delayLeft = m_ReadOnlyState->prewarm ? 0.0 : std::max(static_cast<double>(state.delayT), 0.0);
+    const double delayWaited = m_ReadOnlyState->prewarm ? 0.0 : std::max(static_cast<double>(m_ReadOnlyState->startDelay) - delayLeft, 0.0);
     if (!m_ReadOnlyState->looping &&
-        state.t + elapsed > static_cast<double>(m_InitialModule.GetLifeTimeCurve().scalar) + m_ReadOnlyState->lengthInSec)
+        state.t + elapsed - delayLeft > static_cast<double>(m_InitialModule.GetLifeTimeCurve().scalar) + m_ReadOnlyState->lengthInSec)
     {
         // Everything it would have shown is over.
         state.needRestart = true;
@@ -321,7 +326,8 @@ void ParticleSystem::RendererBecameVisible()
         Clear(true);
         return;
     }
-    Simulate(static_cast<float>(elapsed + static_cast<double>(state.numLoops) * m_ReadOnlyState->lengthInSec + state.t), true);
+    Simulate(static_cast<float>(delayWaited + elapsed + static_cast<double>(state.numLoops) * m_ReadOnlyState->lengthInSec + state.t),
+             true);
     Play(true);
 }
 
