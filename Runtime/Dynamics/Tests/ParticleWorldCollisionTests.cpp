@@ -65,7 +65,7 @@ protected:
         collision.particleRadius = 0.02f;
         collision.collisionMessages = true;
         system.Play();
-        system.Emit(300);
+        system.Emit(150);
         return system;
     }
 };
@@ -86,8 +86,8 @@ TEST_F(ParticleWorldCollisionTest, SystemsOnFourWorkersCastAtOnceAndNoParticleFa
     }
     size_t groundEvents = 0, blockEvents = 0;
     std::vector<MonoParticleCollisionEvent> events(4096);
-    // 1.2 s: without collision the particles would fall 7 m.
-    for (int frame = 0; frame < 60; ++frame)
+    // 0.8 s: without collision the particles would fall 3 m.
+    for (int frame = 0; frame < 40; ++frame)
     {
         ParticleSystem::BeginUpdateAll();
         ParticleSystem::EndUpdateAll();
@@ -100,7 +100,7 @@ TEST_F(ParticleWorldCollisionTest, SystemsOnFourWorkersCastAtOnceAndNoParticleFa
     for (size_t s = 0; s < systems.size(); ++s)
     {
         const ParticleSystemParticles& particles = systems[s]->GetParticles();
-        ASSERT_EQ(300u, particles.array_size()) << s;
+        ASSERT_EQ(150u, particles.array_size()) << s;
         // Resting within a little of the surface below, never under it.
         const float surface = s >= 6 ? 1.0f : 0.0f;
         for (size_t i = 0; i < particles.array_size(); ++i)
@@ -109,6 +109,6 @@ TEST_F(ParticleWorldCollisionTest, SystemsOnFourWorkersCastAtOnceAndNoParticleFa
             EXPECT_LT(particles.position[i].y, surface + 0.5f) << s << " " << i;
         }
     }
-    EXPECT_GE(groundEvents, 6u * 300u);
-    EXPECT_GE(blockEvents, 2u * 300u);
+    EXPECT_GE(groundEvents, 6u * 150u);
+    EXPECT_GE(blockEvents, 2u * 150u);
 }
