@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
@@ -124,7 +125,18 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
     m_ReadOnlyState->Transfer(transfer);
     m_ReadOnlyState->CheckConsistency();
     transfer.Transfer(m_InitialModule, "InitialModule");
+    const int32_t storedLimit = m_InitialModule.GetMaxNumParticles();
     m_InitialModule.CheckConsistency();
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (storedLimit > InitialModule::kMaxParticleLimit)
+        {
+            char text[256];
+            snprintf(text, sizeof(text), "Particle system's 'Max Particles' of %d is above the limit of %d: it holds at most %d particles.",
+                     storedLimit, InitialModule::kMaxParticleLimit, InitialModule::kMaxParticleLimit);
+            DebugStringToFile(text, 0, __FILE__, __LINE__, kScriptingWarning, GetInstanceID());
+        }
+    }
     transfer.Transfer(m_ShapeModule, "ShapeModule");
     m_ShapeModule.CheckConsistency();
     transfer.Transfer(m_EmissionModule, "EmissionModule");
@@ -300,8 +312,13 @@ void ParticleSystem::RendererBecameVisible()
         state.invalidateProcedural)
         return;
     const double elapsed = GetTimeManager().GetCurTime() - state.cullTime;
+    // The start delay counts as time since play: what was waited of it
+    // before the cull is caught up too, and what was left of it holds the
+    // clock back (a prewarmed system starts without one).
+    const double delayLeft = m_ReadOnlyState->prewarm ? 0.0 : std::max(static_cast<double>(state.delayT), 0.0);
+    const double delayWaited = m_ReadOnlyState->prewarm ? 0.0 : std::max(static_cast<double>(m_ReadOnlyState->startDelay) - delayLeft, 0.0);
     if (!m_ReadOnlyState->looping &&
-        state.t + elapsed > static_cast<double>(m_InitialModule.GetLifeTimeCurve().scalar) + m_ReadOnlyState->lengthInSec)
+        state.t + elapsed - delayLeft > static_cast<double>(m_InitialModule.GetLifeTimeCurve().scalar) + m_ReadOnlyState->lengthInSec)
     {
         // Everything it would have shown is over.
         state.needRestart = true;
@@ -309,7 +326,8 @@ void ParticleSystem::RendererBecameVisible()
         Clear(true);
         return;
     }
-    Simulate(static_cast<float>(elapsed + static_cast<double>(state.numLoops) * m_ReadOnlyState->lengthInSec + state.t), true);
+    Simulate(static_cast<float>(delayWaited + elapsed + static_cast<double>(state.numLoops) * m_ReadOnlyState->lengthInSec + state.t),
+             true);
     Play(true);
 }
 
@@ -321,6 +339,9 @@ void ParticleSystem::AutoPrewarm()
 
 void ParticleSystem::Simulate(float t, bool restart)
 {
+    // Scripts may call this while the frame's jobs run (this system's or its
+    // children's): they finish first.
+    SyncJobs();
     ParticleSystemState& state = *m_State;
     if (!restart)
     {

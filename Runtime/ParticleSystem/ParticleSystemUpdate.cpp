@@ -594,6 +594,9 @@ void ParticleSystem::Emit(int count)
 {
     if (count <= 0)
         return;
+    // Scripts may call this while the frame's jobs run (this system's or its
+    // children's): they finish first.
+    SyncJobs();
     ParticleSystemState& state = *m_State;
     if (IsGameObjectActive())
     {

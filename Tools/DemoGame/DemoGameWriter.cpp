@@ -629,6 +629,25 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
+        // The world-mode sparks log the first collision message they send.
+        for (Orvik::GameObject* go : roots)
+        {
+            if (go->GetName() != std::string(kDemoGroundSparksParticlesName))
+                continue;
+            MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+            added->InitializeAndRegisterScript("", "DemoParticles", "", "Assembly-CSharp.dll", false);
+            added->SetName("DemoParticles");
+            const SInt64 scriptID = nextID++;
+            writer.AddObject(scriptID, *added);
+            scripts.push_back(added);
+            LocalSerializedObjectIdentifier reference;
+            reference.localIdentifierInFile = scriptID;
+            ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
+            behaviour->SetScriptInstanceID(added->GetInstanceID());
+            go->AddComponentInternal(behaviour);
+            writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
+            break;
+        }
         // The music fades in through its script filter.
         for (Orvik::GameObject* go : roots)
         {

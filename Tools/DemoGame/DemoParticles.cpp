@@ -50,6 +50,7 @@ const char* const kDemoRocketTrailParticlesName = "Demo Particles Rocket Trail";
 const char* const kDemoRocketBurstParticlesName = "Demo Particles Rocket Burst";
 const char* const kDemoBouncingParticlesName = "Demo Particles Bouncing Sparks";
 const char* const kDemoCollisionPlaneName = "Demo Particles Collision Plane";
+const char* const kDemoGroundSparksParticlesName = "Demo Particles Ground Sparks";
 const char* const kDemoParticleShaderName = "Orvik/Particle";
 
 namespace
@@ -529,6 +530,28 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     bounce.dampen = 0.1f;
     bounce.particleRadius = 0.05f;
     writer.AddObject(nextID++, bouncing);
+
+    // Sparks in world space that bounce off the ground's box collider
+    // through the physics world, every particle casting its ray each step,
+    // and tell their script (`DemoParticles`) about it.
+    ParticleSystem& grounded = AddSystemObject(writer, nextID, roots, kDemoGroundSparksParticlesName, Vector3f(2.2f, -2.7f, -3.0f));
+    grounded.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(grounded, kDemoParticleFirstSeed + 16, 2.0f, 2.5f, 0.12f);
+    grounded.SetEmissionRate(40.0f);
+    grounded.SetGravityModifier(1.0f);
+    grounded.SetSimulationSpace(1);
+    grounded.SetStartColor(ColorRGBAf(0.4f, 0.8f, 1.0f, 1.0f));
+    grounded.GetShapeModule().angle = 35.0f;
+    grounded.GetShapeModule().radius = 0.1f;
+    CollisionModule& ground = grounded.GetCollisionModule();
+    ground.SetEnabled(true);
+    ground.type = CollisionModule::kCollisionWorld;
+    ground.quality = 0;
+    ground.bounce = 0.6f;
+    ground.dampen = 0.1f;
+    ground.particleRadius = 0.05f;
+    ground.collisionMessages = true;
+    writer.AddObject(nextID++, grounded);
 }
 
 void MapDemoParticleAssets(SerializedFileWriter& writer)

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -280,11 +281,17 @@ void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     // The lit scene: the ground under everything, the sphere up to the
     // right of the cube and a glass pane half over the cube's lower corner.
     // The ground reads the middle of the demo's second lightmap (the cool one).
-    Orvik::GameObject& ground = CreateGameObject(kDemoGroundObjectName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    // A static box collider under its surface, 0.2 deep, for the world-mode
+    // particles to bounce off.
+    Orvik::GameObject& ground = CreateGameObject(kDemoGroundObjectName, "Transform", "MeshFilter", "MeshRenderer", "BoxCollider", nullptr);
     ground.QueryComponent<MeshRenderer>()->SetLightmapIndexIntNoDirty(kDemoGroundLightmapIndex, kStaticLightmap);
     ground.QueryComponent<MeshRenderer>()->SetLightmapSTNoDirty(kDemoGroundLightmapST, kStaticLightmap);
     roots.push_back(&AddRendererObject(writer, nextID, ground, AssetMesh(kGroundMesh), AssetMaterial(kGroundMaterial),
                                        Vector3f(0.0f, -3.3f, 2.0f), Quaternionf::identity(), 1.0f));
+    BoxCollider& groundCollider = *ground.QueryComponent<BoxCollider>();
+    groundCollider.SetSize(Vector3f(16.0f, 0.2f, 16.0f));
+    groundCollider.SetCenter(Vector3f(0.0f, -0.1f, 0.0f));
+    writer.AddObject(nextID++, groundCollider);
     roots.push_back(&AddRendererObject(writer, nextID, kDemoSphereObjectName, AssetMesh(kSphereMesh), AssetMaterial(kSphereMaterial),
                                        Vector3f(0.3f, 5.0f, 0.0f), Quaternionf::identity(), 1.4f));
     // The sphere blends the demo's light probes (red on the left, blue on the right).

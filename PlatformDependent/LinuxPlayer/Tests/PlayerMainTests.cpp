@@ -599,6 +599,10 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_TRUE(Contains(text, "DemoText character in texture before request: False, after: True\n")) << text;
     EXPECT_TRUE(Contains(text, "DemoText generator populated: True, lines: 2, characters: 30\n")) << text;
     EXPECT_FALSE(Contains(text, "cant resolve internal call")) << text;
+    // The world-mode sparks hit the ground's box collider through the
+    // physics world, and their script heard of it once.
+    EXPECT_EQ(1u, LinesStartingWith(text, {"DemoParticles OnParticleCollision "}).size()) << text;
+    EXPECT_TRUE(Contains(text, "DemoParticles OnParticleCollision Demo Particles Ground Sparks hit Demo Ground in frame ")) << text;
 
     // The start-up's own kit update (the reverb's re-routing) adds one block
     // before the first frame; then one block per frame, and two more at the
@@ -785,8 +789,9 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     EXPECT_TRUE(Contains(text, "GfxDevice: creating device client; threaded=0\n")) << text;
     // The demo's scripts log their callbacks (each script's messages start
     // with its name); any other message is a repair.
-    static const char* const kDemoScriptPrefixes[] = {
-        "DemoLogger ", "DemoMoverLogger ", "DemoDriver ", "DemoCameraLogger ", "DemoRenderObjectLogger ", "DemoText ", "DemoContent "};
+    static const char* const kDemoScriptPrefixes[] = {"DemoLogger ",       "DemoMoverLogger ",        "DemoDriver ",
+                                                      "DemoCameraLogger ", "DemoRenderObjectLogger ", "DemoText ",
+                                                      "DemoContent ",      "DemoParticles "};
     std::string others;
     std::istringstream lines(text);
     bool scriptMessage = false;

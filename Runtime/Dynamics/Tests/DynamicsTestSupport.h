@@ -41,6 +41,8 @@ inline void RegisterDynamicsClassesOnce()
             RegisterClass_Mesh();
             RegisterClass_Renderer();
             RegisterClass_SkinnedMeshRenderer();
+            // Particle systems, which collide with the world through the module.
+            RegisterClass_ParticleSystem();
         });
     InitializeStdConverters();
     PhysicMaterial::InitializeClass();

@@ -139,5 +139,5 @@ void InitialModule::CheckConsistency()
     BuildCurves(m_Lifetime.polyCurves, m_Lifetime.editorCurves, m_Lifetime.scalar, m_Lifetime.minMaxState);
     m_Size.scalar = RaiseParticleSetting(m_Size.scalar, 0.0f);
     BuildCurves(m_Size.polyCurves, m_Size.editorCurves, m_Size.scalar, m_Size.minMaxState);
-    m_MaxNumParticles = std::max(m_MaxNumParticles, 0);
+    m_MaxNumParticles = std::clamp(m_MaxNumParticles, 0, kMaxParticleLimit);
 }

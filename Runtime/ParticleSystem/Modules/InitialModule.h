@@ -43,7 +43,13 @@ public:
     void GenerateProcedural(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state,
                             ParticleSystemParticles& particles, const ParticleSystemEmitReplay& replay);
 
+    // The start lifetime's scalar into [0.05, 100000], the start size's at
+    // least 0, the particle limit into [0, kMaxParticleLimit].
     void CheckConsistency();
+
+    // The most particles a stored limit may ask for: beyond it a system's
+    // buffers would take gigabytes.
+    static constexpr int32_t kMaxParticleLimit = 1000000;
 
     static const char* GetTypeString() { return "InitialModule"; }
     static constexpr bool MightContainPPtr() { return false; }

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/Transform/Transform.h"
@@ -250,6 +251,58 @@ TEST(ParticleFrame, DeactivatingASystemWhileTheUpdateGroupRunsWaitsForIt)
     ParticleSystem::EndUpdateAll();
     // The frame's step used the gravity taken before the change.
     EXPECT_NEAR(-9.81f * 0.02f, systems[0]->GetParticles().velocity[0].y, 1e-5f);
+}
+
+TEST(ParticleFrame, ScriptsEmittingOrSimulatingWhileTheUpdateGroupRunsWaitForIt)
+{
+    // What a script's late update may call while the jobs of the frame
+    // still run: each finishes them first (and their children's).
+    struct Case
+    {
+        const char* what;
+        void (*call)(ParticleSystem& parent, ParticleSystem& child);
+    };
+    const Case cases[] = {
+        {"Emit on a parent", [](ParticleSystem& parent, ParticleSystem&) { parent.Emit(100); }},
+        {"Emit on a child", [](ParticleSystem&, ParticleSystem& child) { child.Emit(100); }},
+        {"Simulate on", [](ParticleSystem& parent, ParticleSystem&) { parent.Simulate(0.1f, false); }},
+        {"Simulate from the start", [](ParticleSystem& parent, ParticleSystem&) { parent.Simulate(0.5f, true); }},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleWorkerScope workers(7);
+        ParticleTestWorld world;
+        std::vector<ParticleSystem*> parents, children;
+        for (int i = 0; i < 4; ++i)
+        {
+            ParticleSystem& child = world.MakeSystem("Child");
+            child.SetEmissionRate(50.0f);
+            ParticleSystem& parent = world.MakePlayingSystem("Parent");
+            parent.SetEmissionRate(200.0f);
+            parent.SetStartLifeTime(10.0f);
+            parent.GetSubModule().SetEnabled(true);
+            parent.GetSubModule().subEmitters[0] = PPtr<Object>(child.GetInstanceID());
+            parent.Emit(400);
+            parents.push_back(&parent);
+            children.push_back(&child);
+        }
+        world.Frame();
+        ParticleSystem::BeginUpdateAll();
+        c.call(*parents[2], *children[2]);
+        EXPECT_FALSE(ParticleSystem::GetNeedSync()) << c.what;
+        // Every system's job of this frame was finished (a simulated one
+        // steps again on its own).
+        for (ParticleSystem* parent : parents)
+            EXPECT_GE(parent->GetUpdate2CountForTesting(), 2) << c.what;
+        EXPECT_EQ(2, parents[0]->GetUpdate2CountForTesting()) << c.what;
+        if (c.call == cases[1].call)
+        {
+            EXPECT_GE(children[2]->GetParticleCount(), 100u) << c.what;
+        }
+        ParticleSystem::EndUpdateAll();
+        for (ParticleSystem* child : children)
+            EXPECT_GT(child->GetParticleCount(), 0u) << c.what;
+    }
 }
 
 TEST(ParticleFrame, ReceiversThatDestroySystemsDoNotDisturbTheWalk)

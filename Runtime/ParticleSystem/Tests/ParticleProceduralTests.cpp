@@ -344,6 +344,62 @@ TEST(ParticleFastForward, ACulledSystemSeenAgainCatchesUpOverItsWholeTime)
     ExpectSameParticles(system, reference);
 }
 
+TEST(ParticleFastForward, ACulledSystemWithAStartDelayCatchesUpWithTheDelayItHadWaited)
+{
+    // A start delay of 1 s; culled at 100 s, seen again later.
+    struct Case
+    {
+        const char* what;
+        float delayLeft, t;
+        int numLoops;
+        double seenAt;
+        float simulated; // the whole time since play
+    };
+    const Case cases[] = {
+        {"in its delay", 0.4f, 0.0f, 0, 103.5, 0.6f + 3.5f},
+        {"after its delay", 0.0f, 0.5f, 1, 103.5, 1.0f + 2.0f + 0.5f + 3.5f},
+        {"still in its delay when seen", 0.9f, 0.0f, 0, 100.3, 0.1f + 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleTestWorld world;
+        world.time->SetFixedDeltaTime(0.02f);
+        world.time->SetTime(100.0);
+        ParticleSystem& system = FastForwardSystem(world);
+        system.SetStartDelay(1.0f);
+        system.Play();
+        system.GetState().delayT = c.delayLeft;
+        system.GetState().t = c.t;
+        system.GetState().numLoops = c.numLoops;
+        system.Cull();
+        world.time->SetTime(c.seenAt);
+        system.RendererBecameVisible();
+        EXPECT_TRUE(system.IsPlaying()) << c.what;
+        ParticleSystem& reference = FastForwardSystem(world, "Reference");
+        reference.SetStartDelay(1.0f);
+        reference.Simulate(c.simulated, true);
+        EXPECT_NEAR(reference.GetState().delayT, system.GetState().delayT, 1e-5f) << c.what;
+        ExpectSameParticles(system, reference);
+    }
+}
+
+TEST(ParticleFastForward, ANonLoopingSystemCulledInItsDelayIsOverOnlyOnceTheDelayAndItsLifePassed)
+{
+    ParticleTestWorld world;
+    world.time->SetTime(100.0);
+    ParticleSystem& system = FastForwardSystem(world);
+    system.GetReadOnlyState().looping = false;
+    system.SetStartDelay(1.0f);
+    system.Play();
+    system.GetState().delayT = 0.5f;
+    system.Cull();
+    // 5.2 s unseen: 0.5 s of delay, then 4.7 s of the 2 s duration and the 3 s lifetime.
+    world.time->SetTime(105.2);
+    system.RendererBecameVisible();
+    EXPECT_FALSE(system.IsStopped());
+    EXPECT_GT(system.GetParticleCount(), 0u);
+}
+
 TEST(ParticleFastForward, TheSubEmitterWindowFollowsEachChainOnceWhereverItReturns)
 {
     ParticleTestWorld world;

@@ -445,6 +445,32 @@ TEST(ParticleStoredForm, LoadedValuesAreClampedByEveryModule)
     EXPECT_EQ(0u, system.GetParticleCount());
 }
 
+TEST(ParticleStoredForm, ALoadedParticleLimitStaysWithinAMillionWithOneLineWhenLowered)
+{
+    struct Case
+    {
+        int32_t stored;
+        int32_t loaded;
+        int lines;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<int32_t>::max(), 1000000, 1}, {1000001, 1000000, 1}, {1000000, 1000000, 0}, {250000, 250000, 0}, {-3, 0, 0},
+    };
+    ParticleTestWorld world;
+    for (const Case& c : cases)
+    {
+        ParticleSystem& source = world.MakeSystem("source");
+        source.SetMaxNumParticles(c.stored);
+        const dynamic_array<UInt8> bytes = WriteObjectToBytes(source);
+        ParticleSystem& system = world.MakeSystem();
+        LogCapture log;
+        ReadObjectFromBytes(system, bytes);
+        EXPECT_EQ(c.loaded, system.GetMaxNumParticles()) << c.stored;
+        EXPECT_EQ(c.lines, log.Count("'Max Particles' of " + std::to_string(c.stored) + " is above the limit of 1000000")) << c.stored;
+        EXPECT_EQ(c.lines, int(log.Lines().size())) << c.stored;
+    }
+}
+
 TEST(ParticleStoredForm, TheCheckedInRecordsAreWhatTheScriptWrites)
 {
     if (std::system((std::string(GetTestPython()) + " -c pass > /dev/null 2>&1").c_str()) != 0)
