@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/Wind/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/Wind/WindZone.h"
@@ -18,8 +19,8 @@
 
 namespace
 {
-const Kromel::FastPropertyName kSLPropWind("_Wind");
-const Kromel::FastPropertyName kSLPropWindQuality("_WindQuality");
+const Kromel::FastPropertyName kTreeComponentPropWind("_Wind");
+const Kromel::FastPropertyName kTreeComponentPropWindQuality("_WindQuality");
 
 void TreeOnWillRenderObject(void* receiver, int, MessageData&)
 {
@@ -54,7 +55,8 @@ bool TakesTreeWind(const Renderer& renderer)
     if (renderer.GetMaterialCount() == 0)
         return false;
     Material* material = renderer.GetMaterial(0);
-    return material != nullptr && material->HasProperty(kSLPropWindQuality) && material->GetFloat(kSLPropWindQuality) != 0.0f;
+    return material != nullptr && material->HasProperty(kTreeComponentPropWindQuality) &&
+           material->GetFloat(kTreeComponentPropWindQuality) != 0.0f;
 }
 
 AABB WorldBoundsOf(Renderer& renderer)
@@ -122,7 +124,7 @@ void Tree::OnWillRenderObject()
                                                         : Vector3f(wind.x, wind.y, wind.z);
             wind = Vector4f(local.x, local.y, local.z, wind.w);
         }
-        block.AddPropertyVector(kSLPropWind, wind);
+        block.AddPropertyVector(kTreeComponentPropWind, wind);
         block.ComputeHash();
     }
     if (renderer->IsDerivedFrom(CLASS_MeshRenderer))

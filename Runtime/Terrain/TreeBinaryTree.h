@@ -56,6 +56,16 @@ public:
     static void Split(TreeBinaryTree& node, const Vector3f& terrainPosition, const Vector3f& terrainSize, int maxTreesPerLeaf);
     // Adds the database's last instance; false when the tree must be rebuilt.
     static bool AddLastTree(TreeBinaryTree& node, const Vector3f& terrainPosition, const Vector3f& terrainSize, int maxTreesPerLeaf);
+    template <class F> static void ForEachLeaf(TreeBinaryTree& node, F&& f)
+    {
+        if (node.IsLeaf())
+            f(node);
+        else
+        {
+            ForEachLeaf(*node.left, f);
+            ForEachLeaf(*node.right, f);
+        }
+    }
     static AABB CalculateBounds(TreeDatabase& database, const dynamic_array<size_t>& trees, const Vector3f& terrainPosition,
                                 const Vector3f& terrainSize);
     static AABB CalculatePosBounds(TreeDatabase& database, const dynamic_array<size_t>& trees, const Vector3f& terrainPosition,

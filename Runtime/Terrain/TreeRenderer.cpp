@@ -5,10 +5,12 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/PerlinNoise.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -28,7 +31,7 @@
 namespace
 {
 // Generated objects: hidden, not saved, not unloaded.
-constexpr int kGeneratedHideFlags = 61;
+constexpr int kTreeRendererHideFlags = 61;
 const char* const kBillboardShaderName = "Hidden/TerrainEngine/BillboardTree";
 
 const Kromel::FastPropertyName kSLPropBendTree("_TerrainEngineBendTree");
@@ -37,6 +40,14 @@ const Kromel::FastPropertyName kSLPropInstanceScale("_TreeInstanceScale");
 const Kromel::FastPropertyName kSLPropSquashNormal("_SquashPlaneNormal");
 const Kromel::FastPropertyName kSLPropSquashAmount("_SquashAmount");
 const Kromel::FastPropertyName kSLPropWind("_Wind");
+const Kromel::FastPropertyName kSLPropMainTex("_MainTex");
+const Kromel::FastPropertyName kSLPropBillboardRight("_TreeBillboardCameraRight");
+const Kromel::FastPropertyName kSLPropBillboardUp("_TreeBillboardCameraUp");
+const Kromel::FastPropertyName kSLPropBillboardFront("_TreeBillboardCameraFront");
+const Kromel::FastPropertyName kSLPropBillboardPos("_TreeBillboardCameraPos");
+const Kromel::FastPropertyName kSLPropBillboardDistances("_TreeBillboardDistances");
+const uint32_t kBillboardChannels =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
 const Kromel::FastPropertyName kSLPropLightDirections[4] = {
     Kromel::FastPropertyName("_TerrainTreeLightDirections0"), Kromel::FastPropertyName("_TerrainTreeLightDirections1"),
     Kromel::FastPropertyName("_TerrainTreeLightDirections2"), Kromel::FastPropertyName("_TerrainTreeLightDirections3")};
@@ -78,6 +89,53 @@ bool AnyValidPrototype(const TreeDatabase& database)
     return false;
 }
 
+Mesh* MakeBillboardMesh(const char* name)
+{
+    Mesh* mesh = ORVIK_NEW(Mesh, kMemTerrain)(kMemTerrain, kCreateRegistered);
+    Object::AllocateAndAssignInstanceID(mesh);
+    mesh->Reset();
+    mesh->AwakeFromLoad(kAwakeCreatedFromCode);
+    mesh->SetHideFlags(kTreeRendererHideFlags);
+    mesh->SetName(name);
+    return mesh;
+}
+
+uint8_t ColorByte(uint8_t color, uint8_t lightmap)
+{
+    const float c = std::max(0.0f, (color / 255.0f) * (lightmap / 255.0f));
+    return c > 1.0f ? 255 : static_cast<uint8_t>(std::lround(c * 255.0f));
+}
+
+// Direction class of a leaf for the camera: which side of its x and z
+// bounds the camera stands (4: inside both).
+int DirectionClass(const Vector3f& camera, const AABB& bounds)
+{
+    const Vector3f lo = bounds.GetMin(), hi = bounds.GetMax();
+    const int xc = camera.x > hi.x ? 2 : (camera.x > lo.x ? 1 : 0);
+    const int zc = camera.z > hi.z ? 0 : (camera.z > lo.z ? 3 : 6);
+    return xc + zc;
+}
+
+// 16-bit indices reach 16384 quads; quads past them are not drawn.
+const size_t kMaxBillboardQuads = 65536 / 4;
+
+void WriteQuadIndices(Mesh& mesh, const uint32_t* order, size_t count)
+{
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    size_t kept = 0;
+    indices.resize_uninitialized(count * 6);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (order[i] >= kMaxBillboardQuads)
+            continue;
+        const uint16_t v = static_cast<uint16_t>(order[i] * 4);
+        uint16_t* out = indices.data() + kept++ * 6;
+        out[0] = v, out[1] = static_cast<uint16_t>(v + 1), out[2] = static_cast<uint16_t>(v + 2);
+        out[3] = static_cast<uint16_t>(v + 2), out[4] = static_cast<uint16_t>(v + 1), out[5] = static_cast<uint16_t>(v + 3);
+    }
+    mesh.SetIndicesComplex(indices.data(), static_cast<uint32_t>(kept * 6), 0, kPrimitiveTriangles, 17);
+}
+
 // Sets the allocator of tree renderer objects for a scope.
 struct RendererAllocatorScope
 {
@@ -100,7 +158,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position)
         return;
     m_Database = &database;
     m_TerrainSize = database.GetOwner().GetHeightmap().GetSize();
-    m_ImposterSupported = RenderTexture::IsEnabled();
+    m_Imposter = new ImposterRenderTexture(database);
 
     Shader* shader = FindShaderByName(kBillboardShaderName);
     if (shader == nullptr)
@@ -110,7 +168,8 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position)
         shader = FindShaderByName("Diffuse");
     }
     if (shader != nullptr)
-        m_BillboardMaterial = Material::CreateMaterial(*shader, kGeneratedHideFlags);
+        m_BillboardMaterial = Material::CreateMaterial(*shader, kTreeRendererHideFlags);
+    SetBillboardTexture();
 
     if (!database.GetPrototypes().empty())
         RebuildTree(kMaxTreesPerLeaf);
@@ -123,7 +182,141 @@ TreeRenderer::~TreeRenderer()
     CleanupBillboardMeshes();
     if (m_BillboardMaterial != nullptr)
         DestroySingleObject(m_BillboardMaterial);
+    delete m_Imposter;
     delete m_Root;
+}
+
+bool TreeRenderer::HasUsableImposter() const
+{
+    return m_Imposter != nullptr && m_Imposter->IsSupported();
+}
+
+void TreeRenderer::SetBillboardTexture()
+{
+    if (m_BillboardMaterial != nullptr && m_Imposter != nullptr && m_BillboardMaterial->HasProperty(kSLPropMainTex))
+        m_BillboardMaterial->SetTexture(kSLPropMainTex, m_Imposter->GetTexture());
+}
+
+void TreeRenderer::UpdateShaderProps(const Camera& camera, float sqrTreeDistance)
+{
+    if (!HasUsableImposter())
+        return;
+    float first = 0.0f, second = 0.0f;
+    m_Imposter->GetBillboardParams(first, second);
+    const Matrix4x4f& basis = m_Imposter->GetCameraToWorld();
+    const Vector3f right = basis.GetAxisX(), up = basis.GetAxisY(), front = basis.GetAxisZ();
+    const Vector3f position = camera.GetPosition();
+    m_BillboardProperties.Clear();
+    m_BillboardProperties.AddPropertyVector(kSLPropBillboardRight, Vector4f(right.x, right.y, right.z, 0.0f));
+    m_BillboardProperties.AddPropertyVector(kSLPropBillboardUp, Vector4f(up.x, up.y, up.z, second));
+    m_BillboardProperties.AddPropertyVector(kSLPropBillboardFront, Vector4f(front.x, front.y, front.z, 0.0f));
+    m_BillboardProperties.AddPropertyVector(kSLPropBillboardPos, Vector4f(position.x, position.y, position.z, first));
+    m_BillboardProperties.AddPropertyVector(kSLPropBillboardDistances, Vector4f(sqrTreeDistance, 0.0f, 0.0f, 0.0f));
+    m_BillboardProperties.ComputeHash();
+}
+
+void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const dynamic_array<size_t>& trees, bool withIndices)
+{
+    const uint32_t count = static_cast<uint32_t>(trees.size());
+    mesh.ResizeVertices(count * 4, kBillboardChannels, 0, VertexLayouts::kVertexChannelsDefault, VertexLayouts::kVertexStreamsDefault);
+    const VertexData& vertexData = mesh.GetVertexData();
+    const ChannelInfo* channels = vertexData.GetChannels();
+    const uint32_t stride = vertexData.GetStreams()[0].bytesPerVertex;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.resize_initialized(static_cast<size_t>(count) * 4 * stride, 0);
+    const bool swizzled = mesh.GetColorsInDeviceOrder();
+    const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    const dynamic_array<TreeDatabase::Prototype>& prototypes = m_Database->GetPrototypes();
+    MinMaxAABB bounds;
+    for (uint32_t t = 0; t < count; ++t)
+    {
+        const TreeInstance& tree = instances[trees[t]];
+        const TreeDatabase::Prototype& prototype = prototypes[tree.index];
+        const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
+        const float w = tree.widthScale, h = tree.heightScale;
+        const float H = prototype.treeHeight, V = prototype.treeVisibleHeight, Wd = prototype.treeWidth, M = std::max(Wd, H);
+        const Rectf area = m_Imposter != nullptr && static_cast<size_t>(tree.index) < m_Imposter->GetAreaCount()
+                               ? m_Imposter->GetArea(tree.index)
+                               : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        uint8_t rgba[4] = {ColorByte(tree.color.r, tree.lightmapColor.r), ColorByte(tree.color.g, tree.lightmapColor.g),
+                           ColorByte(tree.color.b, tree.lightmapColor.b), ColorByte(tree.color.a, tree.lightmapColor.a)};
+        if (swizzled)
+            std::swap(rgba[0], rgba[2]);
+        const float bottom = -((H - V) + (M - H) * 0.5f) * h, top = (V + (M - H) * 0.5f) * h;
+        const Vector2f uv0[4] = {Vector2f(area.x, -M * w * 0.5f), Vector2f(area.x + area.width, -M * w * 0.5f),
+                                 Vector2f(area.x, M * w * 0.5f), Vector2f(area.x + area.width, M * w * 0.5f)};
+        const Vector2f uv1[4] = {Vector2f(-Wd * w * 0.5f, bottom), Vector2f(Wd * w * 0.5f, bottom), Vector2f(-Wd * w * 0.5f, top),
+                                 Vector2f(Wd * w * 0.5f, top)};
+        for (int v = 0; v < 4; ++v)
+        {
+            uint8_t* vertex = bytes.data() + (static_cast<size_t>(t) * 4 + v) * stride;
+            std::memcpy(vertex + channels[kShaderChannelVertex].offset, &p, sizeof(Vector3f));
+            std::memcpy(vertex + channels[kShaderChannelColor].offset, rgba, 4);
+            std::memcpy(vertex + channels[kShaderChannelTexCoord0].offset, &uv0[v], sizeof(Vector2f));
+            std::memcpy(vertex + channels[kShaderChannelTexCoord1].offset, &uv1[v], sizeof(Vector2f));
+        }
+        const Vector3f centre(p.x, p.y + (V - H * 0.5f) * h, p.z), extent(Wd * w * 0.5f, H * h * 0.5f, Wd * w * 0.5f);
+        bounds.Encapsulate(centre - extent);
+        bounds.Encapsulate(centre + extent);
+    }
+    if (count > 0)
+        mesh.SetVertexData(bytes.data(), stride, count * 4, 0, 0);
+    if (withIndices)
+    {
+        dynamic_array<uint32_t> order(kMemTempAlloc);
+        order.resize_uninitialized(count);
+        for (uint32_t i = 0; i < count; ++i)
+            order[i] = i;
+        WriteQuadIndices(mesh, order.data(), count);
+    }
+    mesh.SetBounds(count > 0 ? AABB(bounds) : AABB(Vector3f::zero, Vector3f::zero));
+    mesh.SetChannelsDirty(mesh.GetAvailableChannels(), withIndices);
+}
+
+void TreeRenderer::RenderBatch(TreeBinaryTree& leaf, float)
+{
+    if (leaf.billboardMeshState == 0 || leaf.billboardMesh == nullptr)
+    {
+        if (leaf.billboardMesh == nullptr)
+            leaf.billboardMesh = MakeBillboardMesh("tree billboard");
+        GenerateBillboardMesh(*leaf.billboardMesh, leaf.trees, false);
+        leaf.lastSortDirection = -1;
+    }
+    leaf.billboardMeshState = 1;
+    m_BillboardBatches.push_back(&leaf);
+}
+
+void TreeRenderer::SortBatchIndices(TreeBinaryTree& leaf)
+{
+    if (leaf.sortDirection == leaf.lastSortDirection || leaf.billboardMesh == nullptr)
+        return;
+    leaf.lastSortDirection = leaf.sortDirection;
+    static const Vector3f kSortDirections[9] = {Vector3f(-1, 0, 1),  Vector3f(0, 0, 1),  Vector3f(1, 0, 1),
+                                                Vector3f(-1, 0, 0),  Vector3f(0, 0, 0),  Vector3f(1, 0, 0),
+                                                Vector3f(-1, 0, -1), Vector3f(0, 0, -1), Vector3f(1, 0, -1)};
+    struct BatchItem
+    {
+        int32_t position;
+        float key;
+    };
+    const size_t count = leaf.trees.size();
+    dynamic_array<BatchItem> items(kMemTempAlloc);
+    items.resize_uninitialized(count);
+    const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    const int d = std::clamp(leaf.sortDirection, 0, 8);
+    for (size_t i = 0; i < count; ++i)
+    {
+        items[i].position = static_cast<int32_t>(i);
+        items[i].key = d == 4 ? 0.0f : Dot(NormalizeSafe(instances[leaf.trees[i]].position), kSortDirections[d]);
+    }
+    if (d != 4)
+        std::sort(items.begin(), items.end(), [](const BatchItem& a, const BatchItem& b) { return a.key < b.key; });
+    dynamic_array<uint32_t> order(kMemTempAlloc);
+    order.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = static_cast<uint32_t>(items[i].position);
+    WriteQuadIndices(*leaf.billboardMesh, order.data(), count);
+    leaf.billboardMesh->SetChannelsDirty(0, true);
 }
 
 void TreeRenderer::RebuildTree(int maxTreesPerLeaf)
@@ -200,6 +393,9 @@ void TreeRenderer::CleanupBillboardMeshes()
 {
     for (TreeBinaryTree* leaf : m_BillboardBatches)
         leaf->DestroyBillboardMesh();
+    if (m_CloseBillboardMesh != nullptr)
+        DestroySingleObject(m_CloseBillboardMesh);
+    m_CloseBillboardMesh = nullptr;
 }
 
 void TreeRenderer::InjectTree(const TreeInstance&)
@@ -275,8 +471,9 @@ void TreeRenderer::TraverseTree(TreeBinaryTree& node, const Vector3f& cameraPosi
     {
         if (IntersectAABBFrustumFull(node.bounds, planes))
         {
-            node.billboardMeshState = 1;
-            m_BillboardBatches.push_back(&node);
+            node.sortDirection = DirectionClass(cameraPosition, node.bounds);
+            RenderBatch(node, 0.0f);
+            SortBatchIndices(node);
         }
         return;
     }
@@ -388,10 +585,16 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
         m_MeshTreeList.clear();
         return;
     }
-    m_ImposterSupported = RenderTexture::IsEnabled();
+    if (m_Imposter == nullptr || m_Imposter->IsSupported() != RenderTexture::IsEnabled())
+    {
+        delete m_Imposter;
+        m_Imposter = new ImposterRenderTexture(*m_Database);
+        SetBillboardTexture();
+    }
 
     float fade = 0.0f;
-    if (m_ImposterSupported)
+    const bool usable = HasUsableImposter();
+    if (usable)
     {
         billboardDistance = std::min(treeDistance, billboardDistance);
         fade = crossFadeLength < 0.0f ? 0.0f : std::min(treeDistance - billboardDistance, crossFadeLength);
@@ -413,6 +616,12 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     m_MeshTreeList.clear();
     m_SingleBillboards.clear();
     TraverseTree(*m_Root, cameraPosition, planes, sqrTreeDistance, sqrBillboardStart);
+    TreeBinaryTreeBuilder::ForEachLeaf(*m_Root,
+                                       [](TreeBinaryTree& leaf)
+                                       {
+                                           if (leaf.billboardMeshState == -1)
+                                               leaf.DestroyBillboardMesh();
+                                       });
     std::stable_sort(m_SingleBillboards.begin(), m_SingleBillboards.end(),
                      [this](size_t a, size_t b)
                      {
@@ -422,6 +631,31 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
 
     SetLights(lights);
 
+    if (usable && m_Imposter->UpdateImposters(camera))
+        SetBillboardTexture();
+    UpdateShaderProps(camera, sqrTreeDistance);
+    if (usable)
+    {
+        for (TreeBinaryTree* leaf : m_BillboardBatches)
+            if (IntermediateRenderer* r =
+                    AddMeshIntermediateRenderer(Matrix4x4f::identity, leaf->billboardMesh, PPtr<Material>(m_BillboardMaterial), layer,
+                                                kShadowCastingOn, true, 0, &camera))
+                r->SetPropertyBlock(m_BillboardProperties);
+        if (!m_SingleBillboards.empty())
+        {
+            if (m_CloseBillboardMesh == nullptr)
+            {
+                m_CloseBillboardMesh = MakeBillboardMesh("tree billboard");
+                m_CloseBillboardMesh->MarkDynamic();
+            }
+            GenerateBillboardMesh(*m_CloseBillboardMesh, m_SingleBillboards, true);
+            if (IntermediateRenderer* r =
+                    AddMeshIntermediateRenderer(Matrix4x4f::identity, m_CloseBillboardMesh, PPtr<Material>(m_BillboardMaterial), layer,
+                                                kShadowCastingOn, true, 0, &camera))
+                r->SetPropertyBlock(m_BillboardProperties);
+        }
+    }
+
     size_t kept = 0;
     const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
     for (size_t index : m_MeshTreeList)
@@ -429,7 +663,12 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             m_MeshTreeList[kept++] = index;
     m_MeshTreeList.resize_uninitialized(kept);
 
-    const float squash = 1.0f;
+    float squash = 1.0f;
+    if (usable)
+    {
+        float first = 0.0f;
+        m_Imposter->GetBillboardParams(first, squash);
+    }
     for (size_t index : m_MeshTreeList)
     {
         SetupMeshTree(index, cameraForward, billboardStart, fade, squash);

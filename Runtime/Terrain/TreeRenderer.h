@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;
+class ImposterRenderTexture;
 class Light;
 class Material;
 class Mesh;
@@ -65,6 +66,16 @@ public:
     void ClearRenderers();
     void CleanupBillboardMeshes();
 
+    // The billboard shader's camera basis, pitch terms and distance.
+    void UpdateShaderProps(const Camera& camera, float sqrTreeDistance);
+    // One quad per listed tree (all four corners at the tree), with the
+    // triangles in list order when `withIndices`.
+    void GenerateBillboardMesh(Mesh& mesh, const dynamic_array<size_t>& trees, bool withIndices);
+    // Makes the leaf's billboard mesh when it has none and lists the leaf.
+    void RenderBatch(TreeBinaryTree& leaf, float);
+    // Writes the leaf's triangles farthest first for its direction class.
+    void SortBatchIndices(TreeBinaryTree& leaf);
+
     // After a camera's culling: the visible tree nodes among the terrain
     // category's (their flags in `done`, one per node) update their wind once
     // each.
@@ -92,7 +103,10 @@ public:
     const dynamic_array<AABB>& GetMeshTreeBounds() const { return m_MeshTreeBounds; }
     size_t GetAllocatorBlockCount() const { return m_RendererAllocator.GetBlockCount(); }
     // Whether billboards are drawn (render textures were available).
-    bool HasUsableImposter() const { return m_ImposterSupported; }
+    bool HasUsableImposter() const;
+    ImposterRenderTexture* GetImposter() const { return m_Imposter; }
+    const MaterialPropertyBlock& GetBillboardProperties() const { return m_BillboardProperties; }
+    Mesh* GetCloseBillboardMesh() const { return m_CloseBillboardMesh; }
 
 private:
     bool CreateMeshTreeRenderer(int instance);
@@ -101,6 +115,8 @@ private:
     void SetupMeshTree(size_t instance, const Vector3f& cameraForward, float billboardStart, float fade, float squash);
     void SetLights(const std::vector<Light*>& lights);
     void RebuildTree(int maxTreesPerLeaf);
+    void CreateImposter();
+    void SetBillboardTexture();
 
     TreeDatabase* m_Database = nullptr;
     Material* m_BillboardMaterial = nullptr;
@@ -112,7 +128,8 @@ private:
     dynamic_array<size_t> m_MeshTreeList;
     dynamic_array<TreeBinaryTree*> m_BillboardBatches;
     dynamic_array<size_t> m_SingleBillboards;
-    bool m_ImposterSupported = false;
+    Mesh* m_CloseBillboardMesh = nullptr;
+    ImposterRenderTexture* m_Imposter = nullptr;
     ForwardLinearAllocator m_RendererAllocator;
     bool m_NeedsRepopulate = false;
     dynamic_array<int> m_InstanceNodeIndex;

@@ -23,6 +23,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Terrain/TreeIntermediateRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
@@ -43,6 +45,7 @@ public:
     {
         savedCaps = gGraphicsCaps;
         gGraphicsCaps.hasRenderToTexture = true;
+        gGraphicsCaps.supportsRenderTextureFormat[0] = true;
         Kromel::InitKromel();
         mapper = static_cast<ScriptMapper*>(Object::Produce(CLASS_ScriptMapper, 0, kMemBaseObject, kCreateRegistered));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
@@ -150,6 +153,25 @@ struct SceneObjects
         return *objects.back();
     }
     std::vector<Orvik::GameObject*> objects;
+};
+
+// The recording device with render surfaces that exist (as a real device's
+// would), so that a created render texture stays created.
+class SurfaceDevice : public RecordingGfxDevice
+{
+public:
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, TextureDimension, RenderTextureFormat, uint32_t) override
+    {
+        return RenderSurfaceHandle(&m_Surface);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, TextureDimension, DepthBufferFormat, uint32_t) override
+    {
+        return RenderSurfaceHandle(&m_Surface);
+    }
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override { rs.Reset(); }
+
+private:
+    int m_Surface = 0;
 };
 
 float FadeOf(const TreeRenderer& renderer, size_t instance)
@@ -447,4 +469,173 @@ TEST(TreeRenderer, RenderersLiveInTheAllocatorAndARepopulationStartsItsFirstBloc
     // A mesh tree's material of a missing copy is a null reference.
     EXPECT_EQ(1, renderer.GetMeshTreeNodes()[0].renderer->GetMaterialCount());
     EXPECT_EQ(0, renderer.GetMeshTreeNodes()[0].renderer->GetMaterial(1).GetInstanceID());
+}
+
+TEST(TreeImposters, TheAtlasGivesEachPrototypeAnAreaAfterItsAspect)
+{
+    Forest forest;
+    // Three prototypes of aspect 0.5, 1 and 2 (the database's figures are
+    // what the layout reads).
+    dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
+    for (int i = 0; i < 3; ++i)
+    {
+        TreePrototype prototype;
+        prototype.prefab = PPtr<Orvik::GameObject>(forest.prefab);
+        prototypes.push_back(prototype);
+    }
+    forest.Trees().SetTreePrototypes(prototypes);
+    const float aspects[3] = {0.5f, 1.0f, 2.0f};
+    for (int i = 0; i < 3; ++i)
+        const_cast<TreeDatabase::Prototype&>(forest.Trees().GetPrototypes()[i]).treeAspectRatio = aspects[i];
+    ImposterRenderTexture atlas(forest.Trees());
+    ASSERT_TRUE(atlas.IsSupported());
+    EXPECT_EQ(512, atlas.GetTextureWidth()); // 643 is nearer 512 than 1024
+    ASSERT_EQ(3u, atlas.GetAreaCount());
+    const float texel = 1.0f / 512.0f;
+    const float widths[3] = {128.0f / 643.0f, 256.0f / 643.0f, 256.0f / 643.0f};
+    float x = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(x + texel, atlas.GetArea(i).x, 1e-6f) << i;
+        EXPECT_NEAR(widths[i] - 2.0f * texel, atlas.GetArea(i).width, 1e-6f) << i;
+        EXPECT_EQ(1.0f, atlas.GetArea(i).height);
+        x += widths[i];
+    }
+    ASSERT_NE(nullptr, atlas.GetTexture());
+    EXPECT_EQ(std::string("Tree Imposter Texture"), atlas.GetTexture()->GetName());
+    EXPECT_EQ(256, atlas.GetTexture()->GetDataHeight());
+    ASSERT_NE(nullptr, atlas.GetCamera());
+    EXPECT_EQ(std::string("Imposter Camera"), atlas.GetCamera()->GetGameObjectPtr()->GetName());
+    EXPECT_FALSE(atlas.GetCamera()->GetEnabled());
+
+    // Without render textures: no atlas at all.
+    gGraphicsCaps.hasRenderToTexture = false;
+    ImposterRenderTexture none(forest.Trees());
+    EXPECT_FALSE(none.IsSupported());
+    EXPECT_EQ(nullptr, none.GetTexture());
+    EXPECT_EQ(nullptr, none.GetCamera());
+}
+
+TEST(TreeImposters, TheAtlasIsDrawnAgainOnlyOnceTheCameraTurnedATenthOfADegree)
+{
+    SurfaceDevice device;
+    Forest forest;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    forest.PlantAhead(10.0f);
+    ImposterRenderTexture atlas(forest.Trees());
+    Transform& transform = forest.camera->GetComponent<Transform>();
+    std::vector<int> drawn;
+    // A camera yawing about 0.05 degrees a frame.
+    for (float yaw : {0.0f, 0.05f, 0.099f, 0.101f, 0.15f, 0.205f})
+    {
+        transform.SetRotation(EulerToQuaternion(Vector3f(0.0f, Deg2Rad(90.0f + yaw), 0.0f)));
+        atlas.UpdateImposters(*forest.camera);
+        drawn.push_back(atlas.GetRenderCount());
+    }
+    // Drawn first; again only once the turn since the last drawing reaches 0.1.
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 2, 2, 3}), drawn);
+
+    struct Case
+    {
+        float pitch;
+        float first, second;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f, 0.1f}, Case{89.999f, 1.0f, 1.0f}, Case{65.0f, 1.0f - std::cos(Deg2Rad(65.0f)), 0.5f}})
+    {
+        transform.SetRotation(EulerToQuaternion(Vector3f(Deg2Rad(c.pitch), 0.0f, 0.0f)));
+        atlas.UpdateImposters(*forest.camera);
+        float first = -1.0f, second = -1.0f;
+        atlas.GetBillboardParams(first, second);
+        EXPECT_NEAR(c.first, first, 1e-4f) << c.pitch;
+        EXPECT_NEAR(c.second, second, 1e-4f) << c.pitch;
+    }
+}
+
+TEST(TreeImposters, ABillboardMeshHoldsOneQuadPerTreeAtItsPosition)
+{
+    Forest forest;
+    forest.PlantAhead(10.0f, 2.0f, 0.5f);
+    forest.Trees().GetInstances()[0].color = ColorRGBA32(255, 128, 0, 255);
+    forest.Trees().GetInstances()[0].lightmapColor = ColorRGBA32(255, 255, 255, 128);
+    TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+    ASSERT_NE(nullptr, renderer.GetImposter());
+    const TreeDatabase::Prototype& pine = forest.Trees().GetPrototypes()[0];
+    // The mesh stands 10 high and 2 wide on its origin.
+    ASSERT_FLOAT_EQ(10.0f, pine.treeHeight);
+    ASSERT_FLOAT_EQ(10.0f, pine.treeVisibleHeight);
+    const float width = pine.treeWidth, M = std::max(width, 10.0f);
+    Mesh& mesh = forest.scope.Produce<Mesh>(CLASS_Mesh);
+    dynamic_array<size_t> trees(kMemTempAlloc);
+    trees.push_back(0);
+    renderer.GenerateBillboardMesh(mesh, trees, true);
+    ASSERT_EQ(4u, mesh.GetVertexCount());
+    ASSERT_EQ(32u, mesh.GetVertexData().GetStreams()[0].bytesPerVertex);
+    struct Vertex
+    {
+        Vector3f position;
+        uint8_t color[4];
+        Vector2f uv0, uv1;
+    };
+    Vertex vertices[4];
+    ASSERT_TRUE(mesh.GetVertexData(vertices, sizeof(Vertex), 4, 0));
+    const Rectf& area = renderer.GetImposter()->GetArea(0);
+    const float bottom = -((10.0f - 10.0f) + (M - 10.0f) * 0.5f) * 0.5f, top = (10.0f + (M - 10.0f) * 0.5f) * 0.5f;
+    const Vector2f uv0[4] = {{area.x, -M}, {area.x + area.width, -M}, {area.x, M}, {area.x + area.width, M}};
+    const Vector2f uv1[4] = {{-width, bottom}, {width, bottom}, {-width, top}, {width, top}};
+    for (int v = 0; v < 4; ++v)
+    {
+        EXPECT_EQ(Vector3f(10.0f, 0.0f, 500.0f), vertices[v].position) << v;
+        EXPECT_NEAR(uv0[v].x, vertices[v].uv0.x, 1e-6f) << v;
+        EXPECT_NEAR(uv0[v].y, vertices[v].uv0.y, 1e-5f) << v;
+        EXPECT_NEAR(uv1[v].x, vertices[v].uv1.x, 1e-5f) << v;
+        EXPECT_NEAR(uv1[v].y, vertices[v].uv1.y, 1e-5f) << v;
+        // Colour times lightmap colour: (1, 0.5, 0, 0.5) in the mesh's order.
+        EXPECT_EQ(255, vertices[v].color[mesh.GetColorsInDeviceOrder() ? 2 : 0]);
+        EXPECT_EQ(128, vertices[v].color[1]);
+        EXPECT_EQ(128, vertices[v].color[3]);
+    }
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    ASSERT_TRUE(mesh.GetIndices(indices, 0));
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 1, 3}), std::vector<uint32_t>(indices.begin(), indices.end()));
+    // Bounds: 2 wide (width scale 2), 5 high (height scale 0.5), from the ground.
+    const AABB& bounds = mesh.GetLocalAABB();
+    EXPECT_NEAR(2.5f, bounds.GetCenter().y, 1e-5f);
+    EXPECT_NEAR(2.5f, bounds.GetExtent().y, 1e-5f);
+    EXPECT_NEAR(width, bounds.GetExtent().x, 1e-5f);
+}
+
+TEST(TreeImposters, FarLeavesAreBatchedAndSortedFarthestFirstUnlessSeenFromInside)
+{
+    Forest forest;
+    // Two rows of trees far ahead, in leaves of a few trees each.
+    for (int i = 0; i < 8; ++i)
+        forest.PlantAhead(300.0f + 10.0f * i);
+    TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+    renderer.ReloadTrees(4);
+    forest.Render(renderer, 500.0f, 50.0f, 10.0f);
+    ASSERT_EQ(2u, renderer.GetBillboardBatches().size());
+    // The far half first: the leaf beyond the split comes first.
+    const TreeBinaryTree& farLeaf = *renderer.GetBillboardBatches()[0];
+    EXPECT_GT(farLeaf.bounds.GetCenter().x, renderer.GetBillboardBatches()[1]->bounds.GetCenter().x);
+    // The camera is west of both leaves and inside their z range: class 3,
+    // direction (-1, 0, 0): the trees farthest east come first.
+    EXPECT_EQ(3, farLeaf.sortDirection);
+    ASSERT_NE(nullptr, farLeaf.billboardMesh);
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    ASSERT_TRUE(farLeaf.billboardMesh->GetIndices(indices, 0));
+    ASSERT_EQ(24u, indices.size());
+    std::vector<float> order;
+    for (size_t q = 0; q < 4; ++q)
+        order.push_back(forest.Trees().GetInstances()[farLeaf.trees[indices[q * 6] / 4]].position.x);
+    EXPECT_TRUE(std::is_sorted(order.rbegin(), order.rend())) << order[0] << " " << order[3];
+    EXPECT_EQ(1, farLeaf.billboardMeshState);
+
+    // Seen from inside its x and z bounds (class 4) a leaf keeps its list order.
+    TreeBinaryTree& leaf = *renderer.GetBillboardBatches()[0];
+    leaf.sortDirection = 4;
+    renderer.SortBatchIndices(leaf);
+    ASSERT_TRUE(leaf.billboardMesh->GetIndices(indices, 0));
+    for (uint32_t q = 0; q < 4; ++q)
+        EXPECT_EQ(4 * q, indices[q * 6]) << q;
 }
