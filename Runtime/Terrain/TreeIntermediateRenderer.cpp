@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Network/ForwardLinearAllocator.h"
@@ -83,4 +85,33 @@ void LegacyTreeInstanceRenderer::Update(bool shadows)
 {
     SetShadowCastingMode(shadows ? kShadowCastingOn : kShadowCastingOff);
     SetReceiveShadows(shadows);
+}
+
+LODTreeInstanceRenderer::LODTreeInstanceRenderer(TreeRenderer& owner, int instance, MeshRenderer& source, const Matrix4x4f& matrix,
+                                                 int dataIndex)
+    : TreeIntermediateRenderer(kLODMeshRenderer, owner, instance, source.GetSharedMesh()), m_SourceMaterials(kMemTerrain),
+      m_DataIndex(dataIndex)
+{
+    m_SourceMaterials.assign(source.GetMaterialArray().begin(), source.GetMaterialArray().end());
+    SetLightProbeUsage(source.GetLightProbeUsage());
+    SetReflectionProbeUsage(source.GetReflectionProbeUsage());
+    const AABB local = m_Mesh != nullptr ? m_Mesh->GetLocalAABB() : AABB(Vector3f::zero, Vector3f::zero);
+    Initialize(matrix, local, PPtr<Material>(), 0, source.GetShadowCastingMode(), source.GetReceiveShadows());
+    SetCustomProperties(nullptr);
+    static const Kromel::FastPropertyName kWindQuality("_WindQuality");
+    Material* first = m_SourceMaterials.empty() ? nullptr : static_cast<Material*>(m_SourceMaterials[0]);
+    m_WindDisabled = !(first != nullptr && first->HasProperty(kWindQuality) && first->GetFloat(kWindQuality) != 0.0f);
+}
+
+PPtr<Material> LODTreeInstanceRenderer::GetMaterial(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_SourceMaterials.size() ? m_SourceMaterials[index] : PPtr<Material>();
+}
+
+void LODTreeInstanceRenderer::UpdateWind()
+{
+    bool active = false;
+    MaterialPropertyBlock* block = m_Owner->ComputeWindProperties(m_WindDisabled ? -1 : m_DataIndex, active);
+    SetCustomProperties(block);
+    m_WindActive = active;
 }

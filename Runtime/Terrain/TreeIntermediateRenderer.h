@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class ForwardLinearAllocator;
+class MeshRenderer;
 class Material;
 class Mesh;
 class TreeRenderer;
@@ -77,4 +78,37 @@ public:
 
 private:
     const dynamic_array<Material*>* m_Materials;
+};
+
+// One mesh renderer of a level-of-detail tree's prefab, placed at the
+// instance; the engine's level-of-detail selection chooses it through its
+// scene node's mask. It draws with the tree's wind while that is on.
+class LODTreeInstanceRenderer : public TreeIntermediateRenderer
+{
+public:
+    LODTreeInstanceRenderer(TreeRenderer& owner, int instance, MeshRenderer& source, const Matrix4x4f& matrix, int dataIndex);
+    ~LODTreeInstanceRenderer() override = default;
+
+    void Render(int subset, const ChannelAssigns& channels) override { DrawSubMesh(subset, channels); }
+    bool AllowsBatching() const override { return !m_WindActive && m_Mesh != nullptr; }
+    int GetMaterialCount() const override { return static_cast<int>(m_SourceMaterials.size()); }
+    PPtr<Material> GetMaterial(int index) const override;
+    int GetSubsetIndex(int index) const override { return index; }
+
+    // The tree's wind properties of this frame (computed once per tree).
+    void UpdateWind();
+    int GetDataIndex() const { return m_DataIndex; }
+    bool IsWindActive() const { return m_WindActive; }
+    bool IsWindDisabled() const { return m_WindDisabled; }
+    // Where the source sits under the prefab's root.
+    const Matrix4x4f& GetOffset() const { return m_Offset; }
+    void SetOffset(const Matrix4x4f& offset) { m_Offset = offset; }
+
+private:
+    // A copy of the source's list: the prefab may change while the tree lives.
+    dynamic_array<PPtr<Material>> m_SourceMaterials;
+    Matrix4x4f m_Offset = Matrix4x4f::identity;
+    int m_DataIndex;
+    bool m_WindActive = false;
+    bool m_WindDisabled = true;
 };

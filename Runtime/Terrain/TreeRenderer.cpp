@@ -20,7 +20,14 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/Tree.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -370,9 +377,18 @@ void TreeRenderer::PopulateRenderers()
     if (m_Database == nullptr || !AnyValidPrototype(*m_Database))
         return;
     const size_t count = m_Database->GetInstances().size();
+    InitializePrototypeInfos();
+    m_LODGroupManager.ReserveInternalArray(count + 1);
+    m_GroupOverflowReported = false;
     m_InstanceNodeIndex.resize_initialized(count, -1);
     for (size_t i = 0; i < count; ++i)
-        CreateMeshTreeRenderer(static_cast<int>(i));
+    {
+        const TreeDatabase::Prototype* prototype = PrototypeOf(*m_Database, m_Database->GetInstances()[i]);
+        if (prototype != nullptr && prototype->kind == TreeDatabase::kLODTree)
+            CreateLODRenderersForTree(static_cast<int>(i));
+        else
+            CreateMeshTreeRenderer(static_cast<int>(i));
+    }
 }
 
 void TreeRenderer::ClearRenderers()
@@ -382,9 +398,15 @@ void TreeRenderer::ClearRenderers()
         RendererAllocatorScope scope(m_RendererAllocator);
         for (SceneNode& node : m_MeshTreeNodes)
             static_cast<TreeIntermediateRenderer*>(node.renderer)->~TreeIntermediateRenderer();
+        for (SceneNode& node : m_LODNodes)
+            static_cast<TreeIntermediateRenderer*>(node.renderer)->~TreeIntermediateRenderer();
     }
     m_MeshTreeNodes.clear();
     m_MeshTreeBounds.clear();
+    m_LODNodes.clear();
+    m_LODBounds.clear();
+    m_LODInstanceData.clear();
+    m_PrototypeInfos.clear();
     m_LODGroupManager.ClearInternalArray();
     m_RendererAllocator.rewind();
 }
@@ -405,6 +427,11 @@ void TreeRenderer::InjectTree(const TreeInstance&)
     m_InstanceNodeIndex.push_back(-1);
     const int index = static_cast<int>(m_Database->GetInstances().size() - 1);
     const TreeDatabase::Prototype* prototype = PrototypeOf(*m_Database, m_Database->GetInstances()[index]);
+    if (prototype != nullptr && prototype->kind == TreeDatabase::kLODTree)
+    {
+        CreateLODRenderersForTree(index);
+        return;
+    }
     if (prototype == nullptr || prototype->kind != TreeDatabase::kMeshTree || static_cast<Mesh*>(prototype->mesh) == nullptr)
         return;
     if (m_Root == nullptr || !TreeBinaryTreeBuilder::AddLastTree(*m_Root, m_TerrainPosition, m_TerrainSize, kMaxTreesPerLeaf))
@@ -424,6 +451,11 @@ void TreeRenderer::TreeUpdated(int index)
         return;
     const TreeInstance& tree = m_Database->GetInstances()[index];
     const TreeDatabase::Prototype* prototype = PrototypeOf(*m_Database, tree);
+    if (prototype != nullptr && prototype->kind == TreeDatabase::kLODTree)
+    {
+        TreeUpdatedLOD(index);
+        return;
+    }
     if (prototype == nullptr || prototype->kind != TreeDatabase::kMeshTree || static_cast<Mesh*>(prototype->mesh) == nullptr)
         return;
     SceneNode& node = m_MeshTreeNodes[nodeIndex];
@@ -433,23 +465,304 @@ void TreeRenderer::TreeUpdated(int index)
     m_MeshTreeBounds[nodeIndex] = renderer.UpdateTransform(matrix, GetScaledTreeAABB(prototype->bounds, tree));
 }
 
+void TreeRenderer::ApplyProbeRule(BaseRenderer& renderer, int instance) const
+{
+    if (renderer.GetLightProbeUsage() == 0)
+        return;
+    if (m_LightProbeOffset >= 0 && instance < m_LightProbeCount)
+    {
+        renderer.SetLightProbeUsage(2);
+        renderer.GetLightProbeCellIndex() = m_LightProbeOffset + instance;
+    }
+    else
+    {
+        renderer.SetLightProbeUsage(1);
+        renderer.GetLightProbeCellIndex() = -1;
+    }
+}
+
 void TreeRenderer::UpdateProbeIndex(int offset, int count)
 {
-    // Mesh trees never use light probes; only the range is kept.
+    if (offset == m_LightProbeOffset && count == m_LightProbeCount)
+        return;
+    // Mesh trees never use light probes; level-of-detail renderers may.
     m_LightProbeOffset = offset;
     m_LightProbeCount = count;
+    for (SceneNode& node : m_LODNodes)
+    {
+        TreeIntermediateRenderer& renderer = *static_cast<TreeIntermediateRenderer*>(node.renderer);
+        ApplyProbeRule(renderer, renderer.GetInstanceIndex());
+    }
+}
+
+namespace
+{
+Renderer* LoadedRenderer(const LODGroup::LODRenderer& entry)
+{
+    return entry.renderer.GetInstanceID() != 0 ? dynamic_pptr_cast<Renderer*>(entry.renderer) : nullptr;
+}
+
+LODGroup* LoadedGroup(const TreeDatabase::Prototype& prototype)
+{
+    return prototype.lodGroup.GetInstanceID() != 0 ? dynamic_pptr_cast<LODGroup*>(prototype.lodGroup) : nullptr;
+}
+
+SpeedTreeWindAsset* ResolveWindAsset(int instanceID)
+{
+    return instanceID != 0 ? dynamic_pptr_cast<SpeedTreeWindAsset*>(PPtr<Object>(instanceID)) : nullptr;
+}
+
+bool HasLoadedBillboard(const TreeDatabase::Prototype& prototype)
+{
+    return prototype.billboardRenderer.GetInstanceID() != 0 &&
+           dynamic_pptr_cast<BillboardRenderer*>(prototype.billboardRenderer) != nullptr;
+}
+} // namespace
+
+void TreeRenderer::InitializePrototypeInfos()
+{
+    const dynamic_array<TreeDatabase::Prototype>& prototypes = m_Database->GetPrototypes();
+    m_PrototypeInfos.assign(prototypes.size(), PrototypeInfo());
+    for (size_t p = 0; p < prototypes.size(); ++p)
+    {
+        if (prototypes[p].kind != TreeDatabase::kLODTree)
+            continue;
+        LODGroup* group = LoadedGroup(prototypes[p]);
+        if (group == nullptr)
+            continue;
+        PrototypeInfo& info = m_PrototypeInfos[p];
+        const LODGroup::LODArray& lods = group->GetLODArray();
+        for (size_t g = 0; g < lods.size(); ++g)
+            for (const LODGroup::LODRenderer& entry : lods[g].renderers)
+            {
+                Renderer* renderer = LoadedRenderer(entry);
+                if (renderer == nullptr || !renderer->IsDerivedFrom(CLASS_MeshRenderer))
+                    continue;
+                auto inserted = info.rendererInfos.emplace(renderer->GetInstanceID(), RendererLODInfo());
+                if (inserted.second)
+                {
+                    const Transform* transform = renderer->QueryComponent<Transform>();
+                    if (transform != nullptr)
+                        inserted.first->second.offset.SetTRS(transform->GetLocalPosition(), transform->GetLocalRotation(),
+                                                             transform->GetLocalScale());
+                }
+                inserted.first->second.lodMask |= 1u << g;
+            }
+        bool decided = false;
+        for (size_t g = 0; g < lods.size() && !decided; ++g)
+            for (const LODGroup::LODRenderer& entry : lods[g].renderers)
+            {
+                Renderer* renderer = LoadedRenderer(entry);
+                const Tree* tree = renderer != nullptr ? renderer->QueryComponent<Tree>() : nullptr;
+                if (tree == nullptr)
+                    continue;
+                if (tree->GetSpeedTreeWindAsset().GetInstanceID() != 0)
+                {
+                    info.windAssetID = tree->GetSpeedTreeWindAsset().GetInstanceID();
+                    decided = true;
+                }
+                break;
+            }
+        info.windAsset = ResolveWindAsset(info.windAssetID);
+        info.initialized = true;
+        if (const Transform* transform = group->QueryComponent<Transform>())
+            info.lossyScale = transform->GetWorldScaleLossy();
+    }
+}
+
+void TreeRenderer::CreateLODRenderersForTree(int instance)
+{
+    const TreeInstance& tree = m_Database->GetInstances()[instance];
+    const TreeDatabase::Prototype& prototype = m_Database->GetPrototypes()[tree.index];
+    LODGroup* group = LoadedGroup(prototype);
+    if (group == nullptr || static_cast<size_t>(tree.index) >= m_PrototypeInfos.size())
+        return;
+    // A scene node holds a 16-bit group index: instances past it would take
+    // other trees' levels, so they get no renderers.
+    if (m_LODGroupManager.GetLODGroupCount() > 0xFFFF)
+    {
+        if (!m_GroupOverflowReported)
+            WarningString(Format("Terrain data '%s' holds more level-of-detail trees than can be drawn; the trees past %d are not drawn.",
+                                 m_Database->GetOwner().GetName(), 0xFFFF));
+        m_GroupOverflowReported = true;
+        return;
+    }
+    const PrototypeInfo& info = m_PrototypeInfos[tree.index];
+    m_InstanceNodeIndex[instance] = static_cast<int>(m_LODNodes.size());
+    const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
+    Matrix4x4f matrix;
+    prototype.GetTreeInstanceMatrix(matrix, p, tree);
+    const bool zero = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    const LODGroup::LODArray& lods = group->GetLODArray();
+    const int meshLevels = static_cast<int>(lods.size()) - (HasLoadedBillboard(prototype) ? 1 : 0);
+
+    int dataIndex = -1;
+    if (info.windAssetID != 0)
+    {
+        LODTreeInstanceData data;
+        data.prototypeIndex = static_cast<uint16_t>(tree.index);
+        TransformAABB(prototype.bounds, matrix, data.worldBounds);
+        data.windAsset = info.windAsset;
+        if (meshLevels > 0)
+        {
+            SpeedTreeWindManager::PrepareWindProperties(data.meshProperties, false);
+            data.meshPrepared = true;
+        }
+        dataIndex = static_cast<int>(m_LODInstanceData.size());
+        m_LODInstanceData.push_back(data);
+    }
+
+    const float size =
+        group->GetSize() * std::max(tree.heightScale * info.lossyScale.y, tree.widthScale * std::max(info.lossyScale.x, info.lossyScale.z));
+    const int groupIndex = m_LODGroupManager.AddLODGroup(*group, p, size);
+    RendererAllocatorScope scope(m_RendererAllocator);
+    for (int v = 0; v < meshLevels; ++v)
+        for (const LODGroup::LODRenderer& entry : lods[v].renderers)
+        {
+            Renderer* source = LoadedRenderer(entry);
+            if (source == nullptr || !source->IsDerivedFrom(CLASS_MeshRenderer))
+                continue;
+            MeshRenderer& meshSource = *static_cast<MeshRenderer*>(source);
+            if (meshSource.GetSharedMesh().GetInstanceID() == 0 || static_cast<Mesh*>(meshSource.GetSharedMesh()) == nullptr)
+                continue;
+            const auto found = info.rendererInfos.find(source->GetInstanceID());
+            if (found == info.rendererInfos.end())
+                continue;
+            LODTreeInstanceRenderer* renderer =
+                new LODTreeInstanceRenderer(*this, instance, meshSource, matrix * found->second.offset, dataIndex);
+            renderer->SetOffset(found->second.offset);
+            ApplyProbeRule(*renderer, instance);
+            SceneNode node;
+            node.renderer = renderer;
+            node.layer = static_cast<uint32_t>(renderer->GetLayer());
+            node.lodDataIndex = static_cast<uint16_t>(m_LODGroupManager.GetManagerID());
+            node.lodGroupIndex = static_cast<uint16_t>(groupIndex);
+            node.lodIndexMask = found->second.lodMask;
+            node.disable = zero;
+            m_LODNodes.push_back(node);
+            m_LODBounds.push_back(renderer->GetTransformInfo().worldAABB);
+        }
+}
+
+void TreeRenderer::TreeUpdatedLOD(int index)
+{
+    const int first = m_InstanceNodeIndex[index];
+    const TreeInstance& tree = m_Database->GetInstances()[index];
+    const TreeDatabase::Prototype& prototype = m_Database->GetPrototypes()[tree.index];
+    LODGroup* group = LoadedGroup(prototype);
+    if (group == nullptr || static_cast<size_t>(first) >= m_LODNodes.size() ||
+        static_cast<TreeIntermediateRenderer*>(m_LODNodes[first].renderer)->GetInstanceIndex() != index)
+        return;
+    const PrototypeInfo& info = m_PrototypeInfos[tree.index];
+    const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
+    Matrix4x4f matrix;
+    prototype.GetTreeInstanceMatrix(matrix, p, tree);
+    LODTreeInstanceRenderer& head = *static_cast<LODTreeInstanceRenderer*>(m_LODNodes[first].renderer);
+    if (head.GetDataIndex() >= 0)
+        TransformAABB(prototype.bounds, matrix, m_LODInstanceData[head.GetDataIndex()].worldBounds);
+    const float size =
+        group->GetSize() * std::max(tree.heightScale * info.lossyScale.y, tree.widthScale * std::max(info.lossyScale.x, info.lossyScale.z));
+    m_LODGroupManager.UpdateLODGroupParameters(m_LODNodes[first].lodGroupIndex, *group, p, size);
+    const bool zero = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    for (size_t n = first; n < m_LODNodes.size(); ++n)
+    {
+        TreeIntermediateRenderer& renderer = *static_cast<TreeIntermediateRenderer*>(m_LODNodes[n].renderer);
+        if (renderer.GetInstanceIndex() != index)
+            break;
+        m_LODNodes[n].disable = zero;
+        LODTreeInstanceRenderer& lod = static_cast<LODTreeInstanceRenderer&>(renderer);
+        const Mesh* mesh = renderer.GetMesh();
+        const AABB local = mesh != nullptr ? mesh->GetLocalAABB() : AABB(Vector3f::zero, Vector3f::zero);
+        m_LODBounds[n] = renderer.UpdateTransform(matrix * lod.GetOffset(), local);
+    }
+}
+
+void TreeRenderer::RenderLODTrees(Camera&, int layer)
+{
+    if (LODGroupManager* global = GetLODGroupManagerPtr())
+    {
+        m_LODGroupManager.m_LODBias = global->m_LODBias;
+        m_LODGroupManager.m_MaximumLODLevel = global->m_MaximumLODLevel;
+    }
+    if (layer != m_Layer)
+        for (SceneNode& node : m_LODNodes)
+            node.layer = static_cast<uint32_t>(layer);
+}
+
+void TreeRenderer::UpdateWindAssetPointers()
+{
+    bool changed = false;
+    for (PrototypeInfo& info : m_PrototypeInfos)
+    {
+        SpeedTreeWindAsset* asset = ResolveWindAsset(info.windAssetID);
+        changed |= asset != info.windAsset;
+        info.windAsset = asset;
+    }
+    if (changed)
+        for (LODTreeInstanceData& data : m_LODInstanceData)
+            if (data.prototypeIndex < m_PrototypeInfos.size())
+                data.windAsset = m_PrototypeInfos[data.prototypeIndex].windAsset;
+}
+
+MaterialPropertyBlock* TreeRenderer::ComputeWindProperties(int dataIndex, bool& active)
+{
+    active = false;
+    if (dataIndex < 0 || static_cast<size_t>(dataIndex) >= m_LODInstanceData.size())
+        return nullptr;
+    LODTreeInstanceData& data = m_LODInstanceData[dataIndex];
+    if (data.windAsset == nullptr)
+        return nullptr;
+    if ((data.flags & LODTreeInstanceData::kWindComputed) == 0)
+    {
+        const SpeedTreeWindManager::WindData* record = nullptr;
+        if (SpeedTreeWindManager::s_SpeedTreeWindManager != nullptr)
+            record = SpeedTreeWindManager::GetInstance().TickWind(data.windInstance, data.worldBounds, *data.windAsset);
+        if (record != nullptr)
+            data.flags |= LODTreeInstanceData::kWindAvailable;
+        data.flags |= LODTreeInstanceData::kWindComputed;
+        if (data.meshPrepared)
+        {
+            SpeedTreeWindManager::FillWindProperties(data.meshProperties, true, false, record, data.windInstance);
+            data.meshProperties.ComputeHash();
+        }
+    }
+    active = (data.flags & LODTreeInstanceData::kWindAvailable) != 0;
+    return data.meshPrepared ? &data.meshProperties : nullptr;
+}
+
+void TreeRenderer::WillRenderTrees(const IndexList& visible, const SceneNode* nodes, dynamic_array<uint8_t>& done)
+{
+    if (nodes == nullptr)
+        return;
+    for (int i = 0; i < visible.size; ++i)
+    {
+        const int index = visible[i];
+        if (index < 0 || static_cast<size_t>(index) >= done.size() || done[index] != 0)
+            continue;
+        done[index] = 1;
+        TreeIntermediateRenderer* renderer = static_cast<TreeIntermediateRenderer*>(nodes[index].renderer);
+        if (renderer != nullptr && renderer->GetTreeRendererType() == TreeIntermediateRenderer::kLODMeshRenderer)
+            static_cast<LODTreeInstanceRenderer*>(renderer)->UpdateWind();
+    }
 }
 
 void TreeRenderer::CollectTreeRenderers(ITerrainManager::SceneNodeArray& sceneNodes, dynamic_array<AABB>& boundingBoxes)
 {
-    sceneNodes.reserve(sceneNodes.size() + m_MeshTreeList.size());
-    boundingBoxes.reserve(boundingBoxes.size() + m_MeshTreeList.size());
+    sceneNodes.reserve(sceneNodes.size() + m_MeshTreeList.size() + m_LODNodes.size());
+    boundingBoxes.reserve(boundingBoxes.size() + m_MeshTreeList.size() + m_LODNodes.size());
     for (size_t instance : m_MeshTreeList)
     {
         const int nodeIndex = m_InstanceNodeIndex[instance];
         sceneNodes.push_back(m_MeshTreeNodes[nodeIndex]);
         boundingBoxes.push_back(m_MeshTreeBounds[nodeIndex]);
     }
+    for (size_t n = 0; n < m_LODNodes.size(); ++n)
+    {
+        sceneNodes.push_back(m_LODNodes[n]);
+        boundingBoxes.push_back(m_LODBounds[n]);
+    }
+    for (LODTreeInstanceData& data : m_LODInstanceData)
+        data.flags = 0;
 }
 
 void TreeRenderer::TraverseTree(TreeBinaryTree& node, const Vector3f& cameraPosition, const Plane* planes, float sqrTreeDistance,
@@ -576,6 +889,9 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
         PopulateRenderers();
         m_NeedsRepopulate = false;
     }
+    else
+        UpdateWindAssetPointers();
+    RenderLODTrees(camera, layer);
     m_Layer = layer;
 
     Plane planes[6];

@@ -7,6 +7,7 @@
 // the pool) for level-of-detail trees.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "Runtime/Camera/SceneNode.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Network/ForwardLinearAllocator.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWind.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;
@@ -25,12 +27,48 @@ class Light;
 class Material;
 class Mesh;
 class Plane;
+class SpeedTreeWindAsset;
 struct IndexList;
 class LegacyTreeInstanceRenderer;
 struct TreeBinaryTree;
 class TreeDatabase;
 class TreeIntermediateRenderer;
 struct TreeInstance;
+
+// A mesh renderer of a level-of-detail prefab: where it sits under the
+// prefab's root and the levels that list it (bit g: level g).
+struct RendererLODInfo
+{
+    Matrix4x4f offset = Matrix4x4f::identity;
+    uint32_t lodMask = 0;
+};
+
+// What one prototype's instances share, index-aligned with the prototypes.
+struct PrototypeInfo
+{
+    std::map<int, RendererLODInfo> rendererInfos;
+    int windAssetID = 0;
+    SpeedTreeWindAsset* windAsset = nullptr;
+    bool initialized = false;
+    Vector3f lossyScale = Vector3f(1.0f, 1.0f, 1.0f);
+};
+
+// The wind state of one level-of-detail instance whose prototype has a wind asset.
+struct LODTreeInstanceData
+{
+    enum
+    {
+        kWindComputed = 1,
+        kWindAvailable = 2
+    };
+    uint16_t flags = 0;
+    uint16_t prototypeIndex = 0;
+    AABB worldBounds = AABB(Vector3f::zero, Vector3f::zero);
+    SpeedTreeWindAsset* windAsset = nullptr;
+    LightweightSTWindInstance windInstance;
+    MaterialPropertyBlock meshProperties;
+    bool meshPrepared = false;
+};
 
 class TreeRenderer
 {
@@ -79,10 +117,21 @@ public:
     // After a camera's culling: the visible tree nodes among the terrain
     // category's (their flags in `done`, one per node) update their wind once
     // each.
-    static void WillRenderTrees(const IndexList& visible, const SceneNode* nodes, dynamic_array<uint8_t>& done)
-    {
-        (void)visible, (void)nodes, (void)done;
-    }
+    static void WillRenderTrees(const IndexList& visible, const SceneNode* nodes, dynamic_array<uint8_t>& done);
+
+    // Level-of-detail trees: the prototypes' shared records, one group and
+    // renderer set per instance, the per-frame step and the tree wind.
+    void InitializePrototypeInfos();
+    void CreateLODRenderersForTree(int instance);
+    void RenderLODTrees(Camera& camera, int layer);
+    void UpdateWindAssetPointers();
+    // The instance data's mesh wind block (null without one); `active` when
+    // the tree wind is on this frame. Computed once per frame per tree.
+    MaterialPropertyBlock* ComputeWindProperties(int dataIndex, bool& active);
+    const std::vector<PrototypeInfo>& GetPrototypeInfos() const { return m_PrototypeInfos; }
+    const std::vector<LODTreeInstanceData>& GetLODInstanceData() const { return m_LODInstanceData; }
+    const dynamic_array<SceneNode>& GetLODNodes() const { return m_LODNodes; }
+    const dynamic_array<AABB>& GetLODBounds() const { return m_LODBounds; }
     LODGroupManager& GetLODGroupManager() { return m_LODGroupManager; }
 
     // Null when no prototype was valid at construction.
@@ -115,8 +164,9 @@ private:
     void SetupMeshTree(size_t instance, const Vector3f& cameraForward, float billboardStart, float fade, float squash);
     void SetLights(const std::vector<Light*>& lights);
     void RebuildTree(int maxTreesPerLeaf);
-    void CreateImposter();
     void SetBillboardTexture();
+    void ApplyProbeRule(BaseRenderer& renderer, int instance) const;
+    void TreeUpdatedLOD(int index);
 
     TreeDatabase* m_Database = nullptr;
     Material* m_BillboardMaterial = nullptr;
@@ -139,4 +189,10 @@ private:
     int m_LightProbeCount = 0;
     int m_RenderCount = 0;
     LODGroupManager m_LODGroupManager;
+    std::vector<LODTreeInstanceData> m_LODInstanceData;
+    std::vector<PrototypeInfo> m_PrototypeInfos;
+    dynamic_array<SceneNode> m_LODNodes;
+    dynamic_array<AABB> m_LODBounds;
+    // Instances past the 16-bit group index got no renderers this population.
+    bool m_GroupOverflowReported = false;
 };

@@ -9,7 +9,10 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -28,6 +31,9 @@
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Terrain/TreeIntermediateRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
+#include "Runtime/Terrain/Tree.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/Wind/WindZone.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -52,6 +58,8 @@ public:
         MakeShader("TreeDraw/Billboard", "");
         Shader& leaves = MakeShader("TreeDraw/Leaves", "Dependency \"BillboardShader\" = \"TreeDraw/Billboard\"");
         MakeShader("Diffuse", "");
+        MakeShader("TreeDraw/Wind", "")
+            .SetScript("Shader \"TreeDraw/Wind\" { Properties { _WindQuality (\"Wind\", Float) = 1 } SubShader { Pass { } } }");
         if (billboardShader)
             MakeShader("Hidden/TerrainEngine/BillboardTree", "");
 
@@ -638,4 +646,196 @@ TEST(TreeImposters, FarLeavesAreBatchedAndSortedFarthestFirstUnlessSeenFromInsid
     ASSERT_TRUE(leaf.billboardMesh->GetIndices(indices, 0));
     for (uint32_t q = 0; q < 4; ++q)
         EXPECT_EQ(4 * q, indices[q * 6]) << q;
+}
+
+namespace treerendering
+{
+// A level-of-detail prefab: a root with the group and, per level, a child
+// with a mesh renderer (a child may be listed in several levels), each with
+// a tree of the given wind asset when `withTree`.
+struct LODPrefab
+{
+    Orvik::GameObject* root = nullptr;
+    std::vector<Orvik::GameObject*> children;
+};
+
+LODPrefab MakeLODPrefab(Forest& forest, const std::vector<int>& levelChild, int childCount, bool withTree,
+                        SpeedTreeWindAsset* wind = nullptr)
+{
+    LODPrefab prefab;
+    prefab.root = &CreateGameObject("Birch", "Transform", "LODGroup", nullptr);
+    forest.scope.Adopt(prefab.root);
+    prefab.root->SetIsPersistent(true);
+    Material& material = forest.scope.Produce<Material>(CLASS_Material);
+    material.Reset();
+    // The tree wind model needs a material that takes it.
+    material.SetShader(forest.mapper->FindShader(withTree ? "TreeDraw/Wind" : "TreeDraw/Leaves"));
+    material.AwakeFromLoad(kAwakeCreatedFromCode);
+    for (int c = 0; c < childCount; ++c)
+    {
+        Orvik::GameObject& child = withTree ? CreateGameObject("Level", "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr)
+                                            : CreateGameObject("Level", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        forest.scope.Adopt(&child);
+        child.SetIsPersistent(true);
+        child.GetComponent<Transform>().SetParent(&prefab.root->GetComponent<Transform>(), kKeepLocalValues);
+        child.GetComponent<Transform>().SetLocalPosition(Vector3f(0.0f, 1.0f + c, 0.0f));
+        child.GetComponent<MeshFilter>().SetSharedMesh(PPtr<Mesh>(forest.mesh));
+        MeshRenderer& renderer = child.GetComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(&material), 0);
+        if (withTree)
+            child.GetComponent<Tree>().SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>(wind));
+        prefab.children.push_back(&child);
+    }
+    LODGroup::LODArray lods(kMemTempAlloc);
+    for (int c : levelChild)
+    {
+        LODGroup::LOD lod;
+        LODGroup::LODRenderer entry;
+        entry.renderer.SetInstanceID(prefab.children[c]->GetComponent<MeshRenderer>().GetInstanceID());
+        lod.renderers.push_back(entry);
+        lods.push_back(lod);
+    }
+    prefab.root->GetComponent<LODGroup>().SetLODArray(lods);
+    dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
+    TreePrototype prototype;
+    prototype.prefab = PPtr<Orvik::GameObject>(prefab.root);
+    prototypes.push_back(prototype);
+    forest.Trees().SetTreePrototypes(prototypes);
+    return prefab;
+}
+
+std::vector<uint32_t> MasksOf(const TreeRenderer& renderer)
+{
+    std::vector<uint32_t> masks;
+    for (const SceneNode& node : renderer.GetLODNodes())
+        masks.push_back(node.lodIndexMask);
+    return masks;
+}
+} // namespace treerendering
+
+TEST(TreeLODTrees, EachInstanceGetsAGroupAndARendererPerListedMeshRendererWithItsLevelMask)
+{
+    struct Case
+    {
+        std::vector<int> levels;
+        int children;
+        std::vector<uint32_t> masks; // of the two instances' nodes
+    };
+    for (const Case& c : {Case{{0, 1}, 2, {1, 2, 1, 2}}, Case{{0, 0}, 1, {3, 3, 3, 3}}})
+    {
+        Forest forest;
+        MakeLODPrefab(forest, c.levels, c.children, false);
+        ASSERT_EQ(TreeDatabase::kLODTree, forest.Trees().GetPrototypes()[0].kind);
+        forest.PlantAhead(10.0f);
+        forest.PlantAhead(20.0f);
+        TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+        EXPECT_EQ(c.masks, MasksOf(renderer));
+        ASSERT_EQ(4u, renderer.GetLODNodes().size());
+        EXPECT_EQ(0, renderer.GetInstanceNodeIndex(0));
+        EXPECT_EQ(2, renderer.GetInstanceNodeIndex(1));
+        for (size_t n = 0; n < 4; ++n)
+        {
+            const SceneNode& node = renderer.GetLODNodes()[n];
+            EXPECT_EQ(renderer.GetLODGroupManager().GetManagerID(), node.lodDataIndex);
+            EXPECT_EQ(n < 2 ? 1 : 2, node.lodGroupIndex); // entry 0 is reserved
+            EXPECT_FALSE(node.disable);
+        }
+        // The renderer sits at the tree, at its place under the prefab root.
+        const Vector3f at = renderer.GetLODNodes()[0].renderer->GetTransformInfo().worldMatrix.GetPosition();
+        EXPECT_EQ(Vector3f(10.0f, 1.0f, 500.0f), at);
+        ITerrainManager::SceneNodeArray nodes(kMemTempAlloc);
+        dynamic_array<AABB> bounds(kMemTempAlloc);
+        forest.Render(renderer, 100.0f, 50.0f, 10.0f);
+        renderer.CollectTreeRenderers(nodes, bounds);
+        EXPECT_EQ(4u, nodes.size());
+    }
+}
+
+TEST(TreeLODTrees, ZeroScaleDisablesTheNodesAndALayerChangeMovesThemAll)
+{
+    Forest forest;
+    MakeLODPrefab(forest, {0, 1}, 2, false);
+    forest.PlantAhead(10.0f, 1.0f, 0.0f);
+    TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+    ASSERT_EQ(2u, renderer.GetLODNodes().size());
+    EXPECT_TRUE(renderer.GetLODNodes()[0].disable && renderer.GetLODNodes()[1].disable);
+    forest.Trees().GetInstances()[0].heightScale = 1.0f;
+    renderer.TreeUpdated(0);
+    EXPECT_FALSE(renderer.GetLODNodes()[0].disable || renderer.GetLODNodes()[1].disable);
+
+    renderer.Render(*forest.camera, {}, 100.0f, 50.0f, 10.0f, 50, 3);
+    renderer.Render(*forest.camera, {}, 100.0f, 50.0f, 10.0f, 50, 5);
+    for (const SceneNode& node : renderer.GetLODNodes())
+        EXPECT_EQ(5u, node.layer);
+}
+
+TEST(TreeLODTrees, TheWindOfAVisibleTreeIsComputedOncePerFrameAndOnlyWithAWindAsset)
+{
+    for (bool withTree : {false, true})
+    {
+        Forest forest;
+        SpeedTreeWindAsset& wind = forest.scope.Produce<SpeedTreeWindAsset>(CLASS_SpeedTreeWindAsset);
+        MakeLODPrefab(forest, {0, 1}, 2, withTree, &wind);
+        forest.PlantAhead(10.0f);
+        TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+        SCOPED_TRACE(withTree ? "with a tree and a wind asset" : "without a tree");
+        ASSERT_EQ(withTree ? 1u : 0u, renderer.GetLODInstanceData().size());
+
+        ITerrainManager::SceneNodeArray nodes(kMemTempAlloc);
+        dynamic_array<AABB> bounds(kMemTempAlloc);
+        forest.Render(renderer, 100.0f, 50.0f, 10.0f);
+        renderer.CollectTreeRenderers(nodes, bounds);
+        ASSERT_EQ(2u, nodes.size());
+        IndexList visible;
+        int indices[2] = {0, 1};
+        visible.indices = indices;
+        visible.size = 2;
+        dynamic_array<uint8_t> done(kMemTempAlloc);
+        done.resize_initialized(2, 0);
+        TreeRenderer::WillRenderTrees(visible, nodes.data(), done);
+        EXPECT_EQ(1, done[0]);
+        EXPECT_EQ(1, done[1]);
+        for (const SceneNode& node : nodes)
+            EXPECT_EQ(withTree, node.renderer->GetCustomProperties() != nullptr);
+        if (!withTree)
+            continue;
+        EXPECT_EQ(LODTreeInstanceData::kWindComputed | LODTreeInstanceData::kWindAvailable, renderer.GetLODInstanceData()[0].flags);
+        // Both levels share one block; asking again in the frame ticks nothing.
+        EXPECT_EQ(nodes[0].renderer->GetCustomProperties(), nodes[1].renderer->GetCustomProperties());
+        const float ticked = renderer.GetLODInstanceData()[0].windInstance.m_fLastTickTime;
+        SpeedTreeWindManager::GetInstance().Update(ticked + 1.0f);
+        static_cast<LODTreeInstanceRenderer*>(nodes[1].renderer)->UpdateWind();
+        EXPECT_EQ(ticked, renderer.GetLODInstanceData()[0].windInstance.m_fLastTickTime);
+        // The next frame's collection clears the flags.
+        nodes.clear();
+        bounds.clear();
+        renderer.CollectTreeRenderers(nodes, bounds);
+        EXPECT_EQ(0, renderer.GetLODInstanceData()[0].flags);
+    }
+}
+
+TEST(TreeLODTrees, InstancesPastTheSixteenBitGroupIndexGetNoRenderersWithOneWarning)
+{
+    Forest forest;
+    MakeLODPrefab(forest, {0}, 1, false);
+    const int count = 65540;
+    TreeInstance tree;
+    tree.widthScale = tree.heightScale = 1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        tree.position = Vector3f((i % 256) / 256.0f, 0.0f, (i / 256) / 256.0f);
+        forest.Trees().GetInstances().push_back(tree);
+    }
+    LogRecorder log;
+    TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+    EXPECT_EQ(65535u, renderer.GetLODNodes().size());
+    EXPECT_EQ(65535, renderer.GetLODNodes().back().lodGroupIndex);
+    EXPECT_EQ(65534, renderer.GetInstanceNodeIndex(65534));
+    for (int i = 65535; i < count; ++i)
+        EXPECT_EQ(-1, renderer.GetInstanceNodeIndex(i)) << i;
+    int warnings = 0;
+    for (const LogRecorder::Entry& entry : log.Entries())
+        warnings += entry.message.find("Terrain data 'Woods' holds more level-of-detail trees than can be drawn") != std::string::npos;
+    EXPECT_EQ(1, warnings);
 }
