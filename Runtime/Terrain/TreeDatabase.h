@@ -99,6 +99,7 @@ public:
     dynamic_array<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     dynamic_array<TreeInstance>& GetInstances() { return m_TreeInstances; }
     const dynamic_array<Prototype>& GetPrototypes() const { return m_Prototypes; }
+    TerrainData& GetOwner() const { return m_Owner; }
 
     void RefreshPrototypes();
     void ValidateTrees();

@@ -54,7 +54,7 @@ const char* GetOrvikTerrainShaderSource(OrvikTerrainShader shader)
     static const char* const kSources[kOrvikTerrainShaderCount] = {
         kTerrain_Terrain_DiffuseSource,          kTerrain_Terrain_Diffuse_AddPassSource,  kTerrain_DiffuseSource,
         kTerrain_Terrain_StandardSource,         kTerrain_Terrain_Standard_AddPassSource, kTerrain_Terrain_SpecularSource,
-        kTerrain_Terrain_Specular_AddPassSource, kTerrain_Terrain_Specular_BaseSource};
+        kTerrain_Terrain_Specular_AddPassSource, kTerrain_Terrain_Specular_BaseSource,    kTerrainEngine_BillboardTreeSource};
     return shader >= 0 && shader < kOrvikTerrainShaderCount ? kSources[shader] : nullptr;
 }
 

@@ -50,7 +50,8 @@ enum OrvikSceneShader
 const char* GetOrvikSceneShaderSource(OrvikSceneShader shader);
 
 // The terrain's shaders of our own: the splat shaders with their add-pass
-// and base-map dependencies, found by name through a game's script mapper.
+// and base-map dependencies, and the tree billboards', found by name through
+// a game's script mapper.
 enum OrvikTerrainShader
 {
     kOrvikTerrainDiffuseShader,         // "Nature/Terrain/Diffuse"
@@ -61,6 +62,7 @@ enum OrvikTerrainShader
     kOrvikTerrainSpecularShader,        // "Nature/Terrain/Specular"
     kOrvikTerrainSpecularAddPassShader, // "Hidden/TerrainEngine/Splatmap/Specular-AddPass"
     kOrvikTerrainSpecularBaseShader,    // "Hidden/TerrainEngine/Splatmap/Specular-Base"
+    kOrvikTerrainBillboardTreeShader,   // "Hidden/TerrainEngine/BillboardTree"
     kOrvikTerrainShaderCount
 };
 const char* GetOrvikTerrainShaderSource(OrvikTerrainShader shader);

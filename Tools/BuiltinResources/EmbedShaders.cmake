@@ -9,7 +9,7 @@ endforeach()
 # The shaders authored beside the writer (not in the parser's corpus).
 foreach(_name Sprites-Default Orvik-Lit Orvik-LitTransparent Orvik-Unlit Internal-PrePassCollectShadows
     Camera-DepthNormalTexture Internal-CombineDepthNormals Orvik-DeferredShading Orvik-PrePassLighting Hidden-CubeBlend
-    Hidden-CubeBlur Orvik-Reflective)
+    Hidden-CubeBlur Orvik-Reflective TerrainEngine-BillboardTree)
   file(READ ${TOOL_DIR}/${_name}.shader _text)
   string(MAKE_C_IDENTIFIER ${_name} _id)
   file(APPEND ${OUTPUT} "static const char* const k${_id}Source = R\"KROMELSOURCE(${_text})KROMELSOURCE\";\n")

@@ -126,6 +126,8 @@ Dependency "BillboardShader" = "Demo/Tree Billboard"
     {20, "Hidden/TerrainEngine/Splatmap/Specular-AddPass", GetOrvikTerrainShaderSource(kOrvikTerrainSpecularAddPassShader)},
     {21, "Hidden/TerrainEngine/Splatmap/Specular-Base", GetOrvikTerrainShaderSource(kOrvikTerrainSpecularBaseShader)},
     {22, "Nature/Terrain/Specular", GetOrvikTerrainShaderSource(kOrvikTerrainSpecularShader)},
+    // The terrain's tree billboards.
+    {23, "Hidden/TerrainEngine/BillboardTree", GetOrvikTerrainShaderSource(kOrvikTerrainBillboardTreeShader)},
 };
 // The screen-space lighting paths' light shaders, written only for a game
 // whose graphics settings name them.

@@ -55,6 +55,9 @@ public:
     float GetWidthScale() const { return m_WidthScale; }
     float GetHeightScale() const { return m_HeightScale; }
     float GetRotation() const { return m_Rotation; }
+    // The wind phase a tree hands its billboard (the fourth "_InstanceData" value).
+    float GetInstanceExtra() const { return m_InstanceExtra; }
+    void SetInstanceExtra(float value) { m_InstanceExtra = value; }
 
     // The per-camera callback: pushes each asset's batch material and mesh,
     // when they changed, to every renderer of the asset.

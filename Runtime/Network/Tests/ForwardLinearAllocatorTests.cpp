@@ -45,3 +45,24 @@ TEST(ForwardLinearAllocator, AllocatesForwardAlignedAndAppendsBlocksThatHoldTheR
     arena.purge();
     EXPECT_EQ(arena.GetBlockCount(), 0u);
 }
+
+TEST(ForwardLinearAllocator, EveryPowerOfTwoAlignmentUpTo64IsHonouredAfterAnOddOffset)
+{
+    for (size_t alignment = 1; alignment <= 64; alignment *= 2)
+    {
+        ForwardLinearAllocator arena(256, kMemTempAlloc);
+        char* odd = static_cast<char*>(arena.allocate(1, 1));
+        void* aligned = arena.allocate(8, alignment);
+        ASSERT_NE(aligned, nullptr);
+        EXPECT_EQ(At(aligned) % alignment, 0u) << alignment;
+        // Nothing is skipped beyond the rounding.
+        EXPECT_LT(At(aligned) - At(odd), 1 + alignment) << alignment;
+        // A request of the whole block size with that alignment gets a block
+        // of its own that holds it whole.
+        char* whole = static_cast<char*>(arena.allocate(256, alignment));
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(At(whole) % alignment, 0u);
+        EXPECT_EQ(arena.GetBlockCount(), 2u);
+        whole[255] = 1;
+    }
+}
