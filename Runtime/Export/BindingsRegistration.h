@@ -72,3 +72,5 @@ void RegisterModuleICalls_Animation();
 // The terrain collider's two calls (ExportTerrainPhysics).
 void RegisterModuleICalls_TerrainPhysics();
 void ExportTerrainPhysics();
+// The 369 calls of 3D physics (ExportNewDynamics, PhysicsBindings.h).
+void RegisterModuleICalls_Physics();
