@@ -711,3 +711,15 @@ TEST_F(PhysicsCalls, ABodyIsDrivenFromAScript)
 {
     EXPECT_EQ("2 False 4 1 Interpolate FreezeRotationX False", Text("Body"));
 }
+
+TEST_F(PhysicsCalls, EachClassesPropertiesReadBackWhatTheirSettersWrote)
+{
+    // The kinematic switch set and cleared; the hinge's spring setter switches
+    // its spring on; the inert body members read 0 and false; the
+    // configurable joint's untouched motions stay free.
+    EXPECT_EQ("body 0.25 0.5 3 False Continuous 9 0.125 11 False 0.5 0 False | box 3 1 True 0.05 True True | "
+              "hinge True 1 1 100 True True 5 True | force 1 3 0 | sphere 0.75 2 spring 40 2 0.5 1.5 | "
+              "capsule 0.3 3 2 character -20 1 0.2 configurable Limited Free Free 2 Slerp 1 True 7 9 | "
+              "controller 0.4 2.5 30 0.2 1 False None | material live 0.3 0.4 0.5 Maximum Multiply 1",
+              Text("LiveRoundTrips"));
+}

@@ -331,6 +331,71 @@ public static class PhysicsCallProbes
         return string.Join(";", seen.ToArray());
     }
 
+    // One property of each kind per class written and read back on live
+    // components: each getter reads what its setter wrote (after the
+    // component's own rules), so no call reaches another class's field.
+    public static string LiveRoundTrips()
+    {
+        GameObject go = Make("live", V(0, 300, 0));
+        var body = go.AddComponent<Rigidbody>();
+        var box = go.AddComponent<BoxCollider>();
+        var hinge = go.AddComponent<HingeJoint>();
+        var force = go.AddComponent<ConstantForce>();
+        GameObject other = Make("live other", V(5, 300, 0));
+        var otherBody = other.AddComponent<Rigidbody>();
+        var sphere = other.AddComponent<SphereCollider>();
+        var spring = other.AddComponent<SpringJoint>();
+        GameObject third = Make("live third", V(10, 300, 0));
+        third.AddComponent<Rigidbody>();
+        var capsule = third.AddComponent<CapsuleCollider>();
+        var character = third.AddComponent<CharacterJoint>();
+        var configurable = third.AddComponent<ConfigurableJoint>();
+        var controller = Make("live controller", V(20, 300, 0)).AddComponent<CharacterController>();
+        var material = new PhysicMaterial("live");
+        s_Made.Add(material);
+        var seen = new List<string>();
+        body.drag = 0.25f; body.angularDrag = 0.5f; body.mass = 3; body.isKinematic = true; body.isKinematic = false;
+        body.collisionDetectionMode = CollisionDetectionMode.Continuous; body.solverIterationCount = 9; body.sleepThreshold = 0.125f;
+        body.maxAngularVelocity = 11; body.detectCollisions = false; body.centerOfMass = V(0, 0.5f, 0);
+        seen.Add("body " + F(body.drag) + " " + F(body.angularDrag) + " " + F(body.mass) + " " + body.isKinematic + " " +
+                 body.collisionDetectionMode + " " + body.solverIterationCount + " " + F(body.sleepThreshold) + " " + F(body.maxAngularVelocity) +
+                 " " + body.detectCollisions + " " + F(body.centerOfMass.y) + " " + F(body.sleepVelocity) + " " + body.useConeFriction);
+        box.size = V(2, 3, 4); box.center = V(0, 1, 0); box.isTrigger = true; box.contactOffset = 0.05f;
+        seen.Add("box " + F(box.size.y) + " " + F(box.center.y) + " " + box.isTrigger + " " + F(box.contactOffset) + " " +
+                 ReferenceEquals(box.attachedRigidbody, body) + " " + box.enabled);
+        hinge.connectedBody = otherBody; hinge.axis = V(0, 0, 1); hinge.anchor = V(0, 1, 0); hinge.breakForce = 100; hinge.enableCollision = true;
+        hinge.useLimits = true; hinge.spring = new JointSpring { spring = 5, damper = 1, targetPosition = 10 };
+        seen.Add("hinge " + ReferenceEquals(hinge.connectedBody, otherBody) + " " + F(hinge.axis.z) + " " + F(hinge.anchor.y) + " " +
+                 F(hinge.breakForce) + " " + hinge.enableCollision + " " + hinge.useLimits + " " + F(hinge.spring.spring) + " " + hinge.useSpring);
+        force.force = V(1, 0, 0); force.relativeTorque = V(0, 0, 3);
+        seen.Add("force " + F(force.force.x) + " " + F(force.relativeTorque.z) + " " + F(force.torque.z));
+        sphere.radius = 0.75f; sphere.center = V(0, 0, 2);
+        spring.spring = 40; spring.damper = 2; spring.minDistance = 0.5f; spring.maxDistance = 1.5f;
+        seen.Add("sphere " + F(sphere.radius) + " " + F(sphere.center.z) + " spring " + F(spring.spring) + " " + F(spring.damper) + " " +
+                 F(spring.minDistance) + " " + F(spring.maxDistance));
+        capsule.radius = 0.3f; capsule.height = 3; capsule.direction = 2;
+        var twist = new SoftJointLimit { limit = -20 };
+        character.lowTwistLimit = twist; character.swingAxis = V(1, 0, 0); character.projectionDistance = 0.2f;
+        configurable.xMotion = JointMotion.Limited; configurable.angularZMotion = JointMotion.Free;
+        configurable.linearLimit = new SoftJointLimit { limit = 2 }; configurable.rotationDriveMode = RotationDriveMode.Slerp;
+        configurable.targetRotation = new Quaternion { x = 0, y = 0, z = 0, w = 1 }; configurable.swapBodies = true;
+        configurable.slerpDrive = new JointDrive { mode = 1, positionSpring = 7, maximumForce = 9 };
+        seen.Add("capsule " + F(capsule.radius) + " " + F(capsule.height) + " " + capsule.direction + " character " +
+                 F(character.lowTwistLimit.limit) + " " + F(character.swingAxis.x) + " " + F(character.projectionDistance) + " configurable " +
+                 configurable.xMotion + " " + configurable.angularZMotion + " " + configurable.yMotion + " " + F(configurable.linearLimit.limit) +
+                 " " + configurable.rotationDriveMode + " " + F(configurable.targetRotation.w) + " " + configurable.swapBodies + " " +
+                 F(configurable.slerpDrive.positionSpring) + " " + F(configurable.slerpDrive.maximumForce));
+        controller.radius = 0.4f; controller.height = 2.5f; controller.slopeLimit = 30; controller.stepOffset = 0.2f; controller.center = V(0, 1, 0);
+        seen.Add("controller " + F(controller.radius) + " " + F(controller.height) + " " + F(controller.slopeLimit) + " " + F(controller.stepOffset) +
+                 " " + F(controller.center.y) + " " + controller.isGrounded + " " + controller.collisionFlags);
+        material.dynamicFriction = 0.3f; material.staticFriction = 0.4f; material.bounciness = 0.5f;
+        material.frictionCombine = PhysicMaterialCombine.Maximum; material.bounceCombine = PhysicMaterialCombine.Multiply;
+        material.frictionDirection2 = V(0, 1, 0);
+        seen.Add("material " + material.name + " " + F(material.dynamicFriction) + " " + F(material.staticFriction) + " " + F(material.bounciness) +
+                 " " + material.frictionCombine + " " + material.bounceCombine + " " + F(material.frictionDirection2.y));
+        return string.Join(" | ", seen.ToArray());
+    }
+
     // A body driven from a script: forces, placement and the sleep calls.
     public static string Body()
     {
