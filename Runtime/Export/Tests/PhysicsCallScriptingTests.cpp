@@ -600,6 +600,14 @@ TEST_F(PhysicsCalls, AWheelInTheAirHasNoGroundHitAndLeavesTheRecord)
     EXPECT_EQ("False 7 3 True False 499.85", Text("WheelInTheAir"));
 }
 
+TEST_F(PhysicsCalls, AGroundedWheelsHitNamesTheGroundThroughCollections)
+{
+    MonoObject* wheel = Call("GroundedCar");
+    for (int step = 0; step < 60; ++step)
+        GetPhysicsManager().FixedUpdate();
+    EXPECT_EQ("200 200 1 True True", Text("GroundHits", {wheel}, {}, {200}));
+}
+
 TEST_F(PhysicsCalls, TheMotorsFreeSpinTravelsAs16BitsAndTheLimitsKeepTheirReservedFloats)
 {
     Orvik::GameObject& go = CreateGameObject("hinge", "Transform", "Rigidbody", "HingeJoint", nullptr);

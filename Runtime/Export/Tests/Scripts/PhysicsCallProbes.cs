@@ -293,6 +293,51 @@ public static class PhysicsCallProbes
         return grounded + " " + F(hit.force) + " " + F(hit.point.z) + " " + (hit.collider == null) + " " + wheel.isGrounded + " " + F(position.y);
     }
 
+    // A car on a ground box, its first wheel handed back.
+    public static WheelCollider GroundedCar()
+    {
+        GameObject ground = Make("wheel ground", V(0, 99.5f, 0));
+        ground.AddComponent<BoxCollider>().size = V(50, 1, 50);
+        GameObject car = Make("wheel car", V(0, 100.6f, 0));
+        car.AddComponent<BoxCollider>().size = V(2, 0.5f, 4);
+        car.AddComponent<Rigidbody>().mass = 400;
+        WheelCollider first = null;
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject wheel = Make("wheel " + i, V(0, 0, 0));
+            wheel.transform.parent = car.transform;
+            wheel.transform.localPosition = V(i % 2 == 0 ? -0.9f : 0.9f, -0.3f, i < 2 ? 1.5f : -1.5f);
+            var collider = wheel.AddComponent<WheelCollider>();
+            collider.radius = 0.35f;
+            if (first == null)
+                first = collider;
+        }
+        return first;
+    }
+
+    // Ground hits kept in managed memory while the collector runs: each
+    // keeps naming the ground's live collider.
+    public static string GroundHits(WheelCollider wheel, int rounds)
+    {
+        var kept = new WheelHit[rounds];
+        var garbage = new List<byte[]>();
+        int grounded = 0;
+        for (int i = 0; i < rounds; ++i)
+        {
+            if (wheel.GetGroundHit(out kept[i]))
+                ++grounded;
+            garbage.Add(new byte[256]);
+            if (i % 16 == 0)
+                GC.Collect();
+        }
+        GC.Collect();
+        int named = 0;
+        foreach (WheelHit hit in kept)
+            if (hit.collider != null && hit.collider.gameObject.name == "wheel ground")
+                ++named;
+        return grounded + " " + named + " " + F(kept[0].normal.y) + " " + (kept[0].force > 0) + " " + wheel.isGrounded;
+    }
+
     // A motor and limits read and written back unchanged.
     public static void RoundTripHinge(HingeJoint hinge)
     {
