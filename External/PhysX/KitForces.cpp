@@ -25,10 +25,12 @@ PushSlot s_LastForce, s_LastTorque;
 
 void RecordPush(PushSlot& slot, const PxVec3& value, PxForceMode::Enum mode)
 {
-    slot.x.store(value.x);
-    slot.y.store(value.y);
-    slot.z.store(value.z);
-    slot.mode.store(static_cast<int>(mode));
+    // Relaxed: each push is recorded on the hot path of every force a script
+    // applies, and the slot is only ever read after the push it records.
+    slot.x.store(value.x, std::memory_order_relaxed);
+    slot.y.store(value.y, std::memory_order_relaxed);
+    slot.z.store(value.z, std::memory_order_relaxed);
+    slot.mode.store(static_cast<int>(mode), std::memory_order_relaxed);
 }
 
 KitPushRecord ReadPush(const PushSlot& slot)

@@ -75,3 +75,5 @@ void ExportTerrainPhysics();
 // The 264 calls of 2D physics in one table (ExportPhysics2DBindings).
 void RegisterModuleICalls_Physics2D();
 void ExportPhysics2DBindings();
+// The 369 calls of 3D physics (ExportNewDynamics, PhysicsBindings.h).
+void RegisterModuleICalls_Physics();

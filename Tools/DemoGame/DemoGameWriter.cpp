@@ -570,16 +570,18 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
-        // The physics scene's sphere and gate log their physics messages.
+        // The physics scene's sphere and gate log their physics messages; its
+        // camera, car and character are driven by the same script.
         if (options.physicsScene && !plain)
         {
             MonoScript* added = nullptr;
             SInt16 scriptType = 0;
             for (Orvik::GameObject* go : roots)
             {
-                bool logs = false;
+                const std::string name = go->GetName();
+                bool logs = name == kDemoPhysicsCameraName || name == kDemoPhysicsCarName || name == kDemoPhysicsCharacterName;
                 for (int i = 0; i < kDemoPhysicsObjectCount; ++i)
-                    logs = logs || (kDemoPhysicsObjects[i].logs && go->GetName() == std::string(kDemoPhysicsObjects[i].name));
+                    logs = logs || (kDemoPhysicsObjects[i].logs && name == kDemoPhysicsObjects[i].name);
                 if (!logs)
                     continue;
                 if (added == nullptr)

@@ -7,15 +7,20 @@
 // colliders on a ramp of its own and a character controller):
 // the scene loads with all of them, the sphere rolls down the ramp through
 // the gate with the messages its script and the gate's log, step by step as
-// the capture frame rate makes them, the player ends as the demo does, and no
-// engine message is logged. The windowed player (under an Xvfb of the test's
-// own) shows the boxes stacked where they settled in its far screenshot, the
-// car halfway down its ramp beside the character, and behind them the
-// spheres dropped onto the terrain, resting on it and against its trees,
-// the flag hanging in its wind and the crate pushed along; the threaded
-// device client draws the same frame.
+// the capture frame rate makes them; the same script walks the character
+// round a square, drives the car, casts the camera's pointer ray and blows
+// the stack apart at the last frame, its hits and positions logged; the
+// player ends as the demo does, and no engine message is logged. The
+// windowed player (under an Xvfb of the test's own) shows the boxes stacked
+// where they settled in its far screenshot, the car on its ramp, driven up
+// it, beside the walking character, and behind them the spheres dropped onto
+// the terrain, resting on it and against its trees, the flag hanging in its
+// wind and the crate pushed along; the threaded device client draws the
+// same frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -43,19 +48,47 @@ const ::testing::Environment* const s_PhysicsXvfb = ::testing::AddGlobalTestEnvi
 // flag and the crate.
 const int kPhysicsSceneGameObjectCount = 13 + 9 + 9 + 1 + 4 + 6 + 3 + 2;
 
-// The messages of the sphere and the gate, stays left out, in their order.
+// The script's messages, stays and positions left out, in their order: the
+// sphere and the gate; what the camera's pointer ray hits and its explosion
+// under the stack; the character's first touch of the ground as it walks
+// its square, and the car's touches of its ramp as it drives up it.
 const char* const kExpectedMessages[] = {
     "DemoPhysics Demo Physics Sphere OnCollisionEnter Demo Physics Ramp step 1",
+    "DemoPhysics Demo Physics Camera points at Demo Physics Ground frame 1",
+    "DemoPhysics Demo Physics Character OnControllerColliderHit Demo Physics Ground step 1",
     "DemoPhysics Demo Physics Gate OnTriggerEnter Demo Physics Sphere step 16",
     "DemoPhysics Demo Physics Sphere OnTriggerEnter Demo Physics Gate step 16",
     "DemoPhysics Demo Physics Gate OnTriggerExit Demo Physics Sphere step 47",
     "DemoPhysics Demo Physics Sphere OnTriggerExit Demo Physics Gate step 47",
     "DemoPhysics Demo Physics Sphere OnCollisionEnter Demo Physics Ground step 49",
     "DemoPhysics Demo Physics Sphere OnCollisionExit Demo Physics Ramp step 50",
+    "DemoPhysics Demo Physics Car OnCollisionEnter Demo Physics Car Ramp step 54",
+    "DemoPhysics Demo Physics Car OnCollisionExit Demo Physics Car Ramp step 56",
+    "DemoPhysics Demo Physics Car OnCollisionEnter Demo Physics Car Ramp step 57",
+    "DemoPhysics Demo Physics Car OnCollisionExit Demo Physics Car Ramp step 60",
+    "DemoPhysics Demo Physics Camera explosion frame 60 bodies 5",
 };
 
-// The script's lines of the log, and how many of them are the gate's stays.
-std::vector<std::string> PhysicsMessages(const std::string& text, int& gateStays)
+// Where the scripted character (0.6 units a side of its square, the first
+// frame's move without elapsed time) and the car are every 20 frames.
+struct ExpectedPosition
+{
+    const char* line;
+    float x, y, z;
+};
+const ExpectedPosition kExpectedPositions[] = {
+    {"DemoPhysics Demo Physics Car at frame 20", 2.55f, 1.33f, 18.04f},
+    {"DemoPhysics Demo Physics Character at frame 20", 4.57f, 1.08f, 13.5f},
+    {"DemoPhysics Demo Physics Car at frame 40", 2.7f, 1.37f, 18.56f},
+    {"DemoPhysics Demo Physics Character at frame 40", 4.57f, 1.08f, 14.1f},
+    {"DemoPhysics Demo Physics Car at frame 60", 2.95f, 0.93f, 19.41f},
+    {"DemoPhysics Demo Physics Character at frame 60", 3.97f, 1.08f, 14.1f},
+};
+constexpr float kPositionTolerance = 0.05f;
+
+// The script's lines of the log, how many of them are the gate's stays, and
+// the logged positions apart.
+std::vector<std::string> PhysicsMessages(const std::string& text, int& gateStays, std::vector<std::string>* positions = nullptr)
 {
     std::vector<std::string> lines;
     gateStays = 0;
@@ -67,6 +100,11 @@ std::vector<std::string> PhysicsMessages(const std::string& text, int& gateStays
             continue;
         if (line.find("OnTriggerStay") != std::string::npos || line.find("OnCollisionStay") != std::string::npos)
             gateStays += line.rfind("DemoPhysics Demo Physics Gate OnTriggerStay", 0) == 0;
+        else if (line.find(" at frame ") != std::string::npos)
+        {
+            if (positions != nullptr)
+                positions->push_back(line);
+        }
         else
             lines.push_back(line);
     }
@@ -85,7 +123,21 @@ TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
                                            std::to_string(kDemoSceneGameObjectCount + kPhysicsSceneGameObjectCount) + " game objects)\n"))
         << text;
     int gateStays = 0;
-    EXPECT_EQ(PhysicsMessages(text, gateStays), std::vector<std::string>(std::begin(kExpectedMessages), std::end(kExpectedMessages)));
+    std::vector<std::string> positions;
+    EXPECT_EQ(PhysicsMessages(text, gateStays, &positions),
+              std::vector<std::string>(std::begin(kExpectedMessages), std::end(kExpectedMessages)));
+    ASSERT_EQ(std::size(kExpectedPositions), positions.size()) << text;
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        const ExpectedPosition& expected = kExpectedPositions[i];
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        const std::string& line = positions[i];
+        ASSERT_EQ(0u, line.rfind(expected.line, 0)) << line;
+        ASSERT_EQ(3, std::sscanf(line.c_str() + std::strlen(expected.line), " (%f, %f, %f)", &x, &y, &z)) << line;
+        EXPECT_NEAR(expected.x, x, kPositionTolerance) << line;
+        EXPECT_NEAR(expected.y, y, kPositionTolerance) << line;
+        EXPECT_NEAR(expected.z, z, kPositionTolerance) << line;
+    }
     // One stay in every step from the enter's to the one before the exit's.
     EXPECT_EQ(gateStays, 31);
     EXPECT_EQ(std::string::npos, text.find("Could not create actor")) << text;
@@ -97,8 +149,8 @@ TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
 
 // The demo driver's far screenshot (its 50th frame, one fixed step a frame)
 // through the physics scene's own camera: the five boxes stand stacked on the
-// ground beside the ramp, the car rolls down its own ramp on its four wheels
-// towards the character standing at its foot, and behind them the door stands turned open on its
+// ground beside the ramp, the car drives up its own ramp on its four wheels,
+// front wheels turned, beside the character walking its square at its foot, and behind them the door stands turned open on its
 // hinge, the chain hangs from its anchor, the limb from its shoulder and the
 // ball lies by the mesh ramp, all in the shared flat material; behind them
 // the green terrain, its trees' marks, and the four spheres on its flat and

@@ -26,8 +26,6 @@ void RegisterModuleClasses_Physics(ClassRegistrationContext&)
     RegisterClass_Cloth();
 }
 
-void RegisterModuleICalls_Physics() {}
-
 void InitializeModule_Physics()
 {
     InitializePhysicsModule();
