@@ -145,9 +145,9 @@ void Initialize()
     s_SheetMesh->SetNormals(normals.data(), normals.size());
     s_SheetMesh->SetSubMeshCount(1);
     s_SheetMesh->SetIndices(sheet.data(), static_cast<uint32_t>(sheet.size()), 0, kPrimitiveTriangles);
-    for (int classID :
-         {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider), int(CLASS_MeshCollider),
-          int(CLASS_TerrainData), int(CLASS_TerrainCollider), int(CLASS_CharacterController), int(CLASS_WheelCollider), int(CLASS_Cloth), int(CLASS_ConstantForce)})
+    for (int classID : {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider),
+                        int(CLASS_MeshCollider), int(CLASS_TerrainData), int(CLASS_TerrainCollider), int(CLASS_CharacterController),
+                        int(CLASS_WheelCollider), int(CLASS_Cloth), int(CLASS_ConstantForce)})
         FuzzTypeTreeOf(classID);
     for (int classID : kJointClasses)
         if (classID != 0)
