@@ -3,6 +3,7 @@
 // the world playing, and emitters on game objects a scene destroys.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -11,6 +12,23 @@
 #include "Runtime/ParticlesLegacy/ParticleAnimator.h"
 #include "Runtime/ParticlesLegacy/WorldParticleCollider.h"
 #include "Testing/TransformTestSupport.h"
+
+// A component whose "OnParticleCollision" handler runs `onCollision` with
+// the parameter's game object.
+class LegacyCollisionReceiver : public Orvik::Component
+{
+public:
+    enum
+    {
+        kClassID = 297
+    };
+    LegacyCollisionReceiver(MemLabelId label, ObjectCreationMode mode) : Orvik::Component(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kClassID; }
+    static int GetClassIDStatic() { return kClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+    std::function<void(LegacyCollisionReceiver&, Orvik::GameObject*)> onCollision;
+    int heard = 0;
+};
 
 class LegacyParticleWorld
 {
@@ -23,19 +41,31 @@ public:
     void SetDeltaTime(float dt) { time->SetDeltaTimeHack(dt); }
     // An active game object at `position` with a fresh ellipsoid emitter.
     EllipsoidParticleEmitter& MakeEmitter(const Vector3f& position = Vector3f::zero, const char* name = "emitter");
-    template <class T> T& Add(ParticleEmitter& emitter, int classID)
+    // An active game object with a transform at `position`.
+    Orvik::GameObject& MakeGameObject(const char* name, const Vector3f& position = Vector3f::zero);
+    template <class T> T& Add(Orvik::GameObject& go, int classID)
     {
-        T& component = scene.Produce<T>(classID);
+        T& component = Produce<T>(classID);
         component.Reset();
-        emitter.GetGameObject().AddComponentInternal(&component);
+        go.AddComponentInternal(&component);
         component.AwakeFromLoad(kAwakeCreatedFromCode);
         return component;
     }
+    template <class T> T& Add(ParticleEmitter& emitter, int classID) { return Add<T>(emitter.GetGameObject(), classID); }
+    template <class T> T& Produce(int classID)
+    {
+        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
+        m_Objects.push_back(object->GetInstanceID());
+        return *static_cast<T*>(object);
+    }
+    // Deactivates the game object, then destroys its components and itself,
+    // as the player's immediate destruction does.
+    static void DestroyGameObject(Orvik::GameObject& go);
 
-    TestScene scene;
     TimeManager* time;
 
 private:
+    std::vector<int> m_Objects;
     Object* m_PreviousTime;
     bool m_WasPlaying;
 };

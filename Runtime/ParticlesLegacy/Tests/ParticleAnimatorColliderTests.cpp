@@ -216,3 +216,94 @@ TEST(WorldParticleCollider, BouncesKillsLayersAndLocalSpace)
     EXPECT_NEAR(-5.0f, particles[0].velocity.y, 1e-4f);
     EXPECT_NEAR(1.0f - 0.102f, particles[0].position.y, 1e-4f);
 }
+
+namespace
+{
+// An emitter that does not emit on its own, with a message-sending collider
+// and three particles about to hit the floor.
+struct FallingEmitter
+{
+    FallingEmitter(LegacyParticleWorld& world, const char* name, float energyLoss = 0.0f)
+    {
+        emitter = &world.MakeEmitter(Vector3f::zero, name);
+        emitter->SetEmit(false);
+        collider = &world.Add<WorldParticleCollider>(*emitter, 76);
+        collider->m_SendCollisionMessage = true;
+        collider->m_CollisionEnergyLoss = energyLoss;
+        receiver = &world.Add<LegacyCollisionReceiver>(emitter->GetGameObject(), LegacyCollisionReceiver::kClassID);
+        for (int i = 0; i < 3; ++i)
+            emitter->Emit(Vector3f(static_cast<float>(i), -0.05f, 0.0f), Vector3f(0.0f, -5.0f, 0.0f), 0.2f, 1.0f, ColorRGBA32(), 0.0f,
+                          0.0f);
+        id = emitter->GetGameObject().GetInstanceID();
+    }
+    bool Alive() const { return Object::IDToPointer(id) != nullptr; }
+    EllipsoidParticleEmitter* emitter;
+    WorldParticleCollider* collider;
+    LegacyCollisionReceiver* receiver;
+    int id;
+};
+
+struct FloorWorld
+{
+    FloorWorld()
+    {
+        Orvik::GameObject& go = world.MakeGameObject("floor");
+        floorReceiver = &world.Add<LegacyCollisionReceiver>(go, LegacyCollisionReceiver::kClassID);
+        raycast.floorID = go.GetInstanceID();
+        world.SetDeltaTime(0.02f);
+    }
+    LegacyParticleWorld world;
+    FloorRaycast raycast;
+    RaycastScope scope{&raycast};
+    LegacyCollisionReceiver* floorReceiver;
+};
+} // namespace
+
+TEST(WorldParticleCollider, MessagesGoOutAfterTheLoopInHitOrderEvenForRemovedParticles)
+{
+    FloorWorld f;
+    FallingEmitter a(f.world, "a", 5.0f); // every hit takes all life
+    std::vector<Orvik::GameObject*> heardByFloor;
+    f.floorReceiver->onCollision = [&](LegacyCollisionReceiver&, Orvik::GameObject* other) { heardByFloor.push_back(other); };
+    // A receiver that rewrites the emitter's particles while messages remain.
+    a.receiver->onCollision = [&](LegacyCollisionReceiver&, Orvik::GameObject*) { a.emitter->Emit(50u, 1.0f); };
+    ParticleEmitter::UpdateAllParticleSystems();
+    EXPECT_EQ(3, a.receiver->heard);
+    ASSERT_EQ(3u, heardByFloor.size());
+    for (Orvik::GameObject* other : heardByFloor)
+        EXPECT_EQ(&a.emitter->GetGameObject(), other);
+    // The three hit particles died; what is left came from the receivers.
+    EXPECT_EQ(150, a.emitter->GetParticleCount());
+}
+
+TEST(WorldParticleCollider, ReceiverDestroyingItsOwnEmitterEndsThatEmittersUpdate)
+{
+    FloorWorld f;
+    FallingEmitter a(f.world, "a");
+    FallingEmitter b(f.world, "b");
+    a.receiver->onCollision = [&](LegacyCollisionReceiver& r, Orvik::GameObject*)
+    { LegacyParticleWorld::DestroyGameObject(r.GetGameObject()); };
+    ParticleEmitter::UpdateAllParticleSystems();
+    EXPECT_FALSE(a.Alive());
+    // No message after the destruction; the next emitter is still updated.
+    EXPECT_EQ(3, f.floorReceiver->heard);
+    EXPECT_EQ(3, b.receiver->heard);
+}
+
+TEST(WorldParticleCollider, ReceiverDestroyingTheNextEmitterTakesItOutOfTheWalk)
+{
+    FloorWorld f;
+    FallingEmitter a(f.world, "a");
+    FallingEmitter b(f.world, "b");
+    FallingEmitter c(f.world, "c");
+    a.receiver->onCollision = [&](LegacyCollisionReceiver&, Orvik::GameObject*)
+    {
+        if (b.Alive())
+            LegacyParticleWorld::DestroyGameObject(b.emitter->GetGameObject());
+    };
+    ParticleEmitter::UpdateAllParticleSystems();
+    EXPECT_FALSE(b.Alive());
+    EXPECT_EQ(3, a.receiver->heard);
+    EXPECT_EQ(3, c.receiver->heard);
+    EXPECT_EQ(2, CountLiveParticleEmitters());
+}
