@@ -11,7 +11,6 @@
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \

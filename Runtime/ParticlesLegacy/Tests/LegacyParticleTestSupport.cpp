@@ -34,6 +34,8 @@ void RegisterLegacyParticleTestClasses()
     RegisterClass_EllipsoidParticleEmitter();
     RegisterClass_WorldParticleCollider();
     RegisterClass_ParticleEmitter();
+    RegisterClass_MeshParticleEmitter();
+    RegisterClass_Mesh();
 }
 const bool s_Hooked = (ExtraTransformTestClasses() = RegisterLegacyParticleTestClasses, true);
 
