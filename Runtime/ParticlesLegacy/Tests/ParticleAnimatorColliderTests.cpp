@@ -276,17 +276,22 @@ TEST(WorldParticleCollider, MessagesGoOutAfterTheLoopInHitOrderEvenForRemovedPar
     EXPECT_EQ(150, a.emitter->GetParticleCount());
 }
 
-TEST(WorldParticleCollider, ReceiverDestroyingItsOwnEmitterEndsThatEmittersUpdate)
+TEST(WorldParticleCollider, ReceiverDestroyingTheEmittersGameObjectEndsThatEmittersUpdate)
 {
     FloorWorld f;
     FallingEmitter a(f.world, "a");
     FallingEmitter b(f.world, "b");
-    a.receiver->onCollision = [&](LegacyCollisionReceiver& r, Orvik::GameObject*)
-    { LegacyParticleWorld::DestroyGameObject(r.GetGameObject()); };
+    // The floor's receiver destroys the sending emitter's game object at once.
+    f.floorReceiver->onCollision = [&](LegacyCollisionReceiver&, Orvik::GameObject* sender)
+    {
+        if (sender != nullptr && sender->GetInstanceID() == a.id)
+            LegacyParticleWorld::DestroyGameObject(*sender);
+    };
     ParticleEmitter::UpdateAllParticleSystems();
     EXPECT_FALSE(a.Alive());
-    // No message after the destruction; the next emitter is still updated.
-    EXPECT_EQ(3, f.floorReceiver->heard);
+    // No message of the first emitter after its destruction; the next
+    // emitter is still updated.
+    EXPECT_EQ(1 + 3, f.floorReceiver->heard);
     EXPECT_EQ(3, b.receiver->heard);
 }
 
