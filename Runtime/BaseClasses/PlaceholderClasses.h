@@ -9,7 +9,6 @@
 #pragma once
 
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
-    X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \

@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticlesLegacy/ParticleAnimator.h"
+#include "Runtime/ParticlesLegacy/ParticleRenderer.h"
 #include "Runtime/ParticlesLegacy/WorldParticleCollider.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -200,7 +201,12 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
         collider->UpdateParticleCollider(m_Particles, m_PrivateInfo, deltaTime);
         if (Object::IDToPointer(self) == nullptr)
             return;
+        go = GetGameObjectPtr();
+        if (go == nullptr)
+            return;
     }
+    if (ParticleRenderer* renderer = go->QueryComponent<ParticleRenderer>())
+        renderer->UpdateParticleRenderer();
 }
 
 void ParticleEmitter::TimedEmit(float deltaTime)

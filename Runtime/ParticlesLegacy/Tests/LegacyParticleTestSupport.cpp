@@ -36,6 +36,8 @@ void RegisterLegacyParticleTestClasses()
     RegisterClass_ParticleEmitter();
     RegisterClass_MeshParticleEmitter();
     RegisterClass_Mesh();
+    RegisterClass_ParticleRenderer();
+    RegisterClass_Camera();
 }
 const bool s_Hooked = (ExtraTransformTestClasses() = RegisterLegacyParticleTestClasses, true);
 
