@@ -268,6 +268,32 @@ void ParticleRenderer::UpdateTransformInfo()
     }
 }
 
+void ParticleRenderer::SortBackToFront(ParticleArray& particles, const Matrix4x4f& M)
+{
+    const size_t count = particles.size();
+    dynamic_array<float>& keys = SortKeys();
+    if (keys.size() < count)
+        keys.resize_uninitialized(count);
+    const Vector3f row(M.Get(2, 0), M.Get(2, 1), M.Get(2, 2));
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = Dot(particles[i].position, row);
+    size_t i = 0;
+    while (i + 1 < count)
+    {
+        if (keys[i] > keys[i + 1])
+        {
+            std::swap(keys[i], keys[i + 1]);
+            std::swap(particles[i], particles[i + 1]);
+            if (i > 0)
+                --i;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
 int ParticleRenderer::FrameForRatio(float t, int wholeFrames, int frameCount)
 {
     // A ratio that is not a number counts as a newborn particle.
@@ -296,7 +322,9 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
     Vector3f A(1.0f, 0.0f, 0.0f), U(0.0f, 0.0f, 1.0f);
     if (mode == kVertical)
     {
-        const Vector3f f = RotateVectorByQuat(camera->GetComponent<Transform>().GetRotation(), Vector3f(0.0f, 0.0f, 1.0f));
+        Transform* cameraTransform = camera->QueryTransform();
+        const Quaternionf rotation = cameraTransform != nullptr ? cameraTransform->GetRotation() : Quaternionf::identity();
+        const Vector3f f = RotateVectorByQuat(rotation, Vector3f(0.0f, 0.0f, 1.0f));
         const Vector3f right = Cross(Vector3f(0.0f, 1.0f, 0.0f), f);
         const float length = Magnitude(right);
         A = length > 0.00001f ? right / length : Vector3f::zero;
@@ -333,29 +361,7 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
     }
 
     if (mode == kSortedBillboard)
-    {
-        dynamic_array<float>& keys = SortKeys();
-        if (keys.size() < count)
-            keys.resize_uninitialized(count);
-        const Vector3f row(M.Get(2, 0), M.Get(2, 1), M.Get(2, 2));
-        for (size_t i = 0; i < count; ++i)
-            keys[i] = Dot(particles[i].position, row);
-        size_t i = 0;
-        while (i + 1 < count)
-        {
-            if (keys[i] > keys[i + 1])
-            {
-                std::swap(keys[i], keys[i + 1]);
-                std::swap(particles[i], particles[i + 1]);
-                if (i > 0)
-                    --i;
-            }
-            else
-            {
-                ++i;
-            }
-        }
-    }
+        SortBackToFront(particles, M);
 
     // The whole frames over a life, kept within the integer range.
     double whole = std::floor(static_cast<double>(m_UVFrameCount) * static_cast<double>(m_Cycles));

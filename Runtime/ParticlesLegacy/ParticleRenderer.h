@@ -69,6 +69,10 @@ public:
     int GetXTile() const { return m_XTile; }
     int GetYTile() const { return m_YTile; }
     float GetCycles() const { return m_Cycles; }
+    // Reorders the particles by ascending depth d = position . (third row of
+    // M) with a gnome sort over the process-wide key array; the order a
+    // previous call left is the next call's start.
+    static void SortBackToFront(ParticleArray& particles, const Matrix4x4f& M);
     // The frame of a particle at energy ratio t for a whole count T.
     static int FrameForRatio(float t, int wholeFrames, int frameCount);
 
