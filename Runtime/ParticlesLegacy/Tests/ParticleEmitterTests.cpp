@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/ParticlesLegacy/Tests/LegacyParticleTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -264,4 +266,20 @@ TEST(EllipsoidParticleEmitter, RandomRotationTakesOneDrawMore)
             EXPECT_EQ(0.0f, emitter.GetParticles()[0].rotation);
         }
     }
+}
+
+TEST(LegacyParticlesModule, TheFramesSlotAndTheAfterLoadListUpdateTheLiveEmitters)
+{
+    LegacyParticleWorld world;
+    PlayerLookCallbacks::Callback* const previousSlot = gPlayerLoopCallbacks.ParticlesLegacyUpdateAllParticleSystems;
+    InitializeModule_ParticlesLegacy();
+    InitializeModule_ParticlesLegacy(); // a second start adds nothing twice
+    EllipsoidParticleEmitter& emitter = world.MakeEmitter();
+    emitter.minEmission = emitter.maxEmission = 100.0f;
+    ASSERT_NE(nullptr, gPlayerLoopCallbacks.ParticlesLegacyUpdateAllParticleSystems);
+    gPlayerLoopCallbacks.ParticlesLegacyUpdateAllParticleSystems();
+    EXPECT_EQ(2, emitter.GetParticleCount()); // 100 a second for 0.02 s
+    GlobalCallbacks::Get().cleanupAfterLoad.Invoke();
+    EXPECT_EQ(4, emitter.GetParticleCount());
+    gPlayerLoopCallbacks.ParticlesLegacyUpdateAllParticleSystems = previousSlot;
 }
