@@ -144,6 +144,10 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
     for (int i = 0; i < kColorKeys; ++i)
         ramp[i] = Packed(colorAnimation[kColorKeys - 1 - i]);
 
+    // The bounds and the generator live in locals during the loop (the
+    // compiler cannot know that the particles do not overlap them).
+    MinMaxAABB bounds = info.aabb;
+    Rand rand = gParticleAnimRand;
     size_t count = particles.size();
     for (size_t i = 0; i < count;)
     {
@@ -166,19 +170,21 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
             const uint32_t w = static_cast<uint32_t>(static_cast<int>((f - static_cast<float>(k)) * 255.0f + 0.5f));
             p.color = ColorRGBA32(BlendPacked(ramp[k], ramp[k + 1], w));
         }
-        const float rx = gParticleAnimRand.GetFloat();
-        const float ry = gParticleAnimRand.GetFloat();
-        const float rz = gParticleAnimRand.GetFloat();
+        const float rx = rand.GetFloat();
+        const float ry = rand.GetFloat();
+        const float rz = rand.GetFloat();
         const Vector3f v((1.0f - rx) * randomStep.x + rx * -randomStep.x + p.velocity.x * damp + forceStep.x,
                          (1.0f - ry) * randomStep.y + ry * -randomStep.y + p.velocity.y * damp + forceStep.y,
                          (1.0f - rz) * randomStep.z + rz * -randomStep.z + p.velocity.z * damp + forceStep.z);
         p.velocity = v + Cross(axisStep, v);
         p.position += p.velocity * dt;
         p.size *= grow;
-        info.aabb.Encapsulate(p.position);
+        bounds.Encapsulate(p.position);
         p.rotation += p.angularVelocity * dt;
         ++i;
     }
+    gParticleAnimRand = rand;
+    info.aabb = bounds;
     particles.resize_uninitialized(count);
 }
 
