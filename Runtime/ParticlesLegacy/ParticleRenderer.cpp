@@ -508,7 +508,7 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
         ParticleRendererFormat::gParticleVertexFormatOwner = &formats;
         ParticleRendererFormat::gParticleVertexFormat = formats.GetDefault(kLegacyParticleChannels);
     }
-    vbo.DrawChunk(channels, ParticleRendererFormat::gParticleVertexFormat->GetVertexDeclaration(channels.GetSourceMap(), nullptr));
+    vbo.DrawChunk(channels, ParticleRendererFormat::gParticleVertexFormat->GetVertexDeclaration(channels.GetTargetMap(), nullptr));
     device.SetViewMatrix(savedView);
 }
 

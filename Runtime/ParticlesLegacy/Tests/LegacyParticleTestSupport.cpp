@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Testing/ShaderTestClasses.h"
 
 namespace
 {
@@ -38,6 +39,7 @@ void RegisterLegacyParticleTestClasses()
     RegisterClass_Mesh();
     RegisterClass_ParticleRenderer();
     RegisterClass_Camera();
+    RegisterShaderClasses();
 }
 const bool s_Hooked = (ExtraTransformTestClasses() = RegisterLegacyParticleTestClasses, true);
 

@@ -58,6 +58,8 @@ public:
         m_Objects.push_back(object->GetInstanceID());
         return *static_cast<T*>(object);
     }
+    // An object the world destroys at its end.
+    void Adopt(Object* object) { m_Objects.push_back(object->GetInstanceID()); }
     // Deactivates the game object, then destroys its components and itself,
     // as the player's immediate destruction does.
     static void DestroyGameObject(Orvik::GameObject& go);
