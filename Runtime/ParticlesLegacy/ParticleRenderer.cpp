@@ -1,7 +1,9 @@
 #include "Runtime/ParticlesLegacy/ParticleRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -277,11 +279,19 @@ void ParticleRenderer::SortBackToFront(ParticleArray& particles, const Matrix4x4
     const Vector3f row(M.Get(2, 0), M.Get(2, 1), M.Get(2, 2));
     for (size_t i = 0; i < count; ++i)
         keys[i] = Dot(particles[i].position, row);
+    // The gnome sort only ever swaps neighbours that are strictly out of
+    // order, so it is stable: its result is the stable order by key. A list
+    // left sorted by the previous frame takes few swaps; one far from sorted
+    // (the camera turned round) would take up to count^2 / 2, so past a
+    // budget the rest is done by a stable sort, which gives the same order.
+    size_t budget = 16 * count + 64;
     size_t i = 0;
     while (i + 1 < count)
     {
         if (keys[i] > keys[i + 1])
         {
+            if (budget-- == 0)
+                break;
             std::swap(keys[i], keys[i + 1]);
             std::swap(particles[i], particles[i + 1]);
             if (i > 0)
@@ -292,6 +302,29 @@ void ParticleRenderer::SortBackToFront(ParticleArray& particles, const Matrix4x4
             ++i;
         }
     }
+    if (i + 1 >= count)
+        return;
+    // Keys that are not numbers (positions from data) go last, in their order.
+    dynamic_array<std::pair<float, uint32_t>> order(kMemTempAlloc);
+    order.resize_uninitialized(count);
+    for (size_t k = 0; k < count; ++k)
+        order[k] = std::make_pair(keys[k], static_cast<uint32_t>(k));
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b)
+                     {
+                         const bool aNumber = a.first == a.first, bNumber = b.first == b.first;
+                         if (aNumber != bNumber)
+                             return aNumber;
+                         return aNumber && a.first < b.first;
+                     });
+    ParticleArray sorted(kMemTempAlloc);
+    sorted.resize_uninitialized(count);
+    for (size_t k = 0; k < count; ++k)
+    {
+        sorted[k] = particles[order[k].second];
+        keys[k] = order[k].first;
+    }
+    std::memcpy(static_cast<void*>(particles.data()), sorted.data(), count * sizeof(Particle));
 }
 
 int ParticleRenderer::FrameForRatio(float t, int wholeFrames, int frameCount)

@@ -266,3 +266,22 @@ TEST(ParticleRenderer, BehindStretchWidensTheBounds)
     r.renderer->AdjustBoundsForStretch(*r.emitter, box);
     EXPECT_EQ(Vector3f(-2, 0, 0), box.GetMin());
 }
+
+TEST(ParticleRenderer, SortingAListFarFromSortedGivesTheStableOrder)
+{
+    // 3,000 particles in reverse depth order, every pair sharing a depth and
+    // told apart by x: the result is ascending, each pair in its old order.
+    ParticleArray particles(kMemParticles);
+    for (int i = 0; i < 3000; ++i)
+    {
+        Particle p = Particle();
+        p.position = Vector3f(static_cast<float>(i), 0, -static_cast<float>(i / 2));
+        particles.push_back(p);
+    }
+    ParticleRenderer::SortBackToFront(particles, Matrix4x4f::identity);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const int pair = 1499 - i / 2;
+        ASSERT_EQ(static_cast<float>(2 * pair + i % 2), particles[i].position.x) << i;
+    }
+}
