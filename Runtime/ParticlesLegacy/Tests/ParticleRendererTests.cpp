@@ -285,3 +285,31 @@ TEST(ParticleRenderer, SortingAListFarFromSortedGivesTheStableOrder)
         ASSERT_EQ(static_cast<float>(2 * pair + i % 2), particles[i].position.x) << i;
     }
 }
+
+TEST(ParticleRenderer, ShownWhileParticlesLiveWithBoundsPaddedByTheLargestSize)
+{
+    for (bool worldSpace : {true, false})
+    {
+        LegacyParticleWorld world;
+        RenderedEmitter r(world, ParticleRenderer::kBillboard);
+        r.emitter->useWorldSpace = worldSpace;
+        r.emitter->maxSize = 2.0f;
+        r.emitter->GetTransform().SetLocalPosition(Vector3f(10, 0, 0));
+        r.renderer->UpdateRenderer();
+        EXPECT_FALSE(r.renderer->GetVisible());
+        r.Add(Vector3f(1, 0, 0));
+        r.emitter->UpdateParticleSystem(0.02f);
+        r.renderer->UpdateRenderer();
+        EXPECT_TRUE(r.renderer->GetVisible());
+        AABB box;
+        r.renderer->SetBoundsDirty();
+        r.renderer->GetWorldAABB(box);
+        // A point box padded by 0.707 x 2 on every side; in local space it
+        // follows the transform.
+        EXPECT_NEAR(worldSpace ? 1.0f : 11.0f, box.GetCenter().x, 1e-4f) << worldSpace;
+        EXPECT_NEAR(0.70710677f * 2.0f, box.GetExtent().y, 1e-4f) << worldSpace;
+        r.emitter->ClearParticles();
+        r.renderer->UpdateRenderer();
+        EXPECT_FALSE(r.renderer->GetVisible());
+    }
+}
