@@ -9,13 +9,7 @@
 #pragma once
 
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
-    X(12, ParticleAnimator, 2, Component, kPlaceholderConcrete)                                                                            \
-    X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
-    X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
-    X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
-    X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \

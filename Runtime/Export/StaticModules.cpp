@@ -5,10 +5,8 @@
 // The module defines them beside its code and declares them in its module
 // header, included below; the internal-call registration of a module with
 // internal calls lives beside its bindings in this library (declared in
-// BindingsRegistration.h). A module whose code does not exist yet registers
-// its classes from the placeholder table and does nothing else; the work that
-// builds it turns its ORVIK_PLACEHOLDER_MODULE row into ORVIK_STATIC_MODULE
-// and removes its placeholder block.
+// BindingsRegistration.h). Classes of a module that are not built yet come
+// from the placeholder table, registered by the module's own function.
 #include "Runtime/Export/StaticModules.h"
 
 #include "PlatformDependent/Linux/NScreenBridge.h"
@@ -20,6 +18,7 @@
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
+#include "Runtime/ParticlesLegacy/ParticlesLegacyModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/TerrainPhysics/TerrainModule.h"
@@ -29,37 +28,19 @@
 
 namespace
 {
-// The placeholder modules' classes.
-void RegisterPlaceholderClasses_ParticlesLegacy(ClassRegistrationContext&)
-{
-    RegisterClass_ParticleAnimator();
-    RegisterClass_EllipsoidParticleEmitter();
-    RegisterClass_ParticleRenderer();
-    RegisterClass_WorldParticleCollider();
-    RegisterClass_MeshParticleEmitter();
-    RegisterClass_ParticleEmitter();
-}
-
-// A placeholder module's internal calls, initialisation and clean-up.
-void NothingYet() {}
-
 #define ORVIK_STATIC_MODULE(Name)                                                                                                          \
     {                                                                                                                                      \
         RegisterModuleClasses_##Name, RegisterModuleICalls_##Name, InitializeModule_##Name, CleanupModule_##Name                           \
-    }
-#define ORVIK_PLACEHOLDER_MODULE(Name)                                                                                                     \
-    {                                                                                                                                      \
-        RegisterPlaceholderClasses_##Name, NothingYet, NothingYet, NothingYet                                                              \
     }
 
 const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_STATIC_MODULE(UI),      // Runtime/UI; internal calls in UIBindings.cpp
     ORVIK_STATIC_MODULE(NScreen), // PlatformDependent/Linux (NScreenBridge)
     ORVIK_STATIC_MODULE(Animation),
-    ORVIK_STATIC_MODULE(ParticleSystem), // Runtime/ParticleSystem
-    ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
-    ORVIK_STATIC_MODULE(Terrain), // Runtime/Terrain
-    ORVIK_STATIC_MODULE(AI),      // Runtime/AI
+    ORVIK_STATIC_MODULE(ParticleSystem),  // Runtime/ParticleSystem
+    ORVIK_STATIC_MODULE(ParticlesLegacy), // Runtime/ParticlesLegacy
+    ORVIK_STATIC_MODULE(Terrain),         // Runtime/Terrain
+    ORVIK_STATIC_MODULE(AI),              // Runtime/AI
     ORVIK_STATIC_MODULE(TerrainPhysics),
     ORVIK_STATIC_MODULE(Physics),       // Runtime/Dynamics
     ORVIK_STATIC_MODULE(Physics2D),     // Runtime/Physics2D
@@ -67,7 +48,6 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_STATIC_MODULE(TextRendering), // Runtime/TextRendering; internal calls in TextRenderingBindings.cpp
     ORVIK_STATIC_MODULE(Umbra),         // Runtime/Umbra
 };
-#undef ORVIK_PLACEHOLDER_MODULE
 #undef ORVIK_STATIC_MODULE
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/ParticlesLegacy/ParticleAnimator.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectSearches.h"
 #include "Runtime/Misc/SettingsChangeCallbacks.h"
@@ -57,6 +58,8 @@ void RegisterAllClasses()
     RegisterClass_TrailRenderer();
     // An expired trail destroys its game object through the delayed calls.
     TrailRenderer::SetDestroyObjectDelayedFunction(DestroyObjectDelayed);
+    // An autodestructing particle animator likewise.
+    ParticleAnimator::SetDestroyObjectDelayedFunction(DestroyObjectDelayed);
     RegisterClass_NetworkManager();
     RegisterClass_NetworkView();
     // The network manager tells every game object about connections.
