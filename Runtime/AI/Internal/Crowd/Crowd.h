@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Runtime/AI/Internal/Crowd/ObstacleAvoidance.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -18,18 +19,6 @@ struct Vector3f;
 
 // A slot index into the agent or obstacle array; -1 for none.
 typedef int32_t dtCrowdHandle;
-
-// One avoidance quality's sampling set.
-struct dtObstacleAvoidanceParams
-{
-    float velocityBias;
-    float desiredVelocityWeight;
-    float currentVelocityWeight;
-    float impactTimeWeight;
-    uint8_t adaptiveDivisions;
-    uint8_t adaptiveRings;
-    uint8_t adaptiveDepth;
-};
 
 class dtCrowd
 {
