@@ -226,6 +226,16 @@ bool dtPathCorridor::updateTargetPosition(PolyRef ref, const float* position)
     return true;
 }
 
+void dtPathCorridor::replaceFirstPolygon(PolyRef ref, const float* position)
+{
+    if (m_PathCount == 0 && !reserve(1))
+        return;
+    if (m_PathCount == 0)
+        m_PathCount = 1;
+    m_Path[0] = ref;
+    dtVcopy(m_Position, position);
+}
+
 bool dtPathCorridor::containsPolyByRef(PolyRef ref) const
 {
     for (int i = 0; i < m_PathCount; ++i)

@@ -66,6 +66,9 @@ public:
     bool optimizePathTopology(dtNavMeshQuery* query, const dtQueryFilter* filter);
     bool moveOverOffmeshConnection(PolyRef ref, float* start, float* end, const dtNavMeshQuery* query);
 
+    // The first polygon becomes ref and the position pos (a repair of the start).
+    void replaceFirstPolygon(PolyRef ref, const float* position);
+
     const float* getPos() const { return m_Position; }
     float* getPos() { return m_Position; }
     const float* getTarget() const { return m_Target; }
