@@ -5,6 +5,7 @@
 // extreme speeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -427,8 +428,21 @@ TEST(Crowd, TwoGroupsCrossingGiveEqualPositionsOnZeroOneAndSevenWorkers)
             handles.push_back(ground.Add(x, z, TestAgentParams(3.5f, static_cast<uint8_t>(40 + i % 20))));
             ground.Go(handles.back(), x, 20.0f - z);
         }
-        // The groups meet after about 30 updates.
-        ground.Run(60);
+        // The groups meet after about 30 updates; from the tenth on no two
+        // agents overlap by more than a fifth of their radius sum.
+        float worst = 0.0f;
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            ground.Run(1);
+            for (size_t a = 0; frame >= 10 && a < handles.size(); ++a)
+                for (size_t b = a + 1; b < handles.size(); ++b)
+                {
+                    const float* pa = ground.Agent(handles[a]).npos;
+                    const float* pb = ground.Agent(handles[b]).npos;
+                    worst = std::max(worst, 1.0f - Distance2D(pa, pb[0], pb[2]) / 1.0f);
+                }
+        }
+        EXPECT_LT(worst, 0.2f);
         std::vector<float> positions;
         for (dtCrowdHandle h : handles)
             positions.insert(positions.end(), ground.Agent(h).npos, ground.Agent(h).npos + 3);
