@@ -13,6 +13,7 @@
 #include "Runtime/AI/Internal/NavMeshPath.h"
 #include "Runtime/AI/Tests/NavigationTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -206,6 +207,10 @@ TEST(NavMeshAgent, WithoutASlotOperationsLogTheirErrorsAndAddingWarns)
 
 TEST(NavMeshAgent, WalkingWritesTheTransformAndTurnsTowardTheVelocity)
 {
+    // The manager's transform step runs on the job queue's workers.
+    const bool ownJobs = !HasJobSystem();
+    if (ownJobs)
+        CreateJobSystem(7);
     ScopedTimeManager time;
     time->SetDeltaTimeHack(1.0f / 30.0f);
     NavMeshData* asset = LoadAgentGround();
@@ -249,4 +254,6 @@ TEST(NavMeshAgent, WalkingWritesTheTransformAndTurnsTowardTheVelocity)
     manager.Update();
     EXPECT_NEAR(walker.agent->GetYaw(), 0.5f, 1e-4f);
     DestroySingleObject(asset);
+    if (ownJobs)
+        DestroyJobSystem();
 }
