@@ -4,6 +4,7 @@
 // in the manager's update that writes its transform (or not) and turns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -256,4 +257,48 @@ TEST(NavMeshAgent, WalkingWritesTheTransformAndTurnsTowardTheVelocity)
     DestroySingleObject(asset);
     if (ownJobs)
         DestroyJobSystem();
+}
+
+TEST(NavMeshAgent, AgentsClimbingStairsTakeTheHeightMeshsHeights)
+{
+    ScopedTimeManager time;
+    time->SetDeltaTimeHack(1.0f / 30.0f);
+    // Three one-quad tiles (x in [0, 12]) and two steps of a height mesh,
+    // 0.2 and 0.4 high, over x in [8, 12] and z in [1, 3].
+    NavMeshFixture fixture;
+    fixture.tiles = {OneQuadTile(0, 0), OneQuadTile(1, 0), OneQuadTile(2, 0)};
+    NavMeshFixtureHeightMesh stairs;
+    stairs.nodes.push_back({{8.0f, 0.2f, 1.0f}, {12.0f, 0.4f, 3.0f}, -2, 0});
+    for (int k = 0; k < 2; ++k)
+    {
+        const float x0 = 8.0f + 2.0f * static_cast<float>(k);
+        const float y = 0.2f * static_cast<float>(k + 1);
+        const int32_t first = static_cast<int32_t>(stairs.vertices.size() / 3);
+        for (float v : {x0, y, 1.0f, x0, y, 3.0f, x0 + 2.0f, y, 3.0f, x0 + 2.0f, y, 1.0f})
+            stairs.vertices.push_back(v);
+        for (int32_t index : {0, 1, 2, 0, 2, 3})
+            stairs.indices.push_back(first + index);
+        stairs.nodes.push_back({{x0, y, 1.0f}, {x0 + 2.0f, y, 3.0f}, 2 * k, 2});
+    }
+    const float center[3] = {10.0f, 0.3f, 2.0f};
+    const float extent[3] = {2.0f, 0.1f, 1.0f};
+    std::copy(center, center + 3, stairs.boundsCenter);
+    std::copy(extent, extent + 3, stairs.boundsExtent);
+    fixture.heightMeshes.push_back(stairs);
+    NavMeshData* asset = MakeNavMeshData(fixture);
+    ASSERT_GE(GetNavMeshManager().LoadData(*asset), 1);
+    AgentObject climber(Vector3f(2, 0, 2));
+    ASSERT_TRUE(climber.agent->SetDestination(Vector3f(11, 0, 2)));
+    float firstStep = -1.0f;
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        GetNavMeshManager().Update();
+        const Vector3f p = climber.transform().GetPosition();
+        if (p.x > 8.5f && p.x < 9.5f)
+            firstStep = p.y;
+    }
+    EXPECT_NEAR(firstStep, 0.2f, 1e-3f);
+    EXPECT_NEAR(climber.transform().GetPosition().x, 11.0f, 0.05f);
+    EXPECT_NEAR(climber.transform().GetPosition().y, 0.4f, 1e-3f);
+    DestroySingleObject(asset);
 }
