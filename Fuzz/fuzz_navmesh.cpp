@@ -3,7 +3,8 @@
 //    that already holds a valid neighbour tile and an off-mesh connection
 //    into the fuzzed tile's cell; when it is accepted, every polygon's links
 //    are walked, its geometry read, the tile's bounds queried for polygons
-//    and nearest polygons, and the tile removed again;
+//    and nearest polygons, a crowd of 4 agents stepped for 10 updates over
+//    it, and the tile removed again;
 //  - odd: a NavMeshData asset read by the reader the second byte picks
 //    (streamed or by name, in either byte order) and loaded into the
 //    navigation manager as a layer, then unloaded.
@@ -17,6 +18,7 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/AI/AIModule.h"
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
+#include "Runtime/AI/Internal/Crowd/Crowd.h"
 #include "Runtime/AI/Internal/HeightMesh/HeightMeshQuery.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshMemory.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
@@ -195,6 +197,43 @@ void FuzzQueries(dtNavMesh& mesh, const dtMeshTile& tile, PolyRef connection, Fu
     dtFreeNavMeshQuery(query);
 }
 
+// A crowd of 4 agents at points drawn from the input, walking to drawn
+// destinations for 10 updates over the fuzzed tile and its neighbour.
+void FuzzCrowd(dtNavMesh& mesh, const dtMeshTile& tile, FuzzDraws& draws)
+{
+    const dtTileHeader& header = *tile.header;
+    float lo[3], hi[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        lo[i] = header.boundsMin[i] - 1.0f;
+        hi[i] = header.boundsMax[i] + 1.0f;
+    }
+    dtCrowd crowd;
+    if (!crowd.init(4) || !crowd.setNavMesh(&mesh, nullptr, 0.5f, 256))
+        return;
+    dtCrowdHandle handles[4];
+    for (dtCrowdHandle& handle : handles)
+    {
+        dtCrowdAgentParams params = {};
+        params.radius = 0.1f + static_cast<float>(draws.Word() % 64) / 32.0f;
+        params.height = 2.0f;
+        params.maxAcceleration = static_cast<float>(draws.Word() % 20);
+        params.maxSpeed = (draws.Word() & 7) == 0 ? 1e15f : static_cast<float>(draws.Word() % 10);
+        params.stoppingDistance = 0.0f;
+        params.areaMask = (draws.Word() & 3) == 0 ? draws.Word() : 0xFFFFFFFFu;
+        params.crowdPriority = static_cast<uint8_t>(draws.Word() % 100);
+        params.updateFlags = static_cast<uint8_t>(draws.Word() & 15);
+        params.avoidanceQuality = static_cast<uint8_t>(draws.Word());
+        float pos[3], target[3];
+        draws.Point(lo, hi, pos);
+        draws.Point(lo, hi, target);
+        if (crowd.addAgent(handle, pos, &params))
+            crowd.requestMoveTarget(handle, target);
+    }
+    for (int frame = 0; frame < 10; ++frame)
+        crowd.update(1.0f / 30.0f, nullptr, 0);
+}
+
 void FuzzTile(const uint8_t* data, size_t size)
 {
     dtNavMesh* mesh = dtAllocNavMesh();
@@ -250,6 +289,7 @@ void FuzzTile(const uint8_t* data, size_t size)
         }
         FuzzDraws draws(data, size);
         FuzzQueries(*mesh, *tile, connection, draws);
+        FuzzCrowd(*mesh, *tile, draws);
         float a[3], b[3];
         mesh->getOffMeshConnectionEndPoints(0, connection, a, b);
         mesh->removeTile(ref, nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/AI/AIModule.h"
+#include "Runtime/AI/Internal/Components/NavMeshAgent.h"
 #include "Runtime/AI/Internal/NavMeshSettings.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -21,9 +22,10 @@ void RegisterNavigationTestClasses()
     RegisterModuleClasses_AI(context);
 }
 
-void CountTransformChangedToAgent(void*, int, MessageData&)
+void CountTransformChangedToAgent(void* receiver, int messageID, MessageData& data)
 {
     ++TransformChangedToAgents();
+    NavMeshAgent::OnTransformChangedMessage(receiver, messageID, data);
 }
 } // namespace
 

@@ -99,6 +99,9 @@ public:
     int getMaxNodes() const { return m_MaxNodes; }
     int getBucketCount() const { return m_BucketCount; }
     int getNodeCount() const { return m_NodeCount; }
+    // The chains in bucket order (kNullNodeIndex ends a chain).
+    uint16_t getFirst(int bucket) const { return m_First[bucket]; }
+    uint16_t getNext(int index) const { return m_Next[index]; }
 
     static uint32_t hashRef(PolyRef ref);
 

@@ -81,6 +81,10 @@ inline bool NavStatusSucceeded(NavStatus status)
 {
     return (status & kNavSuccess) != 0;
 }
+inline bool NavStatusInProgress(NavStatus status)
+{
+    return (status & kNavInProgress) != 0;
+}
 inline bool NavStatusHasDetail(NavStatus status, uint32_t detail)
 {
     return (status & detail) != 0;
