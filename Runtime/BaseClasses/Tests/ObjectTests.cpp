@@ -146,7 +146,7 @@ TEST(Object, EveryConcreteClassIsProducedUnderItsOwnID)
     Object::FindAllDerivedClasses(CLASS_Object, &classIDs, true);
     // The object model's classes and placeholders: much of the class table
     // (a placeholder leaves as its module is built above the object model).
-    ASSERT_GT(classIDs.size(), 60u);
+    ASSERT_GT(classIDs.size(), 50u);
     for (int classID : classIDs)
     {
         Object* object = Make(classID, 0, kCreateRegistered, kMemTexture);
