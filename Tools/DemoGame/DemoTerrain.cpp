@@ -200,7 +200,11 @@ void AddDemoTerrainToScene(SerializedFileWriter& writer, SInt64& nextID, Terrain
     for (int i = 0; i < kDemoTerrainTreeCount; ++i)
     {
         TreeInstance tree;
-        tree.position = Vector3f(0.05f + 0.9f * next(), 0.0f, 0.05f + 0.9f * next());
+        // One draw a statement: the order of a call's arguments is the
+        // compiler's choice, and the data must not depend on it.
+        const float x = 0.05f + 0.9f * next();
+        const float z = 0.05f + 0.9f * next();
+        tree.position = Vector3f(x, 0.0f, z);
         tree.widthScale = 0.8f + 0.4f * next();
         tree.heightScale = 0.8f + 0.6f * next();
         tree.rotation = 2.0f * kPi * next();
