@@ -496,6 +496,41 @@ void AnimationClip::SetDidModifyClipCallback(DidModifyClipCallback* callback)
     gDidModifyClipCallback = callback;
 }
 
+void AnimationClip::CompressCurves(CompressedQuaternionCurves& compressed)
+{
+    compressed.resize(m_RotationCurves.size());
+    bool negativeLogged = false;
+    for (size_t i = 0; i < m_RotationCurves.size(); ++i)
+    {
+        const QuaternionCurve& source = m_RotationCurves[i];
+        compressed[i] = CompressedAnimationCurve();
+        compressed[i].CompressQuatCurve(source);
+        if (!negativeLogged && source.curve.GetKeyCount() > 0 && source.curve.GetKey(0).time < -0.00001f)
+        {
+            negativeLogged = true;
+            DebugStringToFile(
+                Format("Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as negative "
+                       "time keys are not supported in compressed animation clips!",
+                       GetName())
+                    .c_str(),
+                0, __FILE__, __LINE__, kLog, GetInstanceID());
+        }
+    }
+}
+
+void AnimationClip::DecompressCurves(const CompressedQuaternionCurves& compressed)
+{
+    m_RotationCurves.resize(compressed.size());
+    for (size_t i = 0; i < compressed.size(); ++i)
+    {
+        if (!compressed[i].DecompressQuatCurve(m_RotationCurves[i]))
+            DebugStringToFile(Format("Animation Clip %s: the compressed rotation curve '%s' is damaged and was left empty", GetName(),
+                                     compressed[i].m_Path.c_str())
+                                  .c_str(),
+                              0, __FILE__, __LINE__, kError, GetInstanceID());
+    }
+}
+
 template <class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)
 {
     Motion::Transfer(transfer);

@@ -15,6 +15,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/CompressedAnimationCurve.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/gaitrix/generic/Memory.h"
 
@@ -104,6 +105,7 @@ public:
     typedef CurveVector<FloatCurve> FloatCurves;
     typedef CurveVector<PPtrCurve> PPtrCurves;
     typedef CurveVector<AnimationEvent> Events;
+    typedef CurveVector<CompressedAnimationCurve> CompressedQuaternionCurves;
     typedef List<AnimationState> AnimationStateList;
     // Told of every change of a clip (null when the clip is going away),
     // with the legacy states playing it.
@@ -140,6 +142,12 @@ public:
     void AddPositionCurve(const AnimationCurveVec3& curve, const OrvikStr& path);
     void AddScaleCurve(const AnimationCurveVec3& curve, const OrvikStr& path);
     void AddFloatCurve(const AnimationCurve& curve, const OrvikStr& path, int classID, const OrvikStr& attribute);
+
+    // The rotation curves in their stored compressed form, and back (the
+    // rotation curves become exactly the list's). Neither tells users nor
+    // forgets the range: the readers that call them load the clip next.
+    void CompressCurves(CompressedQuaternionCurves& compressed);
+    void DecompressCurves(const CompressedQuaternionCurves& compressed);
 
     // The muscle clip when there is one with a non-zero size, else null.
     gaitrix::animation::ClipMuscleConstant* GetRuntimeAsset();
