@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -494,6 +495,84 @@ float AnimationClip::GetLength()
 void AnimationClip::SetDidModifyClipCallback(DidModifyClipCallback* callback)
 {
     gDidModifyClipCallback = callback;
+}
+
+void AnimationClip::SetRuntimeEvents(const AnimationEvent* events, size_t count)
+{
+    m_Events.assign(events, events + count);
+    std::sort(m_Events.begin(), m_Events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    ClipWasModified();
+}
+
+void AnimationClip::AddRuntimeEvent(const AnimationEvent& event)
+{
+    const Events::iterator at =
+        std::lower_bound(m_Events.begin(), m_Events.end(), event.time, [](const AnimationEvent& e, float time) { return e.time < time; });
+    m_Events.insert(at, event);
+    ClipWasModified();
+}
+
+void AnimationClip::FireAnimationEvents(float previousTime, float currentTime, Orvik::Component& component, AnimatorStateInfo* stateInfo,
+                                        AnimatorClipInfo* clipInfo, bool includePreviousTime, bool backward)
+{
+    const float a = previousTime, b = currentTime;
+    if (a == b)
+        return;
+    // Fires a copy (a called script may replace the list under the event);
+    // false when the index has left the list meanwhile.
+    auto fire = [&](size_t i)
+    {
+        AnimationEvent event = m_Events[i];
+        FireEvent(event, component, nullptr, stateInfo, clipInfo);
+        return i < m_Events.size();
+    };
+    const size_t n = m_Events.size();
+    if (!backward && a < b)
+    {
+        for (size_t i = 0; i < m_Events.size(); ++i)
+        {
+            const float t = m_Events[i].time;
+            if (t <= b && (t > a || (t == a && includePreviousTime)) && !fire(i))
+                return;
+            if (m_Events[i].time >= b)
+                return;
+        }
+    }
+    else if (!backward)
+    {
+        for (size_t i = 0; i < m_Events.size(); ++i)
+            if (m_Events[i].time > a && !fire(i))
+                return;
+        for (size_t i = 0; i < m_Events.size() && m_Events[i].time < b; ++i)
+            if (!fire(i))
+                return;
+    }
+    else if (a > b)
+    {
+        for (size_t i = n; i-- > 0;)
+        {
+            if (i >= m_Events.size())
+                return;
+            const float t = m_Events[i].time;
+            if (t >= b && (t < a || (t == a && includePreviousTime)) && !fire(i))
+                return;
+            if (m_Events[i].time <= b)
+                return;
+        }
+    }
+    else
+    {
+        for (size_t i = n; i-- > 0;)
+        {
+            if (i >= m_Events.size())
+                return;
+            if (m_Events[i].time < a && !fire(i))
+                return;
+        }
+        for (size_t i = m_Events.size(); i-- > 0 && m_Events[i].time > b;)
+            if (!fire(i))
+                return;
+    }
 }
 
 void AnimationClip::CompressCurves(CompressedQuaternionCurves& compressed)

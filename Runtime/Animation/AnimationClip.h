@@ -143,6 +143,19 @@ public:
     void AddScaleCurve(const AnimationCurveVec3& curve, const OrvikStr& path);
     void AddFloatCurve(const AnimationCurve& curve, const OrvikStr& path, int classID, const OrvikStr& attribute);
 
+    // Events, kept sorted by time. Both setters tell the users, forget the
+    // range and call the modified-clip callback.
+    bool HasAnimationEvents() const { return !m_Events.empty(); }
+    void SetRuntimeEvents(const AnimationEvent* events, size_t count);
+    // Goes before every event of an equal time.
+    void AddRuntimeEvent(const AnimationEvent& event);
+    // Calls the events passed on the way from previousTime to currentTime on
+    // the component's game object (wrapping past the end, or past the start
+    // when backward); a call may change the list, which is read again after
+    // each.
+    void FireAnimationEvents(float previousTime, float currentTime, Orvik::Component& component, AnimatorStateInfo* stateInfo,
+                             AnimatorClipInfo* clipInfo, bool includePreviousTime, bool backward);
+
     // The rotation curves in their stored compressed form, and back (the
     // rotation curves become exactly the list's). Neither tells users nor
     // forgets the range: the readers that call them load the clip next.
