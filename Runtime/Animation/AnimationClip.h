@@ -39,20 +39,48 @@ struct AnimationClipBindingConstant
 {
     dynamic_array<GenericBinding> genericBindings{kMemDynamicArray};
     dynamic_array<PPtr<Object>> pptrCurveMapping{kMemDynamicArray};
+
+    static const char* GetTypeString() { return "AnimationClipBindingConstant"; }
+    static constexpr size_t MinimumStreamedSize() { return 8; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(genericBindings, "genericBindings");
+        transfer.Transfer(pptrCurveMapping, "pptrCurveMapping");
+    }
 };
 } // namespace Animation
 } // namespace OrvikEngine
 
+// The stored curve records: the curve first, then what it animates. The
+// minimum sizes bound a stored count by the bytes left.
 struct QuaternionCurve
 {
     OrvikStr path;
     AnimationCurveQuat curve;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr size_t MinimumStreamedSize() { return 16; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
 };
 
 struct Vector3Curve
 {
     OrvikStr path;
     AnimationCurveVec3 curve;
+
+    static const char* GetTypeString() { return "Vector3Curve"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr size_t MinimumStreamedSize() { return 16; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
 };
 
 struct FloatCurve
@@ -63,12 +91,31 @@ struct FloatCurve
     // The script class when classID is 114.
     PPtr<MonoScript> script;
     AnimationCurve curve;
+
+    static const char* GetTypeString() { return "FloatCurve"; }
+    static constexpr size_t MinimumStreamedSize() { return 36; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(path, "path");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(script, "script");
+    }
 };
 
 struct PPtrKeyframe
 {
     float time = 0.0f;
     PPtr<Object> value;
+
+    static const char* GetTypeString() { return "PPtrKeyframe"; }
+    static constexpr size_t MinimumStreamedSize() { return 16; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+    }
 };
 
 struct PPtrCurve
@@ -78,6 +125,17 @@ struct PPtrCurve
     int classID = 0;
     PPtr<MonoScript> script;
     dynamic_array<PPtrKeyframe> curve;
+
+    static const char* GetTypeString() { return "PPtrCurve"; }
+    static constexpr size_t MinimumStreamedSize() { return 28; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(path, "path");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(script, "script");
+    }
 };
 
 // Filled by GetStats, in this order.
@@ -208,6 +266,12 @@ public:
 
 private:
     void CallDidModifyClip(AnimationClip* clip);
+    template <class TransferFunction> void TransferRotationCurves(TransferFunction& transfer);
+    template <class TransferFunction> void TransferMuscleClipAndBindings(TransferFunction& transfer);
+    // Old data: curves of the root motion renamed, the animation type.
+    void RenameOldRootMotionCurves();
+    void AppendBindingsFromValueConstants();
+    void EnsureMuscleClip();
 };
 
 extern AnimationClip::DidModifyClipCallback* gDidModifyClipCallback;
