@@ -18,6 +18,8 @@
 #include "Runtime/gaitrix/generic/Keywords.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 using OrvikEngine::Animation::GenericBinding;
@@ -469,4 +471,70 @@ TEST_F(AnimationClipTransferTest, AStoredCountBeyondTheDataIsRefusedBeforeAnyAll
     EXPECT_TRUE(back.m_RotationCurves.empty());
     // The muscle clip the reader could not read is a default one.
     EXPECT_NE(back.m_MuscleClip, nullptr);
+}
+
+namespace
+{
+dynamic_array<UInt8> GoldenClip(const char* name)
+{
+    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
+} // namespace
+
+// A second, independent writer's clips in both byte orders: both streamed
+// readers give the expected clip, and the engine's writer gives its bytes.
+TEST_F(AnimationClipTransferTest, TheGoldenClipsReadAsExpectedAndAreWrittenAlike)
+{
+    for (const char* kind : {"plain", "compressed"})
+    {
+        SCOPED_TRACE(kind);
+        const dynamic_array<UInt8> little = GoldenClip((std::string("golden_clip_") + kind + "_le.bin").c_str());
+        const dynamic_array<UInt8> big = GoldenClip((std::string("golden_clip_") + kind + "_be.bin").c_str());
+        ASSERT_FALSE(little.empty());
+        AnimationClip& fromLittle = NewClip();
+        AnimationClip& fromBig = NewClip();
+        LogCapture log;
+        ReadClip(fromLittle, little, kNoTransferInstructionFlags);
+        ReadClip<true>(fromBig, big, kNoTransferInstructionFlags);
+        EXPECT_TRUE(log.Errors().empty());
+        for (AnimationClip* clip : {&fromLittle, &fromBig})
+        {
+            EXPECT_STREQ(clip->GetName(), "GoldenClip");
+            EXPECT_EQ(clip->m_Compressed, std::string(kind) == "compressed");
+            ASSERT_EQ(clip->m_RotationCurves.size(), 1u);
+            EXPECT_EQ(clip->m_RotationCurves[0].path, "hips/spine");
+            EXPECT_NEAR(clip->m_RotationCurves[0].curve.GetKey(0).value.w, 1.0f, 1e-5f);
+            EXPECT_EQ(clip->m_RotationCurves[0].curve.GetPostInfinity(), kWrapModeRepeat);
+            ASSERT_EQ(clip->m_PositionCurves.size(), 1u);
+            EXPECT_EQ(clip->m_PositionCurves[0].curve.GetKey(0).value, Vector3f(1, 2, 3));
+            ASSERT_EQ(clip->m_FloatCurves.size(), 1u);
+            EXPECT_EQ(clip->m_FloatCurves[0].attribute, "m_Intensity");
+            EXPECT_EQ(clip->m_FloatCurves[0].path, "lamp");
+            EXPECT_EQ(clip->m_FloatCurves[0].curve.GetKey(1).value, 5.0f);
+            ASSERT_EQ(clip->m_PPtrCurves.size(), 1u);
+            ASSERT_EQ(clip->m_PPtrCurves[0].curve.size(), 2u);
+            EXPECT_EQ(clip->m_PPtrCurves[0].curve[0].value.GetInstanceID(), 77);
+            EXPECT_EQ(clip->m_PPtrCurves[0].curve[1].time, 1.5f);
+            EXPECT_EQ(clip->m_SampleRate, 24.0f);
+            EXPECT_EQ(clip->m_WrapMode, 2);
+            EXPECT_EQ(clip->m_Bounds.GetExtent().y, 1.0f);
+            ASSERT_NE(clip->m_MuscleClip, nullptr);
+            EXPECT_EQ(clip->m_MuscleClipSize, 4096u);
+            EXPECT_EQ(clip->m_MuscleClip->m_StopTime, 2.5f);
+            ASSERT_EQ(clip->m_ClipBindingConstant.genericBindings.size(), 2u);
+            EXPECT_EQ(clip->m_ClipBindingConstant.genericBindings[0].path, 0x1234ABCDu);
+            EXPECT_EQ(clip->m_ClipBindingConstant.genericBindings[1].customType, 8);
+            ASSERT_EQ(clip->m_ClipBindingConstant.pptrCurveMapping.size(), 1u);
+            ASSERT_EQ(clip->m_Events.size(), 2u);
+            EXPECT_EQ(clip->m_Events[0].data, "left");
+            EXPECT_EQ(clip->m_Events[0].messageOptions, 1);
+            EXPECT_EQ(clip->m_Events[1].functionName, "Land");
+            EXPECT_EQ(clip->m_Events[1].objectReferenceParameter.GetInstanceID(), 77);
+        }
+        EXPECT_TRUE(WriteClip(fromLittle, kNoTransferInstructionFlags) == little);
+        EXPECT_TRUE(WriteClip<true>(fromBig, kNoTransferInstructionFlags) == big);
+    }
 }
