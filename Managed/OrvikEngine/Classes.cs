@@ -62,7 +62,7 @@ namespace OrvikEngine
     [StructLayout(LayoutKind.Sequential)] public partial struct CharacterInfo { public int index; public Rect uv, vert; public float width; public int size, style; public bool flipped; public int ascent; }
     [StructLayout(LayoutKind.Sequential)] public partial struct GradientColorKey { public Color color; public float time; }
     [StructLayout(LayoutKind.Sequential)] public partial struct GradientAlphaKey { public float alpha, time; }
-    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorStateInfo { public int name, path, fullPath; public float normalizedTime, length, speed, speedMultiplier; public int tag, loop; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorStateInfo { internal int m_Name, m_Path, m_FullPath; internal float m_NormalizedTime, m_Length; internal int m_Tag; internal bool m_Loop; }
     [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorTransitionInfo { public int fullPath, userName, name; public float normalizedTime; public bool anyState; public int transitionType; }
     [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorClipInfo { public int clipInstanceID; public float weight; }
     [StructLayout(LayoutKind.Sequential)] public partial struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; public int transformModified; }
@@ -78,7 +78,22 @@ namespace OrvikEngine
     [StructLayout(LayoutKind.Sequential)] public sealed partial class TextGenerator { IntPtr m_Ptr; }
     [StructLayout(LayoutKind.Sequential)] public sealed partial class AnimationCurve { IntPtr m_Ptr; }
     [StructLayout(LayoutKind.Sequential)] public sealed partial class Gradient { IntPtr m_Ptr; }
-    [StructLayout(LayoutKind.Sequential)] public sealed partial class AnimationEvent { float m_Time; string m_FunctionName; }
+    // The engine reads and writes these fields in this order (92 bytes after
+    // the object header); the legacy state sender has no managed class yet.
+    [StructLayout(LayoutKind.Sequential)] public sealed partial class AnimationEvent
+    {
+        internal float m_Time;
+        internal string m_FunctionName;
+        internal string m_StringParameter;
+        internal Object m_ObjectReferenceParameter;
+        internal float m_FloatParameter;
+        internal int m_IntParameter;
+        internal int m_MessageOptions;
+        internal int m_Source;
+        internal object m_StateSender;
+        internal AnimatorStateInfo m_AnimatorStateInfo;
+        internal AnimatorClipInfo m_AnimatorClipInfo;
+    }
 
     [StructLayout(LayoutKind.Sequential)] public partial class YieldInstruction {}
     [StructLayout(LayoutKind.Sequential)] public sealed partial class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,13 +9,16 @@
 #include "Runtime/Animation/AnimationCurveConversion.h"
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/MuscleClipTransfer.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
+#include "Runtime/gaitrix/generic/Keywords.h"
 
 AnimationClip::DidModifyClipCallback* gDidModifyClipCallback = nullptr;
 
@@ -496,9 +500,273 @@ void AnimationClip::SetDidModifyClipCallback(DidModifyClipCallback* callback)
     gDidModifyClipCallback = callback;
 }
 
+void AnimationClip::SetRuntimeEvents(const AnimationEvent* events, size_t count)
+{
+    m_Events.assign(events, events + count);
+    std::sort(m_Events.begin(), m_Events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    ClipWasModified();
+}
+
+void AnimationClip::AddRuntimeEvent(const AnimationEvent& event)
+{
+    const Events::iterator at =
+        std::lower_bound(m_Events.begin(), m_Events.end(), event.time, [](const AnimationEvent& e, float time) { return e.time < time; });
+    m_Events.insert(at, event);
+    ClipWasModified();
+}
+
+void AnimationClip::FireAnimationEvents(float previousTime, float currentTime, Orvik::Component& component, AnimatorStateInfo* stateInfo,
+                                        AnimatorClipInfo* clipInfo, bool includePreviousTime, bool backward)
+{
+    const float a = previousTime, b = currentTime;
+    if (a == b)
+        return;
+    // Fires a copy (a called script may replace the list under the event);
+    // false when the index has left the list meanwhile.
+    auto fire = [&](size_t i)
+    {
+        AnimationEvent event = m_Events[i];
+        FireEvent(event, component, nullptr, stateInfo, clipInfo);
+        return i < m_Events.size();
+    };
+    const size_t n = m_Events.size();
+    if (!backward && a < b)
+    {
+        for (size_t i = 0; i < m_Events.size(); ++i)
+        {
+            const float t = m_Events[i].time;
+            if (t <= b && (t > a || (t == a && includePreviousTime)) && !fire(i))
+                return;
+            if (m_Events[i].time >= b)
+                return;
+        }
+    }
+    else if (!backward)
+    {
+        for (size_t i = 0; i < m_Events.size(); ++i)
+            if (m_Events[i].time > a && !fire(i))
+                return;
+        for (size_t i = 0; i < m_Events.size() && m_Events[i].time < b; ++i)
+            if (!fire(i))
+                return;
+    }
+    else if (a > b)
+    {
+        for (size_t i = n; i-- > 0;)
+        {
+            if (i >= m_Events.size())
+                return;
+            const float t = m_Events[i].time;
+            if (t >= b && (t < a || (t == a && includePreviousTime)) && !fire(i))
+                return;
+            if (m_Events[i].time <= b)
+                return;
+        }
+    }
+    else
+    {
+        for (size_t i = n; i-- > 0;)
+        {
+            if (i >= m_Events.size())
+                return;
+            if (m_Events[i].time < a && !fire(i))
+                return;
+        }
+        for (size_t i = m_Events.size(); i-- > 0 && m_Events[i].time > b;)
+            if (!fire(i))
+                return;
+    }
+}
+
+void AnimationClip::CompressCurves(CompressedQuaternionCurves& compressed)
+{
+    compressed.resize(m_RotationCurves.size());
+    bool negativeLogged = false;
+    for (size_t i = 0; i < m_RotationCurves.size(); ++i)
+    {
+        const QuaternionCurve& source = m_RotationCurves[i];
+        compressed[i] = CompressedAnimationCurve();
+        compressed[i].CompressQuatCurve(source);
+        if (!negativeLogged && source.curve.GetKeyCount() > 0 && source.curve.GetKey(0).time < -0.00001f)
+        {
+            negativeLogged = true;
+            DebugStringToFile(
+                Format("Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as negative "
+                       "time keys are not supported in compressed animation clips!",
+                       GetName())
+                    .c_str(),
+                0, __FILE__, __LINE__, kLog, GetInstanceID());
+        }
+    }
+}
+
+void AnimationClip::DecompressCurves(const CompressedQuaternionCurves& compressed)
+{
+    m_RotationCurves.resize(compressed.size());
+    for (size_t i = 0; i < compressed.size(); ++i)
+    {
+        if (!compressed[i].DecompressQuatCurve(m_RotationCurves[i]))
+            DebugStringToFile(Format("Animation Clip %s: the compressed rotation curve '%s' is damaged and was left empty", GetName(),
+                                     compressed[i].m_Path.c_str())
+                                  .c_str(),
+                              0, __FILE__, __LINE__, kError, GetInstanceID());
+    }
+}
+
+namespace
+{
+// Settings a curve cannot animate.
+const TransferMetaFlags kNotAnimatable = static_cast<TransferMetaFlags>(0x10);
+} // namespace
+
+void AnimationClip::EnsureMuscleClip()
+{
+    if (m_MuscleClip != nullptr)
+        return;
+    void* memory = m_Allocator.Allocate(sizeof(gaitrix::animation::ClipMuscleConstant), 16);
+    if (memory != nullptr)
+        m_MuscleClip = new (memory) gaitrix::animation::ClipMuscleConstant();
+}
+
+void AnimationClip::RenameOldRootMotionCurves()
+{
+    static const char* const kMotion[] = {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w"};
+    static const char* const kRoot[] = {"RootT.x", "RootT.y", "RootT.z", "RootQ.x", "RootQ.y", "RootQ.z", "RootQ.w"};
+    for (FloatCurve& record : m_FloatCurves)
+    {
+        if (record.classID != CLASS_Animator)
+            continue;
+        for (int i = 0; i < 7; ++i)
+        {
+            if (record.attribute == kMotion[i])
+            {
+                record.attribute = kRoot[i];
+                break;
+            }
+        }
+    }
+}
+
+void AnimationClip::AppendBindingsFromValueConstants()
+{
+    using OrvikEngine::Animation::GenericBinding;
+    if (m_MuscleClip == nullptr || m_MuscleClip->m_Clip.IsNull() || m_MuscleClip->m_Clip->m_Binding.IsNull())
+        return;
+    const gaitrix::ValueArrayConstant& values = *m_MuscleClip->m_Clip->m_Binding;
+    if (values.m_Count == 0 || values.m_ValueArray.IsNull())
+        return;
+    const UInt32 position = gaitrix::CRCKey(gaitrix::ePositionX);
+    const UInt32 rotation = gaitrix::CRCKey(gaitrix::eQuaternionX);
+    const UInt32 scale = gaitrix::CRCKey(gaitrix::eScaleX);
+    dynamic_array<GenericBinding>& bindings = m_ClipBindingConstant.genericBindings;
+    for (UInt32 i = 0; i < values.m_Count;)
+    {
+        const gaitrix::ValueConstant& value = values.m_ValueArray[i];
+        GenericBinding binding;
+        if (value.m_TypeID == position || value.m_TypeID == rotation || value.m_TypeID == scale)
+        {
+            binding.path = value.m_ID;
+            binding.attribute = value.m_TypeID == position ? 1 : value.m_TypeID == rotation ? 2 : 3;
+            binding.classID = CLASS_Transform;
+            i += value.m_TypeID == rotation ? 4 : 3;
+        }
+        else
+        {
+            binding.attribute = value.m_ID;
+            binding.classID = CLASS_Animator;
+            i += 1;
+        }
+        if (bindings.size() == bindings.capacity())
+            bindings.reserve(std::max<size_t>(1, bindings.capacity() * 2));
+        bindings.push_back(binding);
+    }
+}
+
+template <class TransferFunction> void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
+{
+    const bool leaveOut = m_Compressed && (transfer.GetFlags() & kLeaveOutCompressedCurves) != 0;
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (m_Compressed)
+        {
+            QuaternionCurves dropped;
+            transfer.Transfer(dropped, "m_RotationCurves", kHideInEditorMask);
+        }
+        else
+            transfer.Transfer(m_RotationCurves, "m_RotationCurves", kHideInEditorMask);
+        if (leaveOut)
+        {
+            m_RotationCurves.clear();
+            return;
+        }
+        CompressedQuaternionCurves compressed;
+        transfer.Transfer(compressed, "m_CompressedRotationCurves", kHideInEditorMask);
+        bool found = true;
+        if constexpr (TransferFunction::IsSafeBinaryRead())
+            found = transfer.DidReadLastProperty();
+        if (m_Compressed && found)
+            DecompressCurves(compressed);
+    }
+    else
+    {
+        QuaternionCurves noCurves;
+        transfer.Transfer(m_Compressed ? noCurves : m_RotationCurves, "m_RotationCurves", kHideInEditorMask);
+        if (leaveOut)
+            return;
+        CompressedQuaternionCurves compressed;
+        if constexpr (TransferFunction::IsWriting())
+        {
+            if (m_Compressed)
+                CompressCurves(compressed);
+        }
+        transfer.Transfer(compressed, "m_CompressedRotationCurves", kHideInEditorMask);
+    }
+}
+
+template <class TransferFunction> void AnimationClip::TransferMuscleClipAndBindings(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsReading())
+    {
+        // A refused blob (logged) leaves the clip a default one.
+        TransferMuscleClip(m_MuscleClip, m_MuscleClipSize, m_Allocator, transfer);
+        EnsureMuscleClip();
+    }
+    else
+        TransferMuscleClip(m_MuscleClip, m_MuscleClipSize, m_Allocator, transfer);
+    transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+}
+
 template <class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)
 {
     Motion::Transfer(transfer);
+    transfer.SetVersion(6);
+    transfer.Transfer(m_Legacy, "m_Legacy");
+    transfer.Transfer(m_Compressed, "m_Compressed", kNotAnimatable);
+    transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", kNotAnimatable);
+    transfer.Align();
+    TransferRotationCurves(transfer);
+    transfer.Transfer(m_PositionCurves, "m_PositionCurves", kHideInEditorMask);
+    transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", kHideInEditorMask);
+    transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHideInEditorMask);
+    transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", kHideInEditorMask);
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+    transfer.Transfer(m_Bounds, "m_Bounds");
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+    {
+        if (transfer.IsVersionSmallerOrEqual(4) && !IsHumanMotion())
+            RenameOldRootMotionCurves();
+        if (transfer.IsVersionSmallerOrEqual(5))
+        {
+            int animationType = 1;
+            transfer.Transfer(animationType, "m_AnimationType");
+            m_Legacy = animationType == 1;
+        }
+    }
+    TransferMuscleClipAndBindings(transfer);
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+        AppendBindingsFromValueConstants();
+    transfer.Transfer(m_Events, "m_Events", kHideInEditorMask);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)

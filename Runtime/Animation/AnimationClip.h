@@ -15,6 +15,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/CompressedAnimationCurve.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/gaitrix/generic/Memory.h"
 
@@ -38,20 +39,48 @@ struct AnimationClipBindingConstant
 {
     dynamic_array<GenericBinding> genericBindings{kMemDynamicArray};
     dynamic_array<PPtr<Object>> pptrCurveMapping{kMemDynamicArray};
+
+    static const char* GetTypeString() { return "AnimationClipBindingConstant"; }
+    static constexpr size_t MinimumStreamedSize() { return 8; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(genericBindings, "genericBindings");
+        transfer.Transfer(pptrCurveMapping, "pptrCurveMapping");
+    }
 };
 } // namespace Animation
 } // namespace OrvikEngine
 
+// The stored curve records: the curve first, then what it animates. The
+// minimum sizes bound a stored count by the bytes left.
 struct QuaternionCurve
 {
     OrvikStr path;
     AnimationCurveQuat curve;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr size_t MinimumStreamedSize() { return 16; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
 };
 
 struct Vector3Curve
 {
     OrvikStr path;
     AnimationCurveVec3 curve;
+
+    static const char* GetTypeString() { return "Vector3Curve"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr size_t MinimumStreamedSize() { return 16; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
 };
 
 struct FloatCurve
@@ -62,12 +91,31 @@ struct FloatCurve
     // The script class when classID is 114.
     PPtr<MonoScript> script;
     AnimationCurve curve;
+
+    static const char* GetTypeString() { return "FloatCurve"; }
+    static constexpr size_t MinimumStreamedSize() { return 36; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(path, "path");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(script, "script");
+    }
 };
 
 struct PPtrKeyframe
 {
     float time = 0.0f;
     PPtr<Object> value;
+
+    static const char* GetTypeString() { return "PPtrKeyframe"; }
+    static constexpr size_t MinimumStreamedSize() { return 16; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+    }
 };
 
 struct PPtrCurve
@@ -77,6 +125,17 @@ struct PPtrCurve
     int classID = 0;
     PPtr<MonoScript> script;
     dynamic_array<PPtrKeyframe> curve;
+
+    static const char* GetTypeString() { return "PPtrCurve"; }
+    static constexpr size_t MinimumStreamedSize() { return 28; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(path, "path");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(script, "script");
+    }
 };
 
 // Filled by GetStats, in this order.
@@ -104,6 +163,7 @@ public:
     typedef CurveVector<FloatCurve> FloatCurves;
     typedef CurveVector<PPtrCurve> PPtrCurves;
     typedef CurveVector<AnimationEvent> Events;
+    typedef CurveVector<CompressedAnimationCurve> CompressedQuaternionCurves;
     typedef List<AnimationState> AnimationStateList;
     // Told of every change of a clip (null when the clip is going away),
     // with the legacy states playing it.
@@ -140,6 +200,25 @@ public:
     void AddPositionCurve(const AnimationCurveVec3& curve, const OrvikStr& path);
     void AddScaleCurve(const AnimationCurveVec3& curve, const OrvikStr& path);
     void AddFloatCurve(const AnimationCurve& curve, const OrvikStr& path, int classID, const OrvikStr& attribute);
+
+    // Events, kept sorted by time. Both setters tell the users, forget the
+    // range and call the modified-clip callback.
+    bool HasAnimationEvents() const { return !m_Events.empty(); }
+    void SetRuntimeEvents(const AnimationEvent* events, size_t count);
+    // Goes before every event of an equal time.
+    void AddRuntimeEvent(const AnimationEvent& event);
+    // Calls the events passed on the way from previousTime to currentTime on
+    // the component's game object (wrapping past the end, or past the start
+    // when backward); a call may change the list, which is read again after
+    // each.
+    void FireAnimationEvents(float previousTime, float currentTime, Orvik::Component& component, AnimatorStateInfo* stateInfo,
+                             AnimatorClipInfo* clipInfo, bool includePreviousTime, bool backward);
+
+    // The rotation curves in their stored compressed form, and back (the
+    // rotation curves become exactly the list's). Neither tells users nor
+    // forgets the range: the readers that call them load the clip next.
+    void CompressCurves(CompressedQuaternionCurves& compressed);
+    void DecompressCurves(const CompressedQuaternionCurves& compressed);
 
     // The muscle clip when there is one with a non-zero size, else null.
     gaitrix::animation::ClipMuscleConstant* GetRuntimeAsset();
@@ -187,6 +266,12 @@ public:
 
 private:
     void CallDidModifyClip(AnimationClip* clip);
+    template <class TransferFunction> void TransferRotationCurves(TransferFunction& transfer);
+    template <class TransferFunction> void TransferMuscleClipAndBindings(TransferFunction& transfer);
+    // Old data: curves of the root motion renamed, the animation type.
+    void RenameOldRootMotionCurves();
+    void AppendBindingsFromValueConstants();
+    void EnsureMuscleClip();
 };
 
 extern AnimationClip::DidModifyClipCallback* gDidModifyClipCallback;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/PPtr.h"
 
 class Object;
 class IAnimationBinding;
@@ -28,6 +29,21 @@ struct GenericBinding
     // 0, or the custom binding slot that resolves the property.
     uint8_t customType = 0;
     uint8_t isPPtrCurve = 0;
+
+    // Stored as 24 bytes: the script as an object reference.
+    static const char* GetTypeString() { return "GenericBinding"; }
+    static constexpr size_t MinimumStreamedSize() { return 24; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        PPtr<Object> scriptReference(script);
+        transfer.Transfer(scriptReference, "script");
+        script = scriptReference.GetInstanceID();
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(customType, "customType");
+        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+    }
 };
 
 // A binding resolved against one object; zero means unbound.

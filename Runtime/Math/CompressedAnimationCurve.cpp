@@ -46,3 +46,82 @@ bool CompressedAnimationCurve::DecompressTimeKeys(AnimationCurveQuat& curve) con
     curve.InvalidateCache();
     return true;
 }
+
+void CompressedAnimationCurve::CompressQuatCurve(const AnimationCurveQuat& curve, const OrvikStr& path)
+{
+    const int count = curve.GetKeyCount();
+    CompressTimeKeys(curve);
+
+    dynamic_array<Quaternionf> values(kMemTempAlloc);
+    values.resize_uninitialized(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        values[i] = curve.GetKey(i).value;
+    m_Values.PackQuats(values.data(), count);
+
+    // In-slopes of every key, then out-slopes; the second half only when some
+    // key's slopes differ.
+    dynamic_array<float> slopes(kMemTempAlloc);
+    slopes.resize_uninitialized(size_t(count) * 8);
+    bool same = true;
+    for (int i = 0; i < count; ++i)
+    {
+        const Quaternionf& in = curve.GetKey(i).inSlope;
+        const Quaternionf& out = curve.GetKey(i).outSlope;
+        const float inValues[4] = {in.x, in.y, in.z, in.w};
+        const float outValues[4] = {out.x, out.y, out.z, out.w};
+        for (int c = 0; c < 4; ++c)
+        {
+            slopes[size_t(i) * 4 + c] = inValues[c];
+            slopes[size_t(count + i) * 4 + c] = outValues[c];
+            same = same && inValues[c] == outValues[c];
+        }
+    }
+    const int slopeCount = same ? count * 4 : count * 8;
+    m_Slopes.PackFloats(slopes.data(), 1, sizeof(float), slopeCount, 6, false);
+
+    m_PreInfinity = curve.GetPreInfinity();
+    m_PostInfinity = curve.GetPostInfinity();
+    m_Path = path;
+}
+
+bool CompressedAnimationCurve::DecompressQuatCurve(AnimationCurveQuat& curve, OrvikStr& path) const
+{
+    AnimationCurveQuat::KeyframeContainer& keys = curve.GetKeys();
+    // Every count is checked against the others and the bytes before the key
+    // array is sized, so a damaged record allocates nothing.
+    const uint64_t count = m_Times.Count();
+    const uint64_t slopeCount = m_Slopes.Count();
+    bool ok = m_Times.IsConsistent() && count <= kMaxCompressedKeys;
+    ok = ok && m_Values.Count() == count && m_Values.m_Data.size() >= count * 4;
+    ok = ok && (slopeCount == count * 4 || slopeCount == count * 8) && m_Slopes.IsConsistent();
+    ok = ok && DecompressTimeKeys(curve);
+    if (ok && count > 0)
+    {
+        dynamic_array<Quaternionf> values(kMemTempAlloc);
+        values.resize_uninitialized(count);
+        dynamic_array<float> slopes(kMemTempAlloc);
+        slopes.resize_uninitialized(slopeCount);
+        ok = m_Values.UnpackQuats(values.data()) && m_Slopes.UnpackFloats(slopes.data(), 1, sizeof(float), 0, -1);
+        if (ok)
+        {
+            const size_t outBase = slopeCount == count * 8 ? count * 4 : 0;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const float* in = slopes.data() + i * 4;
+                const float* out = slopes.data() + outBase + i * 4;
+                keys[i].value = values[i];
+                keys[i].inSlope = Quaternionf(in[0], in[1], in[2], in[3]);
+                keys[i].outSlope = Quaternionf(out[0], out[1], out[2], out[3]);
+            }
+        }
+    }
+    if (!ok)
+    {
+        keys.clear_dealloc();
+        curve.InvalidateCache();
+    }
+    curve.SetPreInfinity(m_PreInfinity);
+    curve.SetPostInfinity(m_PostInfinity);
+    path = m_Path;
+    return ok;
+}

@@ -35,6 +35,9 @@ enum TransferInstructionFlags : uint32_t
     kThreadedSerialization = 0x800000,
     // Reading a built-in resource file.
     kIsBuiltinResourcesFile = 0x1000000,
+    // Compressed animation clips are stored without their compressed
+    // rotation curves.
+    kLeaveOutCompressedCurves = 0x2000000,
     // The build target supports relocatable blobs.
     kBlobifyData = 0x4000000,
 };

@@ -8,6 +8,7 @@
 //     static constexpr bool MightContainPPtr()
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <set>
@@ -40,8 +41,15 @@ template <class T, class Enable = void> struct SerializeTraits
         else
             return true;
     }
-    // A lower bound of the bytes one value takes in a stream (0: unknown).
-    static constexpr size_t MinimumStreamedSize() { return AllowTransferOptimization() ? sizeof(T) : 0; }
+    // A lower bound of the bytes one value takes in a stream (0: unknown); a
+    // record may state its own.
+    static constexpr size_t MinimumStreamedSize()
+    {
+        if constexpr (requires { T::MinimumStreamedSize(); })
+            return T::MinimumStreamedSize();
+        else
+            return AllowTransferOptimization() ? sizeof(T) : 0;
+    }
     template <class TransferFunction> static void Transfer(value_type& data, TransferFunction& transfer) { data.Transfer(transfer); }
 };
 
@@ -221,8 +229,30 @@ template <class First, class Second> struct SerializeTraits<std::pair<First, Sec
 };
 
 // Container helpers the visitors share.
+// Resizes a vector read from data to exactly `size` elements of capacity:
+// the kept elements move over, new ones are default-constructed.
+template <class Vector> void resize_trimmed(Vector& v, size_t size)
+{
+    if (v.size() == size && v.capacity() == size)
+        return;
+    Vector trimmed(v.get_allocator());
+    trimmed.reserve(size);
+    const size_t kept = std::min(size, v.size());
+    for (size_t i = 0; i < kept; ++i)
+        trimmed.push_back(std::move(v[i]));
+    trimmed.resize(size);
+    v.swap(trimmed);
+}
+
 namespace SerializeContainer
 {
+template <class C> struct IsStdVector : std::false_type
+{
+};
+template <class T, class A> struct IsStdVector<std::vector<T, A>> : std::true_type
+{
+};
+
 template <class C> struct IsDynamicArray : std::false_type
 {
 };
@@ -300,7 +330,10 @@ template <class C> void Resize(C& c, size_t size, MemLabelId label, bool willOve
     {
         (void)label;
         (void)willOverwrite;
-        c.resize(size);
+        if constexpr (IsStdVector<C>::value)
+            resize_trimmed(c, size);
+        else
+            c.resize(size);
     }
 }
 } // namespace SerializeContainer

@@ -12,6 +12,7 @@ Usage: golden_writer.py <output folder>
        golden_writer.py --muscleclips <output folder>   (a muscle clip blob with its size field)
        golden_writer.py --controllers <output folder>   (a controller constant with its size field)
        golden_writer.py --avatars <output folder>   (avatar constants with their size field and type trees)
+       golden_writer.py --clips <output folder>   (animation clips of the current layout, compressed and not)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -998,6 +999,112 @@ def muscle_clip_record(e):
     return bytes(r.out)
 
 
+# An animation clip of the current layout (version 6): one curve of every
+# kind, the golden muscle clip, a binding, a reference mapping and two events.
+# The compressed form holds its one rotation key, the identity at time 0 with
+# flat slopes, as the packed record: a zero time of zero bits, the identity's
+# four bytes fb f7 df 7f, and four equal slopes of zero bits.
+INTERNAL_CLAMP, INTERNAL_REPEAT = 2, 1
+
+
+def put_curve_modes(r):
+    r.put("ii", INTERNAL_CLAMP, INTERNAL_REPEAT)
+
+
+def put_pptr(r, instance_id):
+    r.put("iq", instance_id, 0)
+
+
+def clip_record(e, compressed):
+    r = Record(e)
+    r.string("GoldenClip")
+    r.put("BBB", 0, 1 if compressed else 0, 1)
+    r.align()
+    if compressed:
+        r.put("i", 0)
+        r.put("i", 1)
+        r.string("hips/spine")
+        r.put("I", 1)
+        r.byte_array(b"")
+        r.put("B", 0)
+        r.align()
+        r.put("I", 1)
+        r.byte_array(bytes([0xFB, 0xF7, 0xDF, 0x7F]))
+        r.align()
+        r.float_vector((4, 0.0, 0.0, b"", 0))
+        r.put("ii", 8, 2)
+    else:
+        r.put("i", 1)
+        r.put("i", 2)
+        r.put("f4f4f4f", 0.0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0)
+        r.put("f4f4f4f", 1.0, 0, 0.6, 0, 0.8, 0, 0.5, 0, 0, 0, 0.5, 0, 0)
+        put_curve_modes(r)
+        r.string("hips/spine")
+        r.put("i", 0)
+    # Position curve, then no scale curves.
+    r.put("i", 1)
+    r.put("i", 1)
+    r.put("f3f3f3f", 0.5, 1, 2, 3, 0, 0, 0, 0, 0, 0)
+    put_curve_modes(r)
+    r.string("hips")
+    r.put("i", 0)
+    # Float curve on a light's intensity.
+    r.put("i", 1)
+    r.put("i", 2)
+    r.put("4f", 0.0, 1.0, 0, 2.0)
+    r.put("4f", 2.0, 5.0, 2.0, 0)
+    put_curve_modes(r)
+    r.string("m_Intensity")
+    r.string("lamp")
+    r.put("i", 108)
+    put_pptr(r, 0)
+    # Object-reference curve: two keys.
+    r.put("i", 1)
+    r.put("i", 2)
+    r.put("f", 0.0)
+    put_pptr(r, 77)
+    r.put("f", 1.5)
+    put_pptr(r, 0)
+    r.string("m_Sprite")
+    r.string("")
+    r.put("i", 212)
+    put_pptr(r, 0)
+    r.put("fi", 24.0, 2)
+    r.put("6f", 0, 1, 0, 0.5, 1, 0.5)
+    r.out += muscle_clip_record(e)
+    # Bindings: a rotation and a muscle; the reference mapping.
+    r.put("i", 2)
+    r.put("II", 0x1234ABCD, 2)
+    put_pptr(r, 0)
+    r.put("HBB", 4, 0, 0)
+    r.put("II", 0, 40)
+    put_pptr(r, 0)
+    r.put("HBB", 95, 8, 0)
+    r.put("i", 1)
+    put_pptr(r, 77)
+    # Events.
+    r.put("i", 2)
+    r.put("f", 0.25)
+    r.string("Footstep")
+    r.string("left")
+    put_pptr(r, 0)
+    r.put("fii", 0.5, 3, 1)
+    r.put("f", 1.75)
+    r.string("Land")
+    r.string("")
+    put_pptr(r, 77)
+    r.put("fii", 0.0, 0, 0)
+    return bytes(r.out)
+
+
+def write_clip_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    for suffix, e in (("le", "<"), ("be", ">")):
+        for kind, compressed in (("plain", False), ("compressed", True)):
+            with open(os.path.join(folder, "golden_clip_%s_%s.bin" % (kind, suffix)), "wb") as out:
+                out.write(clip_record(e, compressed))
+
+
 def write_muscle_clip_goldens(folder):
     os.makedirs(folder, exist_ok=True)
     for suffix, e in (("le", "<"), ("be", ">")):
@@ -1573,6 +1680,9 @@ def main():
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--muscleclips":
         write_muscle_clip_goldens(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--clips":
+        write_clip_goldens(sys.argv[2])
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--controllers":
         write_controller_goldens(sys.argv[2])

@@ -24,6 +24,13 @@ using OrvikEngine::Animation::GenericBinding;
 
 namespace
 {
+AnimationEvent EventAt(float time)
+{
+    AnimationEvent event;
+    event.time = time;
+    return event;
+}
+
 // A user of motions, as an animator is: counts the changes it hears of.
 const int kClipUserClassID = 22;
 
@@ -158,13 +165,13 @@ TEST_F(AnimationClipTest, TheRangeCoversCurvesObjectReferencesAndEvents)
     EXPECT_FLOAT_EQ(references->GetRange().second, 2.0f + 1.0f / 30.0f);
 
     AnimationClip* events = Make<AnimationClip>(CLASS_AnimationClip);
-    events->m_Events.push_back(AnimationEvent{3.0f});
+    events->m_Events.push_back(EventAt(3.0f));
     EXPECT_EQ(events->GetRange(), std::make_pair(3.0f, 3.0f));
 
     AnimationClip* mixed = Make<AnimationClip>(CLASS_AnimationClip);
     mixed->AddFloatCurve(Line(1, 2), "a", CLASS_Transform, "m_IsActive");
     mixed->AddPositionCurve(AnimationCurveVec3(), "empty");
-    mixed->m_Events.push_back(AnimationEvent{4.0f});
+    mixed->m_Events.push_back(EventAt(4.0f));
     EXPECT_EQ(mixed->GetRange(), std::make_pair(1.0f, 4.0f));
     // A rate of 0 from bad data adds no frame, not an endless one.
     references->SetSampleRate(0.0f);

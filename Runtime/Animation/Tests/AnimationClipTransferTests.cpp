@@ -1,0 +1,540 @@
+// The clip's stored form: the rotation lists under the compression rules and
+// the leave-out flag, record sizes and alignment, both byte orders, the type
+// tree, object references, and the upgrades of older layouts read through
+// their type trees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/MuscleClipTransfer.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/gaitrix/animation/MuscleClip.h"
+#include "Runtime/gaitrix/generic/Keywords.h"
+#include "Runtime/gaitrix/generic/ValueArray.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
+#include "Testing/TransferTestSupport.h"
+
+using OrvikEngine::Animation::GenericBinding;
+
+namespace
+{
+template <bool kSwap = false> dynamic_array<UInt8> WriteClip(AnimationClip& clip, TransferInstructionFlags flags)
+{
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    MemoryCacheWriter memory(bytes);
+    StreamedBinaryWrite<kSwap> write;
+    write.Init(flags, BuildTargetSelection::NoTarget());
+    write.GetCachedWriter().InitWrite(memory);
+    clip.VirtualRedirectTransfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+template <bool kSwap = false> void ReadClip(AnimationClip& clip, const dynamic_array<UInt8>& bytes, TransferInstructionFlags flags)
+{
+    MemoryCacheReader memory(bytes);
+    StreamedBinaryRead<kSwap> read;
+    CachedReader& reader = read.Init(flags);
+    reader.InitRead(memory, 0, bytes.size());
+    clip.VirtualRedirectTransfer(read);
+    reader.End();
+}
+
+UInt32 ReadU32(const dynamic_array<UInt8>& bytes, size_t at)
+{
+    UInt32 value;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+TypeTreeIterator Child(TypeTreeIterator parent, const char* name)
+{
+    for (TypeTreeIterator i = parent.Children(); !i.IsNull(); i = i.Next())
+        if (std::strcmp(i.Name(), name) == 0)
+            return i;
+    return TypeTreeIterator();
+}
+
+// Records the references a remapping visits and moves each by 100.
+struct RecordingFunctor : InstanceIDFunctor
+{
+    int GenerateInstanceID(int instanceID, TransferMetaFlags) override
+    {
+        seen.push_back(instanceID);
+        return instanceID + 100;
+    }
+    std::vector<int> seen;
+};
+
+class AnimationClipTransferTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : made)
+            DestroySingleObject(object);
+    }
+    AnimationClip& NewClip(const char* name = "Walk")
+    {
+        AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(CLASS_AnimationClip, 0, kMemBaseObject, kCreateRegistered));
+        clip->SetName(name);
+        made.push_back(clip);
+        return *clip;
+    }
+    // A clip with one curve of every kind, an event and a binding.
+    AnimationClip& FullClip()
+    {
+        AnimationClip& clip = NewClip();
+        QuaternionCurve rotation;
+        rotation.path = "arm";
+        rotation.curve.AddKey(KeyframeTpl<Quaternionf>(0, Quaternionf(0, 0, 0, 1)));
+        rotation.curve.AddKey(KeyframeTpl<Quaternionf>(0.5f, Quaternionf(0, 0.6f, 0, 0.8f)));
+        clip.m_RotationCurves.push_back(rotation);
+        Vector3Curve position;
+        position.path = "arm";
+        position.curve.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(1, 2, 3)));
+        clip.m_PositionCurves.push_back(position);
+        FloatCurve value;
+        value.path = "arm";
+        value.attribute = "m_Intensity";
+        value.classID = 108;
+        value.curve.AddKey(KeyframeTpl<float>(0.25f, 4));
+        clip.m_FloatCurves.push_back(value);
+        PPtrCurve swap;
+        swap.path = "";
+        swap.attribute = "m_Sprite";
+        swap.classID = 212;
+        swap.curve.push_back(PPtrKeyframe{0.75f, PPtr<Object>(&clip)});
+        clip.m_PPtrCurves.push_back(swap);
+        AnimationEvent event;
+        event.time = 0.5f;
+        event.functionName = "Step";
+        event.intParameter = 3;
+        clip.m_Events.push_back(event);
+        GenericBinding binding;
+        binding.path = 7;
+        binding.attribute = 2;
+        binding.classID = 4;
+        clip.m_ClipBindingConstant.genericBindings.push_back(binding);
+        clip.m_SampleRate = 30;
+        clip.m_WrapMode = 2;
+        return clip;
+    }
+
+    std::vector<Object*> made;
+};
+
+TEST_F(AnimationClipTransferTest, ThreeBoolsAlignAndTheRotationListsFollowTheCompressionFlag)
+{
+    AnimationClip& clip = NewClip("Walks");
+    clip.m_Legacy = true;
+    dynamic_array<UInt8> bytes = WriteClip(clip, kNoTransferInstructionFlags);
+    // "Walks": 4 + 5 bytes, 3 of padding; the bools and one zero byte.
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(ReadU32(bytes, 0), 5u);
+    EXPECT_EQ(bytes[9] | bytes[10] | bytes[11], 0);
+    EXPECT_EQ(bytes[12], 1);
+    EXPECT_EQ(bytes[13], 0);
+    EXPECT_EQ(bytes[14], 1);
+    EXPECT_EQ(bytes[15], 0);
+    // No rotation curves, then an empty compressed list.
+    EXPECT_EQ(ReadU32(bytes, 16), 0u);
+    EXPECT_EQ(ReadU32(bytes, 20), 0u);
+
+    AnimationClip& full = FullClip();
+    full.m_Compressed = true;
+    bytes = WriteClip(full, kNoTransferInstructionFlags);
+    // The compressed clip stores no plain rotation curves, then one record
+    // whose path leads ("Walk" needs no padding).
+    EXPECT_EQ(ReadU32(bytes, 12), 0u);
+    EXPECT_EQ(ReadU32(bytes, 16), 1u);
+    EXPECT_EQ(ReadU32(bytes, 20), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 24, 3), "arm");
+
+    AnimationClip& back = NewClip();
+    ReadClip(back, bytes, kNoTransferInstructionFlags);
+    ASSERT_EQ(back.m_RotationCurves.size(), 1u);
+    EXPECT_EQ(back.m_RotationCurves[0].path, "arm");
+    EXPECT_NEAR(back.m_RotationCurves[0].curve.GetKey(1).value.y, 0.6f, 0.003f);
+    EXPECT_EQ(back.m_RotationCurves[0].curve.GetKey(1).time, 0.5f);
+}
+
+TEST_F(AnimationClipTransferTest, TheLeaveOutFlagDropsTheCompressedField)
+{
+    AnimationClip& clip = FullClip();
+    clip.m_Compressed = true;
+    const dynamic_array<UInt8> full = WriteClip(clip, kNoTransferInstructionFlags);
+    const dynamic_array<UInt8> without = WriteClip(clip, kLeaveOutCompressedCurves);
+    EXPECT_LT(without.size(), full.size());
+    // Only the field differs: the bytes after the empty rotation list are
+    // those after the compressed list.
+    AnimationClip& back = NewClip();
+    back.m_RotationCurves = clip.m_RotationCurves;
+    ReadClip(back, without, kLeaveOutCompressedCurves);
+    EXPECT_TRUE(back.m_Compressed);
+    EXPECT_TRUE(back.m_RotationCurves.empty());
+    ASSERT_EQ(back.m_PositionCurves.size(), 1u);
+    EXPECT_EQ(back.m_Events.size(), 1u);
+
+    TypeTree tree;
+    ProxyTransfer proxy(tree, kLeaveOutCompressedCurves, &clip, 0);
+    clip.VirtualRedirectTransfer(proxy);
+    EXPECT_TRUE(Child(tree.Root(), "m_CompressedRotationCurves").IsNull());
+    EXPECT_FALSE(Child(tree.Root(), "m_RotationCurves").IsNull());
+}
+
+TEST_F(AnimationClipTransferTest, RecordsTakeTheirStoredSizes)
+{
+    AnimationClip& clip = FullClip();
+    const size_t base = WriteClip(clip, kNoTransferInstructionFlags).size();
+    clip.m_ClipBindingConstant.genericBindings.push_back(GenericBinding());
+    const size_t withBinding = WriteClip(clip, kNoTransferInstructionFlags).size();
+    clip.m_PPtrCurves[0].curve.push_back(PPtrKeyframe{1.0f, PPtr<Object>()});
+    const size_t withKey = WriteClip(clip, kNoTransferInstructionFlags).size();
+    clip.m_RotationCurves[0].curve.AddKey(KeyframeTpl<Quaternionf>(2, Quaternionf(0, 0, 0, 1)));
+    const size_t withRotationKey = WriteClip(clip, kNoTransferInstructionFlags).size();
+    EXPECT_EQ(withBinding - base, 24u);
+    EXPECT_EQ(withKey - withBinding, 16u);
+    EXPECT_EQ(withRotationKey - withKey, 52u);
+}
+
+TEST_F(AnimationClipTransferTest, BothByteOrdersReadBackEveryField)
+{
+    AnimationClip& clip = FullClip();
+    const dynamic_array<UInt8> native = WriteClip(clip, kNoTransferInstructionFlags);
+    const dynamic_array<UInt8> swapped = WriteClip<true>(clip, kNoTransferInstructionFlags);
+    EXPECT_EQ(native.size(), swapped.size());
+    for (int order = 0; order < 2; ++order)
+    {
+        AnimationClip& back = NewClip();
+        if (order == 0)
+            ReadClip(back, native, kNoTransferInstructionFlags);
+        else
+            ReadClip<true>(back, swapped, kNoTransferInstructionFlags);
+        ASSERT_EQ(back.m_RotationCurves.size(), 1u);
+        EXPECT_EQ(back.m_RotationCurves[0].curve.GetKey(1).value, Quaternionf(0, 0.6f, 0, 0.8f));
+        ASSERT_EQ(back.m_PositionCurves.size(), 1u);
+        EXPECT_EQ(back.m_PositionCurves[0].curve.GetKey(0).value, Vector3f(1, 2, 3));
+        ASSERT_EQ(back.m_FloatCurves.size(), 1u);
+        EXPECT_EQ(back.m_FloatCurves[0].attribute, "m_Intensity");
+        EXPECT_EQ(back.m_FloatCurves[0].classID, 108);
+        EXPECT_EQ(back.m_FloatCurves[0].curve.Evaluate(0.25f), 4.0f);
+        ASSERT_EQ(back.m_PPtrCurves.size(), 1u);
+        EXPECT_EQ(back.m_PPtrCurves[0].curve[0].value.GetInstanceID(), clip.GetInstanceID());
+        EXPECT_EQ(back.m_SampleRate, 30.0f);
+        EXPECT_EQ(back.m_WrapMode, 2);
+        ASSERT_EQ(back.m_Events.size(), 1u);
+        EXPECT_EQ(back.m_Events[0].functionName, "Step");
+        EXPECT_EQ(back.m_Events[0].intParameter, 3);
+        ASSERT_EQ(back.m_ClipBindingConstant.genericBindings.size(), 1u);
+        EXPECT_EQ(back.m_ClipBindingConstant.genericBindings[0].path, 7u);
+        EXPECT_EQ(back.m_ClipBindingConstant.genericBindings[0].classID, 4);
+        // A clip written without a muscle clip stores a default one.
+        EXPECT_NE(back.m_MuscleClip, nullptr);
+        EXPECT_EQ(back.m_FloatCurves.capacity(), 1u);
+    }
+    // The writer gave the source clip its default muscle clip too.
+    EXPECT_NE(clip.m_MuscleClip, nullptr);
+}
+
+TEST_F(AnimationClipTransferTest, TheTypeTreeCarriesVersionsAndFlags)
+{
+    AnimationClip& clip = FullClip();
+    TypeTree tree;
+    GenerateObjectTree(clip, tree);
+    const TypeTreeIterator root = tree.Root();
+    EXPECT_STREQ(root.Name(), "Base");
+    EXPECT_STREQ(root.Type(), "AnimationClip");
+    EXPECT_EQ(root.GetNode()->m_Version, 6);
+    EXPECT_EQ(root.GetNode()->m_MetaFlag, 0x8000u);
+    EXPECT_EQ(Child(root, "m_UseHighQualityCurve").GetNode()->m_MetaFlag, 0x4010u);
+    EXPECT_EQ(Child(root, "m_Compressed").GetNode()->m_MetaFlag, 0x10u);
+    EXPECT_EQ(Child(root, "m_MuscleClip").GetNode()->m_Version, 2);
+    EXPECT_EQ(Child(root, "m_FloatCurves").GetNode()->m_MetaFlag & 1u, 1u);
+}
+
+TEST_F(AnimationClipTransferTest, RemappingVisitsEveryObjectReference)
+{
+    AnimationClip& clip = FullClip();
+    clip.m_FloatCurves[0].script = PPtr<MonoScript>(11);
+    clip.m_ClipBindingConstant.genericBindings[0].script = 12;
+    clip.m_ClipBindingConstant.pptrCurveMapping.push_back(PPtr<Object>(13));
+    clip.m_Events[0].objectReferenceParameter = PPtr<Object>(14);
+    clip.m_PPtrCurves[0].script = PPtr<MonoScript>(15);
+    clip.m_PPtrCurves[0].curve[0].value = PPtr<Object>(16);
+    RecordingFunctor functor;
+    RemapPPtrTransfer remap(kNoTransferInstructionFlags, true);
+    remap.SetGenerateIDFunctor(&functor);
+    clip.VirtualRedirectTransfer(remap);
+    std::vector<int> seen = functor.seen;
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int>{11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(clip.m_ClipBindingConstant.genericBindings[0].script, 112);
+    EXPECT_EQ(clip.m_Events[0].objectReferenceParameter.GetInstanceID(), 114);
+}
+} // namespace
+
+namespace
+{
+// A clip as older layouts stored it: the version, an optional animation type
+// and compressed list, the compression flag under either name, and a muscle
+// clip whose value constants name its curves.
+struct OldClip
+{
+    int version = 4;
+    OrvikStr name = "Old";
+    bool storeLegacy = false, legacy = false;
+    bool storeAnimationType = false;
+    int animationType = 2;
+    bool compressed = false, oldCompressionName = false, storeCompressedList = true;
+    AnimationClip::QuaternionCurves rotations;
+    AnimationClip::CompressedQuaternionCurves compressedCurves;
+    AnimationClip::FloatCurves floats;
+    gaitrix::memory::ChainedAllocator chain{4096};
+    gaitrix::animation::ClipMuscleConstant* muscleClip = nullptr;
+    UInt32 muscleClipSize = 0;
+
+    static const char* GetTypeString() { return "AnimationClip"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(name, "m_Name");
+        if (storeLegacy)
+            transfer.Transfer(legacy, "m_Legacy");
+        transfer.Transfer(compressed, oldCompressionName ? "m_UseCompression" : "m_Compressed");
+        transfer.Align();
+        transfer.Transfer(rotations, "m_RotationCurves");
+        if (storeCompressedList)
+            transfer.Transfer(compressedCurves, "m_CompressedRotationCurves");
+        transfer.Transfer(floats, "m_FloatCurves");
+        if (storeAnimationType)
+            transfer.Transfer(animationType, "m_AnimationType");
+        if (muscleClip != nullptr)
+            TransferMuscleClip(muscleClip, muscleClipSize, chain, transfer);
+    }
+
+    void AddFloat(const char* attribute, int classID)
+    {
+        FloatCurve curve;
+        curve.attribute = attribute;
+        curve.classID = classID;
+        curve.curve.AddKey(KeyframeTpl<float>(0, 1));
+        floats.push_back(curve);
+    }
+};
+
+AnimationClip& ReadOld(OldClip& old, AnimationClip& clip)
+{
+    AnimationClip::InitializeClass();
+    TypeTree tree;
+    GenerateTree(old, tree);
+    const dynamic_array<UInt8> bytes = WriteToBytes(old);
+    SafeReadObjectFromBytes(clip, tree, bytes);
+    return clip;
+}
+} // namespace
+
+TEST_F(AnimationClipTransferTest, OldRootMotionCurvesAreRenamedUnlessTheClipIsHuman)
+{
+    gaitrix::animation::InitializeMuscleClipTables();
+    const struct
+    {
+        int version;
+        bool human;
+        int classID;
+        const char* expected;
+    } cases[] = {
+        {4, false, 95, "RootQ.w"},
+        {4, true, 95, "MotionQ.w"},
+        {4, false, 108, "MotionQ.w"},
+        {6, false, 95, "MotionQ.w"},
+    };
+    for (const auto& c : cases)
+    {
+        OldClip old;
+        old.version = c.version;
+        old.AddFloat("MotionQ.w", c.classID);
+        if (c.human)
+            old.AddFloat("LeftHand.Thumb.1 Stretched", 95);
+        AnimationClip& clip = ReadOld(old, NewClip());
+        ASSERT_FALSE(clip.m_FloatCurves.empty());
+        EXPECT_EQ(clip.m_FloatCurves[0].attribute, c.expected) << c.version << " " << c.human << " " << c.classID;
+        // Every reader leaves a muscle clip.
+        EXPECT_NE(clip.m_MuscleClip, nullptr);
+    }
+}
+
+TEST_F(AnimationClipTransferTest, TheAnimationTypeOfOldDataSetsLegacy)
+{
+    const struct
+    {
+        int version;
+        bool storeType, storeLegacy, legacy;
+        bool expected;
+    } cases[] = {
+        {5, true, false, false, false}, // type 2
+        {5, false, false, false, true},
+        {6, false, true, false, false},
+        {6, false, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        OldClip old;
+        old.version = c.version;
+        old.storeAnimationType = c.storeType;
+        old.storeLegacy = c.storeLegacy;
+        old.legacy = c.legacy;
+        AnimationClip& clip = NewClip();
+        clip.m_Legacy = !c.expected;
+        ReadOld(old, clip);
+        EXPECT_EQ(clip.m_Legacy, c.expected) << c.version << " " << c.storeType;
+    }
+}
+
+TEST_F(AnimationClipTransferTest, TheOldCompressionNameAndAMissingCompressedListAreRead)
+{
+    OldClip old;
+    old.version = 6;
+    old.compressed = true;
+    old.oldCompressionName = true;
+    old.storeCompressedList = false;
+    AnimationClip& clip = NewClip();
+    QuaternionCurve kept;
+    kept.path = "kept";
+    clip.m_RotationCurves.push_back(kept);
+    ReadOld(old, clip);
+    EXPECT_TRUE(clip.m_Compressed);
+    ASSERT_EQ(clip.m_RotationCurves.size(), 1u);
+    EXPECT_EQ(clip.m_RotationCurves[0].path, "kept");
+}
+
+TEST_F(AnimationClipTransferTest, OldValueConstantsBecomeGenericBindings)
+{
+    using namespace gaitrix;
+    OldClip old;
+    old.version = 6;
+    animation::ClipMuscleConstant* constant =
+        new (old.chain.Allocate(sizeof(animation::ClipMuscleConstant), 16)) animation::ClipMuscleConstant();
+    animation::Clip* core = new (old.chain.Allocate(sizeof(animation::Clip), 16)) animation::Clip();
+    ValueArrayConstant* values = new (old.chain.Allocate(sizeof(ValueArrayConstant), 16)) ValueArrayConstant();
+    ValueConstant* entries = static_cast<ValueConstant*>(old.chain.Allocate(sizeof(ValueConstant) * 11, 16));
+    const eString kinds[] = {ePositionX,   ePositionY,   ePositionZ, eQuaternionX, eQuaternionY,
+                             eQuaternionZ, eQuaternionW, eScaleX,    eScaleY,      eScaleZ};
+    for (int i = 0; i < 11; ++i)
+    {
+        new (&entries[i]) ValueConstant();
+        entries[i].m_ID = i < 10 ? 500 + i : 900;
+        entries[i].m_TypeID = i < 10 ? CRCKey(kinds[i]) : 1234;
+    }
+    values->m_Count = 11;
+    values->m_ValueArray = entries;
+    core->m_Binding = values;
+    constant->m_Clip = core;
+    old.muscleClip = constant;
+    AnimationClip& clip = ReadOld(old, NewClip());
+    ASSERT_NE(clip.m_MuscleClip, nullptr);
+    const dynamic_array<GenericBinding>& bindings = clip.m_ClipBindingConstant.genericBindings;
+    ASSERT_EQ(bindings.size(), 4u);
+    const struct
+    {
+        UInt32 path, attribute;
+        int classID;
+    } expected[] = {{500, 1, 4}, {503, 2, 4}, {507, 3, 4}, {0, 900, 95}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(bindings[i].path, expected[i].path) << i;
+        EXPECT_EQ(bindings[i].attribute, expected[i].attribute) << i;
+        EXPECT_EQ(bindings[i].classID, expected[i].classID) << i;
+        EXPECT_EQ(bindings[i].script, 0);
+    }
+}
+
+TEST_F(AnimationClipTransferTest, AStoredCountBeyondTheDataIsRefusedBeforeAnyAllocation)
+{
+    AnimationClip& clip = FullClip();
+    dynamic_array<UInt8> bytes = WriteClip(clip, kNoTransferInstructionFlags);
+    ASSERT_EQ(ReadU32(bytes, 12), 1u);
+    const UInt32 huge = 0x08000000;
+    std::memcpy(bytes.data() + 12, &huge, 4);
+    AnimationClip& back = NewClip();
+    LogCapture log;
+    ReadClip(back, bytes, kNoTransferInstructionFlags);
+    EXPECT_FALSE(log.Errors().empty());
+    EXPECT_TRUE(back.m_RotationCurves.empty());
+    // The muscle clip the reader could not read is a default one.
+    EXPECT_NE(back.m_MuscleClip, nullptr);
+}
+
+namespace
+{
+dynamic_array<UInt8> GoldenClip(const char* name)
+{
+    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
+} // namespace
+
+// A second, independent writer's clips in both byte orders: both streamed
+// readers give the expected clip, and the engine's writer gives its bytes.
+TEST_F(AnimationClipTransferTest, TheGoldenClipsReadAsExpectedAndAreWrittenAlike)
+{
+    for (const char* kind : {"plain", "compressed"})
+    {
+        SCOPED_TRACE(kind);
+        const dynamic_array<UInt8> little = GoldenClip((std::string("golden_clip_") + kind + "_le.bin").c_str());
+        const dynamic_array<UInt8> big = GoldenClip((std::string("golden_clip_") + kind + "_be.bin").c_str());
+        ASSERT_FALSE(little.empty());
+        AnimationClip& fromLittle = NewClip();
+        AnimationClip& fromBig = NewClip();
+        LogCapture log;
+        ReadClip(fromLittle, little, kNoTransferInstructionFlags);
+        ReadClip<true>(fromBig, big, kNoTransferInstructionFlags);
+        EXPECT_TRUE(log.Errors().empty());
+        for (AnimationClip* clip : {&fromLittle, &fromBig})
+        {
+            EXPECT_STREQ(clip->GetName(), "GoldenClip");
+            EXPECT_EQ(clip->m_Compressed, std::string(kind) == "compressed");
+            ASSERT_EQ(clip->m_RotationCurves.size(), 1u);
+            EXPECT_EQ(clip->m_RotationCurves[0].path, "hips/spine");
+            EXPECT_NEAR(clip->m_RotationCurves[0].curve.GetKey(0).value.w, 1.0f, 1e-5f);
+            EXPECT_EQ(clip->m_RotationCurves[0].curve.GetPostInfinity(), kWrapModeRepeat);
+            ASSERT_EQ(clip->m_PositionCurves.size(), 1u);
+            EXPECT_EQ(clip->m_PositionCurves[0].curve.GetKey(0).value, Vector3f(1, 2, 3));
+            ASSERT_EQ(clip->m_FloatCurves.size(), 1u);
+            EXPECT_EQ(clip->m_FloatCurves[0].attribute, "m_Intensity");
+            EXPECT_EQ(clip->m_FloatCurves[0].path, "lamp");
+            EXPECT_EQ(clip->m_FloatCurves[0].curve.GetKey(1).value, 5.0f);
+            ASSERT_EQ(clip->m_PPtrCurves.size(), 1u);
+            ASSERT_EQ(clip->m_PPtrCurves[0].curve.size(), 2u);
+            EXPECT_EQ(clip->m_PPtrCurves[0].curve[0].value.GetInstanceID(), 77);
+            EXPECT_EQ(clip->m_PPtrCurves[0].curve[1].time, 1.5f);
+            EXPECT_EQ(clip->m_SampleRate, 24.0f);
+            EXPECT_EQ(clip->m_WrapMode, 2);
+            EXPECT_EQ(clip->m_Bounds.GetExtent().y, 1.0f);
+            ASSERT_NE(clip->m_MuscleClip, nullptr);
+            EXPECT_EQ(clip->m_MuscleClipSize, 4096u);
+            EXPECT_EQ(clip->m_MuscleClip->m_StopTime, 2.5f);
+            ASSERT_EQ(clip->m_ClipBindingConstant.genericBindings.size(), 2u);
+            EXPECT_EQ(clip->m_ClipBindingConstant.genericBindings[0].path, 0x1234ABCDu);
+            EXPECT_EQ(clip->m_ClipBindingConstant.genericBindings[1].customType, 8);
+            ASSERT_EQ(clip->m_ClipBindingConstant.pptrCurveMapping.size(), 1u);
+            ASSERT_EQ(clip->m_Events.size(), 2u);
+            EXPECT_EQ(clip->m_Events[0].data, "left");
+            EXPECT_EQ(clip->m_Events[0].messageOptions, 1);
+            EXPECT_EQ(clip->m_Events[1].functionName, "Land");
+            EXPECT_EQ(clip->m_Events[1].objectReferenceParameter.GetInstanceID(), 77);
+        }
+        EXPECT_TRUE(WriteClip(fromLittle, kNoTransferInstructionFlags) == little);
+        EXPECT_TRUE(WriteClip<true>(fromBig, kNoTransferInstructionFlags) == big);
+    }
+}
