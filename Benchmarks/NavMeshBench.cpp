@@ -16,7 +16,10 @@
 // (100,000 nearest-polygon searches), ai/raycast_10k (10,000 raycasts from a
 // polygon found before) and ai/straight_path_1k (1,000 string-pulled paths
 // over the engine's polygon paths, found on the peer's side polygon by
-// polygon). Counters give what both found.
+// polygon). Counters give what both found. Four of the searched paths stop
+// short of the end polygon: Detour moves the end onto the last polygon's
+// boundary before pulling, the engine keeps the end position, so it reports
+// four corners fewer.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>

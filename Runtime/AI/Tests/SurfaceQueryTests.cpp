@@ -1,8 +1,9 @@
 // The query object's surface queries: string pulling (one polygon, a turn,
-// a connection at the start), raycasts (reaching the end, refused
-// neighbours, walls, no visited list), moves along the surface, heights off
-// the detail triangles, wall segments of a partly covered border, wall
-// distances, neighbourhoods, nearest polygons, and the geometry helpers.
+// a connection at the start, a partly covered tile border, a stale tile),
+// raycasts (reaching the end, refused neighbours, walls, no visited list),
+// moves along the surface, heights off the detail triangles, wall segments
+// of a partly covered border, wall distances, neighbourhoods, nearest
+// polygons, and the geometry helpers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +149,52 @@ TEST(SurfaceQueries, StraightPathsOverOnePolygonATurnAndAConnectionAtTheStart)
     EXPECT_EQ(walk.refs[1], link);
     ExpectPoint(walk.points[1], 3.5f, 0.0f, 2.0f);
     ExpectPoint(walk.points[2], 8.5f, 0.0f, 2.0f);
+}
+
+TEST(SurfaceQueries, StraightPathsAcrossATileBorderTurnAtTheCoveredPartOfTheEdge)
+{
+    // One quad over tile (0, 0) beside a single unit quad (x in [4, 5], z in
+    // [0, 1]) of tile (1, 0): the big quad's east edge is a portal only
+    // where the small quad covers it.
+    TestNavMesh mesh;
+    ASSERT_EQ(mesh.Add(OneQuadTile(0, 0)), kNavSuccess);
+    std::vector<int> holes;
+    for (int q = 1; q < 16; ++q)
+        holes.push_back(q);
+    TileRef smallTile = 0;
+    ASSERT_EQ(mesh.Add(Grid4(holes, 1, 0), 1, &smallTile), kNavSuccess);
+    const PolyRef big = mesh->getTileRefAt(0, 0, 1);
+    const PolyRef small = mesh->getTileRefAt(1, 0, 1);
+    QueryPtr query = MakeQuery(*mesh);
+    const float inBig[3] = {3.5f, 0.0f, 3.5f};
+    const float inSmall[3] = {4.5f, 0.0f, 0.5f};
+
+    struct Case
+    {
+        const float* start;
+        const float* end;
+        std::vector<PolyRef> path;
+    };
+    for (const Case& c : {Case{inBig, inSmall, {big, small}}, Case{inSmall, inBig, {small, big}}})
+    {
+        const Corners corners = StraightPath(*query, c.start, c.end, c.path);
+        EXPECT_EQ(corners.status, kNavSuccess);
+        ASSERT_EQ(corners.points.size(), 3u);
+        // The covered part is kept in 1/255 steps of the edge.
+        EXPECT_NEAR(corners.points[1][0], 4.0f, 1e-4f);
+        EXPECT_NEAR(corners.points[1][2], 1.0f, 4.0f / 255.0f);
+        EXPECT_EQ(corners.flags, (std::vector<unsigned char>{kStraightPathStart, 0, kStraightPathEnd}));
+        EXPECT_EQ(corners.refs[1], c.path[1]);
+    }
+
+    // The small tile gone: its reference leads nowhere, so the path ends on
+    // the big quad's boundary nearest the end.
+    ASSERT_EQ(mesh->removeTile(smallTile, nullptr, nullptr), kNavSuccess);
+    const Corners stale = StraightPath(*query, inBig, inSmall, {big, small});
+    EXPECT_EQ(stale.status, kNavSuccess | kNavPartialResult);
+    ASSERT_EQ(stale.points.size(), 2u);
+    ExpectPoint(stale.points[1], 4.0f, 0.0f, 0.5f);
+    EXPECT_EQ(StraightPath(*query, inSmall, inBig, {small, big}).status, kNavFailure | kNavInvalidParam);
 }
 
 TEST(SurfaceQueries, RaycastsReachTheEndStopAtWallsAndAtRefusedNeighbours)

@@ -327,6 +327,78 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
         return kNavInProgress;
     };
 
+    // The portal from path[i] to path[i + 1]. Between ground polygons it is
+    // read from the link being followed: an inside edge from the polygon's
+    // neighbour words, a link to another tile from the head of its list. A
+    // polygon reached through a portal is live, so it is not checked again,
+    // and the next step starts from the polygon found here.
+    const dtMeshTile* fromTile = nullptr;
+    const dtPoly* fromPoly = nullptr;
+    int fromIndex = -1;
+    int liveUpTo = -1;
+    auto portalPoints = [&](int i, float* left, float* right) -> bool
+    {
+        const PolyRef from = path[i];
+        const PolyRef to = path[i + 1];
+        if (IsConnectionRef(from) || IsConnectionRef(to))
+            return NavStatusSucceeded(getPortalPoints(from, to, left, right));
+        if (fromIndex != i)
+        {
+            if (i <= liveUpTo)
+                m_NavMesh->getTileAndPolyByRefUnsafe(from, &fromTile, &fromPoly);
+            else if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(from, &fromTile, &fromPoly)))
+                return false;
+            fromIndex = i;
+        }
+        const dtMeshTile& tile = *fromTile;
+        const dtPoly& poly = *fromPoly;
+        const uint32_t index = GetPolyRefIndex(from);
+        const uint16_t border = tile.borderLinks[index];
+        dtLink inside = {};
+        const dtLink* found = nullptr;
+        if (border != kUncountedLinks && (to & ~kPolyRefIndexMask) == (from & ~kPolyRefIndexMask))
+        {
+            // Only inside edges lead to the same tile; the first edge naming
+            // the polygon is the first link to it.
+            const uint32_t toIndex = GetPolyRefIndex(to);
+            if (toIndex >= static_cast<uint32_t>(tile.polygonCount))
+                return false;
+            for (int k = 0; k < poly.vertexCount; ++k)
+            {
+                if (poly.neighbours[k] == toIndex + 1 && (poly.neighbours[k] & kNavMeshExternalEdge) == 0)
+                {
+                    inside.target = to;
+                    inside.edge = static_cast<uint8_t>(k);
+                    inside.side = kNavMeshInternalSide;
+                    found = &inside;
+                    break;
+                }
+            }
+        }
+        else
+        {
+            // Another tile: only the counted head of the list leads there
+            // (the whole list when it is not counted).
+            int remaining = border == kUncountedLinks ? -1 : border;
+            for (const dtLink* link = m_NavMesh->getLink(tile.firstLink[index]); link != nullptr && remaining != 0;
+                 link = m_NavMesh->getLink(link->next), --remaining)
+            {
+                if (link->target == to)
+                {
+                    found = link;
+                    break;
+                }
+            }
+        }
+        if (found == nullptr || found->edge >= poly.vertexCount)
+            return false;
+        groundPortalPoints(tile, poly, *found, left, right);
+        m_NavMesh->getTileAndPolyByRefUnsafe(to, &fromTile, &fromPoly);
+        fromIndex = i + 1;
+        liveUpTo = liveUpTo > i + 1 ? liveUpTo : i + 1;
+        return true;
+    };
+
     write(0, startPos, kStraightPathStart, path[0]);
     count = 1;
 
@@ -350,7 +422,7 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
             bool nextIsConnection = false;
             if (i + 1 < pathSize)
             {
-                if (NavStatusFailed(getPortalPoints(path[i], path[i + 1], portalLeft, portalRight)))
+                if (!portalPoints(i, portalLeft, portalRight))
                 {
                     float closest[3];
                     if (NavStatusFailed(closestPointOnPolyBoundary(path[i], endPos, closest)))
