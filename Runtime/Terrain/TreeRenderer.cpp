@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -144,6 +146,15 @@ void WriteQuadIndices(Mesh& mesh, const uint32_t* order, size_t count)
     mesh.SetIndicesComplex(indices.data(), static_cast<uint32_t>(kept * 6), 0, kPrimitiveTriangles, 17);
 }
 
+struct PackedBillboardVertex
+{
+    Vector3f position;
+    uint8_t color[4];
+    Vector2f uv0;
+    Vector2f uv1;
+};
+static_assert(sizeof(PackedBillboardVertex) == 32, "a billboard vertex is 32 bytes");
+
 // Sets the allocator of tree renderer objects for a scope.
 struct RendererAllocatorScope
 {
@@ -229,12 +240,34 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const dynamic_array<size_t>
     mesh.ResizeVertices(count * 4, kBillboardChannels, 0, VertexLayouts::kVertexChannelsDefault, VertexLayouts::kVertexStreamsDefault);
     const VertexData& vertexData = mesh.GetVertexData();
     const ChannelInfo* channels = vertexData.GetChannels();
-    const uint32_t stride = vertexData.GetStreams()[0].bytesPerVertex;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.resize_initialized(static_cast<size_t>(count) * 4 * stride, 0);
+    const StreamInfo stream = vertexData.GetStreams()[0];
+    const uint32_t stride = stream.bytesPerVertex;
+    // Offsets kept apart from the bytes written (which may alias anything).
+    const size_t positionAt = channels[kShaderChannelVertex].offset, colorAt = channels[kShaderChannelColor].offset,
+                 uv0At = channels[kShaderChannelTexCoord0].offset, uv1At = channels[kShaderChannelTexCoord1].offset;
+    // The usual layout (position, colour, two texture coordinates, nothing
+    // between) is written a quad at a time.
+    const bool packed = stride == sizeof(PackedBillboardVertex) && positionAt == offsetof(PackedBillboardVertex, position) &&
+                        colorAt == offsetof(PackedBillboardVertex, color) && uv0At == offsetof(PackedBillboardVertex, uv0) &&
+                        uv1At == offsetof(PackedBillboardVertex, uv1);
     const bool swizzled = mesh.GetColorsInDeviceOrder();
     const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
     const dynamic_array<TreeDatabase::Prototype>& prototypes = m_Database->GetPrototypes();
+    uint8_t* out = nullptr;
+    if (count > 0)
+    {
+        // Written in place: the vertices are the mesh's own once unshared.
+        mesh.UnshareMeshData();
+        out = mesh.GetWritableVertexData().GetDataPtr() + stream.start;
+        if (stride != sizeof(Vector3f) + 4 + 2 * sizeof(Vector2f))
+            std::memset(out, 0, static_cast<size_t>(count) * 4 * stride);
+    }
+    // Neighbouring trees mostly share their colours and prototype.
+    ColorRGBA32 lastColor(0, 0, 0, 0), lastLightmap(0, 0, 0, 0);
+    uint8_t rgba[4] = {0, 0, 0, 0};
+    bool haveColor = false;
+    int lastIndex = -1;
+    Rectf area(0.0f, 0.0f, 0.0f, 0.0f);
     MinMaxAABB bounds;
     for (uint32_t t = 0; t < count; ++t)
     {
@@ -243,32 +276,52 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const dynamic_array<size_t>
         const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
         const float w = tree.widthScale, h = tree.heightScale;
         const float H = prototype.treeHeight, V = prototype.treeVisibleHeight, Wd = prototype.treeWidth, M = std::max(Wd, H);
-        const Rectf area = m_Imposter != nullptr && static_cast<size_t>(tree.index) < m_Imposter->GetAreaCount()
-                               ? m_Imposter->GetArea(tree.index)
-                               : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
-        uint8_t rgba[4] = {ColorByte(tree.color.r, tree.lightmapColor.r), ColorByte(tree.color.g, tree.lightmapColor.g),
-                           ColorByte(tree.color.b, tree.lightmapColor.b), ColorByte(tree.color.a, tree.lightmapColor.a)};
-        if (swizzled)
-            std::swap(rgba[0], rgba[2]);
+        if (tree.index != lastIndex)
+        {
+            area = m_Imposter != nullptr && static_cast<size_t>(tree.index) < m_Imposter->GetAreaCount() ? m_Imposter->GetArea(tree.index)
+                                                                                                         : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+            lastIndex = tree.index;
+        }
+        if (!haveColor || !(tree.color == lastColor) || !(tree.lightmapColor == lastLightmap))
+        {
+            rgba[0] = ColorByte(tree.color.r, tree.lightmapColor.r), rgba[1] = ColorByte(tree.color.g, tree.lightmapColor.g);
+            rgba[2] = ColorByte(tree.color.b, tree.lightmapColor.b), rgba[3] = ColorByte(tree.color.a, tree.lightmapColor.a);
+            if (swizzled)
+                std::swap(rgba[0], rgba[2]);
+            lastColor = tree.color, lastLightmap = tree.lightmapColor, haveColor = true;
+        }
         const float bottom = -((H - V) + (M - H) * 0.5f) * h, top = (V + (M - H) * 0.5f) * h;
         const Vector2f uv0[4] = {Vector2f(area.x, -M * w * 0.5f), Vector2f(area.x + area.width, -M * w * 0.5f),
                                  Vector2f(area.x, M * w * 0.5f), Vector2f(area.x + area.width, M * w * 0.5f)};
         const Vector2f uv1[4] = {Vector2f(-Wd * w * 0.5f, bottom), Vector2f(Wd * w * 0.5f, bottom), Vector2f(-Wd * w * 0.5f, top),
                                  Vector2f(Wd * w * 0.5f, top)};
-        for (int v = 0; v < 4; ++v)
+        uint8_t* vertex = out + static_cast<size_t>(t) * 4 * stride;
+        if (packed)
         {
-            uint8_t* vertex = bytes.data() + (static_cast<size_t>(t) * 4 + v) * stride;
-            std::memcpy(vertex + channels[kShaderChannelVertex].offset, &p, sizeof(Vector3f));
-            std::memcpy(vertex + channels[kShaderChannelColor].offset, rgba, 4);
-            std::memcpy(vertex + channels[kShaderChannelTexCoord0].offset, &uv0[v], sizeof(Vector2f));
-            std::memcpy(vertex + channels[kShaderChannelTexCoord1].offset, &uv1[v], sizeof(Vector2f));
+            PackedBillboardVertex quad[4];
+            for (int v = 0; v < 4; ++v)
+            {
+                quad[v].position = p;
+                std::memcpy(quad[v].color, rgba, 4);
+                quad[v].uv0 = uv0[v];
+                quad[v].uv1 = uv1[v];
+            }
+            std::memcpy(vertex, quad, sizeof(quad));
         }
+        else
+            for (int v = 0; v < 4; ++v, vertex += stride)
+            {
+                std::memcpy(vertex + positionAt, &p, sizeof(Vector3f));
+                std::memcpy(vertex + colorAt, rgba, 4);
+                std::memcpy(vertex + uv0At, &uv0[v], sizeof(Vector2f));
+                std::memcpy(vertex + uv1At, &uv1[v], sizeof(Vector2f));
+            }
         const Vector3f centre(p.x, p.y + (V - H * 0.5f) * h, p.z), extent(Wd * w * 0.5f, H * h * 0.5f, Wd * w * 0.5f);
         bounds.Encapsulate(centre - extent);
         bounds.Encapsulate(centre + extent);
     }
     if (count > 0)
-        mesh.SetVertexData(bytes.data(), stride, count * 4, 0, 0);
+        mesh.SetChannelsDirty(stream.channelBits, false);
     if (withIndices)
     {
         dynamic_array<uint32_t> order(kMemTempAlloc);
