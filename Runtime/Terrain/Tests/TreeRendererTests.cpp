@@ -713,7 +713,7 @@ LODPrefab MakeLODPrefab(Forest& forest, const std::vector<int>& levelChild, int 
 
 // Adds a last level holding a billboard renderer of a quad billboard asset of
 // `vertices` vertices to the prefab (the prototype is set again).
-BillboardAsset& AddBillboardLevel(Forest& forest, LODPrefab& prefab, uint32_t vertices = 4)
+BillboardAsset& AddBillboardLevel(Forest& forest, LODPrefab& prefab, uint32_t vertices = 4, const char* shader = "TreeDraw/Billboard")
 {
     BillboardAsset& asset = forest.scope.Produce<BillboardAsset>(CLASS_BillboardAsset);
     Billboard& b = asset.GetDataForEditing();
@@ -727,7 +727,7 @@ BillboardAsset& AddBillboardLevel(Forest& forest, LODPrefab& prefab, uint32_t ve
     b.indices = {0, 1, 2, 0, 2, 3};
     Material& material = forest.scope.Produce<Material>(CLASS_Material);
     material.Reset();
-    material.SetShader(forest.mapper->FindShader("TreeDraw/Billboard"));
+    material.SetShader(forest.mapper->FindShader(shader));
     material.AwakeFromLoad(kAwakeCreatedFromCode);
     b.material = PPtr<Material>(&material);
     Orvik::GameObject& card = CreateGameObject("Card", "Transform", "BillboardRenderer", nullptr);
@@ -1034,4 +1034,33 @@ TEST(TreeLODTrees, TreeBillboardsPassingSixteenBitIndicesStartANewRun)
     }
     if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
         formats->ReleaseAll();
+}
+
+TEST(TreeLODTrees, ABillboardLevelDrawsWithTheTreesBillboardWindAndPhase)
+{
+    BatchManagerScope batches;
+    Forest forest;
+    SpeedTreeWindAsset& wind = forest.scope.Produce<SpeedTreeWindAsset>(CLASS_SpeedTreeWindAsset);
+    LODPrefab prefab = MakeLODPrefab(forest, {0}, 1, true, &wind);
+    AddBillboardLevel(forest, prefab, 4, "TreeDraw/Wind");
+    forest.PlantAhead(10.0f);
+    TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+    BillboardBatchManager::BeforeRender(*forest.camera);
+    forest.Render(renderer, 100.0f, 50.0f, 10.0f);
+    ASSERT_EQ(1u, renderer.GetLODInstanceData().size());
+    ASSERT_EQ(2u, renderer.GetLODNodes().size());
+    const LODTreeInstanceData& data = renderer.GetLODInstanceData()[0];
+    auto& mesh = *static_cast<LODTreeInstanceRenderer*>(renderer.GetLODNodes()[0].renderer);
+    auto& billboard = *static_cast<BillboardTreeInstanceRenderer*>(renderer.GetLODNodes()[1].renderer);
+    // The batch material carries the asset's wind-taking shader.
+    ASSERT_FALSE(billboard.IsWindDisabled());
+    billboard.UpdateWind();
+    mesh.UpdateWind();
+    // One tick of the tree's wind fills both variants: the billboard's holds
+    // the global part only.
+    EXPECT_EQ(&data.billboardProperties, billboard.GetCustomProperties());
+    EXPECT_EQ(&data.meshProperties, mesh.GetCustomProperties());
+    EXPECT_LT(data.billboardProperties.GetPropertyCount(), data.meshProperties.GetPropertyCount());
+    EXPECT_NE(nullptr, data.billboardProperties.FindFloat(Kromel::FastPropertyName("_WindEnabled")));
+    EXPECT_EQ(data.windInstance.m_afOscillationPhases[0], billboard.GetWindPhase());
 }
