@@ -4,6 +4,9 @@
 
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -111,7 +114,109 @@ PPtr<Material> LODTreeInstanceRenderer::GetMaterial(int index) const
 void LODTreeInstanceRenderer::UpdateWind()
 {
     bool active = false;
-    MaterialPropertyBlock* block = m_Owner->ComputeWindProperties(m_WindDisabled ? -1 : m_DataIndex, active);
+    float phase = 0.0f;
+    MaterialPropertyBlock* block = m_Owner->ComputeWindProperties(m_WindDisabled ? -1 : m_DataIndex, false, active, phase);
     SetCustomProperties(block);
     m_WindActive = active;
+}
+
+namespace
+{
+const Kromel::FastPropertyName kSLPropWindQuality("_WindQuality");
+const Kromel::FastPropertyName kSLPropInstanceData("_InstanceData");
+} // namespace
+
+BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(TreeRenderer& owner, int instance, int dataIndex, int billboardAsset,
+                                                             bool useLightProbes)
+    : TreeIntermediateRenderer(kBillboardRenderer, owner, instance, nullptr), m_BillboardAsset(billboardAsset), m_DataIndex(dataIndex)
+{
+    SetLightProbeUsage(useLightProbes ? 1 : 0);
+    // Without tree wind the batch's camera properties are all it draws with.
+    SetCustomProperties(nullptr);
+}
+
+void BillboardTreeInstanceRenderer::UpdateMaterialAndMesh(Material* material, Mesh* mesh)
+{
+    m_Material = PPtr<Material>(material);
+    if (mesh != m_Mesh)
+    {
+        m_Node.RemoveFromList();
+        if (mesh != nullptr)
+            mesh->GetIntermediateUsers().AddUser(m_Node);
+    }
+    m_Mesh = mesh;
+    m_WindDisabled = material == nullptr || !material->HasProperty(kSLPropWindQuality) || material->GetFloat(kSLPropWindQuality) == 0.0f;
+}
+
+void BillboardTreeInstanceRenderer::UpdateWind()
+{
+    bool active = false;
+    float phase = 0.0f;
+    MaterialPropertyBlock* block = m_Owner->ComputeWindProperties(m_WindDisabled ? -1 : m_DataIndex, true, active, phase);
+    SetCustomProperties(block);
+    m_WindPhase = phase;
+}
+
+void BillboardTreeInstanceRenderer::SetBaseAndOwnProperties() const
+{
+    GfxDevice& device = GetGfxDevice();
+    if (BillboardBatchManager* manager = GetBillboardBatchManager())
+        device.SetMaterialProperties(manager->GetCameraProperties());
+    if (m_CustomProperties != nullptr)
+        device.SetMaterialProperties(*m_CustomProperties);
+}
+
+void BillboardTreeInstanceRenderer::Render(int, const ChannelAssigns& channels)
+{
+    SetBaseAndOwnProperties();
+    RenderInstance(channels);
+}
+
+void BillboardTreeInstanceRenderer::RenderInstance(const ChannelAssigns& channels) const
+{
+    if (m_Mesh == nullptr)
+        return;
+    const TreeInstance& tree = GetTree();
+    MaterialPropertyBlock block;
+    block.AddPropertyVector(kSLPropInstanceData, Vector4f(tree.widthScale, tree.heightScale, tree.rotation, m_WindPhase));
+    block.ComputeHash();
+    GetGfxDevice().SetMaterialProperties(block);
+    DrawUtil::DrawMeshRaw(channels, *m_Mesh, 0, m_Mesh->GetInstanceID());
+}
+
+void BillboardTreeInstanceRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
+{
+    if (data.count <= 0)
+        return;
+    static_cast<const BillboardTreeInstanceRenderer*>(data.instances[0].renderer)->SetBaseAndOwnProperties();
+    // The batch's indices are 16-bit: runs are cut as a billboard renderer's are.
+    dynamic_array<const Mesh*> meshes(kMemTempAlloc);
+    meshes.resize_uninitialized(data.count);
+    for (int i = 0; i < data.count; ++i)
+        meshes[i] = static_cast<const BillboardTreeInstanceRenderer*>(data.instances[i].renderer)->GetMesh();
+    dynamic_array<int> ends(kMemTempAlloc);
+    BillboardRenderer::CutIntoRuns(meshes.data(), data.count, data.allowDynamicBatching, ends);
+    BillboardBatchManager* manager = GetBillboardBatchManager();
+    int first = 0;
+    for (int end : ends)
+    {
+        const BillboardTreeInstanceRenderer& head = *static_cast<const BillboardTreeInstanceRenderer*>(data.instances[first].renderer);
+        if (end - first == 1)
+        {
+            SetupObjectMatrix(data.instances[first].xform, data.instances[first].xformType);
+            head.RenderInstance(channels);
+        }
+        else if (manager != nullptr && manager->BeginBatch(static_cast<Material*>(head.GetMaterial(0)), &channels))
+        {
+            for (int i = first; i < end; ++i)
+            {
+                const BillboardTreeInstanceRenderer& r = *static_cast<const BillboardTreeInstanceRenderer*>(data.instances[i].renderer);
+                const TreeInstance& tree = r.GetTree();
+                manager->AddBatchInstance(r.m_BillboardAsset, data.instances[i].xform.GetPosition(), tree.widthScale, tree.heightScale,
+                                          tree.rotation, r.m_WindPhase);
+            }
+            manager->EndBatchAndSubmit();
+        }
+        first = end;
+    }
 }

@@ -112,3 +112,38 @@ private:
     bool m_WindActive = false;
     bool m_WindDisabled = true;
 };
+
+// The billboard level of a level-of-detail tree: the batch manager's mesh and
+// intermediate material of the prototype's billboard asset, at the tree's
+// position, with the tree's scales, turn and wind phase as instance values.
+// Many are drawn as one billboard batch.
+class BillboardTreeInstanceRenderer : public TreeIntermediateRenderer
+{
+public:
+    BillboardTreeInstanceRenderer(TreeRenderer& owner, int instance, int dataIndex, int billboardAsset, bool useLightProbes);
+
+    void Render(int subset, const ChannelAssigns& channels) override;
+    void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels) override;
+
+    // The batch's material and mesh for the asset (either may be null); the
+    // tree wind is on only for a material with a non-zero "_WindQuality".
+    void UpdateMaterialAndMesh(Material* material, Mesh* mesh);
+    // The tree's billboard wind properties and phase of this frame.
+    void UpdateWind();
+    // Draws this one billboard through its mesh.
+    void RenderInstance(const ChannelAssigns& channels) const;
+
+    int GetBillboardAsset() const { return m_BillboardAsset; }
+    int GetDataIndex() const { return m_DataIndex; }
+    float GetWindPhase() const { return m_WindPhase; }
+    bool IsWindDisabled() const { return m_WindDisabled; }
+
+private:
+    // The batch manager's camera properties, then this renderer's own block.
+    void SetBaseAndOwnProperties() const;
+
+    int m_BillboardAsset;
+    int m_DataIndex;
+    float m_WindPhase = 0.0f;
+    bool m_WindDisabled = true;
+};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
@@ -143,6 +146,15 @@ void WriteQuadIndices(Mesh& mesh, const uint32_t* order, size_t count)
     mesh.SetIndicesComplex(indices.data(), static_cast<uint32_t>(kept * 6), 0, kPrimitiveTriangles, 17);
 }
 
+struct PackedBillboardVertex
+{
+    Vector3f position;
+    uint8_t color[4];
+    Vector2f uv0;
+    Vector2f uv1;
+};
+static_assert(sizeof(PackedBillboardVertex) == 32, "a billboard vertex is 32 bytes");
+
 // Sets the allocator of tree renderer objects for a scope.
 struct RendererAllocatorScope
 {
@@ -228,12 +240,34 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const dynamic_array<size_t>
     mesh.ResizeVertices(count * 4, kBillboardChannels, 0, VertexLayouts::kVertexChannelsDefault, VertexLayouts::kVertexStreamsDefault);
     const VertexData& vertexData = mesh.GetVertexData();
     const ChannelInfo* channels = vertexData.GetChannels();
-    const uint32_t stride = vertexData.GetStreams()[0].bytesPerVertex;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.resize_initialized(static_cast<size_t>(count) * 4 * stride, 0);
+    const StreamInfo stream = vertexData.GetStreams()[0];
+    const uint32_t stride = stream.bytesPerVertex;
+    // Offsets kept apart from the bytes written (which may alias anything).
+    const size_t positionAt = channels[kShaderChannelVertex].offset, colorAt = channels[kShaderChannelColor].offset,
+                 uv0At = channels[kShaderChannelTexCoord0].offset, uv1At = channels[kShaderChannelTexCoord1].offset;
+    // The usual layout (position, colour, two texture coordinates, nothing
+    // between) is written a quad at a time.
+    const bool packed = stride == sizeof(PackedBillboardVertex) && positionAt == offsetof(PackedBillboardVertex, position) &&
+                        colorAt == offsetof(PackedBillboardVertex, color) && uv0At == offsetof(PackedBillboardVertex, uv0) &&
+                        uv1At == offsetof(PackedBillboardVertex, uv1);
     const bool swizzled = mesh.GetColorsInDeviceOrder();
     const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
     const dynamic_array<TreeDatabase::Prototype>& prototypes = m_Database->GetPrototypes();
+    uint8_t* out = nullptr;
+    if (count > 0)
+    {
+        // Written in place: the vertices are the mesh's own once unshared.
+        mesh.UnshareMeshData();
+        out = mesh.GetWritableVertexData().GetDataPtr() + stream.start;
+        if (stride != sizeof(Vector3f) + 4 + 2 * sizeof(Vector2f))
+            std::memset(out, 0, static_cast<size_t>(count) * 4 * stride);
+    }
+    // Neighbouring trees mostly share their colours and prototype.
+    ColorRGBA32 lastColor(0, 0, 0, 0), lastLightmap(0, 0, 0, 0);
+    uint8_t rgba[4] = {0, 0, 0, 0};
+    bool haveColor = false;
+    int lastIndex = -1;
+    Rectf area(0.0f, 0.0f, 0.0f, 0.0f);
     MinMaxAABB bounds;
     for (uint32_t t = 0; t < count; ++t)
     {
@@ -242,32 +276,52 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const dynamic_array<size_t>
         const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
         const float w = tree.widthScale, h = tree.heightScale;
         const float H = prototype.treeHeight, V = prototype.treeVisibleHeight, Wd = prototype.treeWidth, M = std::max(Wd, H);
-        const Rectf area = m_Imposter != nullptr && static_cast<size_t>(tree.index) < m_Imposter->GetAreaCount()
-                               ? m_Imposter->GetArea(tree.index)
-                               : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
-        uint8_t rgba[4] = {ColorByte(tree.color.r, tree.lightmapColor.r), ColorByte(tree.color.g, tree.lightmapColor.g),
-                           ColorByte(tree.color.b, tree.lightmapColor.b), ColorByte(tree.color.a, tree.lightmapColor.a)};
-        if (swizzled)
-            std::swap(rgba[0], rgba[2]);
+        if (tree.index != lastIndex)
+        {
+            area = m_Imposter != nullptr && static_cast<size_t>(tree.index) < m_Imposter->GetAreaCount() ? m_Imposter->GetArea(tree.index)
+                                                                                                         : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+            lastIndex = tree.index;
+        }
+        if (!haveColor || !(tree.color == lastColor) || !(tree.lightmapColor == lastLightmap))
+        {
+            rgba[0] = ColorByte(tree.color.r, tree.lightmapColor.r), rgba[1] = ColorByte(tree.color.g, tree.lightmapColor.g);
+            rgba[2] = ColorByte(tree.color.b, tree.lightmapColor.b), rgba[3] = ColorByte(tree.color.a, tree.lightmapColor.a);
+            if (swizzled)
+                std::swap(rgba[0], rgba[2]);
+            lastColor = tree.color, lastLightmap = tree.lightmapColor, haveColor = true;
+        }
         const float bottom = -((H - V) + (M - H) * 0.5f) * h, top = (V + (M - H) * 0.5f) * h;
         const Vector2f uv0[4] = {Vector2f(area.x, -M * w * 0.5f), Vector2f(area.x + area.width, -M * w * 0.5f),
                                  Vector2f(area.x, M * w * 0.5f), Vector2f(area.x + area.width, M * w * 0.5f)};
         const Vector2f uv1[4] = {Vector2f(-Wd * w * 0.5f, bottom), Vector2f(Wd * w * 0.5f, bottom), Vector2f(-Wd * w * 0.5f, top),
                                  Vector2f(Wd * w * 0.5f, top)};
-        for (int v = 0; v < 4; ++v)
+        uint8_t* vertex = out + static_cast<size_t>(t) * 4 * stride;
+        if (packed)
         {
-            uint8_t* vertex = bytes.data() + (static_cast<size_t>(t) * 4 + v) * stride;
-            std::memcpy(vertex + channels[kShaderChannelVertex].offset, &p, sizeof(Vector3f));
-            std::memcpy(vertex + channels[kShaderChannelColor].offset, rgba, 4);
-            std::memcpy(vertex + channels[kShaderChannelTexCoord0].offset, &uv0[v], sizeof(Vector2f));
-            std::memcpy(vertex + channels[kShaderChannelTexCoord1].offset, &uv1[v], sizeof(Vector2f));
+            PackedBillboardVertex quad[4];
+            for (int v = 0; v < 4; ++v)
+            {
+                quad[v].position = p;
+                std::memcpy(quad[v].color, rgba, 4);
+                quad[v].uv0 = uv0[v];
+                quad[v].uv1 = uv1[v];
+            }
+            std::memcpy(vertex, quad, sizeof(quad));
         }
+        else
+            for (int v = 0; v < 4; ++v, vertex += stride)
+            {
+                std::memcpy(vertex + positionAt, &p, sizeof(Vector3f));
+                std::memcpy(vertex + colorAt, rgba, 4);
+                std::memcpy(vertex + uv0At, &uv0[v], sizeof(Vector2f));
+                std::memcpy(vertex + uv1At, &uv1[v], sizeof(Vector2f));
+            }
         const Vector3f centre(p.x, p.y + (V - H * 0.5f) * h, p.z), extent(Wd * w * 0.5f, H * h * 0.5f, Wd * w * 0.5f);
         bounds.Encapsulate(centre - extent);
         bounds.Encapsulate(centre + extent);
     }
     if (count > 0)
-        mesh.SetVertexData(bytes.data(), stride, count * 4, 0, 0);
+        mesh.SetChannelsDirty(stream.channelBits, false);
     if (withIndices)
     {
         dynamic_array<uint32_t> order(kMemTempAlloc);
@@ -378,6 +432,7 @@ void TreeRenderer::PopulateRenderers()
         return;
     const size_t count = m_Database->GetInstances().size();
     InitializePrototypeInfos();
+    RegisterBillboards();
     m_LODGroupManager.ReserveInternalArray(count + 1);
     m_GroupOverflowReported = false;
     m_InstanceNodeIndex.resize_initialized(count, -1);
@@ -393,6 +448,7 @@ void TreeRenderer::PopulateRenderers()
 
 void TreeRenderer::ClearRenderers()
 {
+    UnregisterBillboards();
     m_InstanceNodeIndex.clear();
     {
         RendererAllocatorScope scope(m_RendererAllocator);
@@ -517,7 +573,67 @@ bool HasLoadedBillboard(const TreeDatabase::Prototype& prototype)
     return prototype.billboardRenderer.GetInstanceID() != 0 &&
            dynamic_pptr_cast<BillboardRenderer*>(prototype.billboardRenderer) != nullptr;
 }
+
+// The prototype's billboard asset when its billboard renderer and asset load.
+BillboardAsset* LoadedBillboardAsset(const TreeDatabase::Prototype& prototype)
+{
+    if (!HasLoadedBillboard(prototype))
+        return nullptr;
+    const PPtr<BillboardAsset> asset = static_cast<BillboardRenderer*>(prototype.billboardRenderer)->GetBillboard();
+    return asset.GetInstanceID() != 0 ? dynamic_pptr_cast<BillboardAsset*>(asset) : nullptr;
+}
+
+Material* LoadedMaterial(int instanceID)
+{
+    return instanceID != 0 ? dynamic_pptr_cast<Material*>(PPtr<Object>(instanceID)) : nullptr;
+}
+
+Mesh* LoadedMesh(int instanceID)
+{
+    return instanceID != 0 ? dynamic_pptr_cast<Mesh*>(PPtr<Object>(instanceID)) : nullptr;
+}
+
+// The batch manager's current intermediate material and mesh of the asset
+// (0 when absent or without a manager).
+void CurrentBatchOf(int asset, int& material, int& mesh)
+{
+    material = mesh = 0;
+    BillboardBatchManager* manager = GetBillboardBatchManager();
+    if (manager == nullptr)
+        return;
+    if (Material* m = manager->GetMaterialIntermediate(PPtr<BillboardAsset>(asset)))
+        material = m->GetInstanceID();
+    if (Mesh* m = manager->GetMesh(PPtr<BillboardAsset>(asset)))
+        mesh = m->GetInstanceID();
+}
 } // namespace
+
+void TreeRenderer::RegisterBillboards()
+{
+    m_BillboardRegistrations.clear();
+    BillboardBatchManager* manager = GetBillboardBatchManager();
+    if (manager == nullptr)
+        return;
+    for (const TreeDatabase::Prototype& prototype : m_Database->GetPrototypes())
+    {
+        BillboardAsset* asset = LoadedBillboardAsset(prototype);
+        if (asset == nullptr)
+            continue;
+        manager->Register(PPtr<BillboardAsset>(asset));
+        BillboardRegistration registration;
+        registration.asset = asset->GetInstanceID();
+        CurrentBatchOf(registration.asset, registration.batchMaterial, registration.batchMesh);
+        m_BillboardRegistrations.push_back(std::move(registration));
+    }
+}
+
+void TreeRenderer::UnregisterBillboards()
+{
+    if (BillboardBatchManager* manager = GetBillboardBatchManager())
+        for (const BillboardRegistration& registration : m_BillboardRegistrations)
+            manager->Unregister(PPtr<BillboardAsset>(registration.asset));
+    m_BillboardRegistrations.clear();
+}
 
 void TreeRenderer::InitializePrototypeInfos()
 {
@@ -595,6 +711,7 @@ void TreeRenderer::CreateLODRenderersForTree(int instance)
     const bool zero = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
     const LODGroup::LODArray& lods = group->GetLODArray();
     const int meshLevels = static_cast<int>(lods.size()) - (HasLoadedBillboard(prototype) ? 1 : 0);
+    BillboardAsset* billboardAsset = LoadedBillboardAsset(prototype);
 
     int dataIndex = -1;
     if (info.windAssetID != 0)
@@ -607,6 +724,11 @@ void TreeRenderer::CreateLODRenderersForTree(int instance)
         {
             SpeedTreeWindManager::PrepareWindProperties(data.meshProperties, false);
             data.meshPrepared = true;
+        }
+        if (billboardAsset != nullptr)
+        {
+            SpeedTreeWindManager::PrepareWindProperties(data.billboardProperties, true);
+            data.billboardPrepared = true;
         }
         dataIndex = static_cast<int>(m_LODInstanceData.size());
         m_LODInstanceData.push_back(data);
@@ -642,6 +764,38 @@ void TreeRenderer::CreateLODRenderersForTree(int instance)
             m_LODNodes.push_back(node);
             m_LODBounds.push_back(renderer->GetTransformInfo().worldAABB);
         }
+    if (billboardAsset == nullptr || lods.empty())
+        return;
+
+    const int asset = billboardAsset->GetInstanceID();
+    BillboardRegistration* registration = nullptr;
+    for (BillboardRegistration& r : m_BillboardRegistrations)
+        if (r.asset == asset)
+        {
+            registration = &r;
+            break;
+        }
+    const BillboardRenderer& source = *static_cast<BillboardRenderer*>(prototype.billboardRenderer);
+    BillboardTreeInstanceRenderer* renderer =
+        new BillboardTreeInstanceRenderer(*this, instance, dataIndex, asset, source.GetLightProbeUsage() != 0);
+    Matrix4x4f translation;
+    translation.SetTranslate(p);
+    renderer->Initialize(translation, GetScaledTreeAABB(prototype.bounds, tree), PPtr<Material>(), 0, kShadowCastingOff, false);
+    Material* material = registration != nullptr ? LoadedMaterial(registration->batchMaterial) : nullptr;
+    Mesh* mesh = registration != nullptr ? LoadedMesh(registration->batchMesh) : nullptr;
+    renderer->UpdateMaterialAndMesh(material, mesh);
+    ApplyProbeRule(*renderer, instance);
+    if (registration != nullptr)
+        registration->nodes.push_back(m_LODNodes.size());
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = static_cast<uint32_t>(renderer->GetLayer());
+    node.lodDataIndex = static_cast<uint16_t>(m_LODGroupManager.GetManagerID());
+    node.lodGroupIndex = static_cast<uint16_t>(groupIndex);
+    node.lodIndexMask = 1u << (lods.size() - 1);
+    node.disable = material == nullptr || mesh == nullptr || zero;
+    m_LODNodes.push_back(node);
+    m_LODBounds.push_back(renderer->GetTransformInfo().worldAABB);
 }
 
 void TreeRenderer::TreeUpdatedLOD(int index)
@@ -657,9 +811,12 @@ void TreeRenderer::TreeUpdatedLOD(int index)
     const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
     Matrix4x4f matrix;
     prototype.GetTreeInstanceMatrix(matrix, p, tree);
-    LODTreeInstanceRenderer& head = *static_cast<LODTreeInstanceRenderer*>(m_LODNodes[first].renderer);
-    if (head.GetDataIndex() >= 0)
-        TransformAABB(prototype.bounds, matrix, m_LODInstanceData[head.GetDataIndex()].worldBounds);
+    const TreeIntermediateRenderer& head = *static_cast<TreeIntermediateRenderer*>(m_LODNodes[first].renderer);
+    const int dataIndex = head.GetTreeRendererType() == TreeIntermediateRenderer::kBillboardRenderer
+                              ? static_cast<const BillboardTreeInstanceRenderer&>(head).GetDataIndex()
+                              : static_cast<const LODTreeInstanceRenderer&>(head).GetDataIndex();
+    if (dataIndex >= 0 && static_cast<size_t>(dataIndex) < m_LODInstanceData.size())
+        TransformAABB(prototype.bounds, matrix, m_LODInstanceData[dataIndex].worldBounds);
     const float size =
         group->GetSize() * std::max(tree.heightScale * info.lossyScale.y, tree.widthScale * std::max(info.lossyScale.x, info.lossyScale.z));
     m_LODGroupManager.UpdateLODGroupParameters(m_LODNodes[first].lodGroupIndex, *group, p, size);
@@ -669,6 +826,13 @@ void TreeRenderer::TreeUpdatedLOD(int index)
         TreeIntermediateRenderer& renderer = *static_cast<TreeIntermediateRenderer*>(m_LODNodes[n].renderer);
         if (renderer.GetInstanceIndex() != index)
             break;
+        if (renderer.GetTreeRendererType() == TreeIntermediateRenderer::kBillboardRenderer)
+        {
+            // A billboard keeps its place and takes the new scales' bounds.
+            m_LODNodes[n].disable = zero || renderer.GetMesh() == nullptr || renderer.GetMaterial(0).GetInstanceID() == 0;
+            m_LODBounds[n] = renderer.UpdateTransform(renderer.GetTransformInfo().worldMatrix, GetScaledTreeAABB(prototype.bounds, tree));
+            continue;
+        }
         m_LODNodes[n].disable = zero;
         LODTreeInstanceRenderer& lod = static_cast<LODTreeInstanceRenderer&>(renderer);
         const Mesh* mesh = renderer.GetMesh();
@@ -687,6 +851,27 @@ void TreeRenderer::RenderLODTrees(Camera&, int layer)
     if (layer != m_Layer)
         for (SceneNode& node : m_LODNodes)
             node.layer = static_cast<uint32_t>(layer);
+    // The batch manager may have moved an asset to another batch since.
+    const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    for (BillboardRegistration& registration : m_BillboardRegistrations)
+    {
+        int material = 0, mesh = 0;
+        CurrentBatchOf(registration.asset, material, mesh);
+        if (material == registration.batchMaterial && mesh == registration.batchMesh)
+            continue;
+        registration.batchMaterial = material;
+        registration.batchMesh = mesh;
+        Material* loadedMaterial = LoadedMaterial(material);
+        Mesh* loadedMesh = LoadedMesh(mesh);
+        for (size_t n : registration.nodes)
+        {
+            SceneNode& node = m_LODNodes[n];
+            BillboardTreeInstanceRenderer& renderer = *static_cast<BillboardTreeInstanceRenderer*>(node.renderer);
+            const TreeInstance& tree = instances[renderer.GetInstanceIndex()];
+            node.disable = loadedMaterial == nullptr || loadedMesh == nullptr || tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+            renderer.UpdateMaterialAndMesh(loadedMaterial, loadedMesh);
+        }
+    }
 }
 
 void TreeRenderer::UpdateWindAssetPointers()
@@ -704,9 +889,10 @@ void TreeRenderer::UpdateWindAssetPointers()
                 data.windAsset = m_PrototypeInfos[data.prototypeIndex].windAsset;
 }
 
-MaterialPropertyBlock* TreeRenderer::ComputeWindProperties(int dataIndex, bool& active)
+MaterialPropertyBlock* TreeRenderer::ComputeWindProperties(int dataIndex, bool billboard, bool& active, float& phase)
 {
     active = false;
+    phase = 0.0f;
     if (dataIndex < 0 || static_cast<size_t>(dataIndex) >= m_LODInstanceData.size())
         return nullptr;
     LODTreeInstanceData& data = m_LODInstanceData[dataIndex];
@@ -725,8 +911,16 @@ MaterialPropertyBlock* TreeRenderer::ComputeWindProperties(int dataIndex, bool& 
             SpeedTreeWindManager::FillWindProperties(data.meshProperties, true, false, record, data.windInstance);
             data.meshProperties.ComputeHash();
         }
+        if (data.billboardPrepared)
+        {
+            SpeedTreeWindManager::FillWindProperties(data.billboardProperties, true, true, record, data.windInstance);
+            data.billboardProperties.ComputeHash();
+        }
     }
     active = (data.flags & LODTreeInstanceData::kWindAvailable) != 0;
+    phase = data.windInstance.m_afOscillationPhases[0];
+    if (billboard)
+        return data.billboardPrepared ? &data.billboardProperties : nullptr;
     return data.meshPrepared ? &data.meshProperties : nullptr;
 }
 
@@ -741,8 +935,12 @@ void TreeRenderer::WillRenderTrees(const IndexList& visible, const SceneNode* no
             continue;
         done[index] = 1;
         TreeIntermediateRenderer* renderer = static_cast<TreeIntermediateRenderer*>(nodes[index].renderer);
-        if (renderer != nullptr && renderer->GetTreeRendererType() == TreeIntermediateRenderer::kLODMeshRenderer)
+        if (renderer == nullptr)
+            continue;
+        if (renderer->GetTreeRendererType() == TreeIntermediateRenderer::kLODMeshRenderer)
             static_cast<LODTreeInstanceRenderer*>(renderer)->UpdateWind();
+        else if (renderer->GetTreeRendererType() == TreeIntermediateRenderer::kBillboardRenderer)
+            static_cast<BillboardTreeInstanceRenderer*>(renderer)->UpdateWind();
     }
 }
 

@@ -67,7 +67,21 @@ struct LODTreeInstanceData
     SpeedTreeWindAsset* windAsset = nullptr;
     LightweightSTWindInstance windInstance;
     MaterialPropertyBlock meshProperties;
+    MaterialPropertyBlock billboardProperties;
     bool meshPrepared = false;
+    bool billboardPrepared = false;
+};
+
+// A billboard asset used by level-of-detail trees: registered with the
+// billboard batch manager while the renderers exist, the batch material and
+// mesh last handed to its renderers, and their nodes (indices into the
+// level-of-detail nodes).
+struct BillboardRegistration
+{
+    int asset = 0;
+    int batchMaterial = 0;
+    int batchMesh = 0;
+    std::vector<size_t> nodes;
 };
 
 class TreeRenderer
@@ -125,9 +139,11 @@ public:
     void CreateLODRenderersForTree(int instance);
     void RenderLODTrees(Camera& camera, int layer);
     void UpdateWindAssetPointers();
-    // The instance data's mesh wind block (null without one); `active` when
-    // the tree wind is on this frame. Computed once per frame per tree.
-    MaterialPropertyBlock* ComputeWindProperties(int dataIndex, bool& active);
+    // The instance data's mesh or billboard wind block (null without one);
+    // `active` when the tree wind is on this frame, `phase` the wind phase a
+    // billboard draws with. Computed once per frame per tree.
+    MaterialPropertyBlock* ComputeWindProperties(int dataIndex, bool billboard, bool& active, float& phase);
+    const std::vector<BillboardRegistration>& GetBillboardRegistrations() const { return m_BillboardRegistrations; }
     const std::vector<PrototypeInfo>& GetPrototypeInfos() const { return m_PrototypeInfos; }
     const std::vector<LODTreeInstanceData>& GetLODInstanceData() const { return m_LODInstanceData; }
     const dynamic_array<SceneNode>& GetLODNodes() const { return m_LODNodes; }
@@ -167,6 +183,8 @@ private:
     void SetBillboardTexture();
     void ApplyProbeRule(BaseRenderer& renderer, int instance) const;
     void TreeUpdatedLOD(int index);
+    void RegisterBillboards();
+    void UnregisterBillboards();
 
     TreeDatabase* m_Database = nullptr;
     Material* m_BillboardMaterial = nullptr;
@@ -193,6 +211,7 @@ private:
     std::vector<PrototypeInfo> m_PrototypeInfos;
     dynamic_array<SceneNode> m_LODNodes;
     dynamic_array<AABB> m_LODBounds;
+    std::vector<BillboardRegistration> m_BillboardRegistrations;
     // Instances past the 16-bit group index got no renderers this population.
     bool m_GroupOverflowReported = false;
 };

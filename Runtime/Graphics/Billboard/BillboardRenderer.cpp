@@ -335,7 +335,10 @@ void BillboardRenderer::RenderInstance(const ChannelAssigns& channels)
     DrawUtil::DrawMeshRaw(channels, *m_BatchMesh, 0, GetInstanceID());
 }
 
-void BillboardRenderer::CutIntoRuns(const BatchInstanceData* instances, int count, bool combine, dynamic_array<int>& ends)
+namespace
+{
+// The run cutting of any list whose entries each draw one mesh.
+template <class MeshOf> void CutMeshesIntoRuns(int count, bool combine, MeshOf meshOf, dynamic_array<int>& ends)
 {
     ends.clear();
     uint32_t vertices = 0, indices = 0;
@@ -347,12 +350,12 @@ void BillboardRenderer::CutIntoRuns(const BatchInstanceData* instances, int coun
             ends.push_back(i + 1);
             continue;
         }
-        const Mesh* mesh = BillboardRendererOf(instances[i])->m_BatchMesh;
+        const Mesh* mesh = meshOf(i);
         const uint32_t v = mesh != nullptr ? mesh->GetVertexCount() : 0;
         const uint32_t n = mesh != nullptr ? mesh->GetTotalIndexCount() : 0;
         // The instance that would pass a limit starts the next run (16-bit
         // indices reach no further).
-        if (runLength > 0 && (vertices + v > kMaxRunVertices || indices + n > kMaxRunIndices))
+        if (runLength > 0 && (vertices + v > BillboardRenderer::kMaxRunVertices || indices + n > BillboardRenderer::kMaxRunIndices))
         {
             ends.push_back(i);
             vertices = indices = 0;
@@ -364,6 +367,19 @@ void BillboardRenderer::CutIntoRuns(const BatchInstanceData* instances, int coun
     }
     if (combine && runLength > 0)
         ends.push_back(count);
+}
+} // namespace
+
+void BillboardRenderer::CutIntoRuns(const BatchInstanceData* instances, int count, bool combine, dynamic_array<int>& ends)
+{
+    CutMeshesIntoRuns(
+        count, combine, [instances](int i) { return static_cast<const Mesh*>(BillboardRendererOf(instances[i])->m_BatchMesh); }, ends);
+}
+
+void BillboardRenderer::CutIntoRuns(const Mesh* const* meshes, int count, bool combine, dynamic_array<int>& ends)
+{
+    CutMeshesIntoRuns(
+        count, combine, [meshes](int i) { return meshes[i]; }, ends);
 }
 
 void BillboardRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)

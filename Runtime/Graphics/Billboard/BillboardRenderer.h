@@ -72,6 +72,9 @@ public:
     // limit alone is a run of its own. `ends` receives the index after each
     // run's last instance.
     static void CutIntoRuns(const BatchInstanceData* instances, int count, bool combine, dynamic_array<int>& ends);
+    // The same cutting for entries that each draw the listed mesh (null: no
+    // vertices), as a tree's billboard renderers do.
+    static void CutIntoRuns(const Mesh* const* meshes, int count, bool combine, dynamic_array<int>& ends);
 
     // The renderers of one asset, latest registered first, and the material
     // and mesh last pushed to them.

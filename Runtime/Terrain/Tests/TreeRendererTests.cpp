@@ -12,7 +12,13 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -705,6 +711,62 @@ LODPrefab MakeLODPrefab(Forest& forest, const std::vector<int>& levelChild, int 
     return prefab;
 }
 
+// Adds a last level holding a billboard renderer of a quad billboard asset of
+// `vertices` vertices to the prefab (the prototype is set again).
+BillboardAsset& AddBillboardLevel(Forest& forest, LODPrefab& prefab, uint32_t vertices = 4, const char* shader = "TreeDraw/Billboard")
+{
+    BillboardAsset& asset = forest.scope.Produce<BillboardAsset>(CLASS_BillboardAsset);
+    Billboard& b = asset.GetDataForEditing();
+    b.width = 4.0f;
+    b.bottom = 0.0f;
+    b.height = 10.0f;
+    b.imageTexCoords = {Vector4f(0, 0, 1, 1)};
+    b.rotated = {0};
+    b.vertices.resize_initialized(vertices, Vector2f(0.5f, 0.5f));
+    b.vertices[0] = Vector2f(0, 0), b.vertices[1] = Vector2f(1, 0), b.vertices[2] = Vector2f(1, 1), b.vertices[3] = Vector2f(0, 1);
+    b.indices = {0, 1, 2, 0, 2, 3};
+    Material& material = forest.scope.Produce<Material>(CLASS_Material);
+    material.Reset();
+    material.SetShader(forest.mapper->FindShader(shader));
+    material.AwakeFromLoad(kAwakeCreatedFromCode);
+    b.material = PPtr<Material>(&material);
+    Orvik::GameObject& card = CreateGameObject("Card", "Transform", "BillboardRenderer", nullptr);
+    forest.scope.Adopt(&card);
+    card.SetIsPersistent(true);
+    card.GetComponent<Transform>().SetParent(&prefab.root->GetComponent<Transform>(), kKeepLocalValues);
+    BillboardRenderer& renderer = card.GetComponent<BillboardRenderer>();
+    renderer.SetBillboard(PPtr<BillboardAsset>(&asset));
+    LODGroup& group = prefab.root->GetComponent<LODGroup>();
+    LODGroup::LODArray lods(kMemTempAlloc);
+    for (int g = 0; g < group.GetLODCount(); ++g)
+        lods.push_back(group.GetLOD(g));
+    LODGroup::LOD lod;
+    LODGroup::LODRenderer entry;
+    entry.renderer.SetInstanceID(renderer.GetInstanceID());
+    lod.renderers.push_back(entry);
+    lods.push_back(lod);
+    group.SetLODArray(lods);
+    forest.Trees().RefreshPrototypes();
+    return asset;
+}
+
+// The billboard batch manager while it lives (made here when the run-time
+// initialisation has not made it yet).
+struct BatchManagerScope
+{
+    BatchManagerScope() : made(GetBillboardBatchManager() == nullptr)
+    {
+        if (made)
+            InitializeBillboardBatchManager();
+    }
+    ~BatchManagerScope()
+    {
+        if (made)
+            DestroyBillboardBatchManager();
+    }
+    bool made;
+};
+
 std::vector<uint32_t> MasksOf(const TreeRenderer& renderer)
 {
     std::vector<uint32_t> masks;
@@ -838,4 +900,167 @@ TEST(TreeLODTrees, InstancesPastTheSixteenBitGroupIndexGetNoRenderersWithOneWarn
     for (const LogRecorder::Entry& entry : log.Entries())
         warnings += entry.message.find("Terrain data 'Woods' holds more level-of-detail trees than can be drawn") != std::string::npos;
     EXPECT_EQ(1, warnings);
+}
+
+TEST(TreeLODTrees, ABillboardLevelIsRegisteredWithTheBatchesAndDrawnOnceItsBatchExists)
+{
+    BatchManagerScope batches;
+    BillboardBatchManager* manager = GetBillboardBatchManager();
+    ASSERT_NE(nullptr, manager);
+    Forest forest;
+    LODPrefab prefab = MakeLODPrefab(forest, {0, 1}, 2, false);
+    BillboardAsset& asset = AddBillboardLevel(forest, prefab);
+    ASSERT_EQ(TreeDatabase::kLODTree, forest.Trees().GetPrototypes()[0].kind);
+    ASSERT_NE(0, forest.Trees().GetPrototypes()[0].billboardRenderer.GetInstanceID());
+    forest.PlantAhead(10.0f);
+    forest.PlantAhead(20.0f, 1.0f, 0.0f);
+    const auto refCount = [&]
+    {
+        auto found = manager->GetAssetTable().find(asset.GetInstanceID());
+        return found != manager->GetAssetTable().end() ? found->second.m_RefCount : 0;
+    };
+    const int before = refCount();
+    {
+        TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+        EXPECT_EQ((std::vector<uint32_t>{1, 2, 4, 1, 2, 4}), MasksOf(renderer));
+        ASSERT_EQ(1u, renderer.GetBillboardRegistrations().size());
+        const BillboardRegistration& registration = renderer.GetBillboardRegistrations()[0];
+        EXPECT_EQ(asset.GetInstanceID(), registration.asset);
+        EXPECT_EQ((std::vector<size_t>{2, 5}), registration.nodes);
+        EXPECT_EQ(before + 1, refCount());
+
+        const SceneNode& card = renderer.GetLODNodes()[2];
+        const auto& billboard = *static_cast<BillboardTreeInstanceRenderer*>(card.renderer);
+        EXPECT_EQ(TreeIntermediateRenderer::kBillboardRenderer, billboard.GetTreeRendererType());
+        EXPECT_EQ(renderer.GetLODNodes()[0].lodGroupIndex, card.lodGroupIndex);
+        // At the tree without its turn or scale, the prototype's bounds scaled.
+        EXPECT_EQ(Vector3f(10.0f, 0.0f, 500.0f), billboard.GetTransformInfo().worldMatrix.GetPosition());
+        EXPECT_EQ(forest.Trees().GetPrototypes()[0].bounds.GetExtent(), billboard.GetTransformInfo().localAABB.GetExtent());
+
+        // The batch's mesh is made before a camera draws: until then the
+        // billboard stays disabled; the next render hands it over.
+        const bool complete = registration.batchMaterial != 0 && registration.batchMesh != 0;
+        EXPECT_EQ(!complete, card.disable);
+        BillboardBatchManager::BeforeRender(*forest.camera);
+        ASSERT_NE(nullptr, manager->GetMesh(PPtr<BillboardAsset>(&asset)));
+        forest.Render(renderer, 100.0f, 50.0f, 10.0f);
+        EXPECT_NE(0, registration.batchMaterial);
+        EXPECT_EQ(manager->GetMesh(PPtr<BillboardAsset>(&asset))->GetInstanceID(), registration.batchMesh);
+        EXPECT_FALSE(renderer.GetLODNodes()[2].disable);
+        EXPECT_EQ(manager->GetMesh(PPtr<BillboardAsset>(&asset)), billboard.GetMesh());
+        EXPECT_EQ(registration.batchMaterial, billboard.GetMaterial(0).GetInstanceID());
+        // The tree of height scale 0 keeps its billboard disabled.
+        EXPECT_TRUE(renderer.GetLODNodes()[5].disable);
+        forest.Trees().GetInstances()[1].heightScale = 1.0f;
+        renderer.TreeUpdated(1);
+        EXPECT_FALSE(renderer.GetLODNodes()[5].disable);
+    }
+    // The renderers' end gives the asset back.
+    EXPECT_EQ(before, refCount());
+}
+
+namespace treerendering
+{
+// The recording device with a dynamic buffer for billboard batches, keeping
+// each batch's vertex count and every "_InstanceData" handed to it.
+class BatchDevice : public SurfaceDevice
+{
+public:
+    DynamicVBO* CreateDynamicVBO() override { return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic, 0, 0); }
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelsInVBO, uint32_t stride, VertexDeclaration* decl,
+                              size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) override
+    {
+        batchVertices.push_back(static_cast<uint32_t>(maxVertices));
+        RecordingGfxDevice::BeginDynamicBatching(channels, channelsInVBO, stride, decl, maxVertices, maxIndices, topology);
+    }
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override
+    {
+        if (const Vector4f* v = block.FindVector(Kromel::FastPropertyName("_InstanceData")))
+            instanceData.push_back(*v);
+        RecordingGfxDevice::SetMaterialProperties(block);
+    }
+    std::vector<uint32_t> batchVertices;
+    std::vector<Vector4f> instanceData;
+};
+
+ChannelAssigns BillboardChannels()
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    channels.Bind(kShaderChannelTexCoord1, kVertexCompTexCoord1);
+    return channels;
+}
+} // namespace treerendering
+
+TEST(TreeLODTrees, TreeBillboardsPassingSixteenBitIndicesStartANewRun)
+{
+    KeepGfxDevices keep;
+    BatchDevice device;
+    {
+        BatchManagerScope batches;
+        Forest forest;
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        LODPrefab prefab = MakeLODPrefab(forest, {0}, 1, false);
+        AddBillboardLevel(forest, prefab, 30000);
+        for (float distance : {10.0f, 20.0f, 30.0f})
+            forest.PlantAhead(distance, 1.5f, 2.0f);
+        TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+        BillboardBatchManager::BeforeRender(*forest.camera);
+        forest.Render(renderer, 100.0f, 50.0f, 10.0f);
+        std::vector<BatchInstanceData> entries;
+        for (size_t n : renderer.GetBillboardRegistrations().at(0).nodes)
+        {
+            const SceneNode& node = renderer.GetLODNodes()[n];
+            ASSERT_FALSE(node.disable);
+            ASSERT_EQ(30000u, static_cast<TreeIntermediateRenderer*>(node.renderer)->GetMesh()->GetVertexCount());
+            const TransformInfo& info = node.renderer->GetTransformInfo();
+            entries.push_back(BatchInstanceData{info.worldMatrix, node.renderer, 0, int(info.transformType)});
+        }
+        ASSERT_EQ(3u, entries.size());
+        RenderMultipleMeshData data;
+        data.instances = entries.data();
+        data.count = 3;
+        device.ClearCalls();
+        entries[0].renderer->RenderMultiple(data, BillboardChannels());
+        // 90,000 vertices do not fit 16-bit indices: a batch of two, then the
+        // third alone through its mesh with the tree's scales.
+        EXPECT_EQ((std::vector<uint32_t>{60000}), device.batchVertices);
+        EXPECT_EQ(2, device.CountCalls("DrawBuffers"));
+        ASSERT_FALSE(device.instanceData.empty());
+        EXPECT_EQ(Vector4f(1.5f, 2.0f, 0.0f, 0.0f), device.instanceData.back());
+    }
+    if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+        formats->ReleaseAll();
+}
+
+TEST(TreeLODTrees, ABillboardLevelDrawsWithTheTreesBillboardWindAndPhase)
+{
+    BatchManagerScope batches;
+    Forest forest;
+    SpeedTreeWindAsset& wind = forest.scope.Produce<SpeedTreeWindAsset>(CLASS_SpeedTreeWindAsset);
+    LODPrefab prefab = MakeLODPrefab(forest, {0}, 1, true, &wind);
+    AddBillboardLevel(forest, prefab, 4, "TreeDraw/Wind");
+    forest.PlantAhead(10.0f);
+    TreeRenderer renderer(forest.Trees(), Vector3f::zero);
+    BillboardBatchManager::BeforeRender(*forest.camera);
+    forest.Render(renderer, 100.0f, 50.0f, 10.0f);
+    ASSERT_EQ(1u, renderer.GetLODInstanceData().size());
+    ASSERT_EQ(2u, renderer.GetLODNodes().size());
+    const LODTreeInstanceData& data = renderer.GetLODInstanceData()[0];
+    auto& mesh = *static_cast<LODTreeInstanceRenderer*>(renderer.GetLODNodes()[0].renderer);
+    auto& billboard = *static_cast<BillboardTreeInstanceRenderer*>(renderer.GetLODNodes()[1].renderer);
+    // The batch material carries the asset's wind-taking shader.
+    ASSERT_FALSE(billboard.IsWindDisabled());
+    billboard.UpdateWind();
+    mesh.UpdateWind();
+    // One tick of the tree's wind fills both variants: the billboard's holds
+    // the global part only.
+    EXPECT_EQ(&data.billboardProperties, billboard.GetCustomProperties());
+    EXPECT_EQ(&data.meshProperties, mesh.GetCustomProperties());
+    EXPECT_LT(data.billboardProperties.GetPropertyCount(), data.meshProperties.GetPropertyCount());
+    EXPECT_NE(nullptr, data.billboardProperties.FindFloat(Kromel::FastPropertyName("_WindEnabled")));
+    EXPECT_EQ(data.windInstance.m_afOscillationPhases[0], billboard.GetWindPhase());
 }

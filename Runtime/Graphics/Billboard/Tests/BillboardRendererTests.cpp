@@ -409,6 +409,12 @@ TEST_F(BillboardRendererTest, RunsStayWithinSixteenBitIndices)
         dynamic_array<int> ends(kMemTempAlloc);
         BillboardRenderer::CutIntoRuns(instances.data(), int(instances.size()), true, ends);
         EXPECT_EQ(std::vector<int>(ends.begin(), ends.end()), c.ends);
+        // The same meshes listed directly (a tree's billboards) are cut alike.
+        std::vector<const Mesh*> meshes;
+        for (const BatchInstanceData& instance : instances)
+            meshes.push_back(static_cast<BillboardRenderer*>(instance.renderer)->GetBatchMesh());
+        BillboardRenderer::CutIntoRuns(meshes.data(), int(meshes.size()), true, ends);
+        EXPECT_EQ(std::vector<int>(ends.begin(), ends.end()), c.ends);
     }
 }
 
