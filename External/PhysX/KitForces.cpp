@@ -58,6 +58,17 @@ bool CanPush(const KitRigidCore& core, const PxVec3& value, PxForceMode::Enum mo
     return true;
 }
 
+// Wakes a pushed body and restarts its sleep countdown. An awake body only
+// has its countdown restarted here, which is all the library's wake call
+// would do for it, without the call into the library.
+inline void WakePushed(btRigidBody& body)
+{
+    if (body.getActivationState() == ACTIVE_TAG)
+        body.setDeactivationTime(0.0f);
+    else
+        body.activate(true);
+}
+
 // The world centre of mass of a kit body.
 PxVec3 WorldCentreOfMass(const PxRigidBody& body)
 {
@@ -65,8 +76,12 @@ PxVec3 WorldCentreOfMass(const PxRigidBody& body)
 }
 } // namespace
 
-void KitRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
+void KitRigidDynamic::addForce(const PxVec3& pushed, PxForceMode::Enum mode, bool autowake)
 {
+    // Read once, a float at a time, as callers write it: a wider read of
+    // narrower writes waits for them to reach the cache.
+    const PxVec3 force(static_cast<const volatile float&>(pushed.x), static_cast<const volatile float&>(pushed.y),
+                       static_cast<const volatile float&>(pushed.z));
     if (!CanPush(m_Core, force, mode, "addForce"))
         return;
     RecordPush(s_LastForce, force, mode);
@@ -88,7 +103,7 @@ void KitRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool
         break;
     }
     if (autowake && force != PxVec3())
-        body.activate(true);
+        WakePushed(body);
 }
 
 void KitRigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake)
@@ -121,7 +136,7 @@ void KitRigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bo
     }
     }
     if (autowake && torque != PxVec3())
-        body.activate(true);
+        WakePushed(body);
 }
 
 void PxRigidBodyExt::addForceAtPos(PxRigidBody& body, const PxVec3& force, const PxVec3& position, PxForceMode::Enum mode, bool wakeup)

@@ -309,7 +309,7 @@ namespace OrvikEngine
         public extern RigidbodyConstraints constraints { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern CollisionDetectionMode collisionDetectionMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_AddForce(Rigidbody self, ref Vector3 value, ForceMode mode);
-        public void AddForce(Vector3 value, ForceMode mode = ForceMode.Force) { INTERNAL_CALL_AddForce(this, ref value, mode); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)] public void AddForce(Vector3 value, ForceMode mode = ForceMode.Force) { INTERNAL_CALL_AddForce(this, ref value, mode); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_AddRelativeForce(Rigidbody self, ref Vector3 value, ForceMode mode);
         public void AddRelativeForce(Vector3 value, ForceMode mode = ForceMode.Force) { INTERNAL_CALL_AddRelativeForce(this, ref value, mode); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_AddTorque(Rigidbody self, ref Vector3 value, ForceMode mode);

@@ -266,6 +266,42 @@ TEST_F(KitBodyTest, ABodyAtRestSleepsWithinTheWakeCounterAndAMovingOneDoesNot)
     EXPECT_FALSE(resting->isSleeping());
 }
 
+TEST_F(KitBodyTest, APushRestartsAnAwakeBodysSleepCountdownAndWakesASleepingOne)
+{
+    Ground();
+    const PxBoxGeometry box(PxVec3(0.5f, 0.5f, 0.5f));
+    PxRigidDynamic* pushed = Body(PxVec3(0.0f, 0.5f, 0.0f), box);
+    PxRigidDynamic* left = Body(PxVec3(5.0f, 0.5f, 0.0f), box);
+    scene->addActor(*pushed);
+    scene->addActor(*left);
+    // Both rest, awake, most of the way to sleep; one is then pressed into
+    // the ground, far too weakly to move it.
+    const PxVec3 press(0.0f, -0.001f, 0.0f);
+    for (int step = 0; step < 15; ++step)
+        Step();
+    ASSERT_FALSE(left->isSleeping());
+    pushed->addForce(press);
+    int steps = 0;
+    while (!left->isSleeping() && steps < 100)
+    {
+        Step();
+        ++steps;
+    }
+    ASSERT_TRUE(left->isSleeping());
+    EXPECT_FALSE(pushed->isSleeping());
+    while (!pushed->isSleeping() && steps < 100)
+    {
+        Step();
+        ++steps;
+    }
+    ASSERT_TRUE(pushed->isSleeping());
+    // A zero push leaves a sleeping body asleep; any other wakes it.
+    pushed->addForce(PxVec3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(pushed->isSleeping());
+    pushed->addForce(press);
+    EXPECT_FALSE(pushed->isSleeping());
+}
+
 TEST_F(KitBodyTest, TheAngularVelocityIsHeldToTheBodysMaximumAfterEachStep)
 {
     PxRigidDynamic* body = Body(PxVec3(0.0f, 5.0f, 0.0f), PxSphereGeometry(0.5f));

@@ -53,28 +53,35 @@ namespace
 const float kUnitTolerance = 0.01f;
 const float kTinyLength = 1e-5f;
 
-// A force or torque in the kit's terms.
-struct KitPush
-{
-    physx::PxVec3 value;
-    physx::PxForceMode::Enum mode;
-};
-
 // Forces always reach the kit as a force or an impulse: the velocity-change
-// and acceleration modes scaled by the stored mass.
-KitPush ForceToKit(const Vector3f& force, int mode, float mass)
+// and acceleration modes scaled by the stored mass. The value and the mode
+// are worked out apart, so both stay in registers on the way to the kit.
+inline physx::PxVec3 ForceValueToKit(const Vector3f& force, int mode, float mass)
 {
-    switch (mode)
-    {
-    case 1:
-        return {ToPx(force), physx::PxForceMode::eIMPULSE};
-    case 2:
-        return {ToPx(force * mass), physx::PxForceMode::eIMPULSE};
-    case 5:
-        return {ToPx(force * mass), physx::PxForceMode::eFORCE};
-    default:
-        return {ToPx(force), physx::PxForceMode::eFORCE};
-    }
+    return mode == 2 || mode == 5 ? ToPx(force * mass) : ToPx(force);
+}
+
+inline physx::PxForceMode::Enum ForceModeToKit(int mode)
+{
+    return mode == 1 || mode == 2 ? physx::PxForceMode::eIMPULSE : physx::PxForceMode::eFORCE;
+}
+
+// A script writes its force a float at a time, and the kit reads it a float
+// at a time. A read wider than the writes before it (or a read of part of a
+// wider write) cannot take the value from the pending writes and waits for
+// them to reach the cache, so the force is read and handed on one float at a
+// time (volatile keeps the compiler from pairing the floats).
+inline Vector3f ReadByFloats(const Vector3f& v)
+{
+    return Vector3f(static_cast<const volatile float&>(v.x), static_cast<const volatile float&>(v.y),
+                    static_cast<const volatile float&>(v.z));
+}
+
+inline void WriteByFloats(physx::PxVec3& out, const physx::PxVec3& v)
+{
+    static_cast<volatile float&>(out.x) = v.x;
+    static_cast<volatile float&>(out.y) = v.y;
+    static_cast<volatile float&>(out.z) = v.z;
 }
 
 // An accepted rotation, up to 0.01 off unit length, made unit for the kit,
@@ -125,25 +132,25 @@ void Rigidbody::AddForce(const Vector3f& force, int mode)
 {
     if (m_Actor == nullptr || !m_InScene || IsKinematicActor())
         return;
-    const KitPush push = ForceToKit(force, mode, m_Mass);
-    m_Actor->addForce(push.value, push.mode, true);
+    physx::PxVec3 value;
+    WriteByFloats(value, ForceValueToKit(ReadByFloats(force), mode, m_Mass));
+    m_Actor->addForce(value, ForceModeToKit(mode), true);
 }
 
 void Rigidbody::AddRelativeForce(const Vector3f& force, int mode)
 {
     if (m_Actor == nullptr || !m_InScene || IsKinematicActor())
         return;
-    const KitPush push = ForceToKit(force, mode, m_Mass);
     // At the centre of mass: no torque.
-    physx::PxRigidBodyExt::addLocalForceAtLocalPos(*m_Actor, push.value, m_Actor->getCMassLocalPose().p, push.mode, true);
+    physx::PxRigidBodyExt::addLocalForceAtLocalPos(*m_Actor, ForceValueToKit(force, mode, m_Mass), m_Actor->getCMassLocalPose().p,
+                                                   ForceModeToKit(mode), true);
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode)
 {
     if (m_Actor == nullptr || !m_InScene || IsKinematicActor())
         return;
-    const KitPush push = ForceToKit(force, mode, m_Mass);
-    physx::PxRigidBodyExt::addForceAtPos(*m_Actor, push.value, ToPx(position), push.mode, true);
+    physx::PxRigidBodyExt::addForceAtPos(*m_Actor, ForceValueToKit(force, mode, m_Mass), ToPx(position), ForceModeToKit(mode), true);
 }
 
 void Rigidbody::AddTorque(const Vector3f& torque, int mode)
@@ -189,8 +196,8 @@ void Rigidbody::AddExplosionForce(float force, const Vector3f& position, float r
     }
     if (IsKinematicActor())
         return;
-    const KitPush push = ForceToKit(direction * (force * falloff), mode, m_Mass);
-    physx::PxRigidBodyExt::addForceAtPos(*m_Actor, push.value, ToPx(closest), push.mode, true);
+    physx::PxRigidBodyExt::addForceAtPos(*m_Actor, ForceValueToKit(direction * (force * falloff), mode, m_Mass), ToPx(closest),
+                                         ForceModeToKit(mode), true);
 }
 
 // ---- placement and kinematic movement
