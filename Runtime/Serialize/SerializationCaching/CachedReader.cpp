@@ -126,8 +126,10 @@ void CachedReader::ReadSlow(void* destination, size_t size)
     }
     UInt8* out = static_cast<UInt8*>(destination);
 
-    // Up to the next block boundary.
-    const size_t inBlock = position % m_CacheSize;
+    // Up to the next block boundary. The cursor lies in the current block
+    // or at its end, so its offset there is its place in its block.
+    const size_t cursorOffset = static_cast<size_t>(m_CacheCursor - m_CacheBegin);
+    const size_t inBlock = cursorOffset < m_CacheSize ? cursorOffset : position % m_CacheSize;
     if (inBlock != 0)
     {
         const size_t piece = std::min(size, m_CacheSize - inBlock);
@@ -166,7 +168,8 @@ void CachedReader::UpdateReadCache(void* destination, size_t size)
         std::memset(out, 0, size);
         return;
     }
-    const size_t block = position / m_CacheSize;
+    // The current block's number when the position lies in it.
+    const size_t block = m_Block != -1 && position - m_BlockStart < m_CacheSize ? static_cast<size_t>(m_Block) : position / m_CacheSize;
     SwitchToBlock(block);
     const size_t offset = position - m_BlockStart;
     const size_t available = static_cast<size_t>(m_CacheEnd - m_CacheBegin);

@@ -524,6 +524,51 @@ TEST(GaitrixBlob, OtherByteOrderReadsTheSameValues)
     FreeRig(expected, allocator);
 }
 
+TEST(GaitrixBlob, ManyAxesRecordsReadToTheirPlacesWithClearedPadding)
+{
+    // Enough 88-byte records that most places lie apart from their stored
+    // bytes, and that records cross the reader's blocks; every reader gives
+    // the values.
+    const UInt32 count = 40;
+    GaitrixAllocator allocator(kMemTempAlloc);
+    Rig expected;
+    expected.m_Skeleton = skeleton::CreateSkeleton(count, count, allocator);
+    expected.m_Pose = skeleton::CreateSkeletonPose(*expected.m_Skeleton, allocator);
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        expected.m_Skeleton->m_Node[i].m_ParentId = static_cast<SInt32>(i) - 1;
+        expected.m_Skeleton->m_Node[i].m_AxesId = static_cast<SInt32>(i);
+        expected.m_Skeleton->m_ID[i] = i;
+        float words[22];
+        for (int w = 0; w < 22; ++w)
+            words[w] = static_cast<float>(i * 100 + static_cast<UInt32>(w));
+        std::memcpy(static_cast<void*>(&expected.m_Skeleton->m_AxesArray[i]), words, sizeof(words));
+    }
+    RigOwner source;
+    source.m_Rig = &expected;
+    source.m_RigSize = 8192;
+    const dynamic_array<UInt8> bytes = WriteToBytes(source);
+    source.m_Rig = nullptr;
+    const TypeTree tree = RigOwnerTree();
+    for (Reader reader : kReaders)
+    {
+        SCOPED_TRACE(ReaderName(reader));
+        RigOwner owner;
+        ReadWith(reader, owner, bytes, &tree);
+        ASSERT_TRUE(owner.m_Accepted);
+        ExpectSameRig(expected, *owner.m_Rig);
+        // The native reader fills each record from bytes, its padding too;
+        // the others read field by field.
+        if (reader != kNative)
+            continue;
+        const UInt8* axes = reinterpret_cast<const UInt8*>(owner.m_Rig->m_Skeleton->m_AxesArray.Get());
+        for (UInt32 i = 0; i < count; ++i)
+            for (size_t b = 88; b < sizeof(math::Axes); ++b)
+                EXPECT_EQ(axes[i * sizeof(math::Axes) + b], 0) << "axes " << i << " byte " << b;
+    }
+    FreeRig(expected, allocator);
+}
+
 TEST(GaitrixBlob, FixedArrayKeepsItsSizeAndReadsOn)
 {
     struct Case

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -446,6 +447,8 @@ TEST(GaitrixSkeleton, LoaderCheckFindsEveryBrokenField)
         {"parent below -1", [](Skeleton& s) { s.m_Node[2].m_ParentId = -2; }},
         {"axes past the count", [](Skeleton& s) { s.m_Node[1].m_AxesId = 3; }},
         {"axes below -1", [](Skeleton& s) { s.m_Node[1].m_AxesId = -5; }},
+        {"parent the largest index", [](Skeleton& s) { s.m_Node[2].m_ParentId = INT32_MAX; }},
+        {"axes the smallest index", [](Skeleton& s) { s.m_Node[2].m_AxesId = INT32_MIN; }},
         {"nodes missing", [](Skeleton& s) { s.m_Node = nullptr; }},
         {"identifiers missing", [](Skeleton& s) { s.m_ID = nullptr; }},
         {"axes missing", [](Skeleton& s) { s.m_AxesArray = nullptr; }},

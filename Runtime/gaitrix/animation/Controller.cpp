@@ -215,11 +215,17 @@ std::string FindAvatarConstantFault(const AvatarConstant& avatar)
     if (!avatar.m_Human.IsNull())
     {
         const human::Human& human = *avatar.m_Human;
-        if (!SkeletonUsable(human.m_Skeleton))
-            return "m_Human's skeleton is not a valid skeleton";
+        // A valid human has a valid skeleton, so that is checked apart only
+        // for an empty human skeleton or to tell which of the two failed.
+        const bool populated = !human.m_Skeleton.IsNull() && human.m_Skeleton->m_Count > 0;
+        if (!populated || !human::IsHumanValid(human))
+        {
+            if (!SkeletonUsable(human.m_Skeleton))
+                return "m_Human's skeleton is not a valid skeleton";
+            if (populated)
+                return "m_Human is not a valid human";
+        }
         humanCount = human.m_Skeleton->m_Count;
-        if (humanCount > 0 && !human::IsHumanValid(human))
-            return "m_Human is not a valid human";
     }
     if (avatar.m_HumanSkeletonIndexCount != humanCount || (humanCount > 0 && avatar.m_HumanSkeletonIndexArray.IsNull()))
         return Format("m_HumanSkeletonIndexArray holds %u entries for %u human nodes", avatar.m_HumanSkeletonIndexCount, humanCount);

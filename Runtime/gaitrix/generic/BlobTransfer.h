@@ -348,11 +348,20 @@ template <class T, bool kSwap> void TransferOffsetPtrArray(OffsetPtrArrayTransfe
     {
         // The stored records in one read at the array's start, then each
         // moved to its place, the last first (a record's place never lies
-        // below its stored bytes), its padding cleared.
+        // below its stored bytes), its padding cleared. From record `apart`
+        // on, a record's place no longer overlaps its stored bytes, so it is
+        // copied straight; the first ones go through a copy of their own.
         constexpr size_t stored = StreamedBytesOf<T>();
+        constexpr size_t apart = (stored + (sizeof(T) - stored) - 1) / (sizeof(T) - stored);
         UInt8* bytes = reinterpret_cast<UInt8*>(elements);
         transfer.ReadDirect(bytes, static_cast<size_t>(count) * stored);
-        for (size_t i = static_cast<size_t>(count); i-- > 0;)
+        size_t i = static_cast<size_t>(count);
+        for (; i > apart; --i)
+        {
+            std::memcpy(bytes + (i - 1) * sizeof(T), bytes + (i - 1) * stored, stored);
+            std::memset(bytes + (i - 1) * sizeof(T) + stored, 0, sizeof(T) - stored);
+        }
+        for (; i-- > 0;)
         {
             alignas(16) UInt8 record[stored];
             std::memcpy(record, bytes + i * stored, stored);

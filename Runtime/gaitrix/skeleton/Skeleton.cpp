@@ -172,17 +172,20 @@ bool IsSkeletonValid(const Skeleton& skeleton)
         return false;
     if (skeleton.m_AxesCount != 0 && skeleton.m_AxesArray.IsNull())
         return false;
+    // Node i's parent is -1 or below i (the root's is -1), its axes -1 or
+    // below the axes count. Shifted by one in unsigned arithmetic, -1 is 0
+    // and every other negative value is past any limit, so each test is one
+    // comparison; the tests are gathered without branching.
     const Node* nodes = skeleton.m_Node.Get();
+    const UInt32 axesLimit = skeleton.m_AxesCount;
+    bool valid = true;
     for (UInt32 i = 0; i < skeleton.m_Count; ++i)
     {
-        const SInt32 parent = nodes[i].m_ParentId;
-        if (i == 0 ? parent != -1 : (parent != -1 && (parent < 0 || static_cast<UInt32>(parent) >= i)))
-            return false;
-        const SInt32 axes = nodes[i].m_AxesId;
-        if (axes != -1 && (axes < 0 || static_cast<UInt32>(axes) >= skeleton.m_AxesCount))
-            return false;
+        const UInt32 parent = static_cast<UInt32>(nodes[i].m_ParentId) + 1u;
+        const UInt32 axes = static_cast<UInt32>(nodes[i].m_AxesId) + 1u;
+        valid &= (parent <= i) & (axes <= axesLimit);
     }
-    return true;
+    return valid;
 }
 
 bool IsSkeletonPoseValid(const Skeleton& skeleton, const SkeletonPose& pose)
