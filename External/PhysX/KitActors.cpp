@@ -780,12 +780,12 @@ bool KitRigidDynamic::getKinematicTarget(PxTransform& target) const
 
 void KitRigidDynamic::setRigidDynamicFlag(PxRigidDynamicFlag::Enum flag, bool value)
 {
-    const PxRigidDynamicFlags old = m_Core.m_DynamicFlags;
+    const PxRigidDynamicFlags old = m_RigidDynamicFlags;
     if (value)
-        m_Core.m_DynamicFlags |= flag;
+        m_RigidDynamicFlags |= flag;
     else
-        m_Core.m_DynamicFlags &= ~static_cast<PxRigidDynamicFlags>(flag);
-    if (old == m_Core.m_DynamicFlags)
+        m_RigidDynamicFlags &= ~static_cast<PxRigidDynamicFlags>(flag);
+    if (old == m_RigidDynamicFlags)
         return;
     if (!m_Core.IsKinematic())
         m_Core.m_HasTarget = false;

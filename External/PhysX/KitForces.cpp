@@ -43,14 +43,15 @@ KitPushRecord ReadPush(const PushSlot& slot)
     return record;
 }
 
-bool CanPush(const KitRigidCore& core, const PxVec3& value, PxForceMode::Enum mode, const char* operation)
+bool CanPush(const KitRigidDynamic& actor, const PxVec3& value, PxForceMode::Enum mode, const char* operation)
 {
     if (!value.isFinite() || static_cast<unsigned>(mode) > PxForceMode::eACCELERATION)
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "%s: the value is not finite or the mode is unknown.", operation);
         return false;
     }
-    if (core.m_Scene == nullptr || core.IsKinematic())
+    // The actor's own flags, read directly: this check runs before every push.
+    if (actor.m_Core.m_Scene == nullptr || (actor.getRigidDynamicFlags() & PxRigidDynamicFlag::eKINEMATIC) != 0)
     {
         KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "%s: the body is kinematic or in no scene.", operation);
         return false;
@@ -82,7 +83,7 @@ void KitRigidDynamic::addForce(const PxVec3& pushed, PxForceMode::Enum mode, boo
     // narrower writes waits for them to reach the cache.
     const PxVec3 force(static_cast<const volatile float&>(pushed.x), static_cast<const volatile float&>(pushed.y),
                        static_cast<const volatile float&>(pushed.z));
-    if (!CanPush(m_Core, force, mode, "addForce"))
+    if (!CanPush(*this, force, mode, "addForce"))
         return;
     RecordPush(s_LastForce, force, mode);
     btRigidBody& body = *m_Core.m_Body;
@@ -108,7 +109,7 @@ void KitRigidDynamic::addForce(const PxVec3& pushed, PxForceMode::Enum mode, boo
 
 void KitRigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake)
 {
-    if (!CanPush(m_Core, torque, mode, "addTorque"))
+    if (!CanPush(*this, torque, mode, "addTorque"))
         return;
     RecordPush(s_LastTorque, torque, mode);
     btRigidBody& body = *m_Core.m_Body;

@@ -319,7 +319,10 @@ public:
     void PlaceBody();
     void ApplyMassToLibrary();
     void ApplyGravity();
-    bool IsKinematic() const { return (m_DynamicFlags & PxRigidDynamicFlag::eKINEMATIC) != 0; }
+    bool IsKinematic() const
+    {
+        return m_Dynamic && (static_cast<const PxRigidDynamic&>(m_Self).getRigidDynamicFlags() & PxRigidDynamicFlag::eKINEMATIC) != 0;
+    }
     bool IsSleepingInLibrary() const;
 
     KitPhysics& m_Physics;
@@ -371,7 +374,6 @@ public:
     float m_LinearDamping = 0.0f;
     float m_AngularDamping = 0.05f;
     PxRigidBodyFlags m_BodyFlags = 0;
-    PxRigidDynamicFlags m_DynamicFlags = 0;
     bool m_HasTarget = false;
     PxTransform m_Target;
     float m_SleepThreshold = 0.005f;
@@ -449,7 +451,6 @@ public:
     void setKinematicTarget(const PxTransform& target) override;
     bool getKinematicTarget(PxTransform& target) const override;
     void setRigidDynamicFlag(PxRigidDynamicFlag::Enum flag, bool value) override;
-    PxRigidDynamicFlags getRigidDynamicFlags() const override { return m_Core.m_DynamicFlags; }
     void wakeUp() override;
     void putToSleep() override;
     bool isSleeping() const override;

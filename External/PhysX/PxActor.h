@@ -162,7 +162,9 @@ public:
     virtual bool getKinematicTarget(PxTransform& target) const = 0;
 
     virtual void setRigidDynamicFlag(PxRigidDynamicFlag::Enum flag, bool value) = 0;
-    virtual PxRigidDynamicFlags getRigidDynamicFlags() const = 0;
+    // A plain read: the flags live here, and setRigidDynamicFlag is the one
+    // place that writes them.
+    PxRigidDynamicFlags getRigidDynamicFlags() const { return m_RigidDynamicFlags; }
 
     // Sleeping needs a scene; an actor outside one is neither awake nor asleep
     // to the scene, and isSleeping answers false.
@@ -183,5 +185,7 @@ public:
 
 protected:
     ~PxRigidDynamic() override {}
+
+    PxRigidDynamicFlags m_RigidDynamicFlags = 0;
 };
 } // namespace physx

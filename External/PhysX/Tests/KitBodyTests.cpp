@@ -10,6 +10,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "External/PhysX/KitObjects.h"
+#include "External/PhysX/PxKitTesting.h"
 #include "External/PhysX/Tests/KitTestSupport.h"
 
 using namespace physx;
@@ -321,6 +322,26 @@ TEST_F(KitBodyTest, TheAngularVelocityIsHeldToTheBodysMaximumAfterEachStep)
     // The depenetration limit is kept and read back.
     body->setMaxDepenetrationVelocity(3.0f);
     EXPECT_FLOAT_EQ(body->getMaxDepenetrationVelocity(), 3.0f);
+}
+
+TEST_F(KitBodyTest, PushesFollowTheKinematicFlagAsItIsSetAndCleared)
+{
+    PxRigidDynamic* body = Body(PxVec3(0.0f, 5.0f, 0.0f), PxSphereGeometry(0.5f));
+    scene->addActor(*body);
+    const PxVec3 up(0.0f, 1.0f, 0.0f);
+    for (bool kinematic : {true, false, true, false})
+    {
+        SCOPED_TRACE(kinematic);
+        body->setRigidDynamicFlag(PxRigidDynamicFlag::eKINEMATIC, kinematic);
+        EXPECT_EQ((body->getRigidDynamicFlags() & PxRigidDynamicFlag::eKINEMATIC) != 0, kinematic);
+        errors.Take();
+        ClearKitPushes();
+        body->addForce(up);
+        body->addTorque(up);
+        EXPECT_EQ(GetKitLastForce().mode, kinematic ? -1 : static_cast<int>(PxForceMode::eFORCE));
+        EXPECT_EQ(GetKitLastTorque().mode, kinematic ? -1 : static_cast<int>(PxForceMode::eFORCE));
+        EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_OPERATION), kinematic ? 2 : 0);
+    }
 }
 
 TEST_F(KitBodyTest, ValuesThatAreNotFiniteAreRefusedAndTheStateStays)
