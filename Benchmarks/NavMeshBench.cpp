@@ -20,6 +20,11 @@
 // short of the end polygon: Detour moves the end onto the last polygon's
 // boundary before pulling, the engine keeps the end position, so it reports
 // four corners fewer.
+//
+// Crowds on the demo game's navigation ground: ai/crowd_500 (the manager's
+// frame over 500 agents on game objects, on the job queue's workers against
+// one_thread, no job queue) and ai/crowd_100 (the crowd's update of 100
+// agents against DetourCrowd's over the same polygons).
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -35,10 +40,19 @@
 
 #include "Benchmarks/BenchEngine.h"
 #include "Benchmarks/Peers/DetourPeer.h"
+#include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/Crowd/Crowd.h"
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshMemory.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
+#include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tools/NavMeshDataWriter/NavMeshDataWriter.h"
 
 namespace
@@ -78,6 +92,11 @@ struct DetourPeer
     decltype(&orvik_detour_sliced_path) slicedPath = nullptr;
     decltype(&orvik_detour_straight_path) straightPath = nullptr;
     decltype(&orvik_detour_raycast_from) raycastFrom = nullptr;
+    decltype(&orvik_detour_create_crowd) createCrowd = nullptr;
+    decltype(&orvik_detour_destroy_crowd) destroyCrowd = nullptr;
+    decltype(&orvik_detour_add_agent) addAgent = nullptr;
+    decltype(&orvik_detour_update_crowd) updateCrowd = nullptr;
+    decltype(&orvik_detour_agent_position) agentPosition = nullptr;
     const char* error = nullptr;
 };
 
@@ -106,8 +125,14 @@ const DetourPeer& Peer()
         find(peer.slicedPath, "orvik_detour_sliced_path");
         find(peer.straightPath, "orvik_detour_straight_path");
         find(peer.raycastFrom, "orvik_detour_raycast_from");
+        find(peer.createCrowd, "orvik_detour_create_crowd");
+        find(peer.destroyCrowd, "orvik_detour_destroy_crowd");
+        find(peer.addAgent, "orvik_detour_add_agent");
+        find(peer.updateCrowd, "orvik_detour_update_crowd");
+        find(peer.agentPosition, "orvik_detour_agent_position");
         if (!peer.buildTile || !peer.freeTile || !peer.createMesh || !peer.destroyMesh || !peer.addTile || !peer.removeTile ||
-            !peer.linkCount || !peer.findNearest || !peer.slicedPath || !peer.straightPath || !peer.raycastFrom)
+            !peer.linkCount || !peer.findNearest || !peer.slicedPath || !peer.straightPath || !peer.raycastFrom || !peer.createCrowd ||
+            !peer.destroyCrowd || !peer.addAgent || !peer.updateCrowd || !peer.agentPosition)
             peer.error = "the Detour peer library lacks an entry point: skipped";
 #else
         peer.error = "built without the Detour peer library (librecast-dev): skipped";
@@ -716,6 +741,349 @@ void StraightPath1kDetour(benchmark::State& state)
     }
     state.counters["corners"] = static_cast<double>(total);
 }
+
+// The crowds: the demo game's navigation ground (4 x 3 tiles of 4 x 4 quads of
+// one unit, x in [-4, 12], z in [0, 12]) with two blocks of agents crossing
+// it from the west and east edges to the other side. One iteration adds the
+// agents and requests their targets (not timed), then times 60 updates of
+// 1/30 s. Counters: the agents that moved more than 2 units and those within
+// 1 unit of their targets.
+std::vector<NavMeshFixtureTile> CrowdGroundTiles()
+{
+    std::vector<NavMeshFixtureTile> tiles;
+    for (int y = 0; y < 3; ++y)
+        for (int x = -1; x < 3; ++x)
+        {
+            NavMeshFixtureTile tile = MakeGridTile(x, y, 8, 4);
+            tile.bvTree = true;
+            tiles.push_back(tile);
+        }
+    return tiles;
+}
+
+struct CrowdLayout
+{
+    float radius;
+    float spacing;
+    int columns;
+    int rows;
+};
+
+const CrowdLayout kCrowd500 = {0.2f, 0.45f, 10, 25};
+const CrowdLayout kCrowd100 = {0.3f, 0.7f, 5, 10};
+const int kCrowdFrames = 120;
+// The engine's path budget per update: the requests are served in the first
+// updates, as DetourCrowd's quick search of every new request does.
+const int kCrowdPathIterations = 10000;
+const float kCrowdSpeed = 3.5f;
+
+// Start and target of every agent: x, y, z each.
+void CrowdPlaces(const CrowdLayout& layout, std::vector<float>& starts, std::vector<float>& targets)
+{
+    for (int side = 0; side < 2; ++side)
+        for (int r = 0; r < layout.rows; ++r)
+            for (int c = 0; c < layout.columns; ++c)
+            {
+                const float west = -3.6f + layout.spacing * static_cast<float>(c);
+                const float east = 11.6f - layout.spacing * static_cast<float>(c);
+                const float z = 0.4f + layout.spacing * static_cast<float>(r) + (side == 0 ? 0.0f : layout.spacing * 0.5f);
+                starts.insert(starts.end(), {side == 0 ? west : east, 0.0f, z});
+                targets.insert(targets.end(), {side == 0 ? east : west, 0.0f, 11.6f - z + 0.4f});
+            }
+}
+
+int ArrivedAgents(const std::vector<float>& targets, const std::vector<float>& ends)
+{
+    int arrived = 0;
+    for (size_t i = 0; i + 2 < targets.size() && i + 2 < ends.size(); i += 3)
+    {
+        const float dx = ends[i] - targets[i], dz = ends[i + 2] - targets[i + 2];
+        arrived += dx * dx + dz * dz < 1.0f ? 1 : 0;
+    }
+    return arrived;
+}
+
+int MovedAgents(const std::vector<float>& starts, const std::vector<float>& ends)
+{
+    int moved = 0;
+    for (size_t i = 0; i + 2 < starts.size(); i += 3)
+    {
+        const float dx = ends[i] - starts[i], dz = ends[i + 2] - starts[i + 2];
+        moved += dx * dx + dz * dz > 4.0f ? 1 : 0;
+    }
+    return moved;
+}
+
+void RunEngineCrowd(benchmark::State& state, const CrowdLayout& layout, int workers)
+{
+    InstallEngineHooks();
+    const bool ownJobs = workers != 0 && !HasJobSystem();
+    if (workers == 0 && HasJobSystem())
+        DestroyJobSystem();
+    if (ownJobs)
+        CreateJobSystem(workers);
+    const NavMeshFixtureParams p = NavMeshFixtureParams();
+    dtNavMesh* mesh = dtAllocNavMesh();
+    std::vector<std::vector<uint8_t>> blobs;
+    if (mesh == nullptr ||
+        NavStatusFailed(mesh->init(dtNavMeshParams{p.tileSize, p.walkableHeight, p.walkableRadius, p.walkableClimb, p.cellSize})))
+    {
+        state.SkipWithError("the engine's nav mesh could not be made");
+        dtFreeNavMesh(mesh);
+        return;
+    }
+    for (const NavMeshFixtureTile& tile : CrowdGroundTiles())
+        blobs.push_back(WriteNavMeshTile(tile, p));
+    for (std::vector<uint8_t>& blob : blobs)
+        if (NavStatusFailed(mesh->addTile(blob.data(), static_cast<int>(blob.size()), 0, 0, nullptr)))
+        {
+            state.SkipWithError("the engine refused a tile");
+            dtFreeNavMesh(mesh);
+            return;
+        }
+    std::vector<float> starts, targets, ends;
+    CrowdPlaces(layout, starts, targets);
+    const int agents = static_cast<int>(starts.size() / 3);
+    dtCrowdAgentParams params = {};
+    params.radius = layout.radius;
+    params.height = 2.0f;
+    params.maxAcceleration = 8.0f;
+    params.maxSpeed = kCrowdSpeed;
+    params.areaMask = 0xFFFFFFFFu;
+    params.crowdPriority = 50;
+    params.updateFlags = kCrowdObstacleAvoidance | kCrowdAutoBraking | kCrowdAutoRepath;
+    params.avoidanceQuality = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        dtCrowd* crowd = new dtCrowd();
+        bool ready = crowd->init(4) && crowd->setNavMesh(mesh, nullptr, layout.radius, 4096);
+        crowd->SetPathIterationsPerUpdate(kCrowdPathIterations);
+        for (int i = 0; ready && i < agents; ++i)
+        {
+            dtCrowdHandle handle = -1;
+            ready = crowd->addAgent(handle, &starts[3 * i], &params) && crowd->requestMoveTarget(handle, &targets[3 * i]);
+        }
+        if (!ready)
+        {
+            delete crowd;
+            state.SkipWithError("the engine's crowd refused an agent");
+            break;
+        }
+        state.ResumeTiming();
+        for (int f = 0; f < kCrowdFrames; ++f)
+            crowd->update(1.0f / 30.0f, nullptr, 0);
+        state.PauseTiming();
+        ends.clear();
+        for (int i = 0; i < agents; ++i)
+            ends.insert(ends.end(), crowd->getAgent(i)->npos, crowd->getAgent(i)->npos + 3);
+        delete crowd;
+        state.ResumeTiming();
+    }
+    dtFreeNavMesh(mesh);
+    if (ownJobs)
+        DestroyJobSystem();
+    state.counters["agents"] = agents;
+    state.counters["moved"] = ends.empty() ? 0 : MovedAgents(starts, ends);
+    state.counters["arrived"] = ArrivedAgents(targets, ends);
+}
+
+// The manager's frame over the same agents as components of game objects:
+// the crowd update, then the agent-transform step writing the transforms.
+void RunManagerCrowd(benchmark::State& state, const CrowdLayout& layout, int workers)
+{
+    InstallEngineHooks();
+    InitializeNavMeshManager();
+    NavMeshManager* manager = GetNavMeshManagerPtr();
+    if (manager == nullptr)
+    {
+        state.SkipWithError("the navigation manager was not made");
+        return;
+    }
+    const bool ownJobs = workers != 0 && !HasJobSystem();
+    if (workers == 0 && HasJobSystem())
+        DestroyJobSystem();
+    if (ownJobs)
+        CreateJobSystem(workers);
+    Object* previousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->SetDeltaTimeHack(1.0f / 30.0f);
+
+    const NavMeshFixtureParams p = NavMeshFixtureParams();
+    NavMeshData* asset = static_cast<NavMeshData*>(Object::Produce(CLASS_NavMeshData, 0, kMemBaseObject, kCreateRegistered));
+    NavMeshParams meshParams;
+    meshParams.tileSize = p.tileSize;
+    meshParams.walkableHeight = p.walkableHeight;
+    meshParams.walkableRadius = p.walkableRadius;
+    meshParams.walkableClimb = p.walkableClimb;
+    meshParams.cellSize = p.cellSize;
+    asset->SetNavMeshParams(meshParams);
+    for (const NavMeshFixtureTile& tile : CrowdGroundTiles())
+    {
+        const std::vector<uint8_t> blob = WriteNavMeshTile(tile, p);
+        NavMeshTileData data;
+        data.m_MeshData.assign(blob.begin(), blob.end());
+        asset->GetNavMeshTiles().push_back(data);
+    }
+    const int layer = manager->LoadData(*asset);
+    manager->SetPathfindingIterationsPerFrame(kCrowdPathIterations);
+    std::vector<float> starts, targets, ends;
+    CrowdPlaces(layout, starts, targets);
+    const int agents = static_cast<int>(starts.size() / 3);
+    std::vector<Orvik::GameObject*> objects;
+    std::vector<NavMeshAgent*> components;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        bool ready = layer >= 1;
+        for (int i = 0; ready && i < agents; ++i)
+        {
+            Orvik::GameObject& go = CreateGameObject("Crowd Agent", "Transform", nullptr);
+            go.GetComponent<Transform>().SetPosition(Vector3f(starts[3 * i], starts[3 * i + 1], starts[3 * i + 2]));
+            NavMeshAgent* agent = ORVIK_NEW(NavMeshAgent, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
+            Object::AllocateAndAssignInstanceID(agent);
+            agent->SetRadius(layout.radius);
+            agent->SetSpeed(kCrowdSpeed);
+            agent->SetAcceleration(8.0f);
+            agent->SetObstacleAvoidanceType(0);
+            agent->SetAutoTraverseOffMeshLink(false);
+            go.AddComponentInternal(agent);
+            if (!go.IsActive())
+                go.Activate();
+            objects.push_back(&go);
+            components.push_back(agent);
+            ready = agent->InCrowdSystem() && agent->SetDestination(Vector3f(targets[3 * i], targets[3 * i + 1], targets[3 * i + 2]));
+        }
+        if (ready)
+        {
+            state.ResumeTiming();
+            for (int f = 0; f < kCrowdFrames; ++f)
+                manager->Update();
+            state.PauseTiming();
+            ends.clear();
+            for (Orvik::GameObject* go : objects)
+            {
+                const Vector3f position = go->GetComponent<Transform>().GetPosition();
+                ends.insert(ends.end(), {position.x, position.y, position.z});
+            }
+        }
+        for (Orvik::GameObject* go : objects)
+            DestroyObjectHighLevel(go);
+        objects.clear();
+        components.clear();
+        if (!ready)
+        {
+            state.SkipWithError("the manager's crowd refused an agent");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    manager->SetPathfindingIterationsPerFrame(100);
+    if (layer >= 1)
+        manager->UnloadData(layer);
+    DestroySingleObject(asset);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, previousTime);
+    DestroySingleObject(time);
+    if (ownJobs)
+        DestroyJobSystem();
+    state.counters["agents"] = agents;
+    state.counters["moved"] = ends.empty() ? 0 : MovedAgents(starts, ends);
+    state.counters["arrived"] = ArrivedAgents(targets, ends);
+}
+
+void RunDetourCrowd(benchmark::State& state, const CrowdLayout& layout)
+{
+    const DetourPeer& peer = Peer();
+    if (peer.error != nullptr)
+    {
+        state.SkipWithError(peer.error);
+        return;
+    }
+    const std::vector<NavMeshFixtureTile> tiles = CrowdGroundTiles();
+    OrvikDetourMeshParams params = PeerParams();
+    params.maxTiles = 16;
+    OrvikDetourMesh* mesh = peer.createMesh(&params);
+    std::vector<PeerBlob> blobs;
+    for (const NavMeshFixtureTile& tile : tiles)
+    {
+        const PeerTileSource source = PeerSourceOf(tile);
+        OrvikDetourTileInput input = {};
+        input.tileX = tile.x;
+        input.tileY = tile.y;
+        input.vertices = source.vertices.data();
+        input.vertexCount = static_cast<int>(tile.vertices.size());
+        input.polygons = source.polygons.data();
+        input.flags = source.flags.data();
+        input.areas = source.areas.data();
+        input.polygonCount = static_cast<int>(tile.polygons.size());
+        input.boundsMin[0] = tile.x * params.tileSize;
+        input.boundsMin[2] = tile.y * params.tileSize;
+        input.boundsMax[0] = input.boundsMin[0] + params.tileSize;
+        input.boundsMax[1] = 2.0f;
+        input.boundsMax[2] = input.boundsMin[2] + params.tileSize;
+        input.buildBVTree = 1;
+        PeerBlob blob;
+        if (mesh == nullptr || !peer.buildTile(&params, &input, &blob.data, &blob.size) || peer.addTile(mesh, blob.data, blob.size) == 0)
+        {
+            state.SkipWithError("Detour refused a tile");
+            peer.destroyMesh(mesh);
+            for (PeerBlob& b : blobs)
+                peer.freeTile(b.data);
+            return;
+        }
+        blobs.push_back(blob);
+    }
+    std::vector<float> starts, targets, ends;
+    CrowdPlaces(layout, starts, targets);
+    const int agents = static_cast<int>(starts.size() / 3);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        OrvikDetourCrowd* crowd = peer.createCrowd(mesh, agents, layout.radius);
+        bool ready = crowd != nullptr;
+        for (int i = 0; ready && i < agents; ++i)
+            ready = peer.addAgent(crowd, &starts[3 * i], kCrowdSpeed, &targets[3 * i]) >= 0;
+        if (!ready)
+        {
+            peer.destroyCrowd(crowd);
+            state.SkipWithError("Detour's crowd refused an agent");
+            break;
+        }
+        state.ResumeTiming();
+        for (int f = 0; f < kCrowdFrames; ++f)
+            peer.updateCrowd(crowd, 1.0f / 30.0f);
+        state.PauseTiming();
+        ends.assign(starts.size(), 0.0f);
+        for (int i = 0; i < agents; ++i)
+            peer.agentPosition(crowd, i, &ends[3 * i]);
+        peer.destroyCrowd(crowd);
+        state.ResumeTiming();
+    }
+    peer.destroyMesh(mesh);
+    for (PeerBlob& b : blobs)
+        peer.freeTile(b.data);
+    state.counters["agents"] = agents;
+    state.counters["moved"] = ends.empty() ? 0 : MovedAgents(starts, ends);
+    state.counters["arrived"] = ArrivedAgents(targets, ends);
+}
+
+void Crowd500Engine(benchmark::State& state)
+{
+    RunManagerCrowd(state, kCrowd500, -1);
+}
+void Crowd500OneThread(benchmark::State& state)
+{
+    RunManagerCrowd(state, kCrowd500, 0);
+}
+void Crowd100Engine(benchmark::State& state)
+{
+    RunEngineCrowd(state, kCrowd100, -1);
+}
+void Crowd100Detour(benchmark::State& state)
+{
+    RunDetourCrowd(state, kCrowd100);
+}
 } // namespace
 
 BENCHMARK(LoadTiles32x32Engine)->Name("ai/load_tiles_32x32/engine")->Unit(benchmark::kMillisecond);
@@ -728,3 +1096,7 @@ BENCHMARK(Raycast10kEngine)->Name("ai/raycast_10k/engine")->Unit(benchmark::kMil
 BENCHMARK(Raycast10kDetour)->Name("ai/raycast_10k/detour")->Unit(benchmark::kMillisecond);
 BENCHMARK(StraightPath1kEngine)->Name("ai/straight_path_1k/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(StraightPath1kDetour)->Name("ai/straight_path_1k/detour")->Unit(benchmark::kMillisecond);
+BENCHMARK(Crowd500Engine)->Name("ai/crowd_500/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Crowd500OneThread)->Name("ai/crowd_500/one_thread")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Crowd100Engine)->Name("ai/crowd_100/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Crowd100Detour)->Name("ai/crowd_100/detour")->Unit(benchmark::kMillisecond)->UseRealTime();
