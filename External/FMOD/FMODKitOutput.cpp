@@ -14,6 +14,7 @@
 
 #include "External/FMOD/FMODKitInternal.h"
 #include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "Runtime/Threads/BlockingWait.h"
 
 using namespace FMODKit;
 
@@ -289,13 +290,28 @@ private:
         const auto period = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(static_cast<double>(m_Frames) / static_cast<double>(m_System->Rate())));
         auto due = Clock::now() + period;
+        // The wait for the next block's time is a blocking wait: once a script
+        // filter has run here, the thread stays known to the scripting
+        // runtime, whose collector must not wait for it while it idles.
+        struct PaceWait
+        {
+            ThreadOutput* output;
+            Clock::time_point due;
+            bool quit;
+        };
         for (;;)
         {
-            {
-                std::unique_lock<std::mutex> lock(m_PaceLock);
-                if (m_Pace.wait_until(lock, due, [this] { return m_Quit; }))
-                    return;
-            }
+            PaceWait wait = {this, due, false};
+            RunBlockingWait(
+                [](void* data)
+                {
+                    PaceWait& pace = *static_cast<PaceWait*>(data);
+                    std::unique_lock<std::mutex> lock(pace.output->m_PaceLock);
+                    pace.quit = pace.output->m_Pace.wait_until(lock, pace.due, [&pace] { return pace.output->m_Quit; });
+                },
+                &wait);
+            if (wait.quit)
+                return;
             m_System->MixBlock(nullptr);
             due += period;
             // After a stall the output goes on from now rather than catching up.
