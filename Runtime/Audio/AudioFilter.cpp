@@ -154,9 +154,12 @@ void AudioCustomFilter::WaitForScriptCallback() const
 
 namespace
 {
-// The kit's mixer thread, once it has run a script filter, stays known to the
+// The kit's own mixer thread (an engine thread, whose waits between blocks
+// are blocking waits), once it has run a script filter, stays known to the
 // scripting runtime until it ends: one attachment more than the blocks' own,
-// released on that thread as it exits. Attaching and detaching the thread for
+// released on that thread as it exits. A library's audio thread (SDL's) waits
+// in its own code, where the collector could not pass it, and is attached
+// for each block only. Attaching and detaching the thread for
 // every block while the collector stops the world left the collector waiting
 // for it (the whole process hung, reliably on one processor), and the two
 // calls cost more than the script's own block.
@@ -198,7 +201,7 @@ FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inbuff
     if (!onMainThread)
     {
         attached = AttachScriptingThread(filter->m_Domain);
-        if (attached != nullptr)
+        if (attached != nullptr && Thread::CurrentThreadIsEngineThread())
             KeepMixerThreadAttached(filter->m_Domain);
     }
     if (onMainThread || attached != nullptr)

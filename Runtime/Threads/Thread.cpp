@@ -81,8 +81,19 @@ double Thread::GetThreadRunningTime(ThreadId thread)
     return ThreadHelper::GetThreadRunningTime(thread);
 }
 
+namespace
+{
+thread_local bool t_EngineThread = false;
+}
+
+bool Thread::CurrentThreadIsEngineThread()
+{
+    return t_EngineThread;
+}
+
 void* Thread::RunThreadWrapper(void* argument)
 {
+    t_EngineThread = true;
     Thread* thread = static_cast<Thread*>(argument);
     GetMemoryManager().ThreadInitialize(0);
     thread->m_Thread.Enter(thread);

@@ -46,6 +46,9 @@ public:
     static ThreadId GetCurrentThreadID() { return pthread_self(); }
     static bool EqualsCurrentThreadID(ThreadId id) { return pthread_equal(id, pthread_self()) != 0; }
     static bool CurrentThreadIsMainThread() { return EqualsCurrentThreadID(mainThreadId); }
+    // Whether the calling thread was started by a Thread (a thread of the
+    // engine's own, whose waits are blocking waits) rather than by a library.
+    static bool CurrentThreadIsEngineThread();
 
 private:
     friend class PlatformThread;
