@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "Benchmarks/BenchMemcpyPeer.h"
 #include "Runtime/Animation/MuscleClipTransfer.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -124,14 +125,7 @@ void MuscleClipReadEngine(benchmark::State& state)
 void MuscleClipReadMemcpy(benchmark::State& state)
 {
     const dynamic_array<UInt8>& bytes = ClipBytes();
-    for (auto _ : state)
-    {
-        std::vector<UInt8> copy(bytes.size());
-        std::memcpy(copy.data(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    CopyBytesAsPeer(state, bytes.data(), bytes.size());
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Benchmarks/BenchMemcpyPeer.h"
 #include "Runtime/Animation/AvatarConstantTransfer.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
@@ -98,14 +99,7 @@ void AvatarReadEngine(benchmark::State& state)
 void AvatarReadMemcpy(benchmark::State& state)
 {
     const dynamic_array<UInt8>& bytes = AvatarBytes();
-    for (auto _ : state)
-    {
-        std::vector<UInt8> copy(bytes.size());
-        std::memcpy(copy.data(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    CopyBytesAsPeer(state, bytes.data(), bytes.size());
 }
 } // namespace
 
