@@ -1,7 +1,9 @@
 // The navigation agent: its stored form through the three readers, the
 // crowd parameters it derives (scale, priority, the avoidance type from
-// data), the errors and warnings without a crowd slot, and an agent walking
-// in the manager's update that writes its transform (or not) and turns.
+// data), its dimensions fitted to its renderer's bounds, the errors and
+// warnings without a crowd slot, an agent walking in the manager's update
+// that writes its transform (or not), turns and tells the object's other
+// components, and what it reports of the off-mesh links on its way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,6 +144,142 @@ TEST(NavMeshAgent, CrowdParametersFromScaleSettingsAndData)
     DestroySingleObject(asset);
 }
 
+TEST(NavMeshAgent, SmartResetFitsTheRenderersLocalBounds)
+{
+    ScopedTimeManager time;
+    NavMeshData* asset = LoadAgentGround();
+    AgentObject object(Vector3f(2, 0, 2));
+    NavMeshAgent& agent = *object.agent;
+    ASSERT_TRUE(agent.InCrowdSystem());
+    BoxBoundsRenderer& renderer = AddNavigationComponent<BoxBoundsRenderer>(*object.go);
+    // Bounds in the object's own space: the object's scale and turn do not
+    // change what is fitted.
+    object.transform().SetLocalScale(Vector3f(2, 2, 2));
+    object.transform().SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f));
+    struct Case
+    {
+        AABB box;
+        float radius, height, baseOffset;
+    };
+    const Case cases[] = {
+        {AABB(Vector3f(0.0f, 1.0f, 0.2f), Vector3f(0.3f, 1.0f, 0.6f)), 0.8f, 4.0f, 2.0f},
+        {AABB(Vector3f(0.5f, -0.25f, 0.0f), Vector3f(0.25f, 0.5f, 0.5f)), 0.75f, 0.5f, 0.25f},
+        // No extent: the defaults.
+        {AABB(Vector3f(1.0f, 1.0f, 1.0f), Vector3f(0.0f, 0.0f, 0.0f)), 0.5f, 2.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        renderer.SetBox(c.box);
+        agent.SmartReset();
+        EXPECT_FLOAT_EQ(agent.GetRadius(), c.radius);
+        EXPECT_FLOAT_EQ(agent.GetHeight(), c.height);
+        EXPECT_FLOAT_EQ(agent.GetBaseOffset(), c.baseOffset);
+        // Forwarded to the crowd with the scale, and the feet stay on the
+        // crowd's position.
+        EXPECT_FLOAT_EQ(agent.GetInternalAgent()->params.radius, 2.0f * c.radius);
+        EXPECT_FLOAT_EQ(agent.GetInternalAgent()->params.height, 2.0f * c.height);
+        const Vector3f position = object.transform().GetPosition();
+        EXPECT_NEAR(position.x, 2.0f, 1e-5f);
+        EXPECT_NEAR(position.y, 2.0f * c.baseOffset, 1e-5f);
+        EXPECT_NEAR(position.z, 2.0f, 1e-5f);
+    }
+    // Without a renderer, the defaults too.
+    renderer.SetBox(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    agent.SmartReset();
+    EXPECT_EQ(agent.GetBaseOffset(), 1.0f);
+    DestroyObjectHighLevel(&renderer);
+    agent.SmartReset();
+    EXPECT_EQ(agent.GetRadius(), 0.5f);
+    EXPECT_EQ(agent.GetHeight(), 2.0f);
+    EXPECT_EQ(agent.GetBaseOffset(), 0.0f);
+    EXPECT_NEAR(object.transform().GetPosition().y, 0.0f, 1e-5f);
+    DestroySingleObject(asset);
+}
+
+TEST(NavMeshAgent, OffMeshLinkDataOnTheWayAndOnTheLink)
+{
+    ScopedTimeManager time;
+    time->SetDeltaTimeHack(1.0f / 30.0f);
+    // Two one-quad tiles with a gap between x = 4 and x = 8, joined by a
+    // one-way link of the manager's.
+    NavMeshFixture fixture;
+    fixture.tiles = {OneQuadTile(0, 0), OneQuadTile(2, 0)};
+    NavMeshData* asset = MakeNavMeshData(fixture);
+    NavMeshManager& manager = GetNavMeshManager();
+    ASSERT_GE(manager.LoadData(*asset), 1);
+    const PolyRef link = manager.AddOffMeshConnection(Vector3f(3.5f, 0, 2), Vector3f(8.5f, 0, 2), 4321, false, 0);
+    ASSERT_NE(link, 0u);
+    auto expectEmpty = [](const OffMeshLinkData& data)
+    {
+        EXPECT_EQ(data.valid, 0);
+        EXPECT_EQ(data.activated, 0);
+        EXPECT_EQ(data.instanceID, 0);
+        EXPECT_EQ(data.linkType, 0);
+        EXPECT_EQ(data.startPos, Vector3f(0, 0, 0));
+        EXPECT_EQ(data.endPos, Vector3f(0, 0, 0));
+    };
+    auto expectPoint = [](const Vector3f& p, float x, float z)
+    {
+        EXPECT_NEAR(p.x, x, 1e-3f);
+        EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(p.z, z, 1e-3f);
+    };
+    OffMeshLinkData data;
+    {
+        LogCapture log;
+        AgentObject off(Vector3f(50, 0, 50));
+        ASSERT_FALSE(off.agent->InCrowdSystem());
+        data.valid = 7;
+        EXPECT_FALSE(off.agent->GetCurrentOffMeshLinkData(data));
+        expectEmpty(data);
+        data.valid = 7;
+        EXPECT_FALSE(off.agent->GetNextOffMeshLinkData(data));
+        expectEmpty(data);
+    }
+    AgentObject walker(Vector3f(1, 0, 2));
+    walker.agent->SetAutoTraverseOffMeshLink(false);
+    ASSERT_TRUE(walker.agent->SetDestination(Vector3f(11, 0, 2)));
+    manager.Update();
+    ASSERT_TRUE(walker.agent->HasPath());
+    EXPECT_FALSE(walker.agent->GetCurrentOffMeshLinkData(data));
+    expectEmpty(data);
+    ASSERT_TRUE(walker.agent->GetNextOffMeshLinkData(data));
+    EXPECT_EQ(data.valid, 1);
+    EXPECT_EQ(data.activated, 1);
+    EXPECT_EQ(data.instanceID, 4321);
+    EXPECT_EQ(data.linkType, 0);
+    expectPoint(data.startPos, 3.5f, 2.0f);
+    expectPoint(data.endPos, 8.5f, 2.0f);
+
+    for (int frame = 0; frame < 120 && !walker.agent->IsOnOffMeshLink(); ++frame)
+        manager.Update();
+    ASSERT_TRUE(walker.agent->IsOnOffMeshLink());
+    ASSERT_TRUE(walker.agent->GetCurrentOffMeshLinkData(data));
+    EXPECT_EQ(data.valid, 1);
+    EXPECT_EQ(data.activated, 1);
+    EXPECT_EQ(data.instanceID, 4321);
+    EXPECT_LT(Magnitude(data.startPos - Vector3f(3.5f, 0, 2)), 2.25f * walker.agent->GetRadius() + 1e-3f);
+    expectPoint(data.endPos, 8.5f, 2.0f);
+    // No other link lies ahead.
+    EXPECT_FALSE(walker.agent->GetNextOffMeshLinkData(data));
+    expectEmpty(data);
+    // Deactivating the current link switches the connection off and on.
+    walker.agent->ActivateCurrentOffMeshLink(false);
+    ASSERT_TRUE(walker.agent->GetCurrentOffMeshLinkData(data));
+    EXPECT_EQ(data.activated, 0);
+    walker.agent->ActivateCurrentOffMeshLink(true);
+    ASSERT_TRUE(walker.agent->GetCurrentOffMeshLinkData(data));
+    EXPECT_EQ(data.activated, 1);
+
+    walker.agent->CompleteOffMeshLink();
+    EXPECT_FALSE(walker.agent->IsOnOffMeshLink());
+    EXPECT_FALSE(walker.agent->GetCurrentOffMeshLinkData(data));
+    expectEmpty(data);
+    expectPoint(walker.agent->GetGroundPosition(), 8.5f, 2.0f);
+    manager.RemoveOffMeshConnection(link);
+    DestroySingleObject(asset);
+}
+
 TEST(NavMeshAgent, WithoutASlotOperationsLogTheirErrorsAndAddingWarns)
 {
     ScopedTimeManager time;
@@ -220,13 +358,23 @@ TEST(NavMeshAgent, WalkingWritesTheTransformAndTurnsTowardTheVelocity)
     AgentObject still(Vector3f(6, 0, 1));
     ASSERT_TRUE(walker.agent->InCrowdSystem());
     still.agent->SetUpdatePosition(false);
+    TransformChangeRecorder& walkerRecorder = AddNavigationComponent<TransformChangeRecorder>(*walker.go);
+    TransformChangeRecorder& stillRecorder = AddNavigationComponent<TransformChangeRecorder>(*still.go);
     ASSERT_TRUE(walker.agent->SetDestination(Vector3f(7, 0, 2)));
     ASSERT_TRUE(still.agent->SetDestination(Vector3f(6, 0, 3)));
     const int before = TransformChangedToAgents();
     for (int frame = 0; frame < 20; ++frame)
         manager.Update();
-    // The agents are not told of the moves the step makes.
+    // The agents are not told of the moves the step makes; the objects'
+    // other components are, of what moved.
     EXPECT_EQ(TransformChangedToAgents(), before);
+    ASSERT_EQ(walkerRecorder.masks.size(), 20u);
+    ASSERT_EQ(stillRecorder.masks.size(), 20u);
+    for (size_t i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(walkerRecorder.masks[i], kChangedPosition | kChangedRotation) << i;
+        EXPECT_EQ(stillRecorder.masks[i], kChangedRotation) << i;
+    }
     const Vector3f moved = walker.transform().GetPosition();
     EXPECT_GT(moved.x, 2.0f);
     EXPECT_NEAR(moved.z, 2.0f, 0.05f);

@@ -14,12 +14,33 @@
 
 namespace
 {
+void RegisterRecorderClass()
+{
+    Object::RegisterClass(TransformChangeRecorder::kClassID, CLASS_Component, "TransformChangeRecorder", sizeof(TransformChangeRecorder),
+                          TransformChangeRecorder::PRODUCE, false, false);
+}
+
+void RegisterRendererClass()
+{
+    Object::RegisterClass(BoxBoundsRenderer::kClassID, CLASS_Renderer, "BoxBoundsRenderer", sizeof(BoxBoundsRenderer),
+                          BoxBoundsRenderer::PRODUCE, false, false);
+}
+
 void RegisterNavigationTestClasses()
 {
     RegisterObjectModelClasses();
     RegisterClass_TimeManager();
     ClassRegistrationContext context;
     RegisterModuleClasses_AI(context);
+    // Agents' bounds come from their renderers.
+    RegisterClass_Renderer();
+    RegisterInitializeClassCallback(TransformChangeRecorder::kClassID, RegisterRecorderClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(BoxBoundsRenderer::kClassID, RegisterRendererClass, nullptr, nullptr, nullptr);
+}
+
+void RecordTransformChanged(void* receiver, int, MessageData& data)
+{
+    static_cast<TransformChangeRecorder*>(receiver)->masks.push_back(data.GetData<int>());
 }
 
 void CountTransformChangedToAgent(void* receiver, int messageID, MessageData& data)
@@ -43,8 +64,31 @@ void SetUpNavigationTests()
     Orvik::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
     Orvik::GameObject::RegisterMessageHandler(CLASS_NavMeshAgent, kTransformChanged, &CountTransformChangedToAgent, kMessageParamInt);
+    Orvik::GameObject::RegisterMessageHandler(TransformChangeRecorder::kClassID, kTransformChanged, &RecordTransformChanged,
+                                              kMessageParamInt);
     Orvik::GameObject::InitializeMessageHandlers();
     InitializeModule_AI();
+}
+
+Object* TransformChangeRecorder::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(TransformChangeRecorder, label)(label, mode);
+}
+
+Object* BoxBoundsRenderer::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(BoxBoundsRenderer, label)(label, mode);
+}
+
+void BoxBoundsRenderer::SetBox(const AABB& box)
+{
+    m_Box = box;
+    SetBoundsDirty();
+}
+
+void BoxBoundsRenderer::UpdateLocalAABB()
+{
+    GetWritableTransformInfo().localAABB = m_Box;
 }
 
 dtNavMeshParams ToMeshParams(const NavMeshFixtureParams& p)

@@ -13,14 +13,52 @@
 #include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Tools/NavMeshDataWriter/NavMeshDataWriter.h"
 
 // Once per process: the object model's classes, the module's, the time
-// manager; the class initialisations (the manager among them), the message
+// manager, the renderer base class and the two test classes below; the class initialisations (the manager among them), the message
 // handlers (class 195 answers transform-changed messages: TransformChangedToAgents
 // counts them) and the module's initialisation.
 void SetUpNavigationTests();
 int& TransformChangedToAgents();
+
+// A component of the tests that records the transform-changed masks its game
+// object receives, in order.
+class TransformChangeRecorder : public Orvik::Component
+{
+public:
+    enum
+    {
+        kClassID = 293
+    };
+    TransformChangeRecorder(MemLabelId label, ObjectCreationMode mode) : Orvik::Component(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+
+    std::vector<int> masks;
+};
+
+// A renderer of the tests whose local bounds are the box it is given (a zero
+// extent counts as no bounds).
+class BoxBoundsRenderer : public Renderer
+{
+public:
+    enum
+    {
+        kClassID = 294
+    };
+    BoxBoundsRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+    void SetBox(const AABB& box);
+
+protected:
+    void UpdateLocalAABB() override;
+
+private:
+    AABB m_Box = AABB::zero;
+};
 
 // The mesh parameters of a fixture's (by default tiles of 4 world units,
 // cells of 0.5: 8 cells a side).
