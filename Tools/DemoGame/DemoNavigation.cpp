@@ -1,4 +1,5 @@
 #include "Tools/DemoGame/DemoNavigation.h"
+#include "Tools/DemoGame/DemoNavigationAgents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,6 +193,7 @@ void AddDemoNavigationToScene(SerializedFileWriter& writer, SInt64& nextID, std:
         managers.push_back(terrain);
     }
     AddNavigationDataTo(writer, nextID, MakeDemoNavigationGround(terrainID), managers);
+    AddDemoNavigationAgentsToScene(writer, nextID, roots, managers);
 }
 
 bool WriteDemoNavigationLevels(const std::string& dataFolder, bool typeTrees, std::string* error)
