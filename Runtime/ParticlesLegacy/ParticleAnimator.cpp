@@ -68,19 +68,51 @@ void RampPlace(float energy, float startEnergy, int& k, uint32_t& w)
     w = static_cast<uint32_t>(static_cast<int>((f - static_cast<float>(k)) * 255.0f + 0.5f));
 }
 
-// The colours of every particle, four at a time where the processor has
-// the vector unit (the same operations in the same order, so the same
-// bits as one at a time).
-void RampColours(Particle* particles, size_t count, const RampSegment* segments)
+void ColourOne(Particle& particle, const RampSegment* segments)
+{
+    int k;
+    uint32_t w;
+    RampPlace(particle.energy, particle.startEnergy, k, w);
+    particle.color = ColorRGBA32(Blend(segments[k], w));
+}
+
+// Ages the particles, removing the dead ones (a dead particle takes the last
+// one's place and that one is aged there, so the survivors keep the order
+// of one walk that ages and moves each in turn), and colours each survivor
+// when `segments` is given; four at a time where the processor has the
+// vector unit and none of the four dies (the same operations in the same
+// order, so the same bits as one at a time). The new count.
+size_t AgeAndColour(Particle* particles, size_t count, float dt, const RampSegment* segments)
 {
     size_t i = 0;
 #if defined(__x86_64__)
-    const __m128 four = _mm_set1_ps(4.0f), end = _mm_set1_ps(kRampEnd), zero = _mm_setzero_ps();
+    const __m128 step = _mm_set1_ps(dt), four = _mm_set1_ps(4.0f), end = _mm_set1_ps(kRampEnd), zero = _mm_setzero_ps();
     const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-    for (; i + 4 <= count; i += 4)
+    while (i + 4 <= count)
     {
         Particle* p = particles + i;
-        const __m128 energy = _mm_setr_ps(p[0].energy, p[1].energy, p[2].energy, p[3].energy);
+        const __m128 energy = _mm_sub_ps(_mm_setr_ps(p[0].energy, p[1].energy, p[2].energy, p[3].energy), step);
+        if (_mm_movemask_ps(_mm_cmple_ps(energy, zero)) != 0)
+        {
+            // One of the four dies: the first of them alone.
+            p[0].energy -= dt;
+            if (p[0].energy <= 0.0f)
+            {
+                p[0] = particles[--count];
+                continue;
+            }
+            if (segments != nullptr)
+                ColourOne(p[0], segments);
+            ++i;
+            continue;
+        }
+        alignas(16) float energies[4];
+        _mm_store_ps(energies, energy);
+        for (int j = 0; j < 4; ++j)
+            p[j].energy = energies[j];
+        i += 4;
+        if (segments == nullptr)
+            continue;
         const __m128 start = _mm_setr_ps(p[0].startEnergy, p[1].startEnergy, p[2].startEnergy, p[3].startEnergy);
         // min takes its second operand where the first is not a number, so
         // such a ratio becomes the newborn end; max then lifts negatives to 0.
@@ -94,13 +126,19 @@ void RampColours(Particle* particles, size_t count, const RampSegment* segments)
             p[j].color = ColorRGBA32(Blend(segments[ks[j]], static_cast<uint32_t>(ws[j])));
     }
 #endif
-    for (; i < count; ++i)
+    while (i < count)
     {
-        int k;
-        uint32_t w;
-        RampPlace(particles[i].energy, particles[i].startEnergy, k, w);
-        particles[i].color = ColorRGBA32(Blend(segments[k], w));
+        particles[i].energy -= dt;
+        if (particles[i].energy <= 0.0f)
+        {
+            particles[i] = particles[--count];
+            continue;
+        }
+        if (segments != nullptr)
+            ColourOne(particles[i], segments);
+        ++i;
     }
+    return count;
 }
 } // namespace
 
@@ -213,28 +251,13 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
     const Vector3f axisStep = axis * dt;
     const float damp = std::pow(damping, dt);
     const float grow = std::pow(1.0f + sizeGrow, dt);
-    // Ageing first: a dead particle takes the last one's place and that one
-    // is aged there, so the survivors end in the same order as when every
-    // particle is aged and moved in one walk.
+    // Ageing, removal and the colour ramp, its keys read in reverse
+    // (ramp[0] is the last key).
+    RampSegment segments[kColorKeys - 1];
+    for (int k = 0; k < kColorKeys - 1; ++k)
+        segments[k] = MakeRampSegment(Packed(colorAnimation[kColorKeys - 1 - k]), Packed(colorAnimation[kColorKeys - 2 - k]));
     Particle* const p = particles.data();
-    size_t count = particles.size();
-    for (size_t i = 0; i < count;)
-    {
-        p[i].energy -= dt;
-        if (p[i].energy <= 0.0f)
-            p[i] = p[--count];
-        else
-            ++i;
-    }
-
-    // The colour ramp, its keys read in reverse (ramp[0] is the last key).
-    if (doesAnimateColor)
-    {
-        RampSegment segments[kColorKeys - 1];
-        for (int k = 0; k < kColorKeys - 1; ++k)
-            segments[k] = MakeRampSegment(Packed(colorAnimation[kColorKeys - 1 - k]), Packed(colorAnimation[kColorKeys - 2 - k]));
-        RampColours(p, count, segments);
-    }
+    const size_t count = AgeAndColour(p, particles.size(), dt, doesAnimateColor ? segments : nullptr);
 
     // The bounds and the generator live in locals during the loop (the
     // compiler cannot know that the particles do not overlap them).

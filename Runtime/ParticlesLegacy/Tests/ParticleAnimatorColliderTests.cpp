@@ -132,6 +132,31 @@ TEST(ParticleAnimator, ColourRampOfEveryParticleInABatchMatchesTheOracle)
     }
 }
 
+// Dead particles among the living, some next to each other and at the end:
+// each dead one takes the last one's place and that one is aged there, every
+// particle aged exactly once.
+TEST(ParticleAnimator, RemovalFillsEachDeadSlotFromTheEndAndAgesEveryParticleOnce)
+{
+    LegacyParticleWorld world;
+    EllipsoidParticleEmitter& emitter = world.MakeEmitter();
+    ParticleAnimator& animator = world.Add<ParticleAnimator>(emitter, 12);
+    const float energies[] = {1.0f, 0.005f, 2.0f, 3.0f, 0.005f, 4.0f, 5.0f, 6.0f, 0.005f, 7.0f, 0.005f, 8.0f, 9.0f};
+    ParticleArray particles(kMemParticles);
+    for (float energy : energies)
+        particles.push_back(MakeParticle(Vector3f::zero, Vector3f::zero, 1.0f, energy));
+    PrivateParticleInfo info;
+    animator.UpdateParticles(particles, info, 0.01f);
+    // 0.005 dies at slot 1 and takes 9, 0.005 at slot 4 takes 8, at slot 8
+    // takes 0.005 (dead again) and then 7.
+    const float survivors[] = {1.0f, 9.0f, 2.0f, 3.0f, 8.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    ASSERT_EQ(std::size(survivors), particles.size());
+    for (size_t i = 0; i < particles.size(); ++i)
+    {
+        EXPECT_EQ(survivors[i], particles[i].startEnergy) << i;
+        EXPECT_EQ(survivors[i] - 0.01f, particles[i].energy) << i;
+    }
+}
+
 TEST(ParticleAnimator, EnergiesThatAreNotNumbersShowTheNewbornColour)
 {
     LegacyParticleWorld world;
