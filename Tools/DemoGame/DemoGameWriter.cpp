@@ -1,4 +1,5 @@
 #include "Tools/DemoGame/DemoGameWriter.h"
+#include "Tools/DemoGame/DemoLegacyParticles.h"
 #include "Tools/DemoGame/DemoLights.h"
 #include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/DemoGame/DemoBillboards.h"
@@ -461,6 +462,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             spinner = go->GetName() == std::string(kDemoTrailObjectName) ? go : spinner;
         MapDemoParticleAssets(writer);
         AddDemoParticlesToScene(writer, nextID, roots, spinner);
+        MapDemoLegacyParticleAssets(writer);
+        AddDemoLegacyParticlesToScene(writer, nextID, roots);
     }
     // The billboards.
     if (!plain)
@@ -631,24 +634,30 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
-        // The world-mode sparks log the first collision message they send.
+        // The world-mode sparks and the legacy smoke log the first collision
+        // message they send.
+        MonoScript* particlesScript = nullptr;
+        SInt16 particlesScriptType = 0;
         for (Orvik::GameObject* go : roots)
         {
-            if (go->GetName() != std::string(kDemoGroundSparksParticlesName))
+            if (go->GetName() != std::string(kDemoGroundSparksParticlesName) && go->GetName() != std::string(kDemoLegacySmokeName))
                 continue;
-            MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
-            added->InitializeAndRegisterScript("", "DemoParticles", "", "Assembly-CSharp.dll", false);
-            added->SetName("DemoParticles");
-            const SInt64 scriptID = nextID++;
-            writer.AddObject(scriptID, *added);
-            scripts.push_back(added);
-            LocalSerializedObjectIdentifier reference;
-            reference.localIdentifierInFile = scriptID;
+            if (particlesScript == nullptr)
+            {
+                particlesScript = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+                particlesScript->InitializeAndRegisterScript("", "DemoParticles", "", "Assembly-CSharp.dll", false);
+                particlesScript->SetName("DemoParticles");
+                const SInt64 scriptID = nextID++;
+                writer.AddObject(scriptID, *particlesScript);
+                scripts.push_back(particlesScript);
+                LocalSerializedObjectIdentifier reference;
+                reference.localIdentifierInFile = scriptID;
+                particlesScriptType = static_cast<SInt16>(writer.AddScriptType(reference));
+            }
             ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
-            behaviour->SetScriptInstanceID(added->GetInstanceID());
+            behaviour->SetScriptInstanceID(particlesScript->GetInstanceID());
             go->AddComponentInternal(behaviour);
-            writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
-            break;
+            writer.AddObject(nextID++, *behaviour, particlesScriptType);
         }
         // The music fades in through its script filter.
         for (Orvik::GameObject* go : roots)
@@ -757,6 +766,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);
     AddDemoParticleAssetsToSharedAssets(writer, *preload);
+    AddDemoLegacyParticleAssetsToSharedAssets(writer, *preload);
     AddDemoAnimationAssetsToSharedAssets(writer, *preload);
     AddDemoFlareAssetsToSharedAssets(writer, *preload);
     if (options.uiScene)
@@ -886,6 +896,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoRenderLayersAssets();
     ReleaseDemoMoreAssets();
     ReleaseDemoBillboardAssets();
+    ReleaseDemoLegacyParticleAssets();
     ReleaseDemoParticleAssets();
     ReleaseDemoFlareAssets();
     ReleaseDemoUIAssets();

@@ -575,6 +575,11 @@ void AddDemoParticleAssetsToSharedAssets(SerializedFileWriter& writer, Object& p
     }
 }
 
+Shader* GetDemoParticleShader()
+{
+    return static_cast<Shader*>(ParticleAssets()[kParticleShader]);
+}
+
 void ReleaseDemoParticleAssets()
 {
     // The materials before their texture and shader.

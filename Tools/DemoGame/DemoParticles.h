@@ -78,3 +78,6 @@ void MapDemoParticleAssets(SerializedFileWriter& writer);
 // preload table.
 void AddDemoParticleAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
 void ReleaseDemoParticleAssets();
+// The particle shader, which the legacy particles' materials use too.
+class Shader;
+Shader* GetDemoParticleShader();

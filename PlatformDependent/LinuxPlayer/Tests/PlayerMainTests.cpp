@@ -576,6 +576,9 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         // The start-up handed the display list (one virtual screen) to scripts.
         "DemoDriver sees 1 display(s), the main one first: True\n",
         "DemoDriver found by name: True, by tag: True, moved to x > 0: True\n",
+        // The legacy one-shot burst's game object, there at the start, is
+        // gone: its autodestructing animator removed it after the burst.
+        "DemoDriver legacy one-shot effect at the start: True, gone: True\n",
         // The scene's directional wind zone, raised through the zone's bindings.
         "DemoDriver raised the wind: windMain 1.5\n",
         "DemoDriver destroyed it: True, True\n",
@@ -599,10 +602,12 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_TRUE(Contains(text, "DemoText character in texture before request: False, after: True\n")) << text;
     EXPECT_TRUE(Contains(text, "DemoText generator populated: True, lines: 2, characters: 30\n")) << text;
     EXPECT_FALSE(Contains(text, "cant resolve internal call")) << text;
-    // The world-mode sparks hit the ground's box collider through the
-    // physics world, and their script heard of it once.
-    EXPECT_EQ(1u, LinesStartingWith(text, {"DemoParticles OnParticleCollision "}).size()) << text;
+    // The world-mode sparks and the legacy smoke hit the ground's box
+    // collider through the physics world, and each one's script heard of it
+    // once.
+    EXPECT_EQ(2u, LinesStartingWith(text, {"DemoParticles OnParticleCollision "}).size()) << text;
     EXPECT_TRUE(Contains(text, "DemoParticles OnParticleCollision Demo Particles Ground Sparks hit Demo Ground in frame ")) << text;
+    EXPECT_TRUE(Contains(text, "DemoParticles OnParticleCollision Demo Legacy Smoke hit Demo Ground in frame ")) << text;
 
     // The start-up's own kit update (the reverb's re-routing) adds one block
     // before the first frame; then one block per frame, and two more at the

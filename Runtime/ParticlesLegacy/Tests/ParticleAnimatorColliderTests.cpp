@@ -4,6 +4,7 @@
 // message receivers that destroy or rewrite what the loop was using).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -88,6 +89,71 @@ TEST(ParticleAnimator, ColourRampBlendsEveryKeyPairPerChannel)
         const uint8_t* got = &particles[0].color.r;
         for (int ch = 0; ch < 4; ++ch)
             EXPECT_EQ(static_cast<uint8_t>(a[ch] + (((b[ch] - a[ch]) * w) >> 8)), got[ch]) << energy << " channel " << ch;
+    }
+}
+
+// Many particles in one update, each with a life ratio of its own (the
+// odd ones included), against the same per-channel oracle.
+TEST(ParticleAnimator, ColourRampOfEveryParticleInABatchMatchesTheOracle)
+{
+    LegacyParticleWorld world;
+    EllipsoidParticleEmitter& emitter = world.MakeEmitter();
+    ParticleAnimator& animator = world.Add<ParticleAnimator>(emitter, 12);
+    const ColorRGBA32 keys[5] = {ColorRGBA32(9, 250, 3, 77), ColorRGBA32(120, 0, 255, 1), ColorRGBA32(255, 255, 0, 200),
+                                 ColorRGBA32(0, 33, 66, 99), ColorRGBA32(180, 90, 45, 255)};
+    for (int i = 0; i < 5; ++i)
+        animator.colorAnimation[i] = keys[i];
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float starts[] = {1.0f, 3.0f, 0.7f, 2.5f, 0.0f, -1.0f, nan, inf, 1.9f, 0.33f, 5.0f};
+    ParticleArray particles(kMemParticles);
+    for (int i = 0; i < 23; ++i)
+    {
+        const float start = starts[i % 11];
+        const float energy = i == 21 ? nan : i == 22 ? inf : 0.01f + 0.013f * static_cast<float>(i * i % 97);
+        particles.push_back(MakeParticle(Vector3f::zero, Vector3f::zero, 1.0f, energy));
+        particles.back().startEnergy = start;
+    }
+    PrivateParticleInfo info;
+    animator.UpdateParticles(particles, info, 0.005f);
+    ASSERT_EQ(23u, particles.size());
+    for (const Particle& p : particles)
+    {
+        float f = p.energy * 4.0f / p.startEnergy;
+        f = std::isnan(f) ? 3.99999f : std::max(0.0f, std::min(f, 3.99999f));
+        const int k = static_cast<int>(f);
+        const int w = static_cast<int>((f - k) * 255.0f + 0.5f);
+        const ColorRGBA32 c0 = keys[4 - k], c1 = keys[3 - k];
+        const uint8_t* a = &c0.r;
+        const uint8_t* b = &c1.r;
+        const uint8_t* got = &p.color.r;
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_EQ(static_cast<uint8_t>(a[ch] + (((b[ch] - a[ch]) * w) >> 8)), got[ch])
+                << p.energy << " of " << p.startEnergy << " channel " << ch;
+    }
+}
+
+// Dead particles among the living, some next to each other and at the end:
+// each dead one takes the last one's place and that one is aged there, every
+// particle aged exactly once.
+TEST(ParticleAnimator, RemovalFillsEachDeadSlotFromTheEndAndAgesEveryParticleOnce)
+{
+    LegacyParticleWorld world;
+    EllipsoidParticleEmitter& emitter = world.MakeEmitter();
+    ParticleAnimator& animator = world.Add<ParticleAnimator>(emitter, 12);
+    const float energies[] = {1.0f, 0.005f, 2.0f, 3.0f, 0.005f, 4.0f, 5.0f, 6.0f, 0.005f, 7.0f, 0.005f, 8.0f, 9.0f};
+    ParticleArray particles(kMemParticles);
+    for (float energy : energies)
+        particles.push_back(MakeParticle(Vector3f::zero, Vector3f::zero, 1.0f, energy));
+    PrivateParticleInfo info;
+    animator.UpdateParticles(particles, info, 0.01f);
+    // 0.005 dies at slot 1 and takes 9, 0.005 at slot 4 takes 8, at slot 8
+    // takes 0.005 (dead again) and then 7.
+    const float survivors[] = {1.0f, 9.0f, 2.0f, 3.0f, 8.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    ASSERT_EQ(std::size(survivors), particles.size());
+    for (size_t i = 0; i < particles.size(); ++i)
+    {
+        EXPECT_EQ(survivors[i], particles[i].startEnergy) << i;
+        EXPECT_EQ(survivors[i] - 0.01f, particles[i].energy) << i;
     }
 }
 

@@ -33,6 +33,7 @@ public class DemoDriver : ZeruVizorozud
     Vector3 m_SpinnerStart;
     float m_CameraStartZ;
     bool m_BatchMode;
+    bool m_OneShotAtStart;
     // "-demo-stay" on the command line: never quit by itself (tests that end
     // the player with a signal, however slow its frames).
     bool m_Stay;
@@ -54,6 +55,7 @@ public class DemoDriver : ZeruVizorozud
         m_Spinner = spinner != null ? spinner.transform : null;
         GameObject camera = GameObject.Find("Demo Camera -1");
         m_LODCamera = camera != null ? camera.transform : null;
+        m_OneShotAtStart = GameObject.Find("Demo Legacy One Shot") != null;
         if (m_Spinner != null)
             m_SpinnerStart = m_Spinner.localPosition;
         if (m_LODCamera != null)
@@ -100,6 +102,8 @@ public class DemoDriver : ZeruVizorozud
             Debug.Log("DemoDriver found by name: " + (byName == m_Mover) + ", by tag: " + (byTag == m_Mover) + ", moved to x > 0: " +
                       (m_Mover.transform.localPosition.x > 0.0f));
             Destroy(m_Mover);
+            // The legacy one-shot burst's animator has removed its game object.
+            Debug.Log("DemoDriver legacy one-shot effect at the start: " + m_OneShotAtStart + ", gone: " + (GameObject.Find("Demo Legacy One Shot") == null));
             // The directional wind zone blows harder from here on.
             GameObject wind = GameObject.Find("Demo Wind");
             WindZone zone = wind != null ? wind.GetComponent<WindZone>() : null;
