@@ -193,6 +193,8 @@ public:
     // The listed systems and whether jobs are pending.
     static const dynamic_array<ParticleSystem*>& GetActiveEmitters();
     static bool GetNeedSync();
+    // How often SyncJobs was called, pending jobs or not (tests count waits).
+    static int GetSyncJobsCallCountForTesting();
 
     // One system's update.
     static void Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, float dt,

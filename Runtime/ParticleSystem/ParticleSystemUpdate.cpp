@@ -45,6 +45,7 @@ struct ParticleSystemManager
     JobFence collisionJobFence;
     JobFence updateJobFence;
     bool needSync;
+    int syncCalls = 0;
 };
 
 ParticleSystemManager& Manager()
@@ -102,6 +103,11 @@ const dynamic_array<ParticleSystem*>& ParticleSystem::GetActiveEmitters()
 bool ParticleSystem::GetNeedSync()
 {
     return Manager().needSync;
+}
+
+int ParticleSystem::GetSyncJobsCallCountForTesting()
+{
+    return Manager().syncCalls;
 }
 
 // The frame.
@@ -240,6 +246,7 @@ void ParticleSystem::BeginUpdateAll()
 void ParticleSystem::SyncJobs()
 {
     ParticleSystemManager& manager = Manager();
+    ++manager.syncCalls;
     if (!manager.needSync)
         return;
     CompleteFenceInternal(manager.updateJobFence);
