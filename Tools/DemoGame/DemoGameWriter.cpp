@@ -631,14 +631,19 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
-        // The world-mode sparks log the first collision message they send.
+        // The world-mode sparks log the first collision message they send
+        // and drive the other systems from their script; the legacy smoke
+        // has its own.
         for (Orvik::GameObject* go : roots)
         {
-            if (go->GetName() != std::string(kDemoGroundSparksParticlesName))
+            const char* scriptName = go->GetName() == std::string(kDemoGroundSparksParticlesName) ? "DemoParticles"
+                                     : go->GetName() == std::string(kDemoLegacySmokeName)         ? "DemoLegacyParticles"
+                                                                                                  : nullptr;
+            if (scriptName == nullptr)
                 continue;
             MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
-            added->InitializeAndRegisterScript("", "DemoParticles", "", "Assembly-CSharp.dll", false);
-            added->SetName("DemoParticles");
+            added->InitializeAndRegisterScript("", scriptName, "", "Assembly-CSharp.dll", false);
+            added->SetName(scriptName);
             const SInt64 scriptID = nextID++;
             writer.AddObject(scriptID, *added);
             scripts.push_back(added);
@@ -648,7 +653,6 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             behaviour->SetScriptInstanceID(added->GetInstanceID());
             go->AddComponentInternal(behaviour);
             writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
-            break;
         }
         // The music fades in through its script filter.
         for (Orvik::GameObject* go : roots)

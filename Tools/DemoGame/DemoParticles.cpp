@@ -24,6 +24,9 @@
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticlesLegacy/EllipsoidParticleEmitter.h"
+#include "Runtime/ParticlesLegacy/ParticleAnimator.h"
+#include "Runtime/ParticlesLegacy/ParticleRenderer.h"
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -51,6 +54,7 @@ const char* const kDemoRocketBurstParticlesName = "Demo Particles Rocket Burst";
 const char* const kDemoBouncingParticlesName = "Demo Particles Bouncing Sparks";
 const char* const kDemoCollisionPlaneName = "Demo Particles Collision Plane";
 const char* const kDemoGroundSparksParticlesName = "Demo Particles Ground Sparks";
+const char* const kDemoLegacySmokeName = "Demo Legacy Smoke";
 const char* const kDemoParticleShaderName = "Orvik/Particle";
 
 namespace
@@ -552,6 +556,37 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     ground.particleRadius = 0.05f;
     ground.collisionMessages = true;
     writer.AddObject(nextID++, grounded);
+
+    // A legacy smoke puff: an ellipsoid emitter rising slowly, its animator
+    // and its renderer over the particle material; its script
+    // (`DemoLegacyParticles`) sets its colours and its sheet and emits one
+    // particle of its own.
+    Orvik::GameObject& legacy =
+        CreateGameObject(kDemoLegacySmokeName, "Transform", "EllipsoidParticleEmitter", "ParticleAnimator", "ParticleRenderer", nullptr);
+    legacy.GetTransform().SetPosition(Vector3f(-0.8f, -1.8f, -4.5f));
+    roots.push_back(&legacy);
+    writer.AddObject(nextID++, legacy);
+    writer.AddObject(nextID++, legacy.GetTransform());
+    EllipsoidParticleEmitter& puff = *legacy.QueryComponent<EllipsoidParticleEmitter>();
+    puff.m_Ellipsoid = Vector3f(0.2f, 0.1f, 0.2f);
+    puff.minSize = 0.2f;
+    puff.maxSize = 0.4f;
+    puff.minEnergy = 2.0f;
+    puff.maxEnergy = 3.0f;
+    puff.minEmission = 15.0f;
+    puff.maxEmission = 20.0f;
+    puff.worldVelocity = Vector3f(0.0f, 0.6f, 0.0f);
+    puff.rndVelocity = Vector3f(0.2f, 0.1f, 0.2f);
+    puff.useWorldSpace = true;
+    writer.AddObject(nextID++, puff);
+    ParticleAnimator& puffAnimator = *legacy.QueryComponent<ParticleAnimator>();
+    puffAnimator.doesAnimateColor = true;
+    puffAnimator.sizeGrow = 0.3f;
+    writer.AddObject(nextID++, puffAnimator);
+    ParticleRenderer& puffRenderer = *legacy.QueryComponent<ParticleRenderer>();
+    puffRenderer.SetMaterialCount(1);
+    puffRenderer.SetMaterial(PPtr<Material>(ParticleAssets()[kParticleMaterial]->GetInstanceID()), 0);
+    writer.AddObject(nextID++, puffRenderer);
 }
 
 void MapDemoParticleAssets(SerializedFileWriter& writer)

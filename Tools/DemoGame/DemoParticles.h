@@ -11,7 +11,8 @@
 // (a birth sub-emitter) and burst into 30 sparks where they die (a death
 // sub-emitter), sparks that bounce off a plane at the ground's height, and
 // sparks in world space that bounce off the ground's box collider through
-// the physics world and report it to their script.
+// the physics world and report it to their script; and a legacy smoke
+// puff (emitter, animator and renderer) driven by a script of its own.
 // The fountain prewarms, so it is full from the first frame; it fades from white to
 // orange and transparent and grows over its particles' life; the sparks take
 // their colour and size from their speed. All draw with the
@@ -47,13 +48,14 @@ extern const char* const kDemoRocketBurstParticlesName;   // "Demo Particles Roc
 extern const char* const kDemoBouncingParticlesName;      // "Demo Particles Bouncing Sparks"
 extern const char* const kDemoCollisionPlaneName;         // "Demo Particles Collision Plane"
 extern const char* const kDemoGroundSparksParticlesName;  // "Demo Particles Ground Sparks" (carries `DemoParticles`)
+extern const char* const kDemoLegacySmokeName;            // "Demo Legacy Smoke" (carries `DemoLegacyParticles`)
 extern const char* const kDemoParticleShaderName;         // "Orvik/Particle"
 // The world-space system sits on the spinner ("Demo Spinner").
 
 constexpr int kDemoParticleSystemCount = 17;
-// The game objects of their own (the spinner carries the fourth), and the
-// collision plane's.
-constexpr int kDemoParticleGameObjectCount = 17;
+// The game objects of their own (the spinner carries the fourth), the
+// collision plane's and the legacy smoke's.
+constexpr int kDemoParticleGameObjectCount = 18;
 
 enum
 {
