@@ -14,6 +14,7 @@
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/ParticlesLegacy/ParticleAnimator.h"
 #include "Runtime/ParticlesLegacy/ParticleEmitter.h"
 #include "Runtime/ParticlesLegacy/ParticleRenderer.h"

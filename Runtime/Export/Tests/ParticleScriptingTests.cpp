@@ -229,6 +229,30 @@ protected:
     }
 };
 
+// A frame of 0.02 s whose particle jobs can run: a job system (the bindings
+// tests start none) while the scope lives.
+struct ParticleFrameScope
+{
+    ParticleFrameScope() : ownJobs(!HasJobSystem()), previous(GetTimeManager().GetDeltaTime())
+    {
+        if (ownJobs)
+            CreateJobSystem(1);
+        GetTimeManager().SetDeltaTimeHack(0.02f);
+    }
+    ~ParticleFrameScope()
+    {
+        ParticleSystem::SyncJobs();
+        GetTimeManager().SetDeltaTimeHack(previous);
+        if (ownJobs)
+            DestroyJobSystem();
+    }
+    ParticleFrameScope(const ParticleFrameScope&) = delete;
+    ParticleFrameScope& operator=(const ParticleFrameScope&) = delete;
+
+    const bool ownJobs;
+    const float previous;
+};
+
 // The names of a table registered one after the other from its first, each
 // once, and no other name of its classes.
 void ExpectRegisteredInOrder(const char* const* table, size_t count)
@@ -288,20 +312,20 @@ TEST_F(ParticleCalls, EveryCallOfADestroyedSystemRaisesWithAnEmptyMessageAndNeve
     ParticleSystem* system = ParticleNative<ParticleSystem>(managed);
     ASSERT_NE(nullptr, system);
     DestroyObjectHighLevel(system->GetGameObjectPtr(), true);
+    // With the frame's jobs pending, as between its two halves.
+    ParticleFrameScope frame;
+    ParticleSystem::BeginUpdateAll();
+    ASSERT_TRUE(ParticleSystem::GetNeedSync());
     const int syncs = ParticleSystem::GetSyncJobsCallCountForTesting();
     EXPECT_EQ("49 NullReferenceException[]", PsText("EveryCallOnDestroyed", {managed}));
     EXPECT_EQ(syncs, ParticleSystem::GetSyncJobsCallCountForTesting());
+    EXPECT_TRUE(ParticleSystem::GetNeedSync());
+    ParticleSystem::EndUpdateAll();
 }
 
 TEST_F(ParticleCalls, APropertyReadBetweenTheFramesHalvesSeesTheParticlesOfTheFramesJobs)
 {
-    // The frame's jobs need a job system; the bindings tests start none.
-    const bool ownJobs = !HasJobSystem();
-    if (ownJobs)
-        CreateJobSystem(1);
-    TimeManager& time = GetTimeManager();
-    const float previous = time.GetDeltaTime();
-    time.SetDeltaTimeHack(0.02f);
+    ParticleFrameScope frame;
     MonoObject* managed = PsProbe("EmittingSystem");
     ParticleSystem& system = *ParticleNative<ParticleSystem>(managed);
     ParticleSystem::BeginUpdateAll();
@@ -320,9 +344,6 @@ TEST_F(ParticleCalls, APropertyReadBetweenTheFramesHalvesSeesTheParticlesOfTheFr
     EXPECT_EQ(20, *static_cast<int*>(scripting_object_unbox(count)));
     EXPECT_EQ(20u, system.GetParticleCount());
     ParticleSystem::EndUpdateAll();
-    time.SetDeltaTimeHack(previous);
-    if (ownJobs)
-        DestroyJobSystem();
 }
 
 TEST_F(ParticleCalls, StartColorTravelsInBytes)
