@@ -75,5 +75,12 @@ void ExportTerrainPhysics();
 // The 264 calls of 2D physics in one table (ExportPhysics2DBindings).
 void RegisterModuleICalls_Physics2D();
 void ExportPhysics2DBindings();
+// The particle system's 63 calls (ExportParticleSystemBindings) and the
+// legacy particle components' 75 (ExportParticlesLegacyBindings), each in
+// one table.
+void RegisterModuleICalls_ParticleSystem();
+void ExportParticleSystemBindings();
+void RegisterModuleICalls_ParticlesLegacy();
+void ExportParticlesLegacyBindings();
 // The 369 calls of 3D physics (ExportNewDynamics, PhysicsBindings.h).
 void RegisterModuleICalls_Physics();

@@ -554,11 +554,15 @@ void ParticleSystem::SetParticlesExternal(ParticleSystemParticle* records, int c
 {
     const size_t n = static_cast<size_t>(std::max(count, 0));
     m_State->invalidateProcedural = true;
+    // The largest size in a local: the stores into the records could
+    // otherwise be the state's field.
+    float maxSize = m_State->maxSize;
     for (size_t i = 0; i < n; ++i)
     {
         records[i].lifetime = std::min(records[i].lifetime, records[i].startLifetime);
-        m_State->maxSize = std::max(m_State->maxSize, records[i].size);
+        maxSize = std::max(maxSize, records[i].size);
     }
+    m_State->maxSize = maxSize;
     AllocateAllStructuresOfArrays();
     m_Particles.array_resize(n);
     m_Particles.CopyFromArrayAOS(records, n);

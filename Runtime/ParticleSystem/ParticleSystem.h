@@ -185,14 +185,24 @@ public:
     // The frame of every listed system (main thread).
     static void BeginUpdateAll();
     static void EndUpdateAll();
-    static void SyncJobs();
+    // Finishes the frame's update jobs and merges what they made (Update2),
+    // when any are pending; inline, since every script call of a system
+    // passes here.
+    static void SyncJobs()
+    {
+        if (s_JobsPending)
+            CompletePendingJobs();
+    }
     static void AssignRayBudgets();
     static void UpdateFunction(void* system);
     static bool SystemWannaRayCast(const ParticleSystem& system);
     static bool SystemWillRayCast(const ParticleSystem& system);
     // The listed systems and whether jobs are pending.
     static const dynamic_array<ParticleSystem*>& GetActiveEmitters();
-    static bool GetNeedSync();
+    static bool GetNeedSync() { return s_JobsPending; }
+    // How often SyncJobs found jobs pending and waited for them (tests count
+    // the waits).
+    static int GetSyncJobsCallCountForTesting();
 
     // One system's update.
     static void Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, float dt,
@@ -284,6 +294,11 @@ public:
     int GetLastSubStepCountForTesting() const { return m_LastSubSteps; }
 
 private:
+    static void CompletePendingJobs();
+    // Set by BeginUpdateAll, cleared once SyncJobs merged the jobs' work
+    // (main thread only).
+    static inline bool s_JobsPending = false;
+
     // Empties both buffers and the replays; a stopping system stops playing
     // and leaves the list.
     void KillParticles();

@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -124,65 +125,86 @@ void ParticleSystemParticles::AddParticle(const ParticleSystemParticle* record)
         emitAccumulator[a][i] = 0.0f;
 }
 
+// The channels as plain pointers, so that the copy loops keep them in
+// registers: a colour is bytes, and a byte store may alias any member.
+namespace
+{
+template <class Records, class Particles> struct AOSChannels
+{
+    template <class T> using Ptr = std::conditional_t<std::is_const_v<Particles>, const T*, T*>;
+    Ptr<Vector3f> position, velocity, animatedVelocity, axisOfRotation;
+    Ptr<float> rotation, rotationalSpeed, size, lifetime, startLifetime, first, second;
+    Ptr<ColorRGBA32> color;
+    Ptr<uint32_t> randomSeed;
+    size_t n, axes, speeds, firsts, seconds;
+
+    AOSChannels(Particles& p, size_t count)
+        : position(p.position.data()), velocity(p.velocity.data()), animatedVelocity(p.animatedVelocity.data()),
+          axisOfRotation(p.axisOfRotation.data()), rotation(p.rotation.data()), rotationalSpeed(p.rotationalSpeed.data()),
+          size(p.size.data()), lifetime(p.lifetime.data()), startLifetime(p.startLifetime.data()), first(p.emitAccumulator[0].data()),
+          second(p.emitAccumulator[1].data()), color(p.color.data()), randomSeed(p.randomSeed.data())
+    {
+        // Never past the count: a channel the caller did not create, or an
+        // accumulator out of use (not resized), is copied only where it has
+        // room.
+        n = std::min(count, p.array_size());
+        axes = std::min(n, p.axisOfRotation.size());
+        speeds = p.usesRotationalSpeed ? std::min(n, p.rotationalSpeed.size()) : 0;
+        firsts = std::min(n, p.emitAccumulator[0].size());
+        seconds = std::min(n, p.emitAccumulator[1].size());
+    }
+};
+} // namespace
+
 void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* records, size_t n)
 {
-    // Never past the count: a channel the caller did not create, or an
-    // accumulator out of use (not resized), is written only where it has room.
-    n = std::min(n, array_size());
-    const size_t axes = std::min(n, axisOfRotation.size());
-    const size_t speeds = usesRotationalSpeed ? std::min(n, rotationalSpeed.size()) : 0;
-    const size_t first = std::min(n, emitAccumulator[0].size());
-    const size_t second = std::min(n, emitAccumulator[1].size());
-    for (size_t i = 0; i < n; ++i)
+    const AOSChannels<const ParticleSystemParticle, ParticleSystemParticles> c(*this, n);
+    for (size_t i = 0; i < c.n; ++i)
     {
         const ParticleSystemParticle& r = records[i];
-        position[i] = r.position;
-        velocity[i] = r.velocity;
-        animatedVelocity[i] = r.animatedVelocity;
-        if (i < axes)
-            axisOfRotation[i] = r.axisOfRotation;
-        rotation[i] = r.rotation;
-        if (i < speeds)
-            rotationalSpeed[i] = r.rotationalSpeed;
-        size[i] = r.size;
-        color[i] = r.color;
-        randomSeed[i] = r.randomSeed;
-        lifetime[i] = r.lifetime;
-        startLifetime[i] = r.startLifetime;
-        if (i < first)
-            emitAccumulator[0][i] = r.emitAccumulator[0];
-        if (i < second)
-            emitAccumulator[1][i] = r.emitAccumulator[1];
+        c.position[i] = r.position;
+        c.velocity[i] = r.velocity;
+        c.animatedVelocity[i] = r.animatedVelocity;
+        c.rotation[i] = r.rotation;
+        c.size[i] = r.size;
+        c.color[i] = r.color;
+        c.randomSeed[i] = r.randomSeed;
+        c.lifetime[i] = r.lifetime;
+        c.startLifetime[i] = r.startLifetime;
+        if (i < c.axes)
+            c.axisOfRotation[i] = r.axisOfRotation;
+        if (i < c.speeds)
+            c.rotationalSpeed[i] = r.rotationalSpeed;
+        if (i < c.firsts)
+            c.first[i] = r.emitAccumulator[0];
+        if (i < c.seconds)
+            c.second[i] = r.emitAccumulator[1];
     }
 }
 
 void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* records, size_t n) const
 {
-    n = std::min(n, array_size());
-    const size_t axes = std::min(n, axisOfRotation.size());
-    const size_t speeds = usesRotationalSpeed ? std::min(n, rotationalSpeed.size()) : 0;
-    const size_t first = std::min(n, emitAccumulator[0].size());
-    const size_t second = std::min(n, emitAccumulator[1].size());
-    for (size_t i = 0; i < n; ++i)
+    const AOSChannels<ParticleSystemParticle, const ParticleSystemParticles> c(*this, n);
+    for (size_t i = 0; i < c.n; ++i)
     {
         ParticleSystemParticle& r = records[i];
-        r.position = position[i];
-        r.velocity = velocity[i];
-        r.animatedVelocity = animatedVelocity[i];
-        if (i < axes)
-            r.axisOfRotation = axisOfRotation[i];
-        r.rotation = rotation[i];
-        if (i < speeds)
-            r.rotationalSpeed = rotationalSpeed[i];
-        r.size = size[i];
-        r.color = color[i];
-        r.randomSeed = randomSeed[i];
-        r.lifetime = lifetime[i];
-        r.startLifetime = startLifetime[i];
-        if (i < first)
-            r.emitAccumulator[0] = emitAccumulator[0][i];
-        if (i < second)
-            r.emitAccumulator[1] = emitAccumulator[1][i];
+        r.position = c.position[i];
+        r.velocity = c.velocity[i];
+        r.animatedVelocity = c.animatedVelocity[i];
+        r.rotation = c.rotation[i];
+        r.size = c.size[i];
+        r.color = c.color[i];
+        r.randomSeed = c.randomSeed[i];
+        r.lifetime = c.lifetime[i];
+        r.startLifetime = c.startLifetime[i];
+        if (i < c.axes)
+            r.axisOfRotation = c.axisOfRotation[i];
+        if (i < c.speeds)
+            r.rotationalSpeed = c.rotationalSpeed[i];
+        if (i < c.firsts)
+            r.emitAccumulator[0] = c.first[i];
+        if (i < c.seconds)
+            r.emitAccumulator[1] = c.second[i];
     }
 }
 

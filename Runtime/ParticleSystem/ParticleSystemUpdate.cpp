@@ -39,12 +39,12 @@ const size_t kMaxStackJobs = 124;
 
 struct ParticleSystemManager
 {
-    ParticleSystemManager() : activeEmitters(kMemDynamicArray), needSync(false) { activeEmitters.reserve(32); }
+    ParticleSystemManager() : activeEmitters(kMemDynamicArray) { activeEmitters.reserve(32); }
 
     dynamic_array<ParticleSystem*> activeEmitters;
     JobFence collisionJobFence;
     JobFence updateJobFence;
-    bool needSync;
+    int syncCalls = 0;
 };
 
 ParticleSystemManager& Manager()
@@ -99,9 +99,9 @@ const dynamic_array<ParticleSystem*>& ParticleSystem::GetActiveEmitters()
     return Manager().activeEmitters;
 }
 
-bool ParticleSystem::GetNeedSync()
+int ParticleSystem::GetSyncJobsCallCountForTesting()
 {
-    return Manager().needSync;
+    return Manager().syncCalls;
 }
 
 // The frame.
@@ -205,7 +205,7 @@ void ParticleSystem::BeginUpdateAll()
         Update0(system, *system.m_ReadOnlyState, *system.m_State, dt, false);
         ++i;
     }
-    manager.needSync = true;
+    s_JobsPending = true;
     AssignRayBudgets();
 
     const size_t count = list.size();
@@ -237,11 +237,10 @@ void ParticleSystem::BeginUpdateAll()
         ORVIK_FREE(kMemTempAlloc, heapJobs);
 }
 
-void ParticleSystem::SyncJobs()
+void ParticleSystem::CompletePendingJobs()
 {
     ParticleSystemManager& manager = Manager();
-    if (!manager.needSync)
-        return;
+    ++manager.syncCalls;
     CompleteFenceInternal(manager.updateJobFence);
     if (!(FrameDeltaTime() >= kMinFrameDt))
         return;
@@ -251,7 +250,7 @@ void ParticleSystem::SyncJobs()
         ParticleSystem& system = *manager.activeEmitters[i];
         Update2(system, *system.m_ReadOnlyState, *system.m_State, false);
     }
-    manager.needSync = false;
+    s_JobsPending = false;
 }
 
 void ParticleSystem::EndUpdateAll()

@@ -38,8 +38,6 @@ void RegisterModuleClasses_ParticleSystem(ClassRegistrationContext&)
     RegisterClass_ParticleSystemRenderer();
 }
 
-void RegisterModuleICalls_ParticleSystem() {}
-
 void InitializeModule_ParticleSystem()
 {
     if (gParticlesModule == nullptr)

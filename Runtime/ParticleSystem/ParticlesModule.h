@@ -7,7 +7,7 @@
 
 // Registers ParticleSystem and ParticleSystemRenderer.
 void RegisterModuleClasses_ParticleSystem(ClassRegistrationContext& context);
-// The scripting calls come with the particle bindings; nothing to register yet.
+// The system's scripting calls; defined beside them in the bindings.
 void RegisterModuleICalls_ParticleSystem();
 // Publishes the interface, fills the begin- and end-update slots of the frame
 // and adds the after-load update to the after-load list.

@@ -37,7 +37,12 @@ public:
     bool WillAutoDestructIfNoParticles(const PrivateParticleInfo& info) const;
     void GetColorAnimation(ColorRGBAf* colors) const;
     void SetColorAnimation(const ColorRGBAf* colors);
+    // As loading sets it: on arms an animator that is off and keeps one that
+    // has seen particles.
     void SetAutodestruct(bool on);
+    // As scripts set it: on always arms anew (so the next update with
+    // particles records them again), off disarms.
+    void SetAutodestructFromScript(bool on) { m_AutodestructState = on ? kAutodestructArmed : kAutodestructOff; }
     int GetAutodestructState() const { return m_AutodestructState; }
 
     // How an autodestructing animator destroys its game object: the delayed

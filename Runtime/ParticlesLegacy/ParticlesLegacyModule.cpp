@@ -29,8 +29,6 @@ void RegisterModuleClasses_ParticlesLegacy(ClassRegistrationContext&)
     RegisterClass_ParticleEmitter();
 }
 
-void RegisterModuleICalls_ParticlesLegacy() {}
-
 void InitializeModule_ParticlesLegacy()
 {
     gPlayerLoopCallbacks.ParticlesLegacyUpdateAllParticleSystems = &ForwardUpdateAllParticleSystems;

@@ -7,7 +7,7 @@
 // Registers the animator, the ellipsoid emitter, the renderer, the world
 // collider, the mesh emitter and the emitter base, in that order.
 void RegisterModuleClasses_ParticlesLegacy(ClassRegistrationContext& context);
-// The scripting calls come with the legacy particle bindings; none yet.
+// The components' scripting calls; defined beside them in the bindings.
 void RegisterModuleICalls_ParticlesLegacy();
 // Fills the frame's legacy-particles slot and adds the after-load update.
 void InitializeModule_ParticlesLegacy();

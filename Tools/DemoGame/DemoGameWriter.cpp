@@ -634,30 +634,28 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
-        // The world-mode sparks and the legacy smoke log the first collision
-        // message they send.
-        MonoScript* particlesScript = nullptr;
-        SInt16 particlesScriptType = 0;
+        // The world-mode sparks log the first collision message they send
+        // and drive the other systems from their script; the legacy smoke
+        // has its own.
         for (Orvik::GameObject* go : roots)
         {
-            if (go->GetName() != std::string(kDemoGroundSparksParticlesName) && go->GetName() != std::string(kDemoLegacySmokeName))
+            const char* scriptName = go->GetName() == std::string(kDemoGroundSparksParticlesName) ? "DemoParticles"
+                                     : go->GetName() == std::string(kDemoLegacySmokeName)         ? "DemoLegacyParticles"
+                                                                                                  : nullptr;
+            if (scriptName == nullptr)
                 continue;
-            if (particlesScript == nullptr)
-            {
-                particlesScript = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
-                particlesScript->InitializeAndRegisterScript("", "DemoParticles", "", "Assembly-CSharp.dll", false);
-                particlesScript->SetName("DemoParticles");
-                const SInt64 scriptID = nextID++;
-                writer.AddObject(scriptID, *particlesScript);
-                scripts.push_back(particlesScript);
-                LocalSerializedObjectIdentifier reference;
-                reference.localIdentifierInFile = scriptID;
-                particlesScriptType = static_cast<SInt16>(writer.AddScriptType(reference));
-            }
+            MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+            added->InitializeAndRegisterScript("", scriptName, "", "Assembly-CSharp.dll", false);
+            added->SetName(scriptName);
+            const SInt64 scriptID = nextID++;
+            writer.AddObject(scriptID, *added);
+            scripts.push_back(added);
+            LocalSerializedObjectIdentifier reference;
+            reference.localIdentifierInFile = scriptID;
             ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
-            behaviour->SetScriptInstanceID(particlesScript->GetInstanceID());
+            behaviour->SetScriptInstanceID(added->GetInstanceID());
             go->AddComponentInternal(behaviour);
-            writer.AddObject(nextID++, *behaviour, particlesScriptType);
+            writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
         }
         // The music fades in through its script filter.
         for (Orvik::GameObject* go : roots)

@@ -605,9 +605,38 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     // The world-mode sparks and the legacy smoke hit the ground's box
     // collider through the physics world, and each one's script heard of it
     // once.
-    EXPECT_EQ(2u, LinesStartingWith(text, {"DemoParticles OnParticleCollision "}).size()) << text;
+    EXPECT_EQ(1u, LinesStartingWith(text, {"DemoParticles OnParticleCollision "}).size()) << text;
+    EXPECT_EQ(1u, LinesStartingWith(text, {"DemoLegacyParticles OnParticleCollision "}).size()) << text;
     EXPECT_TRUE(Contains(text, "DemoParticles OnParticleCollision Demo Particles Ground Sparks hit Demo Ground in frame ")) << text;
-    EXPECT_TRUE(Contains(text, "DemoParticles OnParticleCollision Demo Legacy Smoke hit Demo Ground in frame ")) << text;
+    EXPECT_TRUE(Contains(text, "DemoLegacyParticles OnParticleCollision Demo Legacy Smoke hit Demo Ground in frame ")) << text;
+    // The same script drove the other systems before the screenshot: the
+    // stopped fountain still plays out its particles; the first collision
+    // event names the ground's collider.
+    const std::vector<std::string> particleLines = {
+        "DemoParticles stretched the ring: Stretch\n",
+        "DemoParticles stopped the fountain: isPlaying True, isStopped False\n",
+        "DemoParticles burst 50 from the box: 50 more sparks\n",
+        "DemoParticles played the fountain: isPlaying True, isStopped False\n",
+        "DemoParticles recoloured 10 of ",
+        "DemoParticles OnParticleCollision ",
+        "DemoParticles first collision event of ",
+    };
+    previous = 0;
+    for (const std::string& line : particleLines)
+    {
+        const size_t found = text.find(line);
+        EXPECT_NE(std::string::npos, found) << line << "\n" << text;
+        EXPECT_LE(previous, found) << line << "\n" << text;
+        previous = found == std::string::npos ? previous : found;
+    }
+    const std::vector<std::string> collision = LinesStartingWith(text, {"DemoParticles first collision event of "});
+    ASSERT_EQ(1u, collision.size()) << text;
+    EXPECT_NE(std::string::npos, collision[0].find(") with Demo Ground's BoxCollider")) << collision[0];
+    // The legacy smoke's script set its colours and sheet and read back the
+    // particle it emitted with the others.
+    EXPECT_TRUE(Contains(text, "DemoLegacyParticles set 5 colour keys and 2 sheet columns (4 frames)\n")) << text;
+    EXPECT_TRUE(Contains(text, "particles, as many as the emitter holds: True\n")) << text;
+    EXPECT_EQ(1u, LinesStartingWith(text, {"DemoLegacyParticles emitted one of its own: read back "}).size()) << text;
 
     // The start-up's own kit update (the reverb's re-routing) adds one block
     // before the first frame; then one block per frame, and two more at the
@@ -796,7 +825,7 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     // with its name); any other message is a repair.
     static const char* const kDemoScriptPrefixes[] = {"DemoLogger ",       "DemoMoverLogger ",        "DemoDriver ",
                                                       "DemoCameraLogger ", "DemoRenderObjectLogger ", "DemoText ",
-                                                      "DemoContent ",      "DemoParticles "};
+                                                      "DemoContent ",      "DemoParticles ",          "DemoLegacyParticles "};
     std::string others;
     std::istringstream lines(text);
     bool scriptMessage = false;
