@@ -755,7 +755,8 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         EXPECT_NE(std::string::npos, text.find("DemoRenderObjectLogger Demo Cube OnWillRenderObject\n")) << text;
         EXPECT_NE(std::string::npos, text.find("DemoRenderObjectLogger Demo Cube OnRenderObject\n")) << text;
         // The legacy smoke bounces off the ground's box collider.
-        EXPECT_NE(std::string::npos, text.find("DemoLegacyParticles OnParticleCollision Demo Legacy Smoke hit Demo Ground in frame ")) << text;
+        EXPECT_NE(std::string::npos, text.find("DemoLegacyParticles OnParticleCollision Demo Legacy Smoke hit Demo Ground in frame "))
+            << text;
         EXPECT_EQ("640x480", SizeOf(screenshot)) << threading;
         files.push_back(ReadWholeFile(screenshot));
         ASSERT_FALSE(files.back().empty()) << threading << "\n" << text;
