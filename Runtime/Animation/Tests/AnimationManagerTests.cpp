@@ -88,7 +88,7 @@ TEST_F(AnimationManagerTest, LivesBetweenItsClassFunctionsWithItsSlotsAndProvide
 
 // A peer's count is bounded by the component's states: too large a count
 // touches the states there are, a negative one touches none.
-TEST(AnimationStateNetworkProvider, TouchesNoStateBeyondTheComponentsOwn)
+TEST_F(AnimationManagerTest, TheNetworkProviderTouchesNoStateBeyondTheComponentsOwn)
 {
     AnimationStateNetworkProvider provider;
     Animation animation;
