@@ -76,7 +76,6 @@ protected:
     void TearDown() override
     {
         s_EventTarget = nullptr;
-        AnimationState::CleanupClass();
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_PreviousTime);
         for (auto i = m_Objects.rbegin(); i != m_Objects.rend(); ++i)
         {
