@@ -323,8 +323,8 @@ void Animation::CleanupClass()
 
 void RegisterClass_Animation()
 {
-    RegisterInitializeClassCallback(CLASS_Animation, Animation::RegisterClass, Animation::InitializeClass, Animation::CleanupClass,
-                                    nullptr);
+    RegisterInitializeClassCallback(CLASS_Animation, Animation::RegisterClass, Animation::InitializeClass, nullptr,
+                                    Animation::CleanupClass);
 }
 
 template <class TransferFunction> void Animation::Transfer(TransferFunction& transfer)

@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
@@ -366,7 +367,8 @@ TEST_F(AnimationBinderTest, MaterialValuesGoToTheRenderersOwnMaterialWithinItsCo
 {
     SkinnedMeshRenderer& renderer = Add<SkinnedMeshRenderer>(*m_A, CLASS_SkinnedMeshRenderer);
     Material* material = Material::CreateMaterial(
-        "Shader \"T/Tint\" { Properties { _Color (\"c\", Color) = (1,1,1,1) _Gloss (\"g\", Float) = 0 } SubShader { Pass { } } }", 0);
+        "Shader \"T/BinderTint\" { Properties { _Color (\"c\", Color) = (1,1,1,1) _Gloss (\"g\", Float) = 0 } SubShader { Pass { } } }", 0);
+    Track(material->GetShader());
     Track(material);
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(PPtr<Material>(material), 0);

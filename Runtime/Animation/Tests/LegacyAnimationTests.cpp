@@ -18,6 +18,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Transform/Transform.h"
@@ -40,8 +46,10 @@ protected:
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         m_WasPlaying = IsWorldPlaying();
         SetIsWorldPlaying(true);
+        // The class functions are safe to run again; other tests may have
+        // freed the manager or removed the clip callback.
+        Animation::InitializeClass();
         ASSERT_NE(GetAnimationManager(), nullptr);
-        AnimationState::InitializeClass();
         m_Root = &MakeGameObject("Root", nullptr);
         m_Child = &MakeGameObject("Child", m_Root);
     }
@@ -768,5 +776,67 @@ TEST_F(LegacyAnimationTest, PhysicsComponentsAdvanceInFixedStepsAndTheOthersInFr
     Frame(0.7);
     EXPECT_EQ(second.GetState(&clip)->GetTime(), before);
     EXPECT_NEAR(first.GetState(&clip)->GetTime(), 0.7, 1e-5);
+}
+
+TEST_F(LegacyAnimationTest, NetworkRecordsCarryStatesIntoASecondComponentWithTheSameClips)
+{
+    AnimationClip& a = MakeClip("a", 1.0f, 1.0f, "", AnimationState::kWrapRepeat);
+    AnimationClip& b = MakeClip("b", 2.0f, 1.0f, "", AnimationState::kWrapRepeat);
+    AnimationClip& c = MakeClip("c", 3.0f, 1.0f, "", AnimationState::kWrapRepeat);
+    Animation& source = AddAnimation(*m_Root, {&a, &b, &c});
+    Animation& target = AddAnimation(*m_Child, {&a, &b, &c});
+    IAnimationStateNetworkProvider& provider = *GetIAnimationStateNetworkProvider();
+    ASSERT_EQ(provider.GetNetworkAnimationStateCount(source), 3);
+    source.Blend(OrvikStr("a"), 0.3f, 0.0f);
+    source.Blend(OrvikStr("c"), 0.8f, 0.5f);
+    Frame(0.25);
+    source.GetState(OrvikStr("c"))->SetTime(2.5f);
+    AnimationStateForNetwork records[3];
+    provider.GetNetworkAnimationState(source, records, 3);
+    provider.SetNetworkAnimationState(target, records, 3);
+    for (const char* name : {"a", "b", "c"})
+    {
+        AnimationState& from = *source.GetState(OrvikStr(name));
+        AnimationState& to = *target.GetState(OrvikStr(name));
+        EXPECT_EQ(to.GetEnabled(), from.GetEnabled()) << name;
+        EXPECT_FLOAT_EQ(to.GetWeight(), from.GetWeight()) << name;
+        EXPECT_FLOAT_EQ(static_cast<float>(to.GetTime()), static_cast<float>(from.GetTime())) << name;
+        // At once: no fade runs toward the weight.
+        EXPECT_FALSE(to.IsFading()) << name;
+    }
+    EXPECT_NEAR(target.GetState(OrvikStr("c"))->GetWeight(), 0.4f, 1e-4f);
+}
+
+TEST_F(LegacyAnimationTest, AScriptFieldCurveKeepsReachingItsInstanceAcrossCollections)
+{
+    MonoScript& script = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
+    script.InitializeAndRegisterScript("", "AnimatedFields", "", "Assembly-CSharp.dll", false);
+    script.AwakeFromLoad(kAwakeCreatedFromCode);
+    ZeruVizorozud& behaviour =
+        *static_cast<ZeruVizorozud*>(Track(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered)));
+    behaviour.Reset();
+    behaviour.SetScript(&script, nullptr);
+    m_Child->AddComponentInternal(&behaviour);
+    behaviour.AwakeFromLoad(kAwakeCreatedFromCode);
+    ASSERT_NE(behaviour.GetInstance(), nullptr);
+
+    AnimationClip& clip = MakeClip("speed", 1.0f, 0.0f, "", AnimationState::kWrapClampHold);
+    AnimationCurve speed;
+    KeyframeTpl<float> k0(0.0f, 0.0f), k1(1.0f, 2.0f);
+    k0.inSlope = k0.outSlope = k1.inSlope = k1.outSlope = 2.0f;
+    speed.AddKey(k0);
+    speed.AddKey(k1);
+    clip.AddFloatCurve(speed, "Child", CLASS_ZeruVizorozud, "speed");
+    clip.m_FloatCurves.back().script = PPtr<MonoScript>(&script);
+    Animation& animation = AddAnimation(*m_Root, {&clip}, &clip, true);
+    for (int i = 1; i <= 4; ++i)
+    {
+        for (int j = 0; j < 2000; ++j)
+            scripting_string_new("garbage between samples");
+        scripting_gc_collect(scripting_gc_maxgeneration());
+        animation.GetState(&clip)->SetTime(0.125f * i);
+        animation.Sample();
+        EXPECT_EQ(MonoObjectToInt(ScriptingInvocation(behaviour.GetInstance(), "SpeedInThousandths").Invoke()), 250 * i);
+    }
 }
 } // namespace
