@@ -67,6 +67,13 @@ LegacyScene& Scene()
     SetIsWorldPlaying(true);
     s_Scene = new LegacyScene();
     LegacyScene& scene = *s_Scene;
+    // The scene's own clock, kept in the context for the whole run.
+    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
+    {
+        TimeManager* time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+        time->Reset();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    }
     scene.time = &GetTimeManager();
 
     scene.clip = static_cast<AnimationClip*>(Object::Produce(CLASS_AnimationClip, 0, kMemBaseObject, kCreateRegistered));

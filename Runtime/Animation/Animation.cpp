@@ -988,9 +988,10 @@ void Animation::SampleInternal()
 
 void Animation::ValidateBoundCurves()
 {
-    for (const BoundCurveDeprecated& bound : m_BoundCurves)
+    // Each target once: many curves share one transform.
+    for (const std::pair<int, Object*>& target : m_BoundTargets)
     {
-        if (bound.targetObject != nullptr && Object::IDToPointer(bound.targetInstanceID) != bound.targetObject)
+        if (Object::IDToPointer(target.first) != target.second)
         {
             CleanupBoundCurves();
             return;
@@ -1010,6 +1011,15 @@ void Animation::RebuildStateForEverything()
         GetAnimationBinder().BindCurves(lookup, GetGameObject().GetTransform(), m_BoundCurves, m_CachedTransformRoots,
                                         m_TransformChangedMask);
     AnimationBinder::RemoveUnboundCurves(lookup, m_BoundCurves);
+    m_BoundTargets.clear();
+    for (const BoundCurveDeprecated& bound : m_BoundCurves)
+    {
+        if (bound.targetObject == nullptr)
+            continue;
+        const std::pair<int, Object*> target(bound.targetInstanceID, bound.targetObject);
+        if (std::find(m_BoundTargets.begin(), m_BoundTargets.end(), target) == m_BoundTargets.end())
+            m_BoundTargets.push_back(target);
+    }
     for (AnimationState* state : m_States)
     {
         state->CleanupCurves();
@@ -1181,6 +1191,7 @@ void Animation::SendTransformChangedToCachedTransform()
 void Animation::CleanupBoundCurves()
 {
     m_BoundCurves.clear();
+    m_BoundTargets.clear();
     m_CachedTransformRoots.clear();
     m_TransformChangedMask = 0;
     m_ActiveStateCount = 0;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/AnimationBinder.h"
@@ -183,6 +184,8 @@ private:
     int m_TransformChangedMask;
     std::vector<Renderer*> m_ContainedRenderers;
     BoundCurves m_BoundCurves;
+    // The distinct objects the bound curves write, validated before each sample.
+    std::vector<std::pair<int, Object*>> m_BoundTargets;
     AnimationStates m_States;
     AnimationState* m_ActiveStates[kMaxActiveStates];
     int m_ActiveStateCount;
