@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderSystem.h"
@@ -34,9 +35,21 @@
 
 namespace
 {
+Behaviour* s_DisabledByEvent = nullptr;
+
+void DisableOtherComponent()
+{
+    if (s_DisabledByEvent != nullptr)
+        s_DisabledByEvent->SetEnabled(false);
+}
+
 class LegacyAnimationTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        Scripting::RegisterInternalCall("LegacyStateReceiver::DisableOtherComponent", (const void*)&DisableOtherComponent);
+    }
     void SetUp() override
     {
         m_PreviousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
@@ -838,5 +851,37 @@ TEST_F(LegacyAnimationTest, AScriptFieldCurveKeepsReachingItsInstanceAcrossColle
         animation.Sample();
         EXPECT_EQ(MonoObjectToInt(ScriptingInvocation(behaviour.GetInstance(), "SpeedInThousandths").Invoke()), 250 * i);
     }
+}
+
+TEST_F(LegacyAnimationTest, AComponentDisabledDuringAPassBeforeItsTurnIsNotAdvanced)
+{
+    // A joins first and is advanced first; its event disables B, whose turn
+    // comes after it in the same pass.
+    AnimationClip& trigger = MakeClip("trigger", 10.0f, 10.0f, "", AnimationState::kWrapRepeat);
+    AnimationEvent event;
+    event.time = 0.1f;
+    event.functionName = "Disable";
+    trigger.SetRuntimeEvents(&event, 1);
+    AnimationClip& plain = MakeClip("plain", 10.0f, 10.0f, "", AnimationState::kWrapRepeat);
+    GameObject& a = MakeGameObject("A", nullptr);
+    GameObject& b = MakeGameObject("B", nullptr);
+    MonoScript& script = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
+    script.InitializeAndRegisterScript("", "LegacyStateReceiver", "", "Assembly-CSharp.dll", false);
+    script.AwakeFromLoad(kAwakeCreatedFromCode);
+    ZeruVizorozud& receiver =
+        *static_cast<ZeruVizorozud*>(Track(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered)));
+    receiver.Reset();
+    receiver.SetScript(&script, nullptr);
+    a.AddComponentInternal(&receiver);
+    receiver.AwakeFromLoad(kAwakeCreatedFromCode);
+    Animation& first = AddAnimation(a, {&trigger}, &trigger, true);
+    Animation& second = AddAnimation(b, {&plain}, &plain, true);
+    s_DisabledByEvent = &second;
+    Frame(0.5);
+    s_DisabledByEvent = nullptr;
+    EXPECT_NEAR(first.GetState(&trigger)->GetTime(), 0.5, 1e-5);
+    EXPECT_EQ(second.GetState(&plain)->GetTime(), 0.0);
+    EXPECT_FALSE(second.GetAnimationManagerNode().IsInList());
+    EXPECT_EQ(b.GetTransform().GetLocalPosition().x, 0.0f);
 }
 } // namespace
