@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
@@ -207,6 +208,19 @@ bool AddDemoAnimationToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     writer.AddObject(nextID++, bob.GetTransform());
     writer.AddObject(nextID++, animation);
     return true;
+}
+
+void AddDemoAnimatedFieldCurve(MonoScript& script)
+{
+    if (s_BobClip == nullptr)
+        return;
+    AnimationCurve height;
+    KeyframeTpl<float> start(0.0f, 0.0f), end(1.0f, 2.0f);
+    start.inSlope = start.outSlope = end.inSlope = end.outSlope = 2.0f;
+    height.AddKey(start);
+    height.AddKey(end);
+    s_BobClip->AddFloatCurve(height, "", CLASS_ZeruVizorozud, "height");
+    s_BobClip->m_FloatCurves.back().script = PPtr<MonoScript>(&script);
 }
 
 void ReleaseDemoAnimationAssets()

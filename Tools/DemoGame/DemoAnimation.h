@@ -13,6 +13,7 @@
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
+class MonoScript;
 class Object;
 class SerializedFileWriter;
 namespace Orvik
@@ -53,4 +54,7 @@ void AddDemoAnimationAssetsToSharedAssets(SerializedFileWriter& writer, Object& 
 // joins the writer too. False, with the builder's text, when the avatar
 // could not be built.
 bool AddDemoAnimationToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, std::string* error);
+// The clip "DemoBob" gains a curve on the script's field "height" (a ramp
+// from 0 to 2 over its second).
+void AddDemoAnimatedFieldCurve(MonoScript& script);
 void ReleaseDemoAnimationAssets();

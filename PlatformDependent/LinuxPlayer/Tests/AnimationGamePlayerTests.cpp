@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -76,6 +77,17 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
     ASSERT_GE(frames.size(), 5u) << text;
     for (size_t i = 1; i < frames.size(); ++i)
         EXPECT_EQ(frames[i] - frames[i - 1], 30) << text;
+    // The script field the clip drives is the clip's ramp (2 per second over
+    // each second) at the frame's captured time.
+    int checked = 0;
+    for (size_t at = text.find("DemoAnimated height "); at != std::string::npos; at = text.find("DemoAnimated height ", at + 1))
+    {
+        float height = 0.0f, time = 0.0f;
+        ASSERT_EQ(2, std::sscanf(text.c_str() + at, "DemoAnimated height %f time %f", &height, &time)) << text;
+        EXPECT_NEAR(height, 2.0f * (time - std::floor(time)), 2e-3f) << text.substr(at, 60);
+        ++checked;
+    }
+    EXPECT_GE(checked, 4) << text;
     const std::string lines[] = {
         std::string("DemoAvatar humanoid: isValid True, isHuman True, left foot axis length ") + kLeftFootLength + "\n",
         "DemoAvatar generic: isValid True, isHuman False\n",
