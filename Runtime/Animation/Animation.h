@@ -140,7 +140,7 @@ public:
     void SetVisibleRenderers(bool visible) { SetVisibleInternal(visible); }
     void SetVisibleBounds(bool visible) { SetVisibleInternal(visible); }
     // The script-facing bounds keep nothing.
-    AABB GetLocalBounds() const { return AABB(); }
+    AABB GetLocalBounds() const { return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
     void SetLocalBounds(const AABB&) {}
     const std::vector<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
     const BoundCurves& GetBoundCurves() const { return m_BoundCurves; }

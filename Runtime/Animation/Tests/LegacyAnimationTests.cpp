@@ -244,6 +244,9 @@ TEST_F(LegacyAnimationTest, NonLegacyClipsGetNoStateAndAWarning)
     EXPECT_EQ(animation.GetClipCount(), 2);
     EXPECT_EQ(log.Lines(LogType_Warning).size(), 2u);
     EXPECT_EQ(log.Lines(LogType_Warning)[0], "The AnimationClip 'modern' used by the Animation component 'Root' must be marked as Legacy.");
+    // The script-facing bounds keep nothing.
+    animation.SetLocalBounds(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    EXPECT_EQ(animation.GetLocalBounds().m_Extent, Vector3f(0, 0, 0));
 }
 
 TEST_F(LegacyAnimationTest, QueuedClonesStartWhenTheStatesInFrontHaveTheirFadeLeft)
