@@ -8,6 +8,9 @@
 // mode, nested and override-sorted canvases, groups, renderers, a mask), and
 // a particle scene (particle_modules: systems with the motion and look
 // modules in every curve and gradient state, two wind zones).
+// And a legacy animation scene (legacy_animation: components playing clips
+// of transform, active-flag and event curves in every wrap mode, one culled
+// by its renderer, one in the fixed step, one on layer 1 of a child).
 // Usage: make_seeds_scene <scene corpus folder>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +21,8 @@
 
 #include "Fuzz/FuzzParticleModuleSeed.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -328,6 +333,81 @@ bool WriteParticleModulesSeed(const std::string& path)
         DestroyObjectHighLevel(go, true);
     return written;
 }
+AnimationClip* MakeSeedClip(const char* name, int wrapMode, float length)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(CLASS_AnimationClip, 0, kMemBaseObject, kCreateRegistered));
+    clip->SetName(name);
+    clip->SetLegacy(true);
+    clip->m_WrapMode = wrapMode;
+    AnimationCurveVec3 position, scale;
+    AnimationCurveQuat rotation;
+    AnimationCurve active;
+    for (int k = 0; k <= 2; ++k)
+    {
+        const float t = length * k / 2.0f;
+        position.AddKey(KeyframeTpl<Vector3f>(t, Vector3f(0.5f * k, 0.0f, 0.0f)));
+        scale.AddKey(KeyframeTpl<Vector3f>(t, Vector3f(1.0f, 1.0f + 0.2f * k, 1.0f)));
+        rotation.AddKey(KeyframeTpl<Quaternionf>(t, NormalizeSafe(Quaternionf(0.0f, 0.3f * k, 0.0f, 1.0f))));
+        active.AddKey(KeyframeTpl<float>(t, k == 1 ? 0.0f : 1.0f));
+    }
+    clip->AddPositionCurve(position, "");
+    clip->AddRotationCurve(rotation, "Child");
+    clip->AddScaleCurve(scale, "Child");
+    clip->AddFloatCurve(active, "Child", CLASS_GameObject, "m_IsActive");
+    AnimationEvent event;
+    event.time = 0.5f * length;
+    event.functionName = "OnSeedEvent";
+    event.floatParameter = 1.0f;
+    clip->SetRuntimeEvents(&event, 1);
+    return clip;
+}
+
+bool WriteLegacyAnimationSeed(const std::string& path)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    std::vector<Orvik::GameObject*> roots;
+    std::vector<AnimationClip*> clips;
+    SInt64 next = 1;
+    const int modes[] = {0, 1, 2, 4, 8};
+    for (int mode : modes)
+    {
+        clips.push_back(MakeSeedClip(("Seed" + std::to_string(mode)).c_str(), mode, 1.0f + 0.25f * mode));
+        writer.AddObject(next++, *clips.back());
+    }
+    const auto add = [&](Orvik::GameObject& go)
+    {
+        writer.AddObject(next++, go);
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            writer.AddObject(next++, go.GetComponentAtIndex(i));
+    };
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        Orvik::GameObject& go = CreateGameObject("Animated", "Transform", "Animation", nullptr);
+        Orvik::GameObject& child = CreateGameObject("Child", "Transform", i == 1 ? "MeshRenderer" : nullptr, nullptr);
+        child.GetTransform().SetParent(&go.GetTransform(), kKeepLocalValues);
+        Animation& animation = *go.QueryComponent<Animation>();
+        Animation::Animations list;
+        for (AnimationClip* clip : clips)
+            list.push_back(PPtr<AnimationClip>(clip));
+        animation.SetClips(list);
+        animation.SetClip(PPtr<AnimationClip>(clips[i]));
+        animation.SetAnimatePhysics(i == 2);
+        animation.SetCullingType(i == 1 ? Animation::kCullingByRenderers : Animation::kCullingNone);
+        animation.SetWrapMode(i == 3 ? 2 : 0);
+        roots.push_back(&go);
+        add(go);
+        add(child);
+    }
+    std::string error;
+    const bool written = writer.WriteToFile(path, &error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    for (Orvik::GameObject* go : roots)
+        DestroyObjectHighLevel(go, true);
+    for (AnimationClip* clip : clips)
+        DestroySingleObject(clip);
+    return written;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -347,5 +427,6 @@ int main(int argc, char** argv)
     ok &= WriteUISeed(std::string(argv[1]) + "/ui_canvases", false);
     ok &= WriteUISeed(std::string(argv[1]) + "/ui_canvases_hostile", true);
     ok &= WriteParticleModulesSeed(std::string(argv[1]) + "/particle_modules");
+    ok &= WriteLegacyAnimationSeed(std::string(argv[1]) + "/legacy_animation");
     return ok ? 0 : 1;
 }

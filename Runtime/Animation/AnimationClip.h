@@ -92,6 +92,9 @@ struct FloatCurve
     PPtr<MonoScript> script;
     AnimationCurve curve;
 
+    // Every field but the curve.
+    void CopyWithoutCurve(FloatCurve& destination) const;
+
     static const char* GetTypeString() { return "FloatCurve"; }
     static constexpr size_t MinimumStreamedSize() { return 36; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)

@@ -225,7 +225,7 @@ ZeruVizorozud* FindScriptComponent(GameObject& gameObject, int scriptInstanceID)
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        Component& component = gameObject.GetComponentAtIndex(i);
+        Orvik::Component& component = gameObject.GetComponentAtIndex(i);
         if (!component.IsDerivedFrom(CLASS_ZeruVizorozud))
             continue;
         ZeruVizorozud& behaviour = static_cast<ZeruVizorozud&>(component);

@@ -13,7 +13,6 @@
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
-    X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
@@ -43,6 +42,7 @@
     X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
+    X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(81, AudioListener, 180, Behaviour, kPlaceholderConcrete)                                                                             \
     X(180, AudioBehaviour, 8, Behaviour, kPlaceholderAbstract)                                                                             \

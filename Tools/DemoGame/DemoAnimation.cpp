@@ -1,7 +1,9 @@
 #include "Tools/DemoGame/DemoAnimation.h"
 
+#include <cmath>
 #include <string>
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
@@ -11,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
@@ -20,6 +23,7 @@ const char* const kDemoAnimationClipName = "DemoClip";
 const char* const kDemoAnimationCameraName = "Demo Animation";
 const char* const kDemoAnimationRigName = "DemoRig";
 const char* const kDemoAvatarName = "DemoAvatar";
+const char* const kDemoBobName = "DemoBob";
 
 // Facing +z, the left side at +x; the feet 0.08 above the root.
 const DemoRigBone kDemoRigBones[] = {
@@ -69,6 +73,39 @@ namespace
 {
 Object* s_Clip = nullptr;
 Avatar* s_Avatar = nullptr;
+AnimationClip* s_BobClip = nullptr;
+
+// "DemoBob": one second in repeat, the cube rising and turning and
+// swelling, with an event at half a second.
+AnimationClip* MakeBobClip()
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(ProduceBuilderObject(CLASS_AnimationClip));
+    if (clip == nullptr)
+        return nullptr;
+    clip->SetName(kDemoBobName);
+    clip->SetLegacy(true);
+    clip->m_WrapMode = 2;
+    AnimationCurveVec3 position, scale;
+    AnimationCurveQuat rotation;
+    for (int k = 0; k <= 4; ++k)
+    {
+        const float t = 0.25f * k;
+        const float lift = k == 1 ? 0.3f : (k == 3 ? -0.3f : 0.0f);
+        position.AddKey(KeyframeTpl<Vector3f>(t, Vector3f(1.0f, 1.0f + lift, 0.0f)));
+        scale.AddKey(KeyframeTpl<Vector3f>(t, Vector3f(1.0f, 1.0f + 0.5f * lift, 1.0f)));
+        const float half = 0.5f * 3.14159265f * k / 4.0f;
+        rotation.AddKey(KeyframeTpl<Quaternionf>(t, Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half))));
+    }
+    clip->AddPositionCurve(position, "");
+    clip->AddRotationCurve(rotation, "");
+    clip->AddScaleCurve(scale, "");
+    AnimationEvent bob;
+    bob.time = 0.5f;
+    bob.functionName = "OnBob";
+    bob.floatParameter = 0.5f;
+    clip->SetRuntimeEvents(&bob, 1);
+    return clip;
+}
 
 Orvik::GameObject& AddRigObject(const char* name, Transform* parent, const Vector3f& position, SerializedFileWriter& writer, SInt64& nextID)
 {
@@ -151,7 +188,39 @@ bool AddDemoAnimationToScene(SerializedFileWriter& writer, SInt64& nextID, std::
         return false;
     }
     writer.AddObject(nextID++, *s_Avatar);
+
+    // The bobbing cube's animation and its clip.
+    s_BobClip = MakeBobClip();
+    if (s_BobClip == nullptr)
+    {
+        if (error != nullptr)
+            *error = "AnimationClip cannot be produced";
+        return false;
+    }
+    writer.AddObject(nextID++, *s_BobClip);
+    Orvik::GameObject& bob = CreateGameObject(kDemoBobName, "Transform", "Animation", nullptr);
+    bob.GetTransform().SetPosition(Vector3f(1.0f, 1.0f, 0.0f));
+    Animation& animation = *bob.QueryComponent<Animation>();
+    animation.SetClip(PPtr<AnimationClip>(s_BobClip));
+    animation.SetClips({PPtr<AnimationClip>(s_BobClip)});
+    roots.push_back(&bob);
+    writer.AddObject(nextID++, bob);
+    writer.AddObject(nextID++, bob.GetTransform());
+    writer.AddObject(nextID++, animation);
     return true;
+}
+
+void AddDemoAnimatedFieldCurve(MonoScript& script)
+{
+    if (s_BobClip == nullptr)
+        return;
+    AnimationCurve height;
+    KeyframeTpl<float> start(0.0f, 0.0f), end(1.0f, 2.0f);
+    start.inSlope = start.outSlope = end.inSlope = end.outSlope = 2.0f;
+    height.AddKey(start);
+    height.AddKey(end);
+    s_BobClip->AddFloatCurve(height, "", CLASS_ZeruVizorozud, "height");
+    s_BobClip->m_FloatCurves.back().script = PPtr<MonoScript>(&script);
 }
 
 void ReleaseDemoAnimationAssets()
@@ -162,4 +231,7 @@ void ReleaseDemoAnimationAssets()
     if (s_Avatar != nullptr)
         DestroySingleObject(s_Avatar);
     s_Avatar = nullptr;
+    if (s_BobClip != nullptr)
+        DestroySingleObject(s_BobClip);
+    s_BobClip = nullptr;
 }

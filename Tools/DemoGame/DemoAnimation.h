@@ -3,7 +3,9 @@
 // scene): a camera carrying the script DemoAvatar, a humanoid rig in a
 // T-pose under "DemoRig" (the 24 body bones and the five fingers of the left
 // hand, named as a modelling tool names them) and the avatar "DemoAvatar"
-// the builder makes from that rig, as a build pipeline would.
+// the builder makes from that rig, as a build pipeline would; and the cube
+// "DemoBob" whose legacy animation plays the clip "DemoBob" (position,
+// rotation and scale in repeat, an event calling DemoAnimationEvents.OnBob).
 #pragma once
 
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
+class MonoScript;
 class Object;
 class SerializedFileWriter;
 namespace Orvik
@@ -28,6 +31,7 @@ extern const char* const kDemoAnimationClipName;   // "DemoClip"
 extern const char* const kDemoAnimationCameraName; // "Demo Animation"
 extern const char* const kDemoAnimationRigName;    // "DemoRig"
 extern const char* const kDemoAvatarName;          // "DemoAvatar"
+extern const char* const kDemoBobName;             // "DemoBob": the bobbing cube and its clip
 
 struct DemoRigBone
 {
@@ -50,4 +54,7 @@ void AddDemoAnimationAssetsToSharedAssets(SerializedFileWriter& writer, Object& 
 // joins the writer too. False, with the builder's text, when the avatar
 // could not be built.
 bool AddDemoAnimationToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, std::string* error);
+// The clip "DemoBob" gains a curve on the script's field "height" (a ramp
+// from 0 to 2 over its second).
+void AddDemoAnimatedFieldCurve(MonoScript& script);
 void ReleaseDemoAnimationAssets();

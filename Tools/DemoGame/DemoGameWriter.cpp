@@ -573,6 +573,34 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
+        // The animation scene's bobbing cube receives its clip's events, and
+        // its clip drives a field of a second script.
+        if (options.animationScene)
+        {
+            for (Orvik::GameObject* go : roots)
+            {
+                if (std::strcmp(go->GetName(), kDemoBobName) != 0)
+                    continue;
+                for (const char* className : {"DemoAnimationEvents", "DemoAnimated"})
+                {
+                    MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+                    added->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
+                    added->SetName(className);
+                    const SInt64 scriptID = nextID++;
+                    writer.AddObject(scriptID, *added);
+                    scripts.push_back(added);
+                    LocalSerializedObjectIdentifier reference;
+                    reference.localIdentifierInFile = scriptID;
+                    ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
+                    behaviour->SetScriptInstanceID(added->GetInstanceID());
+                    go->AddComponentInternal(behaviour);
+                    writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
+                    // The clip drives the script's field.
+                    if (std::strcmp(className, "DemoAnimated") == 0)
+                        AddDemoAnimatedFieldCurve(*added);
+                }
+            }
+        }
         // The physics scene's sphere and gate log their physics messages; its
         // camera, car and character are driven by the same script.
         if (options.physicsScene && !plain)

@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
@@ -22,6 +25,27 @@ using namespace playerchild;
 
 // The rig's left foot stands 0.08 above its root (Tools/DemoGame/DemoAnimation.h).
 const char* const kLeftFootLength = "0.0800";
+
+size_t CountOf(const std::string& text, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++count;
+    return count;
+}
+
+// Polls the log, as WaitForLogLine does, until the line is there `count` times.
+bool WaitForLogLines(const std::string& log, const std::string& line, size_t count, double timeout)
+{
+    const double start = GetTimeSinceStartup();
+    while (GetTimeSinceStartup() - start < timeout)
+    {
+        if (CountOf(ReadText(log), line) >= count)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
 } // namespace
 
 TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
@@ -34,10 +58,36 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
     const int pid = StartProgram({root + "/Game/OrvikPlayer", "-batchmode", "-logfile", log}, home + "/output.txt", root);
     ASSERT_GT(pid, 0);
     const bool stored = WaitForLogLine(log, "DemoAvatar stored: ", 60.0);
+    // The bobbing cube's clip (one second in repeat, captured at 30 frames a
+    // second) calls its event once per cycle: five cycles.
+    const bool bobbed = WaitForLogLines(log, "DemoAnimationEvents OnBob 0.50 frame ", 5, 60.0);
     kill(pid, SIGTERM);
     EXPECT_EQ(0, WaitForExit(pid, 30.0));
     const std::string text = ReadText(log);
     ASSERT_TRUE(stored) << text;
+    ASSERT_TRUE(bobbed) << text;
+    std::vector<int> frames;
+    for (size_t at = text.find("DemoAnimationEvents OnBob "); at != std::string::npos; at = text.find("DemoAnimationEvents OnBob ", at + 1))
+    {
+        const size_t frame = text.find(" frame ", at);
+        ASSERT_NE(std::string::npos, frame) << text;
+        EXPECT_EQ(text.substr(at, frame - at), "DemoAnimationEvents OnBob 0.50");
+        frames.push_back(std::atoi(text.c_str() + frame + 7));
+    }
+    ASSERT_GE(frames.size(), 5u) << text;
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i] - frames[i - 1], 30) << text;
+    // The script field the clip drives is the clip's ramp (2 per second over
+    // each second) at the frame's captured time.
+    int checked = 0;
+    for (size_t at = text.find("DemoAnimated height "); at != std::string::npos; at = text.find("DemoAnimated height ", at + 1))
+    {
+        float height = 0.0f, time = 0.0f;
+        ASSERT_EQ(2, std::sscanf(text.c_str() + at, "DemoAnimated height %f time %f", &height, &time)) << text;
+        EXPECT_NEAR(height, 2.0f * (time - std::floor(time)), 2e-3f) << text.substr(at, 60);
+        ++checked;
+    }
+    EXPECT_GE(checked, 4) << text;
     const std::string lines[] = {
         std::string("DemoAvatar humanoid: isValid True, isHuman True, left foot axis length ") + kLeftFootLength + "\n",
         "DemoAvatar generic: isValid True, isHuman False\n",

@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -29,12 +30,32 @@ protected:
     }
     void TearDown() override
     {
+        for (auto i = m_Objects.rbegin(); i != m_Objects.rend(); ++i)
+        {
+            if (Object* object = Object::IDToPointer(*i))
+                delete_object_internal(object);
+        }
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Previous);
         DestroySingleObject(m_Time);
     }
 
+    // A component not on a game object: it never joins a list by itself.
+    Animation& MakeAnimation()
+    {
+        Object* object = Object::Produce(CLASS_Animation, 0, kMemBaseObject, kCreateRegistered);
+        m_Objects.push_back(object->GetInstanceID());
+        return *static_cast<Animation*>(object);
+    }
+    AnimationState& AddState(Animation& animation)
+    {
+        AnimationState* state = ORVIK_NEW(AnimationState, kMemAnimation)();
+        animation.GetAnimationStates().push_back(state);
+        return *state;
+    }
+
     Object* m_Previous = nullptr;
     TimeManager* m_Time = nullptr;
+    std::vector<int> m_Objects;
 };
 
 std::vector<Animation*> Contents(AnimationManager::AnimationList& list)
@@ -48,6 +69,8 @@ std::vector<Animation*> Contents(AnimationManager::AnimationList& list)
 
 TEST_F(AnimationManagerTest, LivesBetweenItsClassFunctionsWithItsSlotsAndProvider)
 {
+    // The component's class made the manager at start-up; the test makes it anew.
+    AnimationManager::CleanupClass();
     ASSERT_EQ(GetAnimationManager(), nullptr);
     ASSERT_EQ(GetIAnimationStateNetworkProvider(), nullptr);
     AnimationManager::InitializeClass();
@@ -66,7 +89,9 @@ TEST_F(AnimationManagerTest, LivesBetweenItsClassFunctionsWithItsSlotsAndProvide
     EXPECT_TRUE(manager->GetPhysicsList().empty());
 
     // Joining at the front, A then B: a pass leaves the list as it was.
-    Animation a, b, physics;
+    Animation& a = MakeAnimation();
+    Animation& b = MakeAnimation();
+    Animation& physics = MakeAnimation();
     manager->GetUpdateList().push_front(a.GetAnimationManagerNode());
     manager->GetUpdateList().push_front(b.GetAnimationManagerNode());
     manager->GetPhysicsList().push_front(physics.GetAnimationManagerNode());
@@ -84,16 +109,17 @@ TEST_F(AnimationManagerTest, LivesBetweenItsClassFunctionsWithItsSlotsAndProvide
     ASSERT_NE(gPlayerLoopCallbacks.LegacyAnimationUpdate, nullptr);
     gPlayerLoopCallbacks.LegacyAnimationUpdate();
     gPlayerLoopCallbacks.LegacyFixedAnimationUpdate();
+    AnimationManager::InitializeClass();
 }
 
 // A peer's count is bounded by the component's states: too large a count
 // touches the states there are, a negative one touches none.
-TEST(AnimationStateNetworkProvider, TouchesNoStateBeyondTheComponentsOwn)
+TEST_F(AnimationManagerTest, TheNetworkProviderTouchesNoStateBeyondTheComponentsOwn)
 {
     AnimationStateNetworkProvider provider;
-    Animation animation;
-    AnimationState first, second;
-    animation.GetAnimationStates() = {&first, &second};
+    Animation& animation = MakeAnimation();
+    AnimationState& first = AddState(animation);
+    AnimationState& second = AddState(animation);
     first.SetEnabled(true);
     first.SetWeight(0.25f);
     first.SetTime(1.5);
@@ -119,9 +145,9 @@ TEST(AnimationStateNetworkProvider, TouchesNoStateBeyondTheComponentsOwn)
 
     // Written into a second component with the same states: the values at
     // once, the weights without a fade.
-    Animation copy;
-    AnimationState copyFirst, copySecond;
-    copy.GetAnimationStates() = {&copyFirst, &copySecond};
+    Animation& copy = MakeAnimation();
+    AnimationState& copyFirst = AddState(copy);
+    AnimationState& copySecond = AddState(copy);
     provider.SetNetworkAnimationState(copy, records, 5);
     EXPECT_TRUE(copyFirst.GetEnabled());
     EXPECT_FLOAT_EQ(copyFirst.GetWeight(), 0.25f);

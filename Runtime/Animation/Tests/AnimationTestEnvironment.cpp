@@ -22,6 +22,7 @@ void RegisterAnimationTestClasses()
     RegisterObjectModelClasses();
     RegisterClass_AnimationClip();
     RegisterClass_Motion();
+    RegisterClass_Animation();
     RegisterClass_TimeManager();
     RegisterClass_Mesh();
     RegisterClass_Shader();
