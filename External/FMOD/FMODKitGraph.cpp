@@ -252,7 +252,8 @@ bool SystemImpl::BuildGraph()
     m_OutputUnit = New<UnitImpl>(kFMODMemoryObject, this, UnitKind::Output);
     m_ReverbUnit = New<UnitImpl>(kFMODMemoryObject, this, UnitKind::Reverb);
     m_Master = New<GroupImpl>(kFMODMemoryObject, this, true);
-    if (!m_OutputUnit || !m_ReverbUnit || !m_Master || !m_Master->m_Head)
+    m_GlobalReverb = CreateReverbModel();
+    if (!m_OutputUnit || !m_ReverbUnit || !m_Master || !m_Master->m_Head || !m_GlobalReverb)
         return false;
     if (!m_OutputUnit->EnsureBuffers(frames, channels) || !m_ReverbUnit->EnsureBuffers(frames, channels) ||
         !m_Master->m_Head->EnsureBuffers(frames, channels) || !m_Master->m_ChannelMix.Resize(block) || !m_ReverbSends.Resize(block) ||
@@ -309,6 +310,8 @@ void SystemImpl::TearDownGraph()
     Delete(m_Master);
     Delete(m_OutputUnit);
     Delete(m_ReverbUnit);
+    DestroyReverbModel(m_GlobalReverb);
+    m_GlobalReverb = nullptr;
     m_Master = nullptr;
     m_OutputUnit = nullptr;
     m_ReverbUnit = nullptr;
