@@ -680,6 +680,7 @@ FMOD_RESULT FMOD::Reverb::release()
     if (found == system->m_Reverbs.end())
         return kFMODInvalidHandle;
     system->m_Reverbs.erase(found);
+    ClearCallLog(static_cast<FMOD::Reverb*>(reverb));
     Delete(reverb);
     return FMOD_OK;
 }
@@ -716,6 +717,7 @@ FMOD_RESULT FMOD::Reverb::setProperties(const FMOD_REVERB_PROPERTIES* properties
     ReverbImpl* reverb = ReverbOf(this);
     if (!properties)
         return kFMODInvalidParameter;
+    LogCall(this, "setProperties", "%d %d %g", properties->Room, properties->Reflections, static_cast<double>(properties->DecayTime));
     const float floats[] = {properties->EnvDiffusion,     properties->DecayTime,   properties->DecayHFRatio,   properties->DecayLFRatio,
                             properties->ReflectionsDelay, properties->ReverbDelay, properties->ModulationTime, properties->ModulationDepth,
                             properties->HFReference,      properties->LFReference, properties->Diffusion,      properties->Density};

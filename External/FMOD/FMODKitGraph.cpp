@@ -225,6 +225,7 @@ void SystemImpl::DestroyUnit(UnitImpl* unit)
     m_Units.erase(std::remove(m_Units.begin(), m_Units.end(), unit), m_Units.end());
     if (unit->m_Description.release)
         unit->m_Description.release(&unit->m_State);
+    ClearCallLog(static_cast<FMOD::DSP*>(unit));
     Delete(unit);
 }
 
@@ -344,6 +345,7 @@ FMOD_RESULT FMOD::DSP::release()
 FMOD_RESULT FMOD::DSP::setParameter(int index, float value)
 {
     UnitImpl* unit = Impl(this);
+    LogCall(this, "setParameter", "%d %.9g", index, static_cast<double>(value));
     Mutex::AutoLock lock(unit->m_System->m_Lock);
     if (index < 0 || index >= static_cast<int>(unit->m_Values.size()) || !IsFinite(value))
         return kFMODInvalidParameter;
