@@ -326,8 +326,8 @@ void KitReverb32(benchmark::State& state)
         exinfo.defaultfrequency = kRate;
         exinfo.format = kFMODSoundFormatPCM16;
         FMOD::Sound* sound = nullptr;
-        system->createSound(reinterpret_cast<const char*>(sounds[v].data()), kFMODModeFromMemory | kFMODModeRaw | FMOD_LOOP_NORMAL,
-                            &exinfo, &sound);
+        system->createSound(reinterpret_cast<const char*>(sounds[v].data()), kFMODModeFromMemory | kFMODModeRaw | FMOD_LOOP_NORMAL, &exinfo,
+                            &sound);
         FMOD::Channel* channel = nullptr;
         system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel);
         channel->setPaused(false);

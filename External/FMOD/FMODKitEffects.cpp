@@ -117,8 +117,48 @@ struct PassState : UnitState
             second.Design(high, values[0], q, rate);
             changed = false;
         }
-        first.Run(in, out, frames, channels);
-        second.Run(out, out, frames, channels);
+        if (channels == 2)
+            RunStereo(in, out, frames);
+        else
+        {
+            first.Run(in, out, frames, channels);
+            second.Run(out, out, frames, channels);
+        }
+    }
+
+    // Both sections on both sides in one pass: four chains the processor
+    // overlaps, where one section at a time waits on its own last sample.
+    void RunStereo(const float* in, float* out, unsigned frames)
+    {
+        const Biquad& a = first;
+        const Biquad& b = second;
+        float a1l = first.z1[0], a2l = first.z2[0], a1r = first.z1[1], a2r = first.z2[1];
+        float b1l = second.z1[0], b2l = second.z2[0], b1r = second.z1[1], b2r = second.z2[1];
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const float xl = in[2 * i], xr = in[2 * i + 1];
+            const float yl = a.b0 * xl + a1l;
+            const float yr = a.b0 * xr + a1r;
+            a1l = a.b1 * xl - a.a1 * yl + a2l;
+            a1r = a.b1 * xr - a.a1 * yr + a2r;
+            a2l = a.b2 * xl - a.a2 * yl;
+            a2r = a.b2 * xr - a.a2 * yr;
+            const float zl = b.b0 * yl + b1l;
+            const float zr = b.b0 * yr + b1r;
+            b1l = b.b1 * yl - b.a1 * zl + b2l;
+            b1r = b.b1 * yr - b.a1 * zr + b2r;
+            b2l = b.b2 * yl - b.a2 * zl;
+            b2r = b.b2 * yr - b.a2 * zr;
+            out[2 * i] = zl;
+            out[2 * i + 1] = zr;
+        }
+        // A runaway state starts again from rest.
+        const float held[8] = {a1l, a2l, a1r, a2r, b1l, b2l, b1r, b2r};
+        const bool finite = std::all_of(std::begin(held), std::end(held), [](float v) { return std::isfinite(v); });
+        float* targets[8] = {&first.z1[0],  &first.z2[0],  &first.z1[1],  &first.z2[1],
+                             &second.z1[0], &second.z2[0], &second.z1[1], &second.z2[1]};
+        for (int i = 0; i < 8; ++i)
+            *targets[i] = finite ? held[i] : 0.0f;
     }
 };
 
