@@ -520,8 +520,12 @@ FMOD_RESULT SetValue(FMOD_DSP_STATE* state, int index, float value)
     UnitState* unit = StateOf(state);
     if (unit == nullptr || index < 0 || index >= 16)
         return kFMODInvalidParameter;
-    unit->values[index] = value;
-    unit->changed = true;
+    // The same value again (a source sends its cutoff every frame) changes nothing.
+    if (unit->values[index] != value)
+    {
+        unit->values[index] = value;
+        unit->changed = true;
+    }
     return FMOD_OK;
 }
 
