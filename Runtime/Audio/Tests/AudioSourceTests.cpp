@@ -486,8 +486,27 @@ TEST_F(AudioSourceTest, TheDistanceGainOfEachRolloffMode)
         audio.manager().m_RolloffScale = c.scale;
         EXPECT_NEAR(c.gain, source.CalculateVolumeModifierForDistance(c.distance), 1e-3f);
     }
-    // A channel that is not one of ours keeps its level.
+    // A channel that is not one of ours keeps its level: none, one without
+    // user data, one whose user data is foreign.
     EXPECT_EQ(1.0f, AudioSource::rolloffCallback(nullptr, 10.0f));
+    std::vector<float> samples(480, 0.25f);
+    FMOD_CREATESOUNDEXINFO exinfo = {};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = static_cast<unsigned>(samples.size() * sizeof(float));
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 48000;
+    exinfo.format = kFMODSoundFormatFloat;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, audio.system()->createSound(reinterpret_cast<const char*>(samples.data()), kFMODModeFromMemory | kFMODModeRaw,
+                                                   &exinfo, &sound));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, audio.system()->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
+    EXPECT_EQ(1.0f, AudioSource::rolloffCallback(reinterpret_cast<FMOD_CHANNEL*>(channel), 10.0f));
+    SoundUserDataGeneric foreign = {0x12345678u, &audio, "foreign"};
+    channel->setUserData(&foreign);
+    EXPECT_EQ(1.0f, AudioSource::rolloffCallback(reinterpret_cast<FMOD_CHANNEL*>(channel), 10.0f));
+    channel->stop();
+    sound->release();
 }
 
 TEST_F(AudioSourceTest, TheOlderRolloffSettingsBecomeACustomCurve)
