@@ -4,6 +4,7 @@
 // and the distance low-pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -181,6 +182,8 @@ TEST_F(AudioSpatialTest, VelocityComesFromTheSourcesOwnBodyOrFromItsMovement)
     Orvik::GameObject& body = Place("body", Vector3f(0.0f, 0.0f, 0.0f), "Rigidbody");
     AudioSource& child = Scene("sine", Vector3f(0.0f, 0.0f, 0.0f));
     child.GetComponent<Transform>().SetParent(&body.GetComponent<Transform>(), kKeepWorldPose);
+    // It goes with its parent.
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &child.GetGameObject()));
     AudioSource& own = *Place("own", Vector3f(0.0f, 0.0f, 0.0f), "AudioSource", "Rigidbody").QueryComponent<AudioSource>();
     own.m_audioClip = child.m_audioClip;
     own.Loop = true;
