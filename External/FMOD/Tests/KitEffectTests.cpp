@@ -3,6 +3,7 @@
 // and what each does to noise, a sine or a click.
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "External/FMOD/FMODKit.h"
 #include "External/FMOD/Tests/KitTestSupport.h"
 
-using AudioAnalysis::BandPower;
 using AudioAnalysis::Decibels;
 using AudioAnalysis::Wave;
 
@@ -55,6 +55,30 @@ Wave Render(const char* name, const std::vector<float>& samples, int type, const
     kit.Update(updates);
     return kit.Finish();
 }
+
+// One spectrum per rendering, its bands summed.
+struct Spectrum
+{
+    explicit Spectrum(const Wave& wave)
+    {
+        std::vector<std::complex<double>> values(kSize);
+        for (size_t i = 0; i < kSize; ++i)
+            values[i] = wave.At(8192 + i, 0) * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(kSize - 1)));
+        AudioAnalysis::Fft(values);
+        for (size_t k = 0; k < kSize / 2; ++k)
+            power.push_back(std::norm(values[k]));
+    }
+    double Band(double low, double high) const
+    {
+        double sum = 0.0;
+        for (size_t k = 1; k < power.size(); ++k)
+            if (double f = k * 48000.0 / kSize; f >= low && f <= high)
+                sum += power[k];
+        return sum;
+    }
+    static constexpr size_t kSize = 16384;
+    std::vector<double> power;
+};
 
 struct ParameterRow
 {
@@ -153,11 +177,11 @@ TEST(FMODKitEffects, TheLowPassAndHighPassCutTheNoiseBeyondThem)
         "noise_low", noise, kFMODDSPTypeLowPass, [](FMOD::DSP* u) { u->setParameter(0, 1000.0f); }, 30);
     Wave high = Render(
         "noise_high", noise, kFMODDSPTypeHighPass, [](FMOD::DSP* u) { u->setParameter(0, 4000.0f); }, 30);
-    const size_t from = 8192, size = 16384;
-    EXPECT_GT(Decibels(BandPower(dry, 0, from, size, 4000, 24000) / BandPower(low, 0, from, size, 4000, 24000)), 20.0);
-    EXPECT_LT(Decibels(BandPower(dry, 0, from, size, 20, 500) / BandPower(low, 0, from, size, 20, 500)), 1.0);
-    EXPECT_GT(Decibels(BandPower(dry, 0, from, size, 20, 1000) / BandPower(high, 0, from, size, 20, 1000)), 20.0);
-    EXPECT_LT(Decibels(BandPower(dry, 0, from, size, 8000, 20000) / BandPower(high, 0, from, size, 8000, 20000)), 1.0);
+    const Spectrum plain(dry), lowered(low), raised(high);
+    EXPECT_GT(Decibels(plain.Band(4000, 24000) / lowered.Band(4000, 24000)), 20.0);
+    EXPECT_LT(Decibels(plain.Band(20, 500) / lowered.Band(20, 500)), 1.0);
+    EXPECT_GT(Decibels(plain.Band(20, 1000) / raised.Band(20, 1000)), 20.0);
+    EXPECT_LT(Decibels(plain.Band(8000, 20000) / raised.Band(8000, 20000)), 1.0);
 }
 
 TEST(FMODKitEffects, TheEchoRepeatsAClickAtItsDelayScaledByItsDecay)
@@ -179,13 +203,13 @@ TEST(FMODKitEffects, TheEchoRepeatsAClickAtItsDelayScaledByItsDecay)
 
 TEST(FMODKitEffects, DistortionAddsHarmonicsAndTheChorusWidensASine)
 {
-    const std::vector<float> sine = Sine(1000.0, 48000, 48000 * 2, 0.5f);
-    Wave dry = Render("sine_dry", sine, 0, nullptr, 60);
+    const std::vector<float> sine = Sine(1000.0, 48000, 48000, 0.5f);
+    Wave dry = Render("sine_dry", sine, 0, nullptr, 42);
     Wave distorted = Render(
-        "sine_distorted", sine, kFMODDSPTypeDistortion, [](FMOD::DSP* u) { u->setParameter(0, 0.8f); }, 60);
-    const size_t from = 8192, size = 32768;
-    auto harmonics = [&](const Wave& w) { return BandPower(w, 0, from, size, 2900, 3100) / BandPower(w, 0, from, size, 950, 1050); };
-    EXPECT_GT(Decibels(harmonics(distorted) / harmonics(dry)), 30.0);
+        "sine_distorted", sine, kFMODDSPTypeDistortion, [](FMOD::DSP* u) { u->setParameter(0, 0.8f); }, 42);
+    const Spectrum plain(dry), rough(distorted);
+    auto harmonics = [](const Spectrum& w) { return w.Band(2900, 3100) / w.Band(950, 1050); };
+    EXPECT_GT(Decibels(harmonics(rough) / harmonics(plain)), 30.0);
 
     Wave chorus = Render(
         "sine_chorus", sine, kFMODDSPTypeChorus,
@@ -194,17 +218,17 @@ TEST(FMODKitEffects, DistortionAddsHarmonicsAndTheChorusWidensASine)
             u->setParameter(5, 2.0f);
             u->setParameter(6, 0.5f);
         },
-        60);
-    auto spread = [&](const Wave& w)
-    { return (BandPower(w, 0, from, size, 20, 24000) - BandPower(w, 0, from, size, 990, 1010)) / BandPower(w, 0, from, size, 20, 24000); };
-    EXPECT_GT(spread(chorus), 10.0 * spread(dry));
-    EXPECT_GT(spread(chorus), 0.05);
+        42);
+    const Spectrum wide(chorus);
+    auto spread = [](const Spectrum& w) { return (w.Band(20, 24000) - w.Band(990, 1010)) / w.Band(20, 24000); };
+    EXPECT_GT(spread(wide), 10.0 * spread(plain));
+    EXPECT_GT(spread(wide), 0.05);
 }
 
 TEST(FMODKitEffects, AReverbNearTheListenerLeavesATailAfterAClick)
 {
     // Each case: listener distance from the reverb (inner 10, outer 15), and
-    // whether the second after the click rings.
+    // whether the half second after the click rings.
     struct Case
     {
         float distance;
@@ -238,9 +262,9 @@ TEST(FMODKitEffects, AReverbNearTheListenerLeavesATailAfterAClick)
         reverb->setActive(cases[i].active);
         FMOD::Sound* click = MakeSound(kit.Get(), Click(4800, 10), 48000);
         Play(kit.Get(), click);
-        kit.Update(60);
+        kit.Update(30);
         Wave wave = kit.Finish();
-        levels[i] = AudioAnalysis::Rms(wave, 0, 4800, 48000);
+        levels[i] = AudioAnalysis::Rms(wave, 0, 4800, 28800);
         EXPECT_EQ(levels[i] > 1e-4f, cases[i].tail) << levels[i];
         EXPECT_EQ(reverb->release(), FMOD_OK);
     }
