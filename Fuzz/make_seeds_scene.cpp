@@ -11,6 +11,9 @@
 // And a legacy animation scene (legacy_animation: components playing clips
 // of transform, active-flag and event curves in every wrap mode, one culled
 // by its renderer, one in the fixed step, one on layer 1 of a child).
+// And a sound scene (audio_filters_zones: a listener, a source with every
+// built-in filter and a distance low-pass curve, reverb zones with a preset,
+// the user settings and a negative preset, and values outside their ranges).
 // Usage: make_seeds_scene <scene corpus folder>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +26,10 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioFilterComponents.h"
+#include "Runtime/Audio/AudioReverbFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -408,6 +415,59 @@ bool WriteLegacyAnimationSeed(const std::string& path)
         DestroySingleObject(clip);
     return written;
 }
+
+bool WriteAudioSeed(const std::string& path)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    std::vector<Orvik::GameObject*> roots;
+    SInt64 next = 1;
+    const auto add = [&](Orvik::GameObject& go)
+    {
+        roots.push_back(&go);
+        writer.AddObject(next++, go);
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            writer.AddObject(next++, go.GetComponentAtIndex(i));
+    };
+    Orvik::GameObject& listener = CreateGameObject("Listener", "Transform", "AudioListener", "AudioEchoFilter", nullptr);
+    listener.QueryComponent<AudioEchoFilter>()->m_Delay = 0x80000000u;
+    add(listener);
+    Orvik::GameObject& source = CreateGameObject("Source", "Transform", "AudioSource", "AudioLowPassFilter", "AudioHighPassFilter",
+                                                 "AudioChorusFilter", "AudioDistortionFilter", "AudioReverbFilter", nullptr);
+    source.GetTransform().SetPosition(Vector3f(3.0f, 0.0f, 4.0f));
+    AudioSource& audio = *source.QueryComponent<AudioSource>();
+    audio.rolloffMode = kRolloffCustom;
+    audio.MaxDistance = 20.0f;
+    audio.reverbZoneMixCustomCurve.AddKey(AnimationCurve::Keyframe(1.0f, 1.1f));
+    AudioLowPassFilter& lowpass = *source.QueryComponent<AudioLowPassFilter>();
+    lowpass.lowpassLevelCustomCurve.Assign(nullptr, nullptr);
+    lowpass.lowpassLevelCustomCurve.AddKey(AnimationCurve::Keyframe(0.0f, 0.0f));
+    lowpass.lowpassLevelCustomCurve.AddKey(AnimationCurve::Keyframe(1.0f, 1.0f));
+    source.QueryComponent<AudioHighPassFilter>()->m_CutoffFrequency = 30000.0f;
+    source.QueryComponent<AudioChorusFilter>()->m_Delay = 0.0f;
+    source.QueryComponent<AudioReverbFilter>()->m_ReverbPreset = 12;
+    add(source);
+    const int presets[] = {7, 27, -1};
+    float x = -10.0f;
+    for (int preset : presets)
+    {
+        Orvik::GameObject& go = CreateGameObject("Zone", "Transform", "AudioReverbZone", nullptr);
+        go.GetTransform().SetPosition(Vector3f(x, 0.0f, 0.0f));
+        x += 10.0f;
+        AudioReverbZone& zone = *go.QueryComponent<AudioReverbZone>();
+        zone.m_ReverbPreset = preset;
+        zone.m_MaxDistance = preset < 0 ? 2.0f : 15.0f;
+        zone.m_DecayTime = preset < 0 ? 0.0f : zone.m_DecayTime;
+        zone.m_RoomRolloffFactor = 3.0f;
+        add(go);
+    }
+    std::string error;
+    const bool written = writer.WriteToFile(path, &error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    for (Orvik::GameObject* go : roots)
+        DestroyObjectHighLevel(go, true);
+    return written;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -428,5 +488,6 @@ int main(int argc, char** argv)
     ok &= WriteUISeed(std::string(argv[1]) + "/ui_canvases_hostile", true);
     ok &= WriteParticleModulesSeed(std::string(argv[1]) + "/particle_modules");
     ok &= WriteLegacyAnimationSeed(std::string(argv[1]) + "/legacy_animation");
+    ok &= WriteAudioSeed(std::string(argv[1]) + "/audio_filters_zones");
     return ok ? 0 : 1;
 }

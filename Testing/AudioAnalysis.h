@@ -185,4 +185,30 @@ inline double StrongestFrequency(const Wave& wave, int channel, size_t begin, si
             best = k;
     return static_cast<double>(best) * wave.rate / static_cast<double>(fftSize);
 }
+
+// The summed power of the bins from low to high Hz of a Hann-windowed FFT of
+// fftSize frames (a power of two) from begin.
+inline double BandPower(const Wave& wave, int channel, size_t begin, size_t fftSize, double low, double high)
+{
+    std::vector<std::complex<double>> values(fftSize);
+    for (size_t i = 0; i < fftSize && begin + i < wave.Frames(); ++i)
+    {
+        double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(fftSize - 1));
+        values[i] = wave.At(begin + i, channel) * window;
+    }
+    Fft(values);
+    double sum = 0.0;
+    for (size_t k = 1; k < fftSize / 2; ++k)
+    {
+        double frequency = static_cast<double>(k) * wave.rate / static_cast<double>(fftSize);
+        if (frequency >= low && frequency <= high)
+            sum += std::norm(values[k]);
+    }
+    return sum;
+}
+
+inline double Decibels(double powerRatio)
+{
+    return 10.0 * std::log10(std::max(powerRatio, 1e-30));
+}
 } // namespace AudioAnalysis

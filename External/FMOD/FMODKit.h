@@ -15,6 +15,7 @@ class Channel;
 class ChannelGroup;
 class DSP;
 class DSPConnection;
+class Reverb;
 } // namespace FMOD
 
 // The C handles of the kit's objects, as callbacks receive them; each is the
@@ -171,6 +172,14 @@ constexpr int kFMODResamplerLinear = 1;
 constexpr int kFMODOpenStateReady = 0;
 constexpr int kFMODOpenStateLoading = 1;
 constexpr int kFMODOpenStateError = 2;
+
+// The kit's built-in effect units (System::createDSPByType).
+constexpr int kFMODDSPTypeLowPass = 3;
+constexpr int kFMODDSPTypeHighPass = 5;
+constexpr int kFMODDSPTypeEcho = 6;
+constexpr int kFMODDSPTypeDistortion = 8;
+constexpr int kFMODDSPTypeChorus = 12;
+constexpr int kFMODDSPTypeSFXReverb = 17;
 
 // playSound and playDSP: the kit picks the channel.
 constexpr int FMOD_CHANNEL_FREE = -1;
@@ -376,7 +385,12 @@ public:
     FMOD_RESULT getMasterChannelGroup(ChannelGroup** channelgroup);
     FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** channelgroup);
     FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp);
+    // The built-in units: low-pass, high-pass, echo, distortion, chorus and
+    // SFX reverb (kFMODDSPType...); their parameters hold to their ranges.
     FMOD_RESULT createDSPByType(int type, DSP** dsp);
+    // A 3D reverb: the global reverb unit takes the properties of the active
+    // ones around listener 0.
+    FMOD_RESULT createReverb(Reverb** reverb);
     FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
     // Channels start paused.
     FMOD_RESULT playSound(int channelid, Sound* sound, bool paused, Channel** channel);
@@ -552,6 +566,25 @@ public:
 protected:
     DSP() = default;
     ~DSP() = default;
+};
+
+// A reverb placed in the world: full inside its inner radius, none beyond its
+// outer one, blended between. Made inactive.
+class Reverb
+{
+public:
+    FMOD_RESULT release();
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, float mindistance, float maxdistance);
+    FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, float* mindistance, float* maxdistance);
+    // Fields out of their ranges are held to them.
+    FMOD_RESULT setProperties(const FMOD_REVERB_PROPERTIES* properties);
+    FMOD_RESULT getProperties(FMOD_REVERB_PROPERTIES* properties);
+    FMOD_RESULT setActive(bool active);
+    FMOD_RESULT getActive(bool* active);
+
+protected:
+    Reverb() = default;
+    ~Reverb() = default;
 };
 
 class DSPConnection

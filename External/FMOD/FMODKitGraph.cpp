@@ -225,6 +225,7 @@ void SystemImpl::DestroyUnit(UnitImpl* unit)
     m_Units.erase(std::remove(m_Units.begin(), m_Units.end(), unit), m_Units.end());
     if (unit->m_Description.release)
         unit->m_Description.release(&unit->m_State);
+    ClearCallLog(static_cast<FMOD::DSP*>(unit));
     Delete(unit);
 }
 
@@ -252,7 +253,8 @@ bool SystemImpl::BuildGraph()
     m_OutputUnit = New<UnitImpl>(kFMODMemoryObject, this, UnitKind::Output);
     m_ReverbUnit = New<UnitImpl>(kFMODMemoryObject, this, UnitKind::Reverb);
     m_Master = New<GroupImpl>(kFMODMemoryObject, this, true);
-    if (!m_OutputUnit || !m_ReverbUnit || !m_Master || !m_Master->m_Head)
+    m_GlobalReverb = CreateReverbModel();
+    if (!m_OutputUnit || !m_ReverbUnit || !m_Master || !m_Master->m_Head || !m_GlobalReverb)
         return false;
     if (!m_OutputUnit->EnsureBuffers(frames, channels) || !m_ReverbUnit->EnsureBuffers(frames, channels) ||
         !m_Master->m_Head->EnsureBuffers(frames, channels) || !m_Master->m_ChannelMix.Resize(block) || !m_ReverbSends.Resize(block) ||
@@ -309,6 +311,8 @@ void SystemImpl::TearDownGraph()
     Delete(m_Master);
     Delete(m_OutputUnit);
     Delete(m_ReverbUnit);
+    DestroyReverbModel(m_GlobalReverb);
+    m_GlobalReverb = nullptr;
     m_Master = nullptr;
     m_OutputUnit = nullptr;
     m_ReverbUnit = nullptr;
@@ -341,6 +345,7 @@ FMOD_RESULT FMOD::DSP::release()
 FMOD_RESULT FMOD::DSP::setParameter(int index, float value)
 {
     UnitImpl* unit = Impl(this);
+    LogCall(this, "setParameter", "%d %.9g", index, static_cast<double>(value));
     Mutex::AutoLock lock(unit->m_System->m_Lock);
     if (index < 0 || index >= static_cast<int>(unit->m_Values.size()) || !IsFinite(value))
         return kFMODInvalidParameter;

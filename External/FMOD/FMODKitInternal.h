@@ -21,6 +21,8 @@ class UnitImpl;
 class ConnectionImpl;
 class SoundImpl;
 class Output;
+class ReverbImpl;
+struct ReverbModel;
 
 constexpr int kMaxChannels = 8;
 constexpr int kMaxVirtualVoices = 4095;
@@ -407,6 +409,9 @@ public:
     FloatBuffer m_ReverbSends;
     bool m_ReverbSendsUsed = false;
 
+    Vector<ReverbImpl*> m_Reverbs; // made by createReverb
+    // The global reverb unit's model, made with the graph.
+    ReverbModel* m_GlobalReverb = nullptr;
     Vector<UnitImpl*> m_Units;   // made by createDSP
     Vector<GroupImpl*> m_Groups; // made by createChannelGroup
     Vector<SoundImpl*> m_Sounds;
@@ -472,6 +477,27 @@ private:
     void MixChannels(uint64_t blockClock);
     void ChooseVoices();
 };
+
+// The built-in effect units and the reverb (FMODKitEffects.cpp).
+class ReverbImpl : public FMOD::Reverb
+{
+public:
+    explicit ReverbImpl(SystemImpl* system);
+    SystemImpl* m_System;
+    FMOD_REVERB_PROPERTIES m_Properties;
+    FMOD_VECTOR m_Position = {};
+    float m_MinDistance = 0.0f;
+    float m_MaxDistance = 0.0f;
+    bool m_Active = false;
+};
+
+// The description of a built-in unit type; false for a type the kit lacks.
+bool BuiltInDescription(int type, FMOD_DSP_DESCRIPTION& description, Vector<FMOD_DSP_PARAMETER_DESCRIPTION>& parameters);
+ReverbModel* CreateReverbModel();
+void DestroyReverbModel(ReverbModel* model);
+// The global reverb of one block: the sends in, the reverb of the active 3D
+// reverbs around the listener out; false when none is near (out untouched).
+bool ProcessGlobalReverb(SystemImpl* system, const float* in, float* out, unsigned frames, int channels);
 
 inline SystemImpl* Impl(FMOD::System* object)
 {

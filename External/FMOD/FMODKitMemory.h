@@ -63,7 +63,7 @@ template <class T> using Vector = std::vector<T, KitAllocator<T>>;
 class FloatBuffer
 {
 public:
-    explicit FloatBuffer(FMOD_MEMORY_TYPE type) : m_Type(type) {}
+    explicit FloatBuffer(FMOD_MEMORY_TYPE type = kFMODMemoryDSPBuffer) : m_Type(type) {}
     ~FloatBuffer() { Free(m_Data); }
     FloatBuffer(const FloatBuffer&) = delete;
     FloatBuffer& operator=(const FloatBuffer&) = delete;

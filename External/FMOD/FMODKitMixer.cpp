@@ -784,9 +784,11 @@ void SystemImpl::MixChannels(uint64_t blockClock)
     for (GroupImpl* group : m_Groups)
         group->m_ChannelMixUsed = false;
     m_ReverbSendsUsed = false;
-    // The reverb unit has no model yet: it is silent unless bypassed, and
-    // then it passes on what the channels send it.
-    bool sends = m_ReverbUnit && m_ReverbUnit->m_Bypass && m_ReverbUnit->m_Active;
+    // The channels send to the reverb unit while it passes them on
+    // (bypassed) or an active reverb could make something of them.
+    bool sends = m_ReverbUnit && m_ReverbUnit->m_Active &&
+                 (m_ReverbUnit->m_Bypass ||
+                  std::any_of(m_Reverbs.begin(), m_Reverbs.end(), [](const ReverbImpl* reverb) { return reverb->m_Active; }));
     ChooseVoices();
 
     float* rows = m_SourceScratch.Data();
@@ -1183,10 +1185,17 @@ const float* SystemImpl::Process(UnitImpl* unit)
     switch (unit->m_Kind)
     {
     case UnitKind::Reverb:
-        std::memset(out, 0, block * sizeof(float));
+    {
+        // The tail goes on after the sends fall silent.
+        const float* from = lone && !summed ? lone : in;
+        if (silent)
+            std::memset(in, 0, block * sizeof(float));
         unit->m_Result = out;
-        unit->m_Silent = true;
+        unit->m_Silent = !ProcessGlobalReverb(this, from, out, frames, channels);
+        if (unit->m_Silent)
+            std::memset(out, 0, block * sizeof(float));
         return out;
+    }
     case UnitKind::Head:
     case UnitKind::Output:
         return passOn();

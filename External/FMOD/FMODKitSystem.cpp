@@ -148,6 +148,9 @@ FMOD_RESULT FMOD::System::release()
             system->DestroyGroup(system->m_Groups.back());
         while (!system->m_Units.empty())
             system->DestroyUnit(system->m_Units.back());
+        for (ReverbImpl* reverb : system->m_Reverbs)
+            Delete(reverb);
+        system->m_Reverbs.clear();
         for (SoundImpl* sound : system->m_Sounds)
             Delete(sound);
         system->m_Sounds.clear();
@@ -742,11 +745,14 @@ FMOD_RESULT FMOD::System::createDSP(const FMOD_DSP_DESCRIPTION* description, FMO
 
 FMOD_RESULT FMOD::System::createDSPByType(int type, FMOD::DSP** dsp)
 {
-    // The kit's built-in effects are not part of it yet.
-    (void)type;
-    if (dsp)
-        *dsp = nullptr;
-    return kFMODInvalidParameter;
+    if (!dsp)
+        return kFMODInvalidParameter;
+    *dsp = nullptr;
+    FMOD_DSP_DESCRIPTION description;
+    Vector<FMOD_DSP_PARAMETER_DESCRIPTION> parameters;
+    if (!BuiltInDescription(type, description, parameters))
+        return kFMODInvalidParameter;
+    return createDSP(&description, dsp);
 }
 
 namespace

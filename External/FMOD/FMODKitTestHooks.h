@@ -32,8 +32,10 @@ struct CallRecord
     FMOD_CREATESOUNDEXINFO exinfo = {};
 };
 
-// While logging is on, each system records its createSound calls and each
-// channel the calls made on it since it started, in order (refused ones too).
+// While logging is on, each system records its createSound calls, each
+// channel the calls made on it since it started, each unit its setParameter
+// calls (the value as given) and each reverb its setProperties calls (room,
+// reflections, decay time), in order (refused ones too).
 // The log lives outside the kit's memory accounting.
 void SetCallLogging(bool enabled);
 std::vector<CallRecord> GetCallLog(const void* object);

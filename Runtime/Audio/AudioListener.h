@@ -55,6 +55,8 @@ public:
     void Cleanup();
 
     int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+    // The position handed to the kit at the last update.
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
     void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
 
     ListNode<AudioListener> m_Node;

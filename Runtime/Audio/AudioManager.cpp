@@ -1,6 +1,9 @@
 #include "Runtime/Audio/AudioManager.h"
+
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
@@ -395,9 +398,7 @@ bool AudioManager::InitFMOD()
         return false;
     if (!ValidateFMODResult(m_FMODSystem->setCallback(systemCallback), "FMOD failed to setup system callbacks ... "))
         return false;
-    // The sources' rolloff comes with the sources; until then a channel
-    // without an owning source keeps its full level.
-    if (!ValidateFMODResult(m_FMODSystem->set3DRolloffCallback([](FMOD_CHANNEL*, float) { return 1.0f; }),
+    if (!ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(AudioSource::rolloffCallback),
                             "FMOD failed to setup channel callbacks ... "))
         return false;
     if (!ValidateFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster), "FMOD failed to setup channel groups ... "))
@@ -524,6 +525,11 @@ void AudioManager::CloseFMOD()
     for (Object* object : listeners)
         if (AudioListener* listener = dynamic_pptr_cast<AudioListener*>(PPtr<Object>(object)))
             listener->Cleanup();
+    std::vector<Object*> zones;
+    Object::FindObjectsOfType(AudioReverbZone::kClassID, &zones, false);
+    for (Object* object : zones)
+        if (AudioReverbZone* zone = dynamic_pptr_cast<AudioReverbZone*>(PPtr<Object>(object)))
+            zone->Cleanup();
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol, &m_ChannelGroup_FX_UseVol,
                                      &m_ChannelGroup_NoFX_UseVol};
     for (FMOD::ChannelGroup** group : groups)
@@ -553,7 +559,12 @@ void AudioManager::ShutdownReinitializeAndReload()
         }
     }
     ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
-    // Reverb zones are rebuilt here once they exist.
+    for (auto it = m_ReverbZones.begin(); it != m_ReverbZones.end();)
+    {
+        AudioReverbZone* zone = it->GetData();
+        ++it;
+        zone->Init();
+    }
     std::vector<Object*> sources;
     Object::FindObjectsOfType(AudioSource::kClassID, &sources, false);
     for (Object* object : sources)
@@ -718,6 +729,12 @@ void AudioManager::Update()
         AudioSource* source = it->GetData();
         ++it;
         source->Update();
+    }
+    for (auto it = m_ReverbZones.begin(); it != m_ReverbZones.end();)
+    {
+        AudioReverbZone* zone = it->GetData();
+        ++it;
+        zone->Update();
     }
     int outputRate = 0;
     m_FMODSystem->getSoftwareFormat(&outputRate, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -920,6 +937,18 @@ void AudioManager::AddAudioListener(AudioListener* listener)
 void AudioManager::RemoveAudioListener(AudioListener* listener)
 {
     listener->m_Node.RemoveFromList();
+}
+
+void AudioManager::AddAudioReverbZone(AudioReverbZone* zone)
+{
+    if (zone != nullptr && !zone->m_ZoneNode.IsInList())
+        m_ReverbZones.push_back(zone->m_ZoneNode);
+}
+
+void AudioManager::RemoveAudioReverbZone(AudioReverbZone* zone)
+{
+    if (zone != nullptr)
+        zone->m_ZoneNode.RemoveFromList();
 }
 
 AudioListener* AudioManager::GetAudioListener() const

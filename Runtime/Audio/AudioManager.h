@@ -28,6 +28,7 @@ struct AudioConfigurationScripting
 
 class AudioScriptBufferManager;
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 namespace Orvik
 {
@@ -109,6 +110,9 @@ public:
     void AddAudioListener(AudioListener* listener);
     void RemoveAudioListener(AudioListener* listener);
     AudioListener* GetAudioListener() const;
+    // The active reverb zones, re-placed every frame.
+    void AddAudioReverbZone(AudioReverbZone* zone);
+    void RemoveAudioReverbZone(AudioReverbZone* zone);
     // Listener 0 of the kit.
     void UpdateListener(const Vector3f& position, const Vector3f& velocity, const Vector3f& up, const Vector3f& forward);
     // 1 (fixed step) when the object or an ancestor has a Rigidbody, else 2.
@@ -191,6 +195,7 @@ private:
 
     List<AudioListener> m_Listeners;
     List<AudioSource> m_Sources;
+    List<AudioReverbZone> m_ReverbZones;
     List<AudioSource> m_ScheduledSources;
     uint64_t m_AccumulatedPauseTicks = 0;
     uint64_t m_PauseStartDSPClock = 0;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioFilterComponents.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/mixer/AudioMixerGroup.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -12,6 +13,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -149,8 +152,7 @@ template <class TransferFunction> void AudioSource::Transfer(TransferFunction& t
         transfer.Transfer(maxVolume, "m_MaxVolume");
         transfer.Transfer(rolloffFactor, "m_RolloffFactor");
         transfer.Transfer(Loop, "Loop");
-        // The custom rolloff curve made from the three values comes with the
-        // spatial parameters.
+        CreateOpenALRolloff(rolloffFactor, minVolume, maxVolume);
         rolloffMode = kRolloffCustom;
         return;
     }
@@ -967,16 +969,260 @@ void AudioSource::DoUpdate()
 {
     if (!IsActive() || !GetEnabled())
         return;
+    // One velocity for every channel of the pass.
+    const Vector3f position = CurrentPosition();
+    const Vector3f velocity = ComputeVelocity(position);
     for (auto it = m_OneShots.begin(); it != m_OneShots.end();)
     {
         OneShot* shot = it->GetData();
         ++it;
-        UpdateParameters(shot->channel);
+        UpdateParameters(shot->channel, &velocity);
     }
-    UpdateParameters(m_Channel);
+    UpdateParameters(m_Channel, &velocity);
+    m_LastUpdatePosition = position;
 }
 
-bool AudioSource::UpdateParameters(SoundChannel& channel)
+Vector3f AudioSource::CurrentPosition() const
 {
-    return bool(channel);
+    if (GetGameObjectPtr() != nullptr)
+        if (const Transform* transform = GetGameObject().QueryComponent<Transform>())
+            return transform->GetPosition();
+    return m_LastUpdatePosition;
+}
+
+Vector3f AudioSource::ComputeVelocity(const Vector3f& position) const
+{
+    // A body of exactly that class on this game object (not an ancestor's)
+    // knows its velocity; anything else moves by its position.
+    if (GetGameObjectPtr() != nullptr)
+        if (Orvik::Component* body = GetGameObject().QueryComponentExactTypeImplementation(CLASS_Rigidbody))
+            if (IPhysics* physics = GetIPhysics())
+                return physics->GetRigidBodyVelocity(*reinterpret_cast<Rigidbody*>(body));
+    const TimeManager* time = GetTimeManagerPtr();
+    const float inverseDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+    return Vector3f((position.x - m_LastUpdatePosition.x) * inverseDelta, (position.y - m_LastUpdatePosition.y) * inverseDelta,
+                    (position.z - m_LastUpdatePosition.z) * inverseDelta);
+}
+
+namespace
+{
+// A one-key curve is its key's value; otherwise the curve at t held in its range.
+float EvaluateInRange(AnimationCurve& curve, float t)
+{
+    if (curve.GetKeyCount() == 1)
+        return curve.GetKey(0).value;
+    if (curve.GetKeyCount() == 0)
+        return 0.0f;
+    const std::pair<float, float> range = curve.GetRange();
+    return curve.Evaluate(std::clamp(t, range.first, range.second));
+}
+
+bool SameCurve(const AnimationCurve& a, const AnimationCurve& b)
+{
+    if (a.GetKeyCount() != b.GetKeyCount() || a.GetPreInfinityInternal() != b.GetPreInfinityInternal() ||
+        a.GetPostInfinityInternal() != b.GetPostInfinityInternal())
+        return false;
+    for (int i = 0; i < a.GetKeyCount(); ++i)
+    {
+        const AnimationCurve::Keyframe& x = a.GetKey(i);
+        const AnimationCurve::Keyframe& y = b.GetKey(i);
+        if (x.time != y.time || x.value != y.value || x.inSlope != y.inSlope || x.outSlope != y.outSlope)
+            return false;
+    }
+    return true;
+}
+
+void CopyCurveIfChanged(AnimationCurve& stored, const AnimationCurve& given)
+{
+    if (!SameCurve(stored, given))
+        stored = given;
+}
+} // namespace
+
+int AudioSource::ReverbRoomLevel(float mix)
+{
+    // In floating point and held to the send's range before it becomes an
+    // integer: a curve from data can give any value.
+    double level = -10000.0;
+    if (mix > 1.0f)
+        level = (static_cast<double>(mix) - 1.0) * 10000.0;
+    else if (mix > 0.0f)
+        level = std::log10(static_cast<double>(mix)) * 2000.0;
+    if (!(level >= -10000.0))
+        level = -10000.0;
+    return static_cast<int>(std::min(level, 1000.0));
+}
+
+bool AudioSource::UpdateParameters(SoundChannel& channel, const Vector3f* passVelocity)
+{
+    SoundChannelInstance* instance = channel.Get();
+    if (instance == nullptr)
+        return false;
+    bool playing = false;
+    if (instance->isPlaying(&playing) == kFMODInvalidHandle)
+        return false;
+    const Vector3f position = CurrentPosition();
+    const Vector3f velocity = passVelocity != nullptr ? *passVelocity : ComputeVelocity(position);
+    if (passVelocity == nullptr)
+        m_LastUpdatePosition = position;
+
+    Vector3f forward(0.0f, 0.0f, 1.0f);
+    if (GetGameObjectPtr() != nullptr)
+        if (const Transform* transform = GetGameObject().QueryComponent<Transform>())
+            forward = transform->TransformVector(Vector3f(0.0f, 0.0f, 1.0f));
+    FMOD_VECTOR orientation = {forward.x, forward.y, forward.z};
+    instance->set3DConeOrientation(&orientation);
+    const FMOD_VECTOR p = {position.x, position.y, position.z};
+    const FMOD_VECTOR v = {velocity.x, velocity.y, velocity.z};
+    instance->set3DAttributes(&p, &v);
+
+    AudioManager* manager = GetAudioManagerPtr();
+    const AudioListener* listener = manager != nullptr ? manager->GetAudioListener() : nullptr;
+    if (listener == nullptr)
+        return true;
+    const Vector3f to = listener->GetLastPosition();
+    const float dx = position.x - to.x, dy = position.y - to.y, dz = position.z - to.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float t = distance / MaxDistance;
+
+    instance->set3DPanLevel(EvaluateInRange(panLevelCustomCurve, t));
+
+    const float mix = BypassReverbZones ? 0.0f : EvaluateInRange(reverbZoneMixCustomCurve, t);
+    FMOD_REVERB_CHANNELPROPERTIES reverb = {};
+    instance->getReverbProperties(&reverb);
+    reverb.Room = ReverbRoomLevel(mix);
+    instance->setReverbProperties(&reverb);
+
+    if (static_cast<AudioClip*>(m_audioClip) != nullptr)
+        instance->set3DSpread(EvaluateInRange(spreadCustomCurve, t) * 360.0f);
+
+    if (GetGameObjectPtr() != nullptr)
+        if (AudioLowPassFilter* lowpass = GetGameObject().QueryComponent<AudioLowPassFilter>())
+        {
+            AnimationCurve& curve = lowpass->GetCustomLowpassLevelCurve();
+            if (curve.GetKeyCount() >= 2)
+            {
+                lowpass->m_CutoffFrequency = 22000.0f - 21990.0f * EvaluateInRange(curve, t);
+                lowpass->Update();
+            }
+        }
+    return true;
+}
+
+float AudioSource::CalculateVolumeModifierForDistance(float distance) const
+{
+    const AudioManager* manager = GetAudioManagerPtr();
+    const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
+    float gain = 1.0f;
+    switch (rolloffMode)
+    {
+    case kRolloffLogarithmic:
+        if (distance > MinDistance && scale != 1.0f)
+            distance = scale * (distance - MinDistance) + MinDistance;
+        gain = MinDistance / std::max(0.000001f, distance);
+        break;
+    case kRolloffLinear:
+        if (MaxDistance - MinDistance > 0.0f)
+            gain = (MaxDistance - distance) / (MaxDistance - MinDistance);
+        break;
+    case kRolloffCustom:
+        if (MaxDistance > 0.0f)
+            gain = const_cast<AnimationCurve&>(rolloffCustomCurve).Evaluate(distance / MaxDistance);
+        break;
+    default:
+        break;
+    }
+    if (!(gain >= 0.0f))
+        return 0.0f;
+    return std::min(gain, 1.0f);
+}
+
+float AudioSource::rolloffCallback(FMOD_CHANNEL* channel, float distance)
+{
+    static const uint32_t s_InstanceTag = GetSoundChannelInstanceUserDataTag();
+    void* userData = nullptr;
+    FMOD::Channel* kitChannel = reinterpret_cast<FMOD::Channel*>(channel);
+    if (kitChannel == nullptr || kitChannel->getUserData(&userData) != FMOD_OK || userData == nullptr)
+        return 1.0f;
+    const SoundUserDataGeneric* record = static_cast<const SoundUserDataGeneric*>(userData);
+    if (record->type != s_InstanceTag || record->owner == nullptr)
+        return 1.0f;
+    const SoundChannelInstance* instance = static_cast<const SoundChannelInstance*>(record->owner);
+    const AudioSource* source = static_cast<const AudioSource*>(instance->m_AudioSource);
+    return source != nullptr ? source->CalculateVolumeModifierForDistance(distance) : 1.0f;
+}
+
+void AudioSource::CreateOpenALRolloff(float rolloffFactor, float minVolume, float maxVolume)
+{
+    const float volume = m_Volume;
+    auto g = [&](float x)
+    {
+        const float denominator = (x - 1.0f) * rolloffFactor + 1.0f;
+        return denominator > 0.0f ? 1.0f / denominator : 1.0f;
+    };
+    auto h = [&](float x) { return std::max(minVolume, std::min(maxVolume, volume * g(x))); };
+    rolloffCustomCurve.Assign(nullptr, nullptr);
+    rolloffCustomCurve.AddKey(AnimationCurve::Keyframe(0.0f, h(0.0f)));
+    // At most 64 doublings whatever the distance (2^64 * 0.1 passes any float range).
+    int steps = 0;
+    for (float x = 0.1f; x < MaxDistance && steps < 64; x *= 2.0f, ++steps)
+    {
+        const float e = x / 10.0f;
+        AnimationCurve::Keyframe key(x, h(x));
+        key.inSlope = (h(x) - h(x - e)) / e;
+        key.outSlope = (h(x + e) - h(x)) / e;
+        rolloffCustomCurve.AddKey(key);
+    }
+    if (MaxDistance > 0.0f && std::isfinite(MaxDistance))
+        rolloffCustomCurve.AddKey(AnimationCurve::Keyframe(MaxDistance, h(MaxDistance)));
+}
+
+float AudioSource::GetPanLevel() const
+{
+    return panLevelCustomCurve.GetKeyCount() > 0 ? panLevelCustomCurve.GetKey(0).value : 0.0f;
+}
+
+void AudioSource::SetPanLevel(float level)
+{
+    SingleKey(panLevelCustomCurve, std::clamp(level, 0.0f, 1.0f));
+}
+
+float AudioSource::GetSpread() const
+{
+    return spreadCustomCurve.GetKeyCount() > 0 ? spreadCustomCurve.GetKey(0).value * 360.0f : 0.0f;
+}
+
+void AudioSource::SetSpread(float degrees)
+{
+    SingleKey(spreadCustomCurve, std::clamp(degrees, 0.0f, 360.0f) / 360.0f);
+}
+
+float AudioSource::GetReverbZoneMix() const
+{
+    return reverbZoneMixCustomCurve.GetKeyCount() > 0 ? reverbZoneMixCustomCurve.GetKey(0).value : 0.0f;
+}
+
+void AudioSource::SetReverbZoneMix(float mix)
+{
+    SingleKey(reverbZoneMixCustomCurve, std::clamp(mix, 0.0f, 1.1f));
+}
+
+void AudioSource::SetCustomRolloffCurve(const AnimationCurve& curve)
+{
+    CopyCurveIfChanged(rolloffCustomCurve, curve);
+}
+
+void AudioSource::SetCustomPanLevelCurve(const AnimationCurve& curve)
+{
+    CopyCurveIfChanged(panLevelCustomCurve, curve);
+}
+
+void AudioSource::SetCustomSpreadCurve(const AnimationCurve& curve)
+{
+    CopyCurveIfChanged(spreadCustomCurve, curve);
+}
+
+void AudioSource::SetCustomReverbZoneMixCurve(const AnimationCurve& curve)
+{
+    CopyCurveIfChanged(reverbZoneMixCustomCurve, curve);
 }

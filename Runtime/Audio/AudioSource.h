@@ -105,9 +105,32 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void DoUpdate();
-    // The 3D parameters of a channel come with the spatial parameters; so
-    // far this only answers whether the channel is live.
-    bool UpdateParameters(SoundChannel& channel);
+    // A channel's 3D state: position, velocity (the pass's own when given,
+    // otherwise computed here and the position kept), and with a listener
+    // the distance-driven blend, reverb send, spread and low-pass cutoff.
+    // False when the channel is not live or the kit no longer knows it.
+    bool UpdateParameters(SoundChannel& channel, const Vector3f* passVelocity = nullptr);
+
+    // The distance gain of the rolloff mode, 0 to 1.
+    float CalculateVolumeModifierForDistance(float distance) const;
+    // The kit's rolloff callback: the owning source's gain, 1 for any other channel.
+    static float rolloffCallback(FMOD_CHANNEL* channel, float distance);
+    // The custom rolloff curve from the older rolloff settings.
+    void CreateOpenALRolloff(float rolloffFactor, float minVolume, float maxVolume);
+    // The spatial blend, spread (degrees) and reverb zone mix as single keys.
+    float GetPanLevel() const;
+    void SetPanLevel(float level);
+    float GetSpread() const;
+    void SetSpread(float degrees);
+    float GetReverbZoneMix() const;
+    void SetReverbZoneMix(float mix);
+    // Each copies the curve only when it differs from the stored one.
+    void SetCustomRolloffCurve(const AnimationCurve& curve);
+    void SetCustomPanLevelCurve(const AnimationCurve& curve);
+    void SetCustomSpreadCurve(const AnimationCurve& curve);
+    void SetCustomReverbZoneMixCurve(const AnimationCurve& curve);
+    // The reverb send in millibels for a zone mix (-10000 to 1000).
+    static int ReverbRoomLevel(float mix);
 
     // Setters that keep every live channel (the main one, then each one-shot)
     // in step; each stores the clamped value first.
@@ -197,6 +220,8 @@ private:
     template <class Visit> void ForEachChannel(const Visit& visit);
     template <class Visit> void ForEachChannel(const Visit& visit) const;
     void SetScheduledDelay(FMOD_DELAYTYPE type, double time, bool& flag);
+    Vector3f CurrentPosition() const;
+    Vector3f ComputeVelocity(const Vector3f& position) const;
 };
 
 void RegisterClass_AudioSource();

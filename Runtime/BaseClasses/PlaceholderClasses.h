@@ -16,13 +16,6 @@
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(164, AudioReverbFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
-    X(165, AudioHighPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                      \
-    X(166, AudioChorusFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
-    X(167, AudioReverbZone, 8, Behaviour, kPlaceholderConcrete)                                                                            \
-    X(168, AudioEchoFilter, 181, Behaviour, kPlaceholderConcrete)                                                                          \
-    X(169, AudioLowPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                       \
-    X(170, AudioDistortionFilter, 181, Behaviour, kPlaceholderConcrete)                                                                    \
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
@@ -48,6 +41,13 @@
     X(180, AudioBehaviour, 8, Behaviour, kPlaceholderAbstract)                                                                             \
     X(82, AudioSource, 180, Behaviour, kPlaceholderConcrete)                                                                               \
     X(181, AudioFilter, 8, Behaviour, kPlaceholderAbstract)                                                                                \
+    X(164, AudioReverbFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
+    X(165, AudioHighPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                      \
+    X(166, AudioChorusFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
+    X(167, AudioReverbZone, 8, Behaviour, kPlaceholderConcrete)                                                                            \
+    X(168, AudioEchoFilter, 181, Behaviour, kPlaceholderConcrete)                                                                          \
+    X(169, AudioLowPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                       \
+    X(170, AudioDistortionFilter, 181, Behaviour, kPlaceholderConcrete)                                                                    \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(62, PhysicsMaterial2D, 130, NamedObject, kPlaceholderConcrete)                                                                       \

@@ -424,7 +424,7 @@ TEST(FMODKitGraph, AUnitsParametersAreDescribedHeldInRangeAndReachItsCallbacks)
     EXPECT_STREQ(infoName, "described");
     EXPECT_EQ(reported, 2);
 
-    // A create callback that fails leaves no unit; no built-in type exists yet.
+    // A create callback that fails leaves no unit, and so does a type the kit has no built-in unit of.
     description.create = &Refuse;
     FMOD::DSP* refused = reinterpret_cast<FMOD::DSP*>(1);
     EXPECT_EQ(kit->createDSP(&description, &refused), kFMODInvalidParameter);
@@ -432,7 +432,7 @@ TEST(FMODKitGraph, AUnitsParametersAreDescribedHeldInRangeAndReachItsCallbacks)
     description.create = nullptr;
     parameters[1].min = 2.0f;
     EXPECT_EQ(kit->createDSP(&description, &refused), kFMODInvalidParameter);
-    for (int type : {0, 1, 5, 20})
+    for (int type : {0, 1, 4, 20})
     {
         FMOD::DSP* builtIn = reinterpret_cast<FMOD::DSP*>(1);
         EXPECT_EQ(kit->createDSPByType(type, &builtIn), kFMODInvalidParameter) << type;

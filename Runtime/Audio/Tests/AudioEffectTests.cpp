@@ -309,10 +309,36 @@ TEST_F(AudioEffectsTest, AKitTypeThatCannotBeMadeIsAFailedDefinition)
 {
     StartKit();
     LogCapture log;
-    AudioEffectInternalDefinition definition(3);
+    AudioEffectInternalDefinition definition(4);
     EXPECT_TRUE(definition.IsFailed());
-    EXPECT_EQ(std::vector<std::string>({"Instantiation of FMOD effect type 3 failed"}), log.Errors());
+    EXPECT_EQ(std::vector<std::string>({"Instantiation of FMOD effect type 4 failed"}), log.Errors());
     EXPECT_EQ(nullptr, definition.CreateDSP(m_Audio->system(), nullptr, nullptr));
+}
+
+TEST_F(AudioEffectsTest, AKitTypeIsDescribedFromItsProbeUnit)
+{
+    StartKit();
+    AudioEffectInternalDefinition lowpass(kFMODDSPTypeLowPass);
+    ASSERT_FALSE(lowpass.IsFailed());
+    EXPECT_STREQ("Lowpass", lowpass.GetName());
+    const OrvikAudioEffectDefinition& low = lowpass.GetDescription().Get()->definition;
+    ASSERT_EQ(2u, low.numparameters);
+    EXPECT_STREQ("Hz", low.paramdefs[0].unit);
+    EXPECT_EQ(3.0f, low.paramdefs[0].displayexponent);
+    EXPECT_EQ(10.0f, low.paramdefs[0].min);
+    EXPECT_EQ(22000.0f, low.paramdefs[0].max);
+    EXPECT_EQ(5000.0f, low.paramdefs[0].defaultval);
+
+    AudioEffectInternalDefinition chorus(kFMODDSPTypeChorus);
+    ASSERT_FALSE(chorus.IsFailed());
+    EXPECT_STREQ("Chorus", chorus.GetName());
+    const OrvikAudioEffectDefinition& wide = chorus.GetDescription().Get()->definition;
+    EXPECT_STREQ("%", wide.paramdefs[0].unit);
+    EXPECT_EQ(100.0f, wide.paramdefs[0].displayscale);
+    EXPECT_EQ(1.0f, wide.paramdefs[0].displayexponent);
+    EXPECT_STREQ("ms", wide.paramdefs[4].unit);
+    EXPECT_EQ(3.0f, wide.paramdefs[4].displayexponent);
+    EXPECT_EQ(1.0f, wide.paramdefs[4].displayscale);
 }
 
 TEST_F(AudioEffectsTest, AUnitWithoutTrackingKeepsItsDescriptionAfterTheDefinitionGoes)

@@ -451,3 +451,125 @@ TEST_F(AudioSourceTest, SettersKeepEveryChannelInStepAndRefuseBadPitches)
     shot->Stop();
     audio.system()->update();
 }
+
+TEST_F(AudioSourceTest, TheDistanceGainOfEachRolloffMode)
+{
+    TestAudioManager audio({}, "none");
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float minDistance, maxDistance, scale, distance, gain;
+    };
+    const Case cases[] = {
+        {"logarithmic inside the minimum", kRolloffLogarithmic, 1, 500, 1, 0.5f, 1.0f},
+        {"logarithmic at 2", kRolloffLogarithmic, 1, 500, 1, 2, 0.5f},
+        {"logarithmic at 10", kRolloffLogarithmic, 1, 500, 1, 10, 0.1f},
+        {"logarithmic scaled by 2", kRolloffLogarithmic, 1, 500, 2, 2, 1.0f / 3.0f},
+        {"logarithmic without a minimum", kRolloffLogarithmic, 0, 500, 1, 3, 0.0f},
+        {"linear halfway", kRolloffLinear, 1, 500, 1, 250.5f, 0.5f},
+        {"linear beyond the maximum", kRolloffLinear, 1, 500, 1, 600, 0.0f},
+        {"linear inside the minimum", kRolloffLinear, 1, 500, 1, 0.5f, 1.0f},
+        {"custom halfway", kRolloffCustom, 1, 500, 1, 250, 0.5f},
+        {"custom beyond the maximum", kRolloffCustom, 1, 500, 1, 900, 0.0f},
+        {"custom without a maximum", kRolloffCustom, 0, 0, 1, 5, 1.0f},
+        {"an unknown mode", 7, 1, 500, 1, 100, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioSource& source = Make<AudioSource>();
+        source.CheckConsistency();
+        source.rolloffMode = c.mode;
+        source.MinDistance = c.minDistance;
+        source.MaxDistance = c.maxDistance;
+        audio.manager().m_RolloffScale = c.scale;
+        EXPECT_NEAR(c.gain, source.CalculateVolumeModifierForDistance(c.distance), 1e-3f);
+    }
+    // A channel that is not one of ours keeps its level: none, one without
+    // user data, one whose user data is foreign.
+    EXPECT_EQ(1.0f, AudioSource::rolloffCallback(nullptr, 10.0f));
+    std::vector<float> samples(480, 0.25f);
+    FMOD_CREATESOUNDEXINFO exinfo = {};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = static_cast<unsigned>(samples.size() * sizeof(float));
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 48000;
+    exinfo.format = kFMODSoundFormatFloat;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, audio.system()->createSound(reinterpret_cast<const char*>(samples.data()), kFMODModeFromMemory | kFMODModeRaw,
+                                                   &exinfo, &sound));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, audio.system()->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
+    EXPECT_EQ(1.0f, AudioSource::rolloffCallback(reinterpret_cast<FMOD_CHANNEL*>(channel), 10.0f));
+    SoundUserDataGeneric foreign = {0x12345678u, &audio, "foreign"};
+    channel->setUserData(&foreign);
+    EXPECT_EQ(1.0f, AudioSource::rolloffCallback(reinterpret_cast<FMOD_CHANNEL*>(channel), 10.0f));
+    channel->stop();
+    sound->release();
+}
+
+TEST_F(AudioSourceTest, TheOlderRolloffSettingsBecomeACustomCurve)
+{
+    AudioSource& source = Make<AudioSource>();
+    source.CreateOpenALRolloff(1.0f, 0.0f, 1.0f);
+    const AnimationCurve& curve = source.rolloffCustomCurve;
+    ASSERT_EQ(15, curve.GetKeyCount());
+    EXPECT_EQ(0.0f, curve.GetKey(0).time);
+    EXPECT_EQ(1.0f, curve.GetKey(0).value);
+    EXPECT_NEAR(0.1f, curve.GetKey(1).time, 1e-6f);
+    EXPECT_NEAR(0.2f, curve.GetKey(2).time, 1e-6f);
+    EXPECT_NEAR(409.6f, curve.GetKey(13).time, 1e-3f);
+    EXPECT_EQ(500.0f, curve.GetKey(14).time);
+    EXPECT_NEAR(0.002f, curve.GetKey(14).value, 1e-6f);
+    EXPECT_EQ(0.0f, curve.GetKey(14).inSlope);
+    // Between the ends the slopes follow 1 / x.
+    EXPECT_LT(curve.GetKey(5).inSlope, 0.0f);
+
+    // A source stored in the first layout: factor 1, volumes 0 to 1.
+    AudioSource& written = Make<AudioSource>();
+    TypeTree tree;
+    GenerateObjectTree(written, tree);
+    tree.GetNodeMutable(size_t(0)).m_Version = 1;
+    const dynamic_array<UInt8> bytes = WriteObjectToBytes(written);
+    AudioSource& read = Make<AudioSource>();
+    SafeReadObjectFromBytes(read, tree, bytes);
+    EXPECT_EQ(kRolloffCustom, read.rolloffMode);
+    ASSERT_EQ(15, read.rolloffCustomCurve.GetKeyCount());
+    EXPECT_EQ(500.0f, read.rolloffCustomCurve.GetKey(14).time);
+    EXPECT_EQ(500.0f, read.MaxDistance);
+}
+
+TEST_F(AudioSourceTest, TheSpatialSettersKeepOneKeyInRangeAndCurvesCopyOnlyWhenTheyDiffer)
+{
+    AudioSource& source = Make<AudioSource>();
+    source.SetSpread(400.0f);
+    EXPECT_EQ(1.0f, source.spreadCustomCurve.GetKey(0).value);
+    EXPECT_EQ(360.0f, source.GetSpread());
+    source.SetPanLevel(-1.0f);
+    ASSERT_EQ(1, source.panLevelCustomCurve.GetKeyCount());
+    EXPECT_EQ(0.0f, source.GetPanLevel());
+    source.SetReverbZoneMix(3.0f);
+    EXPECT_FLOAT_EQ(1.1f, source.GetReverbZoneMix());
+
+    AnimationCurve curve;
+    Keys(curve, {{0.0f, 1.0f}, {1.0f, 0.25f}});
+    source.SetCustomRolloffCurve(curve);
+    EXPECT_EQ(KeysOf(curve), KeysOf(source.rolloffCustomCurve));
+    // The same curve again leaves the stored one (and its evaluation cache) alone.
+    source.rolloffCustomCurve.Evaluate(0.5f);
+    const float cachedStart = source.rolloffCustomCurve.GetEvaluationCache().startTime;
+    source.SetCustomRolloffCurve(curve);
+    EXPECT_EQ(cachedStart, source.rolloffCustomCurve.GetEvaluationCache().startTime);
+    curve.SetPostInfinity(kWrapModeRepeat);
+    source.SetCustomRolloffCurve(curve);
+    EXPECT_EQ(kWrapModeRepeat, source.rolloffCustomCurve.GetPostInfinity());
+}
+
+TEST_F(AudioSourceTest, TheReverbSendFollowsTheZoneMixWithinItsRange)
+{
+    const std::pair<float, int> cases[] = {{0.0f, -10000}, {-2.0f, -10000},        {1.0f, 0}, {0.5f, -602}, {1.1f, 1000},
+                                           {1e30f, 1000},  {std::nanf(""), -10000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, AudioSource::ReverbRoomLevel(c.first)) << c.first;
+}
