@@ -836,7 +836,20 @@ TEST(TreeLODTrees, TheWindOfAVisibleTreeIsComputedOncePerFrameAndOnlyWithAWindAs
 {
     for (bool withTree : {false, true})
     {
+        // A fresh wind manager under one directional zone, so that the tree
+        // finds wind whatever ran before.
+        DestroySpeedTreeWindManager();
+        InitializeSpeedTreeWindManager();
         Forest forest;
+        Orvik::GameObject& zoneObject = CreateGameObject("Breeze", "Transform", "WindZone", nullptr);
+        WindZone& zone = zoneObject.GetComponent<WindZone>();
+        zone.SetMode(WindZone::kDirectional);
+        zone.SetWindMain(2.0f);
+        struct ZoneEnd
+        {
+            Orvik::GameObject* go;
+            ~ZoneEnd() { DestroyObjectHighLevel(go, true); }
+        } zoneEnd{&zoneObject};
         SpeedTreeWindAsset& wind = forest.scope.Produce<SpeedTreeWindAsset>(CLASS_SpeedTreeWindAsset);
         MakeLODPrefab(forest, {0, 1}, 2, withTree, &wind);
         forest.PlantAhead(10.0f);
