@@ -566,6 +566,47 @@ TEST(TreeImposters, TheAtlasIsDrawnAgainOnlyOnceTheCameraTurnedATenthOfADegree)
     }
 }
 
+namespace treerendering
+{
+// Keeps the render texture active at each clear.
+class TargetDevice : public SurfaceDevice
+{
+public:
+    void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override
+    {
+        clearTargets.push_back(RenderTexture::GetActive());
+        SurfaceDevice::Clear(flags, color, depth, stencil);
+    }
+    std::vector<RenderTexture*> clearTargets;
+};
+} // namespace treerendering
+
+TEST(TreeImposters, TheAtlasIsClearedAndDrawnInItsOwnTextureAndTheScreenIsActiveAfterwards)
+{
+    TargetDevice device;
+    Forest forest;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    forest.PlantAhead(10.0f);
+    ImposterRenderTexture atlas(forest.Trees());
+    RenderTexture::SetActive(nullptr);
+    for (Camera* drawing : {static_cast<Camera*>(nullptr), forest.camera})
+    {
+        SCOPED_TRACE(drawing != nullptr ? "while a camera draws" : "without a camera");
+        GetRenderManager().SetCurrentCamera(drawing);
+        device.clearTargets.clear();
+        // A turn large enough to draw the atlas again.
+        forest.camera->GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(0.0f, Deg2Rad(drawing ? 120.0f : 60.0f), 0.0f)));
+        const int before = atlas.GetRenderCount();
+        atlas.UpdateImposters(*forest.camera);
+        ASSERT_EQ(before + 1, atlas.GetRenderCount());
+        ASSERT_FALSE(device.clearTargets.empty());
+        EXPECT_EQ(atlas.GetTexture(), device.clearTargets[0]);
+        EXPECT_EQ(nullptr, RenderTexture::GetActive());
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
 TEST(TreeImposters, ABillboardMeshHoldsOneQuadPerTreeAtItsPosition)
 {
     Forest forest;
