@@ -110,7 +110,8 @@ void AppendBox(std::vector<Vector3f>& positions, std::vector<Vector3f>& normals,
                 normals.push_back(n);
             }
             const bool flip = side < 0.0f;
-            const uint16_t order[6] = {0, uint16_t(flip ? 2 : 1), uint16_t(flip ? 1 : 2), 0, uint16_t(flip ? 3 : 2), uint16_t(flip ? 2 : 3)};
+            const uint16_t order[6] = {0, uint16_t(flip ? 2 : 1), uint16_t(flip ? 1 : 2),
+                                       0, uint16_t(flip ? 3 : 2), uint16_t(flip ? 2 : 3)};
             for (uint16_t i : order)
                 indices.push_back(uint16_t(first + i));
         }
