@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
@@ -1010,7 +1012,8 @@ void TreeRenderer::TraverseTree(TreeBinaryTree& node, const Vector3f& cameraPosi
     for (size_t index : node.trees)
     {
         TreeInstance& tree = instances[index];
-        const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
+        const Vector3f p(tree.position.x * m_TerrainSize.x + m_TerrainPosition.x, tree.position.y * m_TerrainSize.y + m_TerrainPosition.y,
+                         tree.position.z * m_TerrainSize.z + m_TerrainPosition.z);
         const float t = SqrHorizontalDistance(cameraPosition, p);
         tree.temporaryDistance = t;
         if (t >= sqrTreeDistance)
@@ -1041,14 +1044,37 @@ void TreeRenderer::SetLights(const std::vector<Light*>& lights)
         context.properties.SetVector(kSLPropLightColors[slot].index, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
-void TreeRenderer::SetupMeshTree(size_t instance, const Vector3f& cameraForward, float billboardStart, float fade, float squash)
+namespace
+{
+// A mesh tree's block as SetupMeshTree lays it out: its properties in order
+// and the first value of each.
+const int kMeshTreeBlockProperties = 6;
+const int kMeshTreeBlockValues = 16 + 4 + 4 + 4 + 1 + 4;
+const int kMeshTreeBlockOffsets[kMeshTreeBlockProperties] = {0, 16, 20, 24, 28, 29};
+
+bool HasMeshTreeLayout(const MaterialPropertyBlock& block)
+{
+    if (block.GetPropertyCount() != size_t(kMeshTreeBlockProperties) || block.GetValueCount() != size_t(kMeshTreeBlockValues))
+        return false;
+    const int names[kMeshTreeBlockProperties] = {kSLPropBendTree.index,     kSLPropInstanceColor.index, kSLPropInstanceScale.index,
+                                                 kSLPropSquashNormal.index, kSLPropSquashAmount.index,  kSLPropWind.index};
+    const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+    for (int i = 0; i < kMeshTreeBlockProperties; ++i)
+        if (property[i].name != names[i] || property[i].offset != kMeshTreeBlockOffsets[i])
+            return false;
+    return true;
+}
+} // namespace
+
+void TreeRenderer::SetupMeshTree(size_t instance, const Vector3f& cameraForward, float billboardStart, float fade, float squash, float t)
 {
     const TreeInstance& tree = m_Database->GetInstances()[instance];
     const TreeDatabase::Prototype& prototype = m_Database->GetPrototypes()[tree.index];
     SceneNode& node = m_MeshTreeNodes[m_InstanceNodeIndex[instance]];
     LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(node.renderer);
     const float ws = tree.widthScale, hs = tree.heightScale;
-    const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
+    const Vector3f p(tree.position.x * m_TerrainSize.x + m_TerrainPosition.x, tree.position.y * m_TerrainSize.y + m_TerrainPosition.y,
+                     tree.position.z * m_TerrainSize.z + m_TerrainPosition.z);
 
     float alpha = 1.0f;
     if (std::fabs(fade) > 1e-6f)
@@ -1069,8 +1095,6 @@ void TreeRenderer::SetupMeshTree(size_t instance, const Vector3f& cameraForward,
     Quaternionf bendRotation;
     if (length > 1e-5f)
         bendRotation = AxisAngleToQuaternion(Vector3f(wind.z, 0.0f, -wind.x) / length, Deg2Rad(7.0f * bend * length));
-    TimeManager* time = GetTimeManagerPtr();
-    const float t = time != nullptr ? static_cast<float>(time->GetTimeSinceLevelLoad()) : 0.0f;
     const float q1 = (PerlinNoise::Noise(0.22f * p.x - 4.7f * t, 9.005f * p.x) + 0.69f) / 1.483f;
     const float q2 = (PerlinNoise::Noise(0.22f * p.z - 4.3f * t, 9.005f * p.z) + 0.69f) / 1.483f;
     const float k = wind.w * bend * kPI / 180.0f;
@@ -1079,14 +1103,39 @@ void TreeRenderer::SetupMeshTree(size_t instance, const Vector3f& cameraForward,
     QuaternionToMatrix(bendRotation * sway, bendMatrix);
 
     MaterialPropertyBlock& block = renderer.GetProperties();
-    block.Clear();
-    block.AddPropertyMatrix(kSLPropBendTree, bendMatrix);
-    block.AddPropertyColor(kSLPropInstanceColor, color);
-    block.AddPropertyVector(kSLPropInstanceScale, Vector4f(ws, hs, ws, 1.0f));
-    block.AddPropertyVector(kSLPropSquashNormal,
-                            Vector4f(cameraForward.x, cameraForward.y, cameraForward.z, squash * prototype.treeWidth * ws * 0.5f));
-    block.AddPropertyFloat(kSLPropSquashAmount, 0.04f + 0.96f * alpha);
-    block.AddPropertyVector(kSLPropWind, wind);
+    const Vector4f squashPlane(cameraForward.x, cameraForward.y, cameraForward.z, squash * prototype.treeWidth * ws * 0.5f);
+    if (HasMeshTreeLayout(block))
+    {
+        // Last frame's layout: only the values change.
+        const ColorRGBAf shaded = Kromel::GetShaderColorSpace() == kLinearColorSpace ? GammaToLinearSpace(color) : color;
+        float* values = block.GetValuesBeginMutable();
+        std::memcpy(values + kMeshTreeBlockOffsets[0], bendMatrix.GetPtr(), 16 * sizeof(float));
+        const float rest[13] = {shaded.r,
+                                shaded.g,
+                                shaded.b,
+                                shaded.a,
+                                ws,
+                                hs,
+                                ws,
+                                1.0f,
+                                squashPlane.x,
+                                squashPlane.y,
+                                squashPlane.z,
+                                squashPlane.w,
+                                0.04f + 0.96f * alpha};
+        std::memcpy(values + kMeshTreeBlockOffsets[1], rest, sizeof(rest));
+        std::memcpy(values + kMeshTreeBlockOffsets[5], &wind.x, 4 * sizeof(float));
+    }
+    else
+    {
+        block.Clear();
+        block.AddPropertyMatrix(kSLPropBendTree, bendMatrix);
+        block.AddPropertyColor(kSLPropInstanceColor, color);
+        block.AddPropertyVector(kSLPropInstanceScale, Vector4f(ws, hs, ws, 1.0f));
+        block.AddPropertyVector(kSLPropSquashNormal, squashPlane);
+        block.AddPropertyFloat(kSLPropSquashAmount, 0.04f + 0.96f * alpha);
+        block.AddPropertyVector(kSLPropWind, wind);
+    }
     block.ComputeHash();
     renderer.UseOwnProperties();
     renderer.Update(alpha >= 1.0f);
@@ -1200,9 +1249,11 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
         float first = 0.0f;
         m_Imposter->GetBillboardParams(first, squash);
     }
+    TimeManager* timeManager = GetTimeManagerPtr();
+    const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
     for (size_t index : m_MeshTreeList)
     {
-        SetupMeshTree(index, cameraForward, billboardStart, fade, squash);
+        SetupMeshTree(index, cameraForward, billboardStart, fade, squash, time);
         m_MeshTreeNodes[m_InstanceNodeIndex[index]].layer = static_cast<uint32_t>(layer);
     }
 }

@@ -154,6 +154,11 @@ const MaterialPropertyBlock& PropertiesOf(const TreeRenderer& renderer, size_t i
 
 // Game objects with components that register themselves (wind zones,
 // lights), destroyed with their components when it goes.
+std::vector<float> BlockValues(const MaterialPropertyBlock& block)
+{
+    return std::vector<float>(block.GetValuesBegin(), block.GetValuesBegin() + block.GetValueCount());
+}
+
 struct SceneObjects
 {
     ~SceneObjects()
@@ -416,6 +421,34 @@ TEST(TreeRenderer, WindBendsTreesDownwindAndTheSwayFollowsTheTurbulence)
             else
                 EXPECT_NEAR(2.0f * swayAt2, sway, 1e-2f * sway);
         }
+    }
+}
+
+TEST(TreeRenderer, ATreeDrawnAgainCarriesTheNewFramesValuesAsAFirstDrawingWould)
+{
+    Forest forest;
+    SceneObjects zones;
+    WindZone& zone = zones.Make("Zone", "WindZone").GetComponent<WindZone>();
+    zone.SetMode(WindZone::kDirectional);
+    zone.SetWindPulseMagnitude(0.0f);
+    zone.SetWindMain(3.0f);
+    forest.PlantAhead(10.0f, 1.5f, 2.0f);
+    forest.PlantAhead(55.0f);
+    TreeRenderer again(forest.Trees(), Vector3f::zero);
+    forest.Render(again, 100.0f, 50.0f, 10.0f);
+    // Another wind and another fade band for the second frame.
+    zone.SetWindMain(1.0f);
+    zone.SetWindTurbulence(2.0f);
+    forest.Render(again, 100.0f, 45.0f, 20.0f);
+    TreeRenderer first(forest.Trees(), Vector3f::zero);
+    forest.Render(first, 100.0f, 45.0f, 20.0f);
+    for (size_t tree = 0; tree < 2; ++tree)
+    {
+        const MaterialPropertyBlock& expected = PropertiesOf(first, tree);
+        const MaterialPropertyBlock& actual = PropertiesOf(again, tree);
+        ASSERT_EQ(expected.GetPropertyCount(), actual.GetPropertyCount()) << tree;
+        EXPECT_EQ(BlockValues(expected), BlockValues(actual)) << tree;
+        EXPECT_EQ(expected.GetHash(), actual.GetHash()) << tree;
     }
 }
 
