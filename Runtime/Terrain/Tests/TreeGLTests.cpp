@@ -2,7 +2,9 @@
 // trees running from near the camera through the cross-fade band (where they
 // sink into the ground as they fade) into distant billboards drawn from the
 // imposter atlas, which is read back too; nothing beyond the tree distance.
-// The same picture comes out through the device client with a render thread.
+// Under a wind zone the mesh trees bend and sway, differently at two times of
+// the game clock. The same pictures come out through the device client with a
+// render thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -28,6 +31,7 @@
 #include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/TreeRenderer.h"
+#include "Runtime/Terrain/Wind/WindZone.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/LogCapture.h"
 #include "Tools/BuiltinResources/BuiltinResourcesWriter.h"
@@ -123,7 +127,9 @@ void AppendBox(std::vector<Vector3f>& positions, std::vector<Vector3f>& normals,
 class TreeGLScene
 {
 public:
-    TreeGLScene() : m_Cameras(m_Scope)
+    // With `windy`, a directional zone blows across the row and every tree
+    // bends fully.
+    explicit TreeGLScene(bool windy = false) : m_Cameras(m_Scope)
     {
         SetGfxDevice(m_Devices.main);
         SetRealGfxDevice(m_Devices.real);
@@ -164,6 +170,7 @@ public:
         dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
         TreePrototype prototype;
         prototype.prefab = PPtr<Orvik::GameObject>(&prefab);
+        prototype.bendFactor = 1.0f;
         prototypes.push_back(prototype);
         trees.SetTreePrototypes(prototypes);
         // Every 7 units from 12 to 166 ahead, alternately left and right of
@@ -186,12 +193,23 @@ public:
         Transform& eye = camera.GetComponent<Transform>();
         eye.SetPosition(Vector3f(0.0f, 4.0f, 100.0f));
         eye.SetRotation(EulerToQuaternion(Vector3f(Deg2Rad(2.0f), Deg2Rad(90.0f), 0.0f)));
+        if (windy)
+        {
+            m_Zone = &CreateGameObject("Gale", "Transform", "WindZone", nullptr);
+            WindZone& zone = *m_Zone->QueryComponent<WindZone>();
+            zone.SetMode(WindZone::kDirectional);
+            zone.SetWindMain(2.5f);
+            zone.SetWindTurbulence(3.0f);
+            zone.SetWindPulseMagnitude(0.0f);
+        }
         m_Renderer = new TreeRenderer(trees, Vector3f::zero);
     }
     ~TreeGLScene()
     {
         m_Cameras.first->ClearIntermediateRenderers();
         delete m_Renderer;
+        if (m_Zone != nullptr)
+            DestroyObjectHighLevel(m_Zone, true);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         GetRenderManager().SetWindowRect(m_Window);
     }
@@ -199,9 +217,10 @@ public:
     // One frame: the renderer's pass (which draws the atlas when it must),
     // then the mesh trees and the billboard batches, opaque first. The
     // counts of each are kept.
-    std::vector<uint8_t> Draw(GfxDevice& device)
+    std::vector<uint8_t> Draw(GfxDevice& device, double time = 0.0)
     {
         SetGfxDevice(&device);
+        GetTimeManager().SetCurTime(time);
         Camera& camera = *m_Cameras.first;
         device.BeginFrame();
         m_Renderer->Render(camera, {}, kTreeDistance, kBillboardDistance, kCrossFade, 50, 0);
@@ -270,6 +289,7 @@ private:
     ScriptMapper* m_Mapper = nullptr;
     TerrainData* m_Data = nullptr;
     TreeRenderer* m_Renderer = nullptr;
+    Orvik::GameObject* m_Zone = nullptr;
     Rectf m_Window;
 };
 
@@ -339,6 +359,53 @@ TEST_F(TreeGL, ARowOfTreesFadesFromMeshesIntoBillboardsFromTheAtlasAndEndsAtTheT
         const std::vector<uint8_t> threaded = scene.Draw(*client);
         const RGBAPicture picture{kFrameSize, kFrameSize, direct};
         EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kFrameSize, kFrameSize, 0)) << "through the render thread";
+    }
+    ResetDeviceObjects();
+    ORVIK_DELETE(client, kMemGfxDevice);
+    SetGfxDevice(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    UseSharedTestGLDevice();
+}
+
+TEST_F(TreeGL, UnderAWindZoneTheMeshTreesBendAndSwayDifferentlyAtTwoTimes)
+{
+    KeepGfxDevices keep;
+    GfxDeviceGL& device = UseSharedTestGLDevice();
+    SetRealGfxDevice(&device);
+    const double times[2] = {1.0, 1.35};
+    const char* const goldens[2] = {"Runtime/Terrain/Tests/Data/TreeWindAt1s.png", "Runtime/Terrain/Tests/Data/TreeWindAt1.35s.png"};
+    std::vector<uint8_t> direct[2];
+    {
+        SetGfxDevice(&device);
+        TreeGLScene scene(true);
+        for (int i = 0; i < 2; ++i)
+        {
+            direct[i] = scene.Draw(device, times[i]);
+            EXPECT_MATCHES_GOLDEN(goldens[i], direct[i].data(), kFrameSize, kFrameSize, kChannelTolerance, kMaxOffPixels);
+        }
+        // The sway moved the trees between the two times.
+        const RGBAPicture earlier{kFrameSize, kFrameSize, direct[0]};
+        EXPECT_GT(CountPixelsOff(earlier, direct[1].data(), kFrameSize, kFrameSize, 8), 50);
+    }
+
+    ResetDeviceObjects();
+    InstallGLGfxDeviceFactory();
+    GfxDevice* client = nullptr;
+    {
+        LogCapture console(LogCapture::kConsole);
+        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+    }
+    ASSERT_NE(nullptr, client);
+    SetGfxDevice(client);
+    {
+        TreeGLScene scene(true);
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::vector<uint8_t> threaded = scene.Draw(*client, times[i]);
+            const RGBAPicture picture{kFrameSize, kFrameSize, direct[i]};
+            EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kFrameSize, kFrameSize, 0))
+                << "through the render thread at " << times[i];
+        }
     }
     ResetDeviceObjects();
     ORVIK_DELETE(client, kMemGfxDevice);
