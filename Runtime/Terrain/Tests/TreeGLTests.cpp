@@ -3,7 +3,9 @@
 // sink into the ground as they fade) into distant billboards drawn from the
 // imposter atlas, which is read back too; nothing beyond the tree distance.
 // Under a wind zone the mesh trees bend and sway, differently at two times of
-// the game clock. The same pictures come out through the device client with a
+// the game clock. Level-of-detail trees at three distances show their first
+// mesh, their second mesh and their billboard, as the group manager's masks
+// for the camera choose. The same pictures come out through the device client with a
 // render thread.
 #include <gtest/gtest.h>
 
@@ -13,7 +15,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -34,6 +42,7 @@
 #include "Runtime/Terrain/Wind/WindZone.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
 #include "Tools/BuiltinResources/BuiltinResourcesWriter.h"
 
 namespace
@@ -94,6 +103,12 @@ Properties { _Color ("Color", Color) = (1, 1, 1, 1) }
 SubShader { Pass { Color [_Color] } }
 })";
 
+// A level's plain colour, unlit.
+const char* const kPlainShader = R"(Shader "TreeGL/Level" {
+Properties { _Color ("Color", Color) = (1, 1, 1, 1) }
+SubShader { Pass { Color [_Color] } }
+})";
+
 // A trunk box under a wider crown box, with face normals.
 void AppendBox(std::vector<Vector3f>& positions, std::vector<Vector3f>& normals, std::vector<uint16_t>& indices, const Vector3f& lo,
                const Vector3f& hi)
@@ -129,7 +144,9 @@ class TreeGLScene
 public:
     // With `windy`, a directional zone blows across the row and every tree
     // bends fully.
-    explicit TreeGLScene(bool windy = false) : m_Cameras(m_Scope)
+    // With `levels`, the prototype is a level-of-detail tree instead (see
+    // MakeLODPrefab) and three trees stand at 15, 45 and 110 ahead.
+    explicit TreeGLScene(bool windy = false, bool levels = false) : m_Cameras(m_Scope)
     {
         SetGfxDevice(m_Devices.main);
         SetRealGfxDevice(m_Devices.real);
@@ -169,17 +186,19 @@ public:
         TreeDatabase& trees = m_Data->GetTreeDatabase();
         dynamic_array<TreePrototype> prototypes(kMemTempAlloc);
         TreePrototype prototype;
-        prototype.prefab = PPtr<Orvik::GameObject>(&prefab);
+        prototype.prefab = PPtr<Orvik::GameObject>(levels ? &MakeLODPrefab(mesh) : &prefab);
         prototype.bendFactor = 1.0f;
         prototypes.push_back(prototype);
         trees.SetTreePrototypes(prototypes);
+        const std::vector<float> lodDistances = {15.0f, 45.0f, 110.0f};
         // Every 7 units from 12 to 166 ahead, alternately left and right of
         // the line of sight, tinted from orange (near) to blue (far).
-        for (int i = 0; i < 23; ++i)
+        for (int i = 0; i < (levels ? 3 : 23); ++i)
         {
-            const float ahead = 12.0f + 7.0f * float(i);
+            const float ahead = levels ? lodDistances[size_t(i)] : 12.0f + 7.0f * float(i);
             TreeInstance tree;
-            tree.position = Vector3f(ahead / 200.0f, 0.0f, 0.5f + (i % 2 == 0 ? -0.035f : 0.035f));
+            const float side = levels ? 0.012f : 0.035f;
+            tree.position = Vector3f(ahead / 200.0f, 0.0f, 0.5f + (i % 2 == 0 ? -side : side));
             tree.widthScale = 1.0f;
             tree.heightScale = 1.0f;
             tree.color = ColorRGBA32(uint8_t(255 - 8 * i), 200, uint8_t(80 + 7 * i), 255);
@@ -227,10 +246,28 @@ public:
         ITerrainManager::SceneNodeArray nodes(kMemTempAlloc);
         dynamic_array<AABB> bounds(kMemTempAlloc);
         m_Renderer->CollectTreeRenderers(nodes, bounds);
+        // The level-of-detail nodes draw where the group manager's masks
+        // for the camera choose their level.
+        const LODGroupManager& lodManager = m_Renderer->GetLODGroupManager();
+        std::vector<uint8_t> masks(lodManager.GetLODGroupCount(), 0);
+        std::vector<float> fades(lodManager.GetLODGroupCount(), 0.0f);
+        CullingParameters cull;
+        camera.CalculateCullingParameters(cull);
+        lodManager.CalculateLODMasks(cull, masks.data(), fades.data());
         std::vector<BaseRenderer*> drawn;
+        drawnLevels.clear();
         for (const SceneNode& node : nodes)
-            if (!node.disable)
-                drawn.push_back(node.renderer);
+        {
+            if (node.disable)
+                continue;
+            if (node.lodDataIndex == lodManager.GetManagerID() && node.lodGroupIndex != 0)
+            {
+                if ((node.lodIndexMask & masks[node.lodGroupIndex]) == 0)
+                    continue;
+                drawnLevels.push_back(node.lodIndexMask);
+            }
+            drawn.push_back(node.renderer);
+        }
         meshTrees = int(drawn.size());
         IntermediateRenderers& list = camera.GetIntermediateRenderers();
         for (size_t i = 0; i < list.GetRendererCount(); ++i)
@@ -255,22 +292,110 @@ public:
         EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
         camera.ClearIntermediateRenderers();
         // The atlas as the imposter camera left it.
-        RenderTexture& atlas = *m_Renderer->GetImposter()->GetTexture();
-        atlasWidth = atlas.GetWidth();
-        atlasPixels.assign(size_t(atlas.GetWidth()) * atlas.GetHeight() * 4, 0);
-        RenderTexture::SetActive(&atlas);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, atlas.GetWidth(), atlas.GetHeight(), atlasPixels.data()));
-        RenderTexture::SetActive(nullptr);
+        ImposterRenderTexture* imposter = m_Renderer->GetImposter();
+        if (RenderTexture* atlas = imposter != nullptr ? imposter->GetTexture() : nullptr)
+        {
+            atlasWidth = atlas->GetWidth();
+            atlasPixels.assign(size_t(atlas->GetWidth()) * atlas->GetHeight() * 4, 0);
+            RenderTexture::SetActive(atlas);
+            EXPECT_TRUE(device.CaptureScreenshot(0, 0, atlas->GetWidth(), atlas->GetHeight(), atlasPixels.data()));
+            RenderTexture::SetActive(nullptr);
+        }
         device.EndFrame();
         return pixels;
     }
 
+    Camera& GetCamera() { return *m_Cameras.first; }
+
     int meshTrees = 0;
     int billboardBatches = 0;
+    // The level masks of the level-of-detail nodes drawn, in node order.
+    std::vector<uint32_t> drawnLevels;
     int atlasWidth = 0;
     std::vector<uint8_t> atlasPixels;
 
 private:
+    // A root with the group over a child drawing the tree mesh in red (level
+    // 0), a child drawing a box in yellow (level 1) and a billboard of one
+    // blue image (level 2).
+    Orvik::GameObject& MakeLODPrefab(Mesh& treeMesh)
+    {
+        Shader& plain = MakeShader(kPlainShader);
+        const std::string billboardSource = ReadFileContent(SourceTreePath("Runtime/Graphics/Billboard/Tests/Data/Billboard.shader"));
+        Shader& billboard = MakeShader(billboardSource.c_str());
+        std::vector<Vector3f> positions, normals;
+        std::vector<uint16_t> indices;
+        AppendBox(positions, normals, indices, Vector3f(-1.5f, 0.0f, -1.5f), Vector3f(1.5f, 8.0f, 1.5f));
+        Mesh& box = m_Scope.Produce<Mesh>(CLASS_Mesh);
+        box.SetVertices(positions.data(), positions.size());
+        box.SetNormals(normals.data(), normals.size());
+        box.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+        box.RecalculateBounds();
+
+        Orvik::GameObject& root = CreateGameObject("Larch", "Transform", "LODGroup", nullptr);
+        m_Scope.Adopt(&root);
+        root.SetIsPersistent(true);
+        std::vector<Renderer*> levels;
+        const std::pair<Mesh*, ColorRGBAf> meshes[2] = {{&treeMesh, ColorRGBAf(0.85f, 0.2f, 0.15f, 1.0f)},
+                                                        {&box, ColorRGBAf(0.9f, 0.8f, 0.1f, 1.0f)}};
+        for (const auto& level : meshes)
+        {
+            Orvik::GameObject& child = CreateGameObject("Level", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            m_Scope.Adopt(&child);
+            child.SetIsPersistent(true);
+            child.GetTransform().SetParent(&root.GetTransform(), kKeepLocalValues);
+            child.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(level.first));
+            Material& material = m_Scope.Produce<Material>(CLASS_Material);
+            material.Reset();
+            material.SetShader(&plain);
+            material.SetColor(Kromel::FastPropertyName("_Color"), level.second);
+            material.AwakeFromLoad(kAwakeCreatedFromCode);
+            Renderer& renderer = *child.QueryComponent<MeshRenderer>();
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterial(PPtr<Material>(&material), 0);
+            levels.push_back(&renderer);
+        }
+        BillboardAsset& asset = m_Scope.Produce<BillboardAsset>(CLASS_BillboardAsset);
+        Billboard& b = asset.GetDataForEditing();
+        b.width = 3.0f;
+        b.height = 8.0f;
+        b.bottom = 0.0f;
+        b.imageTexCoords = {Vector4f(0, 0, 1, 1)};
+        b.rotated = {0};
+        b.vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+        b.indices = {0, 1, 2, 0, 2, 3};
+        Material& cardMaterial = m_Scope.Produce<Material>(CLASS_Material);
+        cardMaterial.Reset();
+        cardMaterial.SetShader(&billboard);
+        cardMaterial.SetTexture(Kromel::FastPropertyName("_MainTex"), &m_Scope.MakeTexture(8, ColorRGBA32(40, 90, 230, 255)));
+        cardMaterial.AwakeFromLoad(kAwakeCreatedFromCode);
+        b.material = PPtr<Material>(&cardMaterial);
+        Orvik::GameObject& card = CreateGameObject("Card", "Transform", "BillboardRenderer", nullptr);
+        m_Scope.Adopt(&card);
+        card.SetIsPersistent(true);
+        card.GetTransform().SetParent(&root.GetTransform(), kKeepLocalValues);
+        card.QueryComponent<BillboardRenderer>()->SetBillboard(PPtr<BillboardAsset>(&asset));
+        levels.push_back(card.QueryComponent<BillboardRenderer>());
+        // Seen through 40 degrees, an 8-unit tree fills half the frame's
+        // height at about 22 units and a tenth at about 110.
+        const float heights[3] = {0.45f, 0.12f, 0.01f};
+        LODGroup::LODArray lods(kMemTempAlloc);
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            LODGroup::LOD lod;
+            lod.screenRelativeHeight = heights[i];
+            LODGroup::LODRenderer entry;
+            entry.renderer = PPtr<Renderer>(levels[i]);
+            lod.renderers.push_back(entry);
+            lods.push_back(lod);
+        }
+        LODGroup& group = *root.QueryComponent<LODGroup>();
+        group.SetLocalReferencePoint(Vector3f(0.0f, 4.0f, 0.0f));
+        group.SetSize(8.0f);
+        group.SetLODArray(lods);
+        return root;
+    }
+
     Shader& MakeShader(const char* source)
     {
         Shader& shader = m_Scope.Produce<Shader>(CLASS_Shader);
@@ -412,4 +537,53 @@ TEST_F(TreeGL, UnderAWindZoneTheMeshTreesBendAndSwayDifferentlyAtTwoTimes)
     SetGfxDevice(nullptr);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
     UseSharedTestGLDevice();
+}
+
+TEST_F(TreeGL, LevelOfDetailTreesShowTheirFirstMeshTheirSecondAndTheirBillboardByDistance)
+{
+    KeepGfxDevices keep;
+    GfxDeviceGL& device = UseSharedTestGLDevice();
+    SetRealGfxDevice(&device);
+    const bool madeBatches = GetBillboardBatchManager() == nullptr;
+    if (madeBatches)
+        InitializeBillboardBatchManager();
+    std::vector<uint8_t> direct;
+    {
+        SetGfxDevice(&device);
+        TreeGLScene scene(false, true);
+        // The billboard batches are made before the cameras draw; the
+        // renderer hands them to its billboards in its next pass.
+        scene.Draw(device);
+        BillboardBatchManager::BeforeRender(scene.GetCamera());
+        direct = scene.Draw(device);
+        // One level each, nearest first: level 0, level 1, the billboard.
+        EXPECT_EQ((std::vector<uint32_t>{1, 2, 4}), scene.drawnLevels);
+        EXPECT_MATCHES_GOLDEN("Runtime/Terrain/Tests/Data/TreeLevelsByDistance.png", direct.data(), kFrameSize, kFrameSize,
+                              kChannelTolerance, kMaxOffPixels);
+    }
+
+    ResetDeviceObjects();
+    InstallGLGfxDeviceFactory();
+    GfxDevice* client = nullptr;
+    {
+        LogCapture console(LogCapture::kConsole);
+        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+    }
+    ASSERT_NE(nullptr, client);
+    SetGfxDevice(client);
+    {
+        TreeGLScene scene(false, true);
+        scene.Draw(*client);
+        BillboardBatchManager::BeforeRender(scene.GetCamera());
+        const std::vector<uint8_t> threaded = scene.Draw(*client);
+        const RGBAPicture picture{kFrameSize, kFrameSize, direct};
+        EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kFrameSize, kFrameSize, 0)) << "through the render thread";
+    }
+    ResetDeviceObjects();
+    ORVIK_DELETE(client, kMemGfxDevice);
+    SetGfxDevice(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    UseSharedTestGLDevice();
+    if (madeBatches)
+        DestroyBillboardBatchManager();
 }
