@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -179,18 +181,30 @@ struct SceneObjects
 class SurfaceDevice : public RecordingGfxDevice
 {
 public:
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, TextureDimension, RenderTextureFormat, uint32_t) override
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int, int, TextureDimension, RenderTextureFormat,
+                                                 uint32_t) override
     {
-        return RenderSurfaceHandle(&m_Surface);
+        return MakeSurface(width, height, true);
     }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, TextureDimension, DepthBufferFormat, uint32_t) override
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int, TextureDimension, DepthBufferFormat,
+                                                 uint32_t) override
     {
-        return RenderSurfaceHandle(&m_Surface);
+        return MakeSurface(width, height, false);
     }
     void DestroyRenderSurface(RenderSurfaceHandle& rs) override { rs.Reset(); }
 
 private:
-    int m_Surface = 0;
+    RenderSurfaceHandle MakeSurface(int width, int height, bool color)
+    {
+        m_Surfaces.push_back(std::make_unique<RenderSurfaceBase>());
+        RenderSurfaceBase& surface = *m_Surfaces.back();
+        surface.width = width;
+        surface.height = height;
+        surface.colorSurface = color;
+        return RenderSurfaceHandle(&surface);
+    }
+    // Kept until the device goes, as a real device keeps them until destroyed.
+    std::vector<std::unique_ptr<RenderSurfaceBase>> m_Surfaces;
 };
 
 float FadeOf(const TreeRenderer& renderer, size_t instance)
