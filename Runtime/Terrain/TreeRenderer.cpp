@@ -1251,8 +1251,27 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     }
     TimeManager* timeManager = GetTimeManagerPtr();
     const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
-    for (size_t index : m_MeshTreeList)
+    // The trees' records, renderers and blocks lie apart in memory: each is
+    // fetched a few trees ahead of its use, the later ones through the
+    // earlier.
+    const size_t meshTrees = m_MeshTreeList.size();
+    for (size_t i = 0; i < meshTrees; ++i)
     {
+        if (i + 8 < meshTrees)
+        {
+            const size_t ahead = m_MeshTreeList[i + 8];
+            __builtin_prefetch(&instances[ahead]);
+            __builtin_prefetch(&m_MeshTreeNodes[m_InstanceNodeIndex[ahead]]);
+        }
+        if (i + 4 < meshTrees)
+            __builtin_prefetch(m_MeshTreeNodes[m_InstanceNodeIndex[m_MeshTreeList[i + 4]]].renderer);
+        if (i + 2 < meshTrees)
+        {
+            auto* renderer = static_cast<LegacyTreeInstanceRenderer*>(m_MeshTreeNodes[m_InstanceNodeIndex[m_MeshTreeList[i + 2]]].renderer);
+            __builtin_prefetch(renderer->GetProperties().GetValuesBegin());
+            __builtin_prefetch(renderer->GetProperties().GetPropertiesBegin());
+        }
+        const size_t index = m_MeshTreeList[i];
         SetupMeshTree(index, cameraForward, billboardStart, fade, squash, time);
         m_MeshTreeNodes[m_InstanceNodeIndex[index]].layer = static_cast<uint32_t>(layer);
     }
