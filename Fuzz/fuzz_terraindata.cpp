@@ -8,7 +8,11 @@
 // patch its edge mask. Then a terrain component over the data, with fuzzed
 // level settings, is culled by the terrain manager for a camera over it in
 // two frames (the second a step further), its patches drawn on the recording
-// device each time, with and without the white colour stream.
+// device each time, with and without the white colour stream. Last, the
+// data's trees, their prototypes given the harness's own prefabs (a mesh tree,
+// and a level-of-detail tree of two levels with tree components), are drawn by
+// a tree renderer in two frames at fuzzed distances, with a fuzzed tree
+// injected between them, on the recording device.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,12 +26,17 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Transform/Transform.h"
@@ -35,6 +44,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -42,6 +52,11 @@ namespace
 RecordingGfxDevice* s_Device = nullptr;
 Camera* s_Camera = nullptr;
 TimeManager* s_Time = nullptr;
+ScriptMapper* s_Mapper = nullptr;
+// The prefabs every fuzzed prototype is given: a mesh tree and a
+// level-of-detail tree.
+Orvik::GameObject* s_TreePrefab = nullptr;
+Orvik::GameObject* s_LODTreePrefab = nullptr;
 
 // The terrain's default splat shaders, one plain pass each.
 const char* const kSplatShaders[][2] = {
@@ -54,6 +69,7 @@ void AddSplatShaders()
 {
     ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(CLASS_ScriptMapper, 0, kMemBaseObject, kCreateRegistered));
     SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    s_Mapper = mapper;
     std::string properties = "_MainTex (\"Base\", 2D) = \"white\" {} _Control (\"Control\", 2D) = \"red\" {} ";
     for (int i = 0; i < 4; ++i)
         properties += "_Splat" + std::to_string(i) + " (\"Layer\", 2D) = \"white\" {} ";
@@ -64,6 +80,65 @@ void AddSplatShaders()
                         " } Pass { Color (1, 1, 1, 1) } }\n}");
         mapper->AddShader(*made);
     }
+}
+
+Shader& AddShader(const std::string& source)
+{
+    Shader* made = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+    made->SetScript(source);
+    s_Mapper->AddShader(*made);
+    return *made;
+}
+
+// A persistent game object of the given components, its renderer (if any)
+// drawing `mesh` in `material`.
+Orvik::GameObject& MakePrefabObject(const char* name, bool withRenderer, Mesh& mesh, Material& material)
+{
+    Orvik::GameObject& go = withRenderer ? CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr)
+                                         : CreateGameObject(name, "Transform", "LODGroup", nullptr);
+    go.SetIsPersistent(true);
+    if (withRenderer)
+    {
+        go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(&mesh));
+        MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(&material), 0);
+    }
+    return go;
+}
+
+void MakeTreePrefabs()
+{
+    AddShader(
+        "Shader \"Hidden/TerrainEngine/BillboardTree\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } } }");
+    AddShader("Shader \"Fuzz/Tree Billboard\" { SubShader { Pass { } } }");
+    Shader& leaves = AddShader("Shader \"Fuzz/Tree\" { SubShader { Pass { } } Dependency \"BillboardShader\" = \"Fuzz/Tree Billboard\" }");
+    Material* material = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+    material->Reset();
+    material->SetShader(&leaves);
+    material->AwakeFromLoad(kAwakeCreatedFromCode);
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+    mesh->Reset();
+    const Vector3f corners[4] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 6, 1), Vector3f(0, 6, -1)};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetVertices(corners, 4);
+    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    s_TreePrefab = &MakePrefabObject("Fuzz Tree", true, *mesh, *material);
+    s_LODTreePrefab = &MakePrefabObject("Fuzz LOD Tree", false, *mesh, *material);
+    LODGroup::LODArray lods(kMemTempAlloc);
+    for (int level = 0; level < 2; ++level)
+    {
+        Orvik::GameObject& child = MakePrefabObject("Fuzz LOD Level", true, *mesh, *material);
+        child.GetTransform().SetParent(&s_LODTreePrefab->GetTransform(), kKeepLocalValues);
+        LODGroup::LOD lod;
+        lod.screenRelativeHeight = level == 0 ? 0.3f : 0.05f;
+        LODGroup::LODRenderer entry;
+        entry.renderer = PPtr<Renderer>(child.QueryComponent<MeshRenderer>());
+        lod.renderers.push_back(entry);
+        lods.push_back(lod);
+    }
+    s_LODTreePrefab->QueryComponent<LODGroup>()->SetLODArray(lods);
 }
 
 void Initialize()
@@ -84,6 +159,7 @@ void Initialize()
     FuzzTypeTreeOf(CLASS_TerrainData);
     InitializeModule_Terrain();
     AddSplatShaders();
+    MakeTreePrefabs();
     s_Time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
     SetManagerPtrInContext(ManagerContext::kTimeManager, s_Time);
     Orvik::GameObject& camera = CreateGameObject("Fuzz Camera", "Transform", "Camera", nullptr);
@@ -122,6 +198,47 @@ void CullAndDraw(TerrainData& data, const float* points, const uint16_t* edit, b
         s_Camera->ClearIntermediateRenderers();
     }
     DestroyObjectHighLevel(&go, true);
+}
+
+// The data's trees drawn by a tree renderer in two frames; every prototype
+// takes one of the harness's prefabs first.
+void DrawTrees(TerrainData& data, const float* points, const uint16_t* edit, const ChannelAssigns& channels)
+{
+    s_Device->ClearCalls();
+    TreeDatabase& trees = data.GetTreeDatabase();
+    dynamic_array<TreePrototype>& prototypes = trees.GetTreePrototypes();
+    for (size_t i = 0; i < prototypes.size(); ++i)
+        prototypes[i].prefab = PPtr<Orvik::GameObject>(i % 2 == 0 ? s_TreePrefab : s_LODTreePrefab);
+    trees.RefreshPrototypes();
+    const Vector3f size = data.GetHeightmap().GetSize();
+    TreeRenderer renderer(trees, Vector3f(0.0f, 0.0f, 0.0f));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        s_Camera->GetGameObject().GetTransform().SetPosition(
+            Vector3f(points[0] * size.x - float(frame), points[1], points[2] * size.z - float(frame)));
+        renderer.Render(*s_Camera, {}, float(edit[0] % 1200), float(edit[1] % 600), points[4], 50, int(edit[3] % 32));
+        ITerrainManager::SceneNodeArray nodes(kMemTempAlloc);
+        dynamic_array<AABB> bounds(kMemTempAlloc);
+        renderer.CollectTreeRenderers(nodes, bounds);
+        for (const SceneNode& node : nodes)
+            if (!node.disable)
+                node.renderer->Render(0, channels);
+        IntermediateRenderers& list = s_Camera->GetIntermediateRenderers();
+        for (size_t i = 0; i < list.GetRendererCount(); ++i)
+            list.GetSceneNodes()[i].renderer->Render(0, channels);
+        s_Camera->ClearIntermediateRenderers();
+        if (frame == 0)
+        {
+            TreeInstance tree;
+            tree.position = Vector3f(points[5], points[3], points[6]);
+            tree.widthScale = points[7];
+            tree.heightScale = points[3];
+            tree.index = int(edit[2] % 4);
+            // The renderer takes the database's last tree.
+            if (trees.AddTree(tree))
+                renderer.InjectTree(tree);
+        }
+    }
 }
 
 volatile float g_Sink;
@@ -193,6 +310,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     g_Sink = sum;
     CullAndDraw(*terrain, points, edit, (data[0] & 4) != 0);
+    {
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        channels.Bind(kShaderChannelColor, kVertexCompColor);
+        channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+        channels.Bind(kShaderChannelTexCoord1, kVertexCompTexCoord1);
+        DrawTrees(*terrain, points, edit, channels);
+    }
 
     std::vector<Object*> made;
     const dynamic_array<PPtr<Texture2D>>& now = splats.GetAlphaTextureReferences();

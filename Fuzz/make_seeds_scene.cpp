@@ -14,6 +14,10 @@
 // And a sound scene (audio_filters_zones: a listener, a source with every
 // built-in filter and a distance low-pass curve, reverb zones with a preset,
 // the user settings and a negative preset, and values outside their ranges).
+// And a tree scene (tree_components: tree components on mesh renderers, with
+// and without a wind asset, and on the levels of a level-of-detail group with
+// a billboard, over the demo's tree meshes, materials and wind in
+// "sharedassets0.assets", under two wind zones and a camera).
 // Usage: make_seeds_scene <scene corpus folder>
 #include <cmath>
 #include <cstdio>
@@ -34,19 +38,29 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/Tree.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/Wind/WindZone.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
-#include "Runtime/Serialize/TransferUtility.h"
 #include "Testing/TransferTestSupport.h"
 #include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/DemoGame/DemoTerrain.h"
+#include "Tools/DemoGame/DemoWind.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -468,6 +482,99 @@ bool WriteAudioSeed(const std::string& path)
         DestroyObjectHighLevel(go, true);
     return written;
 }
+
+// Tree components as a scene holds them: on a mesh renderer with the file's
+// own wind asset, on one without an asset, and on the three levels of a
+// level-of-detail group (two meshes and a billboard) sharing the demo's wind;
+// the meshes, materials, billboard and that wind are the demo's level-of-detail
+// tree's in "sharedassets0.assets".
+bool WriteTreeComponentsSeed(const std::string& path)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+    // Stand-ins for the shared assets, in their order there.
+    std::vector<Object*> stand;
+    for (int classID : {CLASS_Mesh, CLASS_Mesh, CLASS_Material, CLASS_Material, CLASS_BillboardAsset, CLASS_SpeedTreeWindAsset})
+    {
+        stand.push_back(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
+        writer.MapReference(stand.back()->GetInstanceID(), shared, kDemoLODTreeFirstLocalID + SInt64(stand.size() - 1));
+    }
+    SpeedTreeWindAsset* wind =
+        static_cast<SpeedTreeWindAsset*>(Object::Produce(CLASS_SpeedTreeWindAsset, 0, kMemBaseObject, kCreateRegistered));
+    FillDemoTreeWind(*wind);
+    writer.AddObject(1, *wind);
+    std::vector<Orvik::GameObject*> roots;
+    SInt64 next = 2;
+    const auto add = [&](Orvik::GameObject& go)
+    {
+        writer.AddObject(next++, go);
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            writer.AddObject(next++, go.GetComponentAtIndex(i));
+    };
+    const auto meshTree = [&](const char* name, int level, SpeedTreeWindAsset* asset) -> Orvik::GameObject&
+    {
+        Orvik::GameObject& go = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr);
+        go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(stand[level])));
+        MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(static_cast<Material*>(stand[2 + level])), 0);
+        go.QueryComponent<Tree>()->SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>(asset));
+        return go;
+    };
+    Orvik::GameObject& camera = CreateGameObject("Tree Camera", "Transform", "Camera", nullptr);
+    camera.GetTransform().SetPosition(Vector3f(0.0f, 3.0f, -12.0f));
+    roots.push_back(&camera);
+    for (int mode = 0; mode < 2; ++mode)
+    {
+        Orvik::GameObject& go = CreateGameObject("Tree Wind", "Transform", "WindZone", nullptr);
+        WindZone& zone = *go.QueryComponent<WindZone>();
+        zone.SetMode(mode);
+        zone.SetRadius(8.0f);
+        zone.SetWindMain(1.5f);
+        roots.push_back(&go);
+    }
+    Orvik::GameObject& own = meshTree("Tree Own Wind", 0, wind);
+    own.GetTransform().SetPosition(Vector3f(-3.0f, 0.0f, 0.0f));
+    roots.push_back(&own);
+    Orvik::GameObject& plain = meshTree("Tree Zones Only", 1, nullptr);
+    plain.GetTransform().SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    roots.push_back(&plain);
+    Orvik::GameObject& group = CreateGameObject("Tree Levels", "Transform", "LODGroup", nullptr);
+    roots.push_back(&group);
+    SpeedTreeWindAsset* sharedWind = static_cast<SpeedTreeWindAsset*>(stand[5]);
+    std::vector<Orvik::GameObject*> levels = {&meshTree("Tree Level 0", 0, sharedWind), &meshTree("Tree Level 1", 1, sharedWind)};
+    Orvik::GameObject& card = CreateGameObject("Tree Card", "Transform", "BillboardRenderer", "Tree", nullptr);
+    card.QueryComponent<BillboardRenderer>()->SetBillboard(PPtr<BillboardAsset>(static_cast<BillboardAsset*>(stand[4])));
+    card.QueryComponent<Tree>()->SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>(sharedWind));
+    levels.push_back(&card);
+    LODGroup::LODArray lods(kMemTempAlloc);
+    const float heights[3] = {0.5f, 0.2f, 0.01f};
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        levels[i]->GetTransform().SetParent(&group.GetTransform(), kKeepLocalValues);
+        LODGroup::LOD lod;
+        lod.screenRelativeHeight = heights[i];
+        LODGroup::LODRenderer entry;
+        entry.renderer = PPtr<Renderer>(static_cast<Renderer*>(levels[i]->QueryComponentImplementation(CLASS_Renderer)));
+        lod.renderers.push_back(entry);
+        lods.push_back(lod);
+    }
+    group.QueryComponent<LODGroup>()->SetLODArray(lods);
+    for (Orvik::GameObject* go : roots)
+        add(*go);
+    for (Orvik::GameObject* go : levels)
+        add(*go);
+    std::string error;
+    const bool written = writer.WriteToFile(path, &error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    for (Orvik::GameObject* go : roots)
+        DestroyObjectHighLevel(go, true);
+    DestroySingleObject(wind);
+    for (Object* object : stand)
+        DestroySingleObject(object);
+    return written;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -489,5 +596,6 @@ int main(int argc, char** argv)
     ok &= WriteParticleModulesSeed(std::string(argv[1]) + "/particle_modules");
     ok &= WriteLegacyAnimationSeed(std::string(argv[1]) + "/legacy_animation");
     ok &= WriteAudioSeed(std::string(argv[1]) + "/audio_filters_zones");
+    ok &= WriteTreeComponentsSeed(std::string(argv[1]) + "/tree_components");
     return ok ? 0 : 1;
 }

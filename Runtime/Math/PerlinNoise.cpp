@@ -43,6 +43,14 @@ float PerlinNoise::Noise(float x, float y)
 {
     x = std::fabs(x);
     y = std::fabs(y);
+    // The lattice repeats every 256 cells: a coordinate past the int range
+    // is brought into one period first (exactly, so that the cell and its
+    // fraction stay those it had), and one that is not a number counts as 0.
+    const float kIntLimit = 2147483520.0f;
+    if (!(x < kIntLimit))
+        x = std::isfinite(x) ? std::fmod(x, 256.0f) : 0.0f;
+    if (!(y < kIntLimit))
+        y = std::isfinite(y) ? std::fmod(y, 256.0f) : 0.0f;
     int cellX = static_cast<int>(x);
     int cellY = static_cast<int>(y);
     const float xf = x - static_cast<float>(cellX);

@@ -191,7 +191,7 @@ bool ImposterRenderTexture::UpdateImposters(const Camera& camera)
     m_Camera->SetClearFlags(kClearSolidColor);
     renderManager.SetCurrentCamera(m_Camera);
     EnsureRenderTextureIsCreated(GetTexture());
-    m_Camera->SetupRender(context, 0);
+    m_Camera->SetupRender(context, kRenderFlagSetRenderTarget);
     m_Camera->ClearNoSkybox(false);
     if (const RenderSettings* settings = GetRenderSettingsPtr())
         settings->SetupAmbient();
@@ -199,9 +199,12 @@ bool ImposterRenderTexture::UpdateImposters(const Camera& camera)
     for (size_t i = 0; i < prototypes.size() && i < m_Areas.size(); ++i)
         UpdateImposter(m_Areas[i], prototypes[i]);
     ++m_RenderCount;
+    // The drawing camera's target (else the screen) is active again.
     renderManager.SetCurrentCamera(previous);
     if (previous != nullptr)
-        previous->SetupRender(context, 0);
+        previous->SetupRender(context, kRenderFlagSetRenderTarget);
+    else
+        RenderTexture::SetActive(nullptr);
     return changed;
 }
 
@@ -222,7 +225,7 @@ void ImposterRenderTexture::UpdateImposter(const Rectf& area, const TreeDatabase
     m_Camera->SetAspect(std::min(prototype.treeAspectRatio, 1.0f));
     m_Camera->SetOrthographicSize(std::max(width, height) * 0.5f);
     Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
-    m_Camera->SetupRender(context, 0);
+    m_Camera->SetupRender(context, kRenderFlagSetRenderTarget);
     for (size_t i = 0; i < prototype.imposterMaterials.size(); ++i)
     {
         Material* material = prototype.imposterMaterials[i];

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
@@ -129,21 +131,29 @@ int DirectionClass(const Vector3f& camera, const AABB& bounds)
 // 16-bit indices reach 16384 quads; quads past them are not drawn.
 const size_t kMaxBillboardQuads = 65536 / 4;
 
+// The quads' indices in the given order (null: the quads' own order), written
+// straight into the mesh's index buffer once it has their size; every index
+// is below the quads' vertex count, so no range check is needed.
 void WriteQuadIndices(Mesh& mesh, const uint32_t* order, size_t count)
 {
-    dynamic_array<uint16_t> indices(kMemTempAlloc);
-    size_t kept = 0;
-    indices.resize_uninitialized(count * 6);
+    size_t kept = order == nullptr ? std::min(count, kMaxBillboardQuads) : 0;
+    if (order != nullptr)
+        for (size_t i = 0; i < count; ++i)
+            kept += order[i] < kMaxBillboardQuads;
+    mesh.SetIndicesComplex(nullptr, static_cast<uint32_t>(kept * 6), 0, kPrimitiveTriangles, 17 | Mesh::kSetIndicesSizeOnly);
+    uint16_t* out = kept > 0 ? mesh.GetSubMeshBuffer16(0) : nullptr;
+    if (out == nullptr)
+        return;
     for (size_t i = 0; i < count; ++i)
     {
-        if (order[i] >= kMaxBillboardQuads)
+        const uint32_t quad = order != nullptr ? order[i] : static_cast<uint32_t>(i);
+        if (quad >= kMaxBillboardQuads)
             continue;
-        const uint16_t v = static_cast<uint16_t>(order[i] * 4);
-        uint16_t* out = indices.data() + kept++ * 6;
+        const uint16_t v = static_cast<uint16_t>(quad * 4);
         out[0] = v, out[1] = static_cast<uint16_t>(v + 1), out[2] = static_cast<uint16_t>(v + 2);
         out[3] = static_cast<uint16_t>(v + 2), out[4] = static_cast<uint16_t>(v + 1), out[5] = static_cast<uint16_t>(v + 3);
+        out += 6;
     }
-    mesh.SetIndicesComplex(indices.data(), static_cast<uint32_t>(kept * 6), 0, kPrimitiveTriangles, 17);
 }
 
 struct PackedBillboardVertex
@@ -268,16 +278,24 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const dynamic_array<size_t>
     bool haveColor = false;
     int lastIndex = -1;
     Rectf area(0.0f, 0.0f, 0.0f, 0.0f);
+    float H = 0.0f, V = 0.0f, Wd = 0.0f, M = 0.0f;
     MinMaxAABB bounds;
+    const TreeInstance* const base = instances.data();
+    const size_t* const order = trees.data();
     for (uint32_t t = 0; t < count; ++t)
     {
-        const TreeInstance& tree = instances[trees[t]];
-        const TreeDatabase::Prototype& prototype = prototypes[tree.index];
-        const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
+        // The instances are visited out of order: the next ones are fetched
+        // while this one is written.
+        if (t + 8 < count)
+            __builtin_prefetch(base + order[t + 8]);
+        const TreeInstance& tree = base[order[t]];
+        const Vector3f p(tree.position.x * m_TerrainSize.x + m_TerrainPosition.x, tree.position.y * m_TerrainSize.y + m_TerrainPosition.y,
+                         tree.position.z * m_TerrainSize.z + m_TerrainPosition.z);
         const float w = tree.widthScale, h = tree.heightScale;
-        const float H = prototype.treeHeight, V = prototype.treeVisibleHeight, Wd = prototype.treeWidth, M = std::max(Wd, H);
         if (tree.index != lastIndex)
         {
+            const TreeDatabase::Prototype& prototype = prototypes[tree.index];
+            H = prototype.treeHeight, V = prototype.treeVisibleHeight, Wd = prototype.treeWidth, M = std::max(Wd, H);
             area = m_Imposter != nullptr && static_cast<size_t>(tree.index) < m_Imposter->GetAreaCount() ? m_Imposter->GetArea(tree.index)
                                                                                                          : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
             lastIndex = tree.index;
@@ -291,24 +309,30 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const dynamic_array<size_t>
             lastColor = tree.color, lastLightmap = tree.lightmapColor, haveColor = true;
         }
         const float bottom = -((H - V) + (M - H) * 0.5f) * h, top = (V + (M - H) * 0.5f) * h;
-        const Vector2f uv0[4] = {Vector2f(area.x, -M * w * 0.5f), Vector2f(area.x + area.width, -M * w * 0.5f),
-                                 Vector2f(area.x, M * w * 0.5f), Vector2f(area.x + area.width, M * w * 0.5f)};
-        const Vector2f uv1[4] = {Vector2f(-Wd * w * 0.5f, bottom), Vector2f(Wd * w * 0.5f, bottom), Vector2f(-Wd * w * 0.5f, top),
-                                 Vector2f(Wd * w * 0.5f, top)};
+        const float halfSide = M * w * 0.5f, halfWidth = Wd * w * 0.5f, left = area.x, right = area.x + area.width;
         uint8_t* vertex = out + static_cast<size_t>(t) * 4 * stride;
         if (packed)
         {
-            PackedBillboardVertex quad[4];
+            // Two 16-byte halves a vertex: the position and colour, the same
+            // for all four corners, then the two texture coordinates.
+            float head[4] = {p.x, p.y, p.z, 0.0f};
+            std::memcpy(&head[3], rgba, 4);
+            const float tails[4][4] = {{left, -halfSide, -halfWidth, bottom},
+                                       {right, -halfSide, halfWidth, bottom},
+                                       {left, halfSide, -halfWidth, top},
+                                       {right, halfSide, halfWidth, top}};
             for (int v = 0; v < 4; ++v)
             {
-                quad[v].position = p;
-                std::memcpy(quad[v].color, rgba, 4);
-                quad[v].uv0 = uv0[v];
-                quad[v].uv1 = uv1[v];
+                std::memcpy(vertex + v * 32, head, 16);
+                std::memcpy(vertex + v * 32 + 16, tails[v], 16);
             }
-            std::memcpy(vertex, quad, sizeof(quad));
         }
         else
+        {
+            const Vector2f uv0[4] = {Vector2f(left, -halfSide), Vector2f(right, -halfSide), Vector2f(left, halfSide),
+                                     Vector2f(right, halfSide)};
+            const Vector2f uv1[4] = {Vector2f(-halfWidth, bottom), Vector2f(halfWidth, bottom), Vector2f(-halfWidth, top),
+                                     Vector2f(halfWidth, top)};
             for (int v = 0; v < 4; ++v, vertex += stride)
             {
                 std::memcpy(vertex + positionAt, &p, sizeof(Vector3f));
@@ -316,20 +340,15 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const dynamic_array<size_t>
                 std::memcpy(vertex + uv0At, &uv0[v], sizeof(Vector2f));
                 std::memcpy(vertex + uv1At, &uv1[v], sizeof(Vector2f));
             }
-        const Vector3f centre(p.x, p.y + (V - H * 0.5f) * h, p.z), extent(Wd * w * 0.5f, H * h * 0.5f, Wd * w * 0.5f);
+        }
+        const Vector3f centre(p.x, p.y + (V - H * 0.5f) * h, p.z), extent(halfWidth, H * h * 0.5f, halfWidth);
         bounds.Encapsulate(centre - extent);
         bounds.Encapsulate(centre + extent);
     }
     if (count > 0)
         mesh.SetChannelsDirty(stream.channelBits, false);
     if (withIndices)
-    {
-        dynamic_array<uint32_t> order(kMemTempAlloc);
-        order.resize_uninitialized(count);
-        for (uint32_t i = 0; i < count; ++i)
-            order[i] = i;
-        WriteQuadIndices(mesh, order.data(), count);
-    }
+        WriteQuadIndices(mesh, nullptr, count);
     mesh.SetBounds(count > 0 ? AABB(bounds) : AABB(Vector3f::zero, Vector3f::zero));
     mesh.SetChannelsDirty(mesh.GetAvailableChannels(), withIndices);
 }
@@ -993,7 +1012,8 @@ void TreeRenderer::TraverseTree(TreeBinaryTree& node, const Vector3f& cameraPosi
     for (size_t index : node.trees)
     {
         TreeInstance& tree = instances[index];
-        const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
+        const Vector3f p(tree.position.x * m_TerrainSize.x + m_TerrainPosition.x, tree.position.y * m_TerrainSize.y + m_TerrainPosition.y,
+                         tree.position.z * m_TerrainSize.z + m_TerrainPosition.z);
         const float t = SqrHorizontalDistance(cameraPosition, p);
         tree.temporaryDistance = t;
         if (t >= sqrTreeDistance)
@@ -1024,14 +1044,37 @@ void TreeRenderer::SetLights(const std::vector<Light*>& lights)
         context.properties.SetVector(kSLPropLightColors[slot].index, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
-void TreeRenderer::SetupMeshTree(size_t instance, const Vector3f& cameraForward, float billboardStart, float fade, float squash)
+namespace
+{
+// A mesh tree's block as SetupMeshTree lays it out: its properties in order
+// and the first value of each.
+const int kMeshTreeBlockProperties = 6;
+const int kMeshTreeBlockValues = 16 + 4 + 4 + 4 + 1 + 4;
+const int kMeshTreeBlockOffsets[kMeshTreeBlockProperties] = {0, 16, 20, 24, 28, 29};
+
+bool HasMeshTreeLayout(const MaterialPropertyBlock& block)
+{
+    if (block.GetPropertyCount() != size_t(kMeshTreeBlockProperties) || block.GetValueCount() != size_t(kMeshTreeBlockValues))
+        return false;
+    const int names[kMeshTreeBlockProperties] = {kSLPropBendTree.index,     kSLPropInstanceColor.index, kSLPropInstanceScale.index,
+                                                 kSLPropSquashNormal.index, kSLPropSquashAmount.index,  kSLPropWind.index};
+    const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+    for (int i = 0; i < kMeshTreeBlockProperties; ++i)
+        if (property[i].name != names[i] || property[i].offset != kMeshTreeBlockOffsets[i])
+            return false;
+    return true;
+}
+} // namespace
+
+void TreeRenderer::SetupMeshTree(size_t instance, const Vector3f& cameraForward, float billboardStart, float fade, float squash, float t)
 {
     const TreeInstance& tree = m_Database->GetInstances()[instance];
     const TreeDatabase::Prototype& prototype = m_Database->GetPrototypes()[tree.index];
     SceneNode& node = m_MeshTreeNodes[m_InstanceNodeIndex[instance]];
     LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(node.renderer);
     const float ws = tree.widthScale, hs = tree.heightScale;
-    const Vector3f p = GetTreePosition(tree, m_TerrainPosition, m_TerrainSize);
+    const Vector3f p(tree.position.x * m_TerrainSize.x + m_TerrainPosition.x, tree.position.y * m_TerrainSize.y + m_TerrainPosition.y,
+                     tree.position.z * m_TerrainSize.z + m_TerrainPosition.z);
 
     float alpha = 1.0f;
     if (std::fabs(fade) > 1e-6f)
@@ -1052,8 +1095,6 @@ void TreeRenderer::SetupMeshTree(size_t instance, const Vector3f& cameraForward,
     Quaternionf bendRotation;
     if (length > 1e-5f)
         bendRotation = AxisAngleToQuaternion(Vector3f(wind.z, 0.0f, -wind.x) / length, Deg2Rad(7.0f * bend * length));
-    TimeManager* time = GetTimeManagerPtr();
-    const float t = time != nullptr ? static_cast<float>(time->GetTimeSinceLevelLoad()) : 0.0f;
     const float q1 = (PerlinNoise::Noise(0.22f * p.x - 4.7f * t, 9.005f * p.x) + 0.69f) / 1.483f;
     const float q2 = (PerlinNoise::Noise(0.22f * p.z - 4.3f * t, 9.005f * p.z) + 0.69f) / 1.483f;
     const float k = wind.w * bend * kPI / 180.0f;
@@ -1062,14 +1103,39 @@ void TreeRenderer::SetupMeshTree(size_t instance, const Vector3f& cameraForward,
     QuaternionToMatrix(bendRotation * sway, bendMatrix);
 
     MaterialPropertyBlock& block = renderer.GetProperties();
-    block.Clear();
-    block.AddPropertyMatrix(kSLPropBendTree, bendMatrix);
-    block.AddPropertyColor(kSLPropInstanceColor, color);
-    block.AddPropertyVector(kSLPropInstanceScale, Vector4f(ws, hs, ws, 1.0f));
-    block.AddPropertyVector(kSLPropSquashNormal,
-                            Vector4f(cameraForward.x, cameraForward.y, cameraForward.z, squash * prototype.treeWidth * ws * 0.5f));
-    block.AddPropertyFloat(kSLPropSquashAmount, 0.04f + 0.96f * alpha);
-    block.AddPropertyVector(kSLPropWind, wind);
+    const Vector4f squashPlane(cameraForward.x, cameraForward.y, cameraForward.z, squash * prototype.treeWidth * ws * 0.5f);
+    if (HasMeshTreeLayout(block))
+    {
+        // Last frame's layout: only the values change.
+        const ColorRGBAf shaded = Kromel::GetShaderColorSpace() == kLinearColorSpace ? GammaToLinearSpace(color) : color;
+        float* values = block.GetValuesBeginMutable();
+        std::memcpy(values + kMeshTreeBlockOffsets[0], bendMatrix.GetPtr(), 16 * sizeof(float));
+        const float rest[13] = {shaded.r,
+                                shaded.g,
+                                shaded.b,
+                                shaded.a,
+                                ws,
+                                hs,
+                                ws,
+                                1.0f,
+                                squashPlane.x,
+                                squashPlane.y,
+                                squashPlane.z,
+                                squashPlane.w,
+                                0.04f + 0.96f * alpha};
+        std::memcpy(values + kMeshTreeBlockOffsets[1], rest, sizeof(rest));
+        std::memcpy(values + kMeshTreeBlockOffsets[5], &wind.x, 4 * sizeof(float));
+    }
+    else
+    {
+        block.Clear();
+        block.AddPropertyMatrix(kSLPropBendTree, bendMatrix);
+        block.AddPropertyColor(kSLPropInstanceColor, color);
+        block.AddPropertyVector(kSLPropInstanceScale, Vector4f(ws, hs, ws, 1.0f));
+        block.AddPropertyVector(kSLPropSquashNormal, squashPlane);
+        block.AddPropertyFloat(kSLPropSquashAmount, 0.04f + 0.96f * alpha);
+        block.AddPropertyVector(kSLPropWind, wind);
+    }
     block.ComputeHash();
     renderer.UseOwnProperties();
     renderer.Update(alpha >= 1.0f);
@@ -1183,9 +1249,30 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
         float first = 0.0f;
         m_Imposter->GetBillboardParams(first, squash);
     }
-    for (size_t index : m_MeshTreeList)
+    TimeManager* timeManager = GetTimeManagerPtr();
+    const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
+    // The trees' records, renderers and blocks lie apart in memory: each is
+    // fetched a few trees ahead of its use, the later ones through the
+    // earlier.
+    const size_t meshTrees = m_MeshTreeList.size();
+    for (size_t i = 0; i < meshTrees; ++i)
     {
-        SetupMeshTree(index, cameraForward, billboardStart, fade, squash);
+        if (i + 8 < meshTrees)
+        {
+            const size_t ahead = m_MeshTreeList[i + 8];
+            __builtin_prefetch(&instances[ahead]);
+            __builtin_prefetch(&m_MeshTreeNodes[m_InstanceNodeIndex[ahead]]);
+        }
+        if (i + 4 < meshTrees)
+            __builtin_prefetch(m_MeshTreeNodes[m_InstanceNodeIndex[m_MeshTreeList[i + 4]]].renderer);
+        if (i + 2 < meshTrees)
+        {
+            auto* renderer = static_cast<LegacyTreeInstanceRenderer*>(m_MeshTreeNodes[m_InstanceNodeIndex[m_MeshTreeList[i + 2]]].renderer);
+            __builtin_prefetch(renderer->GetProperties().GetValuesBegin());
+            __builtin_prefetch(renderer->GetProperties().GetPropertiesBegin());
+        }
+        const size_t index = m_MeshTreeList[i];
+        SetupMeshTree(index, cameraForward, billboardStart, fade, squash, time);
         m_MeshTreeNodes[m_InstanceNodeIndex[index]].layer = static_cast<uint32_t>(layer);
     }
 }

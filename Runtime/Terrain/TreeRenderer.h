@@ -177,7 +177,7 @@ private:
     bool CreateMeshTreeRenderer(int instance);
     void TraverseTree(TreeBinaryTree& node, const Vector3f& cameraPosition, const Plane* planes, float sqrTreeDistance,
                       float sqrBillboardStart);
-    void SetupMeshTree(size_t instance, const Vector3f& cameraForward, float billboardStart, float fade, float squash);
+    void SetupMeshTree(size_t instance, const Vector3f& cameraForward, float billboardStart, float fade, float squash, float time);
     void SetLights(const std::vector<Light*>& lights);
     void RebuildTree(int maxTreesPerLeaf);
     void SetBillboardTexture();

@@ -118,6 +118,11 @@ Object** BillboardAssets()
 }
 } // namespace
 
+Material* GetDemoBillboardMaterial()
+{
+    return static_cast<Material*>(BillboardAssets()[kBillboardMaterial]);
+}
+
 void MapDemoBillboardAssets(SerializedFileWriter& writer)
 {
     Object** assets = BillboardAssets();

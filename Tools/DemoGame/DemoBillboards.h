@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
 class Object;
+class Material;
 class SerializedFileWriter;
 namespace Orvik
 {
@@ -34,6 +35,8 @@ constexpr int kDemoBillboardGameObjectCount = kDemoBillboardCount;
 extern const char* const kDemoBillboardObjectPrefix; // "Demo Billboard " + index
 extern const char* const kDemoBillboardShaderName;   // "Orvik/Billboard"
 
+// The billboards' material over the atlas (in the shared assets).
+Material* GetDemoBillboardMaterial();
 // Maps the assets to their place in "sharedassets0.assets" (once per scene
 // writer, before AddDemoBillboardsToScene).
 void MapDemoBillboardAssets(SerializedFileWriter& writer);

@@ -49,6 +49,101 @@ std::string SixSidedSkyboxSource()
 }
 const std::string kSixSidedSkyboxSource = SixSidedSkyboxSource();
 
+// Apart from the others' run of local IDs.
+const long long kDemoWindTreeShaderLocalID = 46;
+
+// The mesh trees: the tree renderer's bend, scale, colour, squash and wind,
+// shaded from a fixed sun; the wind's sway grows with the height. The
+// defaults draw the mesh as it is for a renderer that sets none of them.
+const char* const kDemoTreeShaderSource = R"(Shader "Orvik/Demo Tree" {
+Properties {
+  _Color ("Color", Color) = (0.2, 0.5, 0.15, 1) _Cutoff ("Cutoff", Range(0, 1)) = 0.5 _HalfOverCutoff ("Half over cut-off", Float) = 1
+  _TreeInstanceColor ("Tree colour", Color) = (1, 1, 1, 1) _TreeInstanceScale ("Tree scale", Vector) = (1, 1, 1, 1)
+  _SquashPlaneNormal ("Squash plane", Vector) = (0, 0, 0, 0) _SquashAmount ("Squash", Float) = 1 _Wind ("Wind", Vector) = (0, 0, 0, 0)
+}
+SubShader { Pass {
+  Program "vp" { SubProgram "opengl " {
+    Bind "vertex" Vertex
+    Bind "normal" Normal
+    Matrix 0 [_TerrainEngineBendTree]
+    Vector 4 [_Color]
+    Vector 5 [_TreeInstanceColor]
+    Vector 6 [_TreeInstanceScale]
+    Vector 7 [_SquashPlaneNormal]
+    Float 8 [_SquashAmount]
+    Vector 9 [_Wind]
+    "!!GLSL
+#ifdef VERTEX
+uniform mat4 _TerrainEngineBendTree;
+uniform vec4 _TreeInstanceScale;
+uniform vec4 _SquashPlaneNormal;
+uniform float _SquashAmount;
+uniform vec4 _Wind;
+varying float xlv_Shade;
+void main ()
+{
+  vec3 p = gl_Vertex.xyz * _TreeInstanceScale.xyz;
+  // Drawn by a plain renderer (no bend given), the mesh stands unbent.
+  if (_TerrainEngineBendTree[1][1] != 0.0)
+    p = (_TerrainEngineBendTree * vec4 (p, 0.0)).xyz;
+  p += _Wind.xyz * (0.02 * p.y * p.y) * (0.5 + 0.5 * sin (_Wind.w * 6.2831853));
+  float above = dot (_SquashPlaneNormal.xyz, p) + _SquashPlaneNormal.w;
+  p -= _SquashPlaneNormal.xyz * above * (1.0 - _SquashAmount);
+  gl_Position = gl_ModelViewProjectionMatrix * vec4 (p, 1.0);
+  xlv_Shade = 0.55 + 0.45 * max (0.0, dot (normalize (gl_Normal), vec3 (0.4, 0.8, 0.45)));
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform vec4 _TreeInstanceColor;
+varying float xlv_Shade;
+void main () { gl_FragData[0] = vec4 (_Color.rgb * _TreeInstanceColor.rgb * xlv_Shade, 1.0); }
+#endif
+"
+  } }
+  Program "fp" { SubProgram "opengl " { "!!GLSL" } }
+} }
+Dependency "BillboardShader" = "Orvik/Demo Tree Billboard"
+})";
+
+// The level-of-detail trees: the tree wind model's global sway, growing with
+// the height above the root, shaded from a fixed sun.
+const char* const kDemoWindTreeShaderSource = R"(Shader "Orvik/Demo Wind Tree" {
+Properties { _Color ("Color", Color) = (0.3, 0.45, 0.2, 1) _WindQuality ("Wind quality", Float) = 1 }
+SubShader { Pass {
+  Program "vp" { SubProgram "opengl " {
+    Bind "vertex" Vertex
+    Bind "normal" Normal
+    Vector 0 [_Color]
+    Float 1 [_WindEnabled]
+    Vector 2 [_ST_WindVector]
+    Vector 3 [_ST_WindGlobal]
+    "!!GLSL
+#ifdef VERTEX
+uniform float _WindEnabled;
+uniform vec4 _ST_WindVector;
+uniform vec4 _ST_WindGlobal;
+varying float xlv_Shade;
+void main ()
+{
+  vec3 p = gl_Vertex.xyz;
+  float sway = _WindEnabled * _ST_WindGlobal.y * (0.6 + 0.4 * sin (_ST_WindGlobal.x));
+  p.xz += _ST_WindVector.xz * sway * (0.08 * p.y * p.y);
+  gl_Position = gl_ModelViewProjectionMatrix * vec4 (p, 1.0);
+  xlv_Shade = 0.55 + 0.45 * max (0.0, dot (normalize (gl_Normal), vec3 (0.4, 0.8, 0.45)));
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+varying float xlv_Shade;
+void main () { gl_FragData[0] = vec4 (_Color.rgb * xlv_Shade, 1.0); }
+#endif
+"
+  } }
+  Program "fp" { SubProgram "opengl " { "!!GLSL" } }
+} }
+})";
+
 struct DemoShader
 {
     SInt64 localID;
@@ -107,15 +202,11 @@ SubShader { Pass {
     {10, "UI/Default Font", GetOrvikUIShaderSource(kOrvikUIDefaultFontShader)},
     // The terrain's tree and the billboard variant its imposters switch to
     // (first, so that the tree's dependency finds it).
-    {13, "Demo/Tree Billboard", R"(Shader "Demo/Tree Billboard" {
+    {13, "Orvik/Demo Tree Billboard", R"(Shader "Orvik/Demo Tree Billboard" {
 Properties { _Color ("Color", Color) = (1, 1, 1, 1) _HalfOverCutoff ("Half over cut-off", Float) = 1 }
 SubShader { Pass { Color [_Color] } }
 })"},
-    {14, "Demo/Tree", R"(Shader "Demo/Tree" {
-Properties { _Color ("Color", Color) = (0.2, 0.5, 0.15, 1) _Cutoff ("Cutoff", Range(0, 1)) = 0.5 }
-SubShader { Pass { Color [_Color] } }
-Dependency "BillboardShader" = "Demo/Tree Billboard"
-})"},
+    {14, "Orvik/Demo Tree", kDemoTreeShaderSource},
     // The terrain's splat shaders of our own, their add-pass and base-map
     // shaders first, so that the first passes' dependencies find them.
     {15, "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", GetOrvikTerrainShaderSource(kOrvikTerrainDiffuseAddPassShader)},
@@ -128,6 +219,8 @@ Dependency "BillboardShader" = "Demo/Tree Billboard"
     {22, "Nature/Terrain/Specular", GetOrvikTerrainShaderSource(kOrvikTerrainSpecularShader)},
     // The terrain's tree billboards.
     {23, "Hidden/TerrainEngine/BillboardTree", GetOrvikTerrainShaderSource(kOrvikTerrainBillboardTreeShader)},
+    // The level-of-detail trees, swaying with the tree wind model.
+    {kDemoWindTreeShaderLocalID, "Orvik/Demo Wind Tree", kDemoWindTreeShaderSource},
 };
 // The screen-space lighting paths' light shaders, written only for a game
 // whose graphics settings name them.
@@ -360,6 +453,14 @@ Shader* GetDemoUnlitColourShader()
 Shader* GetDemoTreeShader()
 {
     return Made().demo.size() > kTreeShader ? Made().demo[kTreeShader] : nullptr;
+}
+
+Shader* GetDemoWindTreeShader()
+{
+    for (size_t i = 0; i < Made().demo.size(); ++i)
+        if (kDemoShaders[i].localID == kDemoWindTreeShaderLocalID)
+            return Made().demo[i];
+    return nullptr;
 }
 
 Shader* GetDemoBuiltinShader(long long localID)

@@ -49,8 +49,10 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
 // The unlit colour shader ("Demo/Unlit Colour") that other demo materials
 // are made over; it lives until WriteDemoBuiltinResources releases it.
 Shader* GetDemoUnlitColourShader();
-// "Demo/Tree", whose billboard variant is "Demo/Tree Billboard" (both in the shared assets).
+// "Orvik/Demo Tree", whose billboard variant is "Orvik/Demo Tree Billboard" (both in the shared assets).
 Shader* GetDemoTreeShader();
+// "Orvik/Demo Wind Tree" (in the shared assets), over which the level-of-detail trees sway.
+Shader* GetDemoWindTreeShader();
 // The built-in shader of the given local ID in "orvik default resources"
 // (null for none); it lives until WriteDemoBuiltinResources releases it.
 Shader* GetDemoBuiltinShader(long long localID);

@@ -9,6 +9,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -19,15 +22,20 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DemoGame/DemoBillboards.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/DemoGame/DemoWind.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 const char* const kDemoTerrainDataName = "DemoTerrainData";
 const char* const kDemoTerrainDataEastName = "DemoTerrainDataEast";
 const char* const kDemoTreePrefabName = "Demo Tree";
+const char* const kDemoLODTreePrefabName = "Demo LOD Tree";
 const char* const kDemoTerrainCameraName = "Demo Terrain Camera";
 const char* const kDemoTerrainWestName = "Demo Terrain West";
 const char* const kDemoTerrainEastName = "Demo Terrain East";
@@ -43,6 +51,11 @@ constexpr int kLayerSide = 64;
 std::vector<Object*> s_Assets;
 // The prefab's objects in their shared-assets order, made on first use.
 std::vector<Object*> s_Prefab;
+// The level-of-detail tree's objects in their shared-assets order (the wind
+// asset is the wind's, written here too), made on first use.
+std::vector<Object*> s_LODPrefab;
+constexpr int kLODPrefabWindAsset = 5;
+constexpr int kLODPrefabRoot = 6;
 
 // World height at world (x, z) of the first terrain; the east one continues it.
 float DemoHeight(float x, float z)
@@ -102,6 +115,114 @@ const std::vector<Object*>& TreePrefab()
     renderer.SetMaterial(PPtr<Material>(material), 0);
     s_Prefab = {mesh, material, &prefab, &prefab.GetTransform(), prefab.QueryComponent<MeshFilter>(), &renderer};
     return s_Prefab;
+}
+
+Mesh* MakeTreeMesh(const char* name, const std::vector<std::pair<Vector3f, float>>& boxes)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint16_t> indices;
+    for (const auto& box : boxes)
+        AppendBox(positions, normals, indices, box.first, box.second, Quaternionf::identity());
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+    mesh->Reset();
+    mesh->SetName(name);
+    mesh->SetVertices(positions.data(), positions.size());
+    mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+Material* MakeWindTreeMaterial(const char* name, const ColorRGBAf& colour)
+{
+    Material* material = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+    material->ResetWithShader(GetDemoWindTreeShader());
+    material->SetName(name);
+    material->GetSavedProperties().m_Colors[Kromel::FastPropertyName("_Color")] = colour;
+    material->GetSavedProperties().m_Floats[Kromel::FastPropertyName("_WindQuality")] = 1.0f;
+    return material;
+}
+
+// A child of the level-of-detail tree's root, with a tree of the demo's wind.
+Orvik::GameObject& MakeLODChild(const char* name, Orvik::GameObject& root, const char* rendererClass, std::vector<Object*>& objects)
+{
+    Orvik::GameObject& go = rendererClass[0] == 'M'
+                                ? CreateGameObjectWithHideFlags(name, false, 0, "Transform", "MeshFilter", rendererClass, "Tree", nullptr)
+                                : CreateGameObjectWithHideFlags(name, false, 0, "Transform", rendererClass, "Tree", nullptr);
+    go.GetTransform().SetParent(&root.GetTransform(), kKeepLocalValues);
+    go.QueryComponent<Tree>()->SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>(GetDemoTreeWind()));
+    objects.push_back(&go);
+    objects.push_back(&go.GetTransform());
+    if (MeshFilter* filter = go.QueryComponent<MeshFilter>())
+        objects.push_back(filter);
+    objects.push_back(go.QueryComponentImplementation(CLASS_Renderer));
+    objects.push_back(go.QueryComponent<Tree>());
+    return go;
+}
+
+// The level-of-detail tree: a root with the group over a tiered mesh (level
+// 0), a plainer mesh (level 1) and a billboard over the demo's billboard
+// atlas (level 2), each level's object carrying a tree of "DemoTreeWind".
+const std::vector<Object*>& LODTreePrefab()
+{
+    if (!s_LODPrefab.empty())
+        return s_LODPrefab;
+    Mesh* detailed = MakeTreeMesh("DemoLODTreeMeshA", {{Vector3f(0.0f, 1.5f, 0.0f), 0.3f},
+                                                       {Vector3f(0.0f, 3.6f, 0.0f), 1.8f},
+                                                       {Vector3f(0.0f, 5.8f, 0.0f), 1.2f},
+                                                       {Vector3f(0.0f, 7.4f, 0.0f), 0.6f}});
+    Mesh* plain = MakeTreeMesh("DemoLODTreeMeshB", {{Vector3f(0.0f, 1.5f, 0.0f), 0.3f}, {Vector3f(0.0f, 4.8f, 0.0f), 2.0f}});
+    Material* near = MakeWindTreeMaterial("DemoLODTreeMaterialA", ColorRGBAf(0.15f, 0.4f, 0.25f, 1.0f));
+    Material* far = MakeWindTreeMaterial("DemoLODTreeMaterialB", ColorRGBAf(0.45f, 0.5f, 0.15f, 1.0f));
+    BillboardAsset* card = static_cast<BillboardAsset*>(Object::Produce(CLASS_BillboardAsset, 0, kMemBaseObject, kCreateRegistered));
+    card->Reset();
+    card->SetName("DemoLODTreeBillboard");
+    Billboard& b = card->GetDataForEditing();
+    b.width = 4.0f;
+    b.height = 8.0f;
+    b.bottom = 0.0f;
+    b.imageTexCoords = {Vector4f(0, 0, 0.5f, 0.5f), Vector4f(0.5f, 0, 0.5f, 0.5f), Vector4f(0, 0.5f, 0.5f, 0.5f),
+                        Vector4f(0.5f, 0.5f, 0.5f, 0.5f)};
+    b.rotated = {0, 0, 0, 0};
+    b.vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+    b.indices = {0, 1, 2, 0, 2, 3};
+    b.material = GetDemoBillboardMaterial();
+    s_LODPrefab = {detailed, plain, near, far, card, GetDemoTreeWind()};
+
+    Orvik::GameObject& root = CreateGameObjectWithHideFlags(kDemoLODTreePrefabName, false, 0, "Transform", "LODGroup", nullptr);
+    LODGroup& group = *root.QueryComponent<LODGroup>();
+    s_LODPrefab.insert(s_LODPrefab.end(), {&root, &root.GetTransform(), &group});
+    Orvik::GameObject& a = MakeLODChild("Demo LOD Tree A", root, "MeshRenderer", s_LODPrefab);
+    Orvik::GameObject& bLevel = MakeLODChild("Demo LOD Tree B", root, "MeshRenderer", s_LODPrefab);
+    Orvik::GameObject& c = MakeLODChild("Demo LOD Tree Card", root, "BillboardRenderer", s_LODPrefab);
+    const std::pair<Orvik::GameObject*, Mesh*> meshes[2] = {{&a, detailed}, {&bLevel, plain}};
+    for (int i = 0; i < 2; ++i)
+    {
+        meshes[i].first->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(meshes[i].second));
+        Renderer& renderer = *static_cast<Renderer*>(meshes[i].first->QueryComponentImplementation(CLASS_Renderer));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(i == 0 ? near : far), 0);
+    }
+    c.QueryComponent<BillboardRenderer>()->SetBillboard(PPtr<BillboardAsset>(card));
+
+    // Screen heights for the terrain scene's screenshot: the nearest trees in
+    // their tiered mesh, the middle ones plain, the farthest as cards.
+    const float heights[3] = {0.12f, 0.095f, 0.003f};
+    Orvik::GameObject* const levels[3] = {&a, &bLevel, &c};
+    LODGroup::LODArray lods(kMemTempAlloc);
+    for (int i = 0; i < 3; ++i)
+    {
+        LODGroup::LOD lod;
+        lod.screenRelativeHeight = heights[i];
+        LODGroup::LODRenderer entry;
+        entry.renderer = PPtr<Renderer>(static_cast<Renderer*>(levels[i]->QueryComponentImplementation(CLASS_Renderer)));
+        lod.renderers.push_back(entry);
+        lods.push_back(lod);
+    }
+    group.SetLocalReferencePoint(Vector3f(0.0f, 4.0f, 0.0f));
+    group.SetSize(8.0f);
+    group.SetLODArray(lods);
+    return s_LODPrefab;
 }
 
 // Weights by height and slope: sand low, snow high, rock on steep ground,
@@ -177,6 +298,11 @@ void AddDemoTerrainToScene(SerializedFileWriter& writer, SInt64& nextID, Terrain
     for (int i = 0; i < kDemoTerrainSharedAssetCount; ++i)
         writer.MapReference(prefabObjects[i]->GetInstanceID(), shared, kDemoTerrainFirstLocalID + i);
     Orvik::GameObject& prefab = *static_cast<Orvik::GameObject*>(prefabObjects[2]);
+    // The wind asset is the scene's own where the scene has the wind.
+    const std::vector<Object*>& lodObjects = LODTreePrefab();
+    for (int i = 0; i < kDemoLODTreeSharedAssetCount; ++i)
+        if (i != kLODPrefabWindAsset)
+            writer.MapReference(lodObjects[i]->GetInstanceID(), shared, kDemoLODTreeFirstLocalID + i);
     const std::vector<Texture2D*> layers = {
         MakeLayerTexture("DemoGrass", ColorRGBA32(70, 130, 50, 255)), MakeLayerTexture("DemoRock", ColorRGBA32(120, 115, 110, 255)),
         MakeLayerTexture("DemoSand", ColorRGBA32(200, 180, 130, 255)), MakeLayerTexture("DemoSnow", ColorRGBA32(240, 240, 250, 255))};
@@ -211,6 +337,26 @@ void AddDemoTerrainToScene(SerializedFileWriter& writer, SInt64& nextID, Terrain
         tree.color = ColorRGBA32(230, 240, 220, 255);
         tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
         tree.index = 0;
+        trees.AddTree(tree);
+    }
+    // The level-of-detail trees: a second prototype, a band of trees across
+    // the terrain scene's view.
+    TreePrototype lodPrototype;
+    lodPrototype.prefab = PPtr<Orvik::GameObject>(static_cast<Orvik::GameObject*>(lodObjects[kLODPrefabRoot]));
+    lodPrototype.bendFactor = 0.0f;
+    trees.GetTreePrototypes().push_back(lodPrototype);
+    for (int i = 0; i < kDemoTerrainLODTreeCount; ++i)
+    {
+        TreeInstance tree;
+        const float t = static_cast<float>(i) / static_cast<float>(kDemoTerrainLODTreeCount - 1);
+        const float side = next() - 0.5f;
+        tree.position = Vector3f(0.25f + 0.7f * t, 0.0f, 0.2f + 0.3f * t + 0.12f * side);
+        tree.widthScale = 0.9f + 0.2f * next();
+        tree.heightScale = 0.9f + 0.3f * next();
+        tree.rotation = 2.0f * kPi * next();
+        tree.color = ColorRGBA32(255, 255, 255, 255);
+        tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        tree.index = 1;
         trees.AddTree(tree);
     }
     for (TerrainData* data : {&west, &east})
@@ -254,6 +400,8 @@ void AddDemoTerrainSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
     writer.AddObject(nextID++, sunObject.GetTransform());
     writer.AddObject(nextID++, *sun);
 
+    // The demo's wind zones and tree wind, so that the trees sway.
+    AddDemoWindToScene(writer, nextID, roots);
     TerrainData* data[2] = {nullptr, nullptr};
     AddDemoTerrainToScene(writer, nextID, &data[0], &data[1]);
     const char* const names[2] = {kDemoTerrainWestName, kDemoTerrainEastName};
@@ -266,6 +414,7 @@ void AddDemoTerrainSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
         Terrain& terrain = *go.QueryComponent<Terrain>();
         terrain.SetTerrainData(PPtr<TerrainData>(data[i]));
         terrain.m_SplatMapDistance = kDemoTerrainBasemapDistance;
+        terrain.m_TreeBillboardDistance = 120.0f;
         go.MarkActiveRecursively(true);
         roots.push_back(&go);
         writer.AddObject(nextID++, go);
@@ -282,6 +431,8 @@ void AddDemoTerrainAssetsToSharedAssets(SerializedFileWriter& writer)
     const std::vector<Object*>& prefabObjects = s_Prefab;
     for (int i = 0; i < kDemoTerrainSharedAssetCount; ++i)
         writer.AddObject(kDemoTerrainFirstLocalID + i, *prefabObjects[i]);
+    for (int i = 0; i < kDemoLODTreeSharedAssetCount; ++i)
+        writer.AddObject(kDemoLODTreeFirstLocalID + i, *s_LODPrefab[i]);
 }
 
 void ReleaseDemoTerrainAssets()
@@ -294,6 +445,14 @@ void ReleaseDemoTerrainAssets()
         DestroySingleObject(s_Prefab[0]);
     }
     s_Prefab.clear();
+    // The wind asset is the wind's to destroy.
+    if (!s_LODPrefab.empty())
+    {
+        DestroyObjectHighLevel(s_LODPrefab[kLODPrefabRoot], true);
+        for (int i = kLODPrefabWindAsset - 1; i >= 0; --i)
+            DestroySingleObject(s_LODPrefab[i]);
+    }
+    s_LODPrefab.clear();
     for (auto it = s_Assets.rbegin(); it != s_Assets.rend(); ++it)
         DestroySingleObject(*it);
     s_Assets.clear();

@@ -2,9 +2,11 @@
 // "DemoTerrainData", 129 x 129 samples over 200 x 40 x 200 (two sine hills, two
 // hollows and a valley along z), four splat layers over textures the demo
 // makes (grass, rock, sand, snow; alphamaps of 128, base map 256, painted by
-// height and slope), one tree prototype (an inactive mesh-tree prefab: a trunk
-// and crown mesh with a mesh filter and renderer) with 300 instances on the
-// heightmap and an empty detail grid; and "DemoTerrainDataEast", its
+// height and slope), two tree prototypes (an inactive mesh-tree prefab: a trunk
+// and crown mesh with a mesh filter and renderer, with 300 instances on the
+// heightmap; a level-of-detail prefab of two meshes and a billboard, each
+// level with a tree of the demo's wind, with 60 instances in a band across the
+// terrain scene's view) and an empty detail grid; and "DemoTerrainDataEast", its
 // neighbour to the east (same size and levels, the surface continued, the same
 // layers).
 //
@@ -31,18 +33,27 @@ enum
     // renderer in "sharedassets0.assets" (loaded when the trees ask for it).
     kDemoTerrainFirstLocalID = 2700,
     kDemoTerrainSharedAssetCount = 6,
+    // The level-of-detail tree's two meshes, two materials, billboard asset,
+    // the wind asset's copy, then its root (game object, transform, group)
+    // and its three levels' objects (game object, transform, mesh filter
+    // where it has one, renderer, tree).
+    kDemoLODTreeFirstLocalID = 2750,
+    kDemoLODTreeSharedAssetCount = 23,
 };
 
 extern const char* const kDemoTerrainDataName;     // "DemoTerrainData"
 extern const char* const kDemoTerrainDataEastName; // "DemoTerrainDataEast"
 extern const char* const kDemoTreePrefabName;      // "Demo Tree"
+extern const char* const kDemoLODTreePrefabName;   // "Demo LOD Tree"
 extern const char* const kDemoTerrainCameraName;   // "Demo Terrain Camera"
 extern const char* const kDemoTerrainWestName;     // "Demo Terrain West"
 extern const char* const kDemoTerrainEastName;     // "Demo Terrain East"
 constexpr float kDemoTerrainBasemapDistance = 150.0f;
 constexpr int kDemoTerrainTreeCount = 300;
-// The tree prefab, loaded while the first terrain data wakes.
-constexpr int kDemoTerrainGameObjectCount = 1;
+constexpr int kDemoTerrainLODTreeCount = 60;
+// The two tree prefabs (the level-of-detail one a root and three levels),
+// loaded while the first terrain data wakes.
+constexpr int kDemoTerrainGameObjectCount = 1 + 4;
 
 // The heights of one of the two terrains (east: the one beside the first).
 void FillDemoTerrainHeights(TerrainData& data, bool east);

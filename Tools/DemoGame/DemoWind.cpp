@@ -52,7 +52,7 @@ void FillDemoTreeWind(SpeedTreeWindAsset& asset)
     asset.SetHashesDirty();
 }
 
-void AddDemoWindToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+SpeedTreeWindAsset* GetDemoTreeWind()
 {
     if (s_TreeWind == nullptr)
     {
@@ -60,7 +60,12 @@ void AddDemoWindToScene(SerializedFileWriter& writer, SInt64& nextID, std::vecto
         if (s_TreeWind != nullptr)
             FillDemoTreeWind(*s_TreeWind);
     }
-    if (s_TreeWind != nullptr)
+    return s_TreeWind;
+}
+
+void AddDemoWindToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+{
+    if (GetDemoTreeWind() != nullptr)
         writer.AddObject(nextID++, *s_TreeWind);
 
     Orvik::GameObject& directional = CreateGameObject(kDemoDirectionalWindObjectName, "Transform", "WindZone", nullptr);

@@ -25,6 +25,9 @@ extern const char* const kDemoTreeWindAssetName;         // "DemoTreeWind"
 
 // The asset's settings (also the fuzz seeds').
 void FillDemoTreeWind(SpeedTreeWindAsset& asset);
+// The asset, made on first use (the terrain's level-of-detail trees keep a
+// copy in the shared assets).
+SpeedTreeWindAsset* GetDemoTreeWind();
 // Adds the asset and the two zones (with their transforms) to the scene's
 // writer from `nextID` on; the roots join `roots` (the caller destroys them).
 void AddDemoWindToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);

@@ -58,3 +58,18 @@ TEST(PerlinNoise, DerivativesAgreeOnEitherSideOfCellBorders)
         }
     }
 }
+
+// Coordinates past the int range (a tree far out in damaged data) land in
+// the same lattice period as they would counted exactly; those that are not
+// numbers count as 0.
+TEST(PerlinNoise, HugeAndNonFiniteCoordinatesStayOnTheLattice)
+{
+    const float huge = 4294967296.0f * 256.0f + 0.0f; // a multiple of 256
+    EXPECT_EQ(PerlinNoise::Noise(0.0f, 0.6f), PerlinNoise::Noise(huge, 0.6f));
+    EXPECT_EQ(PerlinNoise::Noise(0.3f, 0.0f), PerlinNoise::Noise(0.3f, -huge));
+    for (const float bad : {INFINITY, -INFINITY, NAN})
+    {
+        EXPECT_EQ(PerlinNoise::Noise(0.0f, 0.6f), PerlinNoise::Noise(bad, 0.6f)) << bad;
+        EXPECT_EQ(PerlinNoise::Noise(0.3f, 0.0f), PerlinNoise::Noise(0.3f, bad)) << bad;
+    }
+}

@@ -1,9 +1,11 @@
 // The tree component: the plain wind of the zones in the tree's own space,
 // the tree wind model shared by the renderers of one level-of-detail tree
 // (ticked by its master once per frame), and batching refused while the
-// tree wind is on.
+// tree wind is on; its stored form.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Terrain/Wind/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/Wind/WindZone.h"
 #include "Runtime/Transform/Transform.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace treecomponent
 {
@@ -198,4 +201,39 @@ TEST(TreeComponent, TheLevelsOfOneTreeShareTheMastersWindTickedOncePerFrame)
     DestroyObjectHighLevel(&tree);
     EXPECT_TRUE(far.GetComponent<MeshRenderer>().AllowsBatching());
     EXPECT_FALSE(far.GetComponent<MeshRenderer>().HasPropertyBlock());
+}
+
+TEST(TreeComponent, StoresItsWindAssetAfterTheComponentsGameObjectInEitherByteOrder)
+{
+    TerrainScope scope;
+    SpeedTreeWindAsset& asset = scope.Produce<SpeedTreeWindAsset>(CLASS_SpeedTreeWindAsset);
+    Tree& stored = scope.Produce<Tree>(CLASS_Tree);
+    stored.SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>(&asset));
+
+    TypeTree tree;
+    GenerateObjectTree(stored, tree);
+    EXPECT_STREQ("Tree", tree.Root().Type());
+    std::vector<std::string> fields;
+    for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
+        fields.push_back(std::string(field.Name()) + ":" + field.Type());
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_SpeedTreeWindAsset:PPtr<SpeedTreeWindAsset>"}), fields);
+
+    // Two references of a 32-bit file ID (here the instance ID) and a 64-bit path ID.
+    const int32_t id = asset.GetInstanceID();
+    const dynamic_array<UInt8> little = WriteObjectToBytes(stored);
+    const dynamic_array<UInt8> big = WriteObjectToBytes<true>(stored);
+    ASSERT_EQ(24u, little.size());
+    ASSERT_EQ(24u, big.size());
+    int32_t littleID = 0;
+    std::memcpy(&littleID, little.begin() + 12, 4);
+    EXPECT_EQ(id, littleID);
+    const int32_t bigID = (big[12] << 24) | (big[13] << 16) | (big[14] << 8) | big[15];
+    EXPECT_EQ(id, bigID);
+
+    for (bool swapped : {false, true})
+    {
+        Tree& loaded = scope.Produce<Tree>(CLASS_Tree);
+        EXPECT_EQ(24u, swapped ? ReadObjectFromBytes<true>(loaded, big) : ReadObjectFromBytes(loaded, little));
+        EXPECT_EQ(&asset, static_cast<SpeedTreeWindAsset*>(loaded.GetSpeedTreeWindAsset())) << swapped;
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -154,6 +156,11 @@ const MaterialPropertyBlock& PropertiesOf(const TreeRenderer& renderer, size_t i
 
 // Game objects with components that register themselves (wind zones,
 // lights), destroyed with their components when it goes.
+std::vector<float> BlockValues(const MaterialPropertyBlock& block)
+{
+    return std::vector<float>(block.GetValuesBegin(), block.GetValuesBegin() + block.GetValueCount());
+}
+
 struct SceneObjects
 {
     ~SceneObjects()
@@ -174,18 +181,30 @@ struct SceneObjects
 class SurfaceDevice : public RecordingGfxDevice
 {
 public:
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, TextureDimension, RenderTextureFormat, uint32_t) override
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int, int, TextureDimension, RenderTextureFormat,
+                                                 uint32_t) override
     {
-        return RenderSurfaceHandle(&m_Surface);
+        return MakeSurface(width, height, true);
     }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, TextureDimension, DepthBufferFormat, uint32_t) override
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int, TextureDimension, DepthBufferFormat,
+                                                 uint32_t) override
     {
-        return RenderSurfaceHandle(&m_Surface);
+        return MakeSurface(width, height, false);
     }
     void DestroyRenderSurface(RenderSurfaceHandle& rs) override { rs.Reset(); }
 
 private:
-    int m_Surface = 0;
+    RenderSurfaceHandle MakeSurface(int width, int height, bool color)
+    {
+        m_Surfaces.push_back(std::make_unique<RenderSurfaceBase>());
+        RenderSurfaceBase& surface = *m_Surfaces.back();
+        surface.width = width;
+        surface.height = height;
+        surface.colorSurface = color;
+        return RenderSurfaceHandle(&surface);
+    }
+    // Kept until the device goes, as a real device keeps them until destroyed.
+    std::vector<std::unique_ptr<RenderSurfaceBase>> m_Surfaces;
 };
 
 float FadeOf(const TreeRenderer& renderer, size_t instance)
@@ -419,6 +438,34 @@ TEST(TreeRenderer, WindBendsTreesDownwindAndTheSwayFollowsTheTurbulence)
     }
 }
 
+TEST(TreeRenderer, ATreeDrawnAgainCarriesTheNewFramesValuesAsAFirstDrawingWould)
+{
+    Forest forest;
+    SceneObjects zones;
+    WindZone& zone = zones.Make("Zone", "WindZone").GetComponent<WindZone>();
+    zone.SetMode(WindZone::kDirectional);
+    zone.SetWindPulseMagnitude(0.0f);
+    zone.SetWindMain(3.0f);
+    forest.PlantAhead(10.0f, 1.5f, 2.0f);
+    forest.PlantAhead(55.0f);
+    TreeRenderer again(forest.Trees(), Vector3f::zero);
+    forest.Render(again, 100.0f, 50.0f, 10.0f);
+    // Another wind and another fade band for the second frame.
+    zone.SetWindMain(1.0f);
+    zone.SetWindTurbulence(2.0f);
+    forest.Render(again, 100.0f, 45.0f, 20.0f);
+    TreeRenderer first(forest.Trees(), Vector3f::zero);
+    forest.Render(first, 100.0f, 45.0f, 20.0f);
+    for (size_t tree = 0; tree < 2; ++tree)
+    {
+        const MaterialPropertyBlock& expected = PropertiesOf(first, tree);
+        const MaterialPropertyBlock& actual = PropertiesOf(again, tree);
+        ASSERT_EQ(expected.GetPropertyCount(), actual.GetPropertyCount()) << tree;
+        EXPECT_EQ(BlockValues(expected), BlockValues(actual)) << tree;
+        EXPECT_EQ(expected.GetHash(), actual.GetHash()) << tree;
+    }
+}
+
 TEST(TreeRenderer, TheFirstFourLightsReachTheTreeShadersAndUnusedSlotsGoDark)
 {
     Forest forest;
@@ -564,6 +611,47 @@ TEST(TreeImposters, TheAtlasIsDrawnAgainOnlyOnceTheCameraTurnedATenthOfADegree)
         EXPECT_NEAR(c.first, first, 1e-4f) << c.pitch;
         EXPECT_NEAR(c.second, second, 1e-4f) << c.pitch;
     }
+}
+
+namespace treerendering
+{
+// Keeps the render texture active at each clear.
+class TargetDevice : public SurfaceDevice
+{
+public:
+    void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override
+    {
+        clearTargets.push_back(RenderTexture::GetActive());
+        SurfaceDevice::Clear(flags, color, depth, stencil);
+    }
+    std::vector<RenderTexture*> clearTargets;
+};
+} // namespace treerendering
+
+TEST(TreeImposters, TheAtlasIsClearedAndDrawnInItsOwnTextureAndTheScreenIsActiveAfterwards)
+{
+    TargetDevice device;
+    Forest forest;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    forest.PlantAhead(10.0f);
+    ImposterRenderTexture atlas(forest.Trees());
+    RenderTexture::SetActive(nullptr);
+    for (Camera* drawing : {static_cast<Camera*>(nullptr), forest.camera})
+    {
+        SCOPED_TRACE(drawing != nullptr ? "while a camera draws" : "without a camera");
+        GetRenderManager().SetCurrentCamera(drawing);
+        device.clearTargets.clear();
+        // A turn large enough to draw the atlas again.
+        forest.camera->GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(0.0f, Deg2Rad(drawing ? 120.0f : 60.0f), 0.0f)));
+        const int before = atlas.GetRenderCount();
+        atlas.UpdateImposters(*forest.camera);
+        ASSERT_EQ(before + 1, atlas.GetRenderCount());
+        ASSERT_FALSE(device.clearTargets.empty());
+        EXPECT_EQ(atlas.GetTexture(), device.clearTargets[0]);
+        EXPECT_EQ(nullptr, RenderTexture::GetActive());
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
 }
 
 TEST(TreeImposters, ABillboardMeshHoldsOneQuadPerTreeAtItsPosition)
@@ -836,7 +924,20 @@ TEST(TreeLODTrees, TheWindOfAVisibleTreeIsComputedOncePerFrameAndOnlyWithAWindAs
 {
     for (bool withTree : {false, true})
     {
+        // A fresh wind manager under one directional zone, so that the tree
+        // finds wind whatever ran before.
+        DestroySpeedTreeWindManager();
+        InitializeSpeedTreeWindManager();
         Forest forest;
+        Orvik::GameObject& zoneObject = CreateGameObject("Breeze", "Transform", "WindZone", nullptr);
+        WindZone& zone = zoneObject.GetComponent<WindZone>();
+        zone.SetMode(WindZone::kDirectional);
+        zone.SetWindMain(2.0f);
+        struct ZoneEnd
+        {
+            Orvik::GameObject* go;
+            ~ZoneEnd() { DestroyObjectHighLevel(go, true); }
+        } zoneEnd{&zoneObject};
         SpeedTreeWindAsset& wind = forest.scope.Produce<SpeedTreeWindAsset>(CLASS_SpeedTreeWindAsset);
         MakeLODPrefab(forest, {0, 1}, 2, withTree, &wind);
         forest.PlantAhead(10.0f);

@@ -75,6 +75,8 @@ TEST(DemoBillboards, TwoHundredBillboardsLoadAndDrawInOneCallLikeThePicture)
 
     std::vector<Object*> objects;
     Object::FindObjectsOfType(CLASS_BillboardRenderer, &objects, false);
+    // The terrain's level-of-detail tree prefab (an inactive asset) has one too.
+    std::erase_if(objects, [](Object* o) { return !static_cast<BillboardRenderer*>(o)->GetGameObject().IsActive(); });
     ASSERT_EQ(size_t(kDemoBillboardCount), objects.size());
     std::vector<BatchInstanceData> instances;
     for (Object* object : objects)
