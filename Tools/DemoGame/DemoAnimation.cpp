@@ -13,6 +13,7 @@
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DemoGame/DemoClips.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -156,6 +157,7 @@ bool AddDemoAnimationToScene(SerializedFileWriter& writer, SInt64& nextID, std::
 
 void ReleaseDemoAnimationAssets()
 {
+    ReleaseDemoClips();
     if (s_Clip != nullptr)
         DestroySingleObject(s_Clip);
     s_Clip = nullptr;
