@@ -111,11 +111,12 @@ inline void GenerateObjectTree(Object& object, TypeTree& tree)
 }
 
 // `stored` and `bytes` describe the data as an older layout wrote it.
-inline void SafeReadObjectFromBytes(Object& object, const TypeTree& stored, const dynamic_array<UInt8>& bytes)
+inline void SafeReadObjectFromBytes(Object& object, const TypeTree& stored, const dynamic_array<UInt8>& bytes,
+                                    TransferInstructionFlags flags = kNoTransferInstructionFlags)
 {
     MemoryCacheReader memory(bytes);
     SafeBinaryRead read;
-    CachedReader& reader = read.Init(stored.Root(), 0, static_cast<SInt64>(bytes.size()), kNoTransferInstructionFlags, kMemTempAlloc);
+    CachedReader& reader = read.Init(stored.Root(), 0, static_cast<SInt64>(bytes.size()), flags, kMemTempAlloc);
     reader.InitRead(memory, 0, bytes.size());
     object.VirtualRedirectTransfer(read);
     reader.End();

@@ -314,7 +314,7 @@ template <class C> void Resize(C& c, size_t size, MemLabelId label, bool willOve
             c.set_memory_label(label);
         if (willOverwrite)
         {
-            c.resize_uninitialized(size, true);
+            c.resize_for_overwrite(size, true);
         }
         else
         {

@@ -212,6 +212,21 @@ public:
         m_size = newSize;
     }
 
+    // For a caller that writes every new element at once (a block read): new
+    // elements of trivially copyable types are left unconstructed, whatever
+    // their default constructor does; other types as resize_uninitialized.
+    void resize_for_overwrite(size_t newSize, bool doubleOnResize = false)
+    {
+        if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>)
+        {
+            if (newSize > capacity() && !reserve_for_resize(newSize, doubleOnResize))
+                return;
+            m_size = newSize;
+        }
+        else
+            resize_uninitialized(newSize, doubleOnResize);
+    }
+
     void resize_initialized(size_t newSize, const T& value = T(), bool doubleOnResize = false)
     {
         if (newSize > capacity())

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DemoGame/DemoClips.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -225,6 +226,7 @@ void AddDemoAnimatedFieldCurve(MonoScript& script)
 
 void ReleaseDemoAnimationAssets()
 {
+    ReleaseDemoClips();
     if (s_Clip != nullptr)
         DestroySingleObject(s_Clip);
     s_Clip = nullptr;

@@ -56,6 +56,7 @@
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoAnimation.h"
+#include "Tools/DemoGame/DemoClips.h"
 #include "Tools/DemoGame/DemoAudio.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
@@ -388,6 +389,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     bool sceneBuilt = true;
     if (options.animationScene)
         sceneBuilt = AddDemoAnimationToScene(writer, nextID, roots, error);
+    if (options.animationScene && sceneBuilt)
+        AddDemoClipsToScene(writer, nextID, roots, !options.managedFolder.empty());
     // The physics scene's bodies and colliders beside the demo scene's objects.
     if (options.physicsScene && !plain)
         AddDemoPhysicsSceneToScene(writer, nextID, roots);

@@ -420,6 +420,7 @@ bool SerializedFileWriter::Write(std::vector<UInt8>& out, std::string* error) co
         }
         if (!SerializeObject(*object.object, localIDs, bytes.back(), error))
             return false;
+        bytes.back().insert(bytes.back().end(), object.appended.begin(), object.appended.end());
         if (types.find(object.typeID) == types.end())
         {
             PendingType& type = types[object.typeID];

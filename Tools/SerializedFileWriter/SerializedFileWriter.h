@@ -91,6 +91,9 @@ public:
     void AddObject(SInt64 localID, Object& object, SInt16 scriptTypeIndex = -1, SInt32 typeID = kTypeIDFromClassID);
     void AddRawObject(SInt64 localID, int classID, const std::vector<UInt8>& bytes, SInt32 typeID = kTypeIDFromClassID,
                       SInt16 scriptTypeIndex = -1);
+    // Bytes written right after an added object's own (a script's fields,
+    // which the builder cannot stream without the scripting runtime).
+    void AppendObjectBytes(SInt64 localID, const std::vector<UInt8>& bytes) { m_Objects[localID].appended = bytes; }
     // Sets the record of a type (a copy of the tree is kept; null for none).
     // Types of added objects get a record of their own, with the object's
     // generated tree, unless one was set.
@@ -129,6 +132,7 @@ private:
         SInt16 scriptTypeIndex = -1;
         Object* object = nullptr;
         std::vector<UInt8> bytes;
+        std::vector<UInt8> appended;
         std::optional<UInt32> byteStart;
         std::optional<UInt32> byteSize;
     };

@@ -12,7 +12,7 @@ Usage: golden_writer.py <output folder>
        golden_writer.py --muscleclips <output folder>   (a muscle clip blob with its size field)
        golden_writer.py --controllers <output folder>   (a controller constant with its size field)
        golden_writer.py --avatars <output folder>   (avatar constants with their size field and type trees)
-       golden_writer.py --clips <output folder>   (animation clips of the current layout, compressed and not)
+       golden_writer.py --clips <output folder>   (animation clips of the current layout, compressed and not, and of versions 4 and 5 with their type trees)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -31,6 +31,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 
 # Offsets of the shared common-string buffer the tree strings refer to.
 COMMON_STRINGS = {
@@ -939,6 +940,9 @@ GOLDEN_STREAMED_WORDS = [("f", 0.0), ("i", 1), ("i", 0), ("f", 0.5), ("f", -1.0)
                          ("f", math.inf), ("i", 0)]
 
 
+GOLDEN_VALUE_CONSTANTS = [(0xABCD1234, 7, 1, 2)]
+
+
 def put_xform(r, t=(0, 0, 0, 0), q=(0, 0, 0, 1), s=(1, 1, 1, 1)):
     r.put("4f", *t)
     r.put("4f", *q)
@@ -952,8 +956,10 @@ def put_hand_pose(r, dof):
     r.put("4f", 0, 0, 0, 0)
 
 
-def muscle_clip_record(e):
-    """m_MuscleClipSize, then a ClipMuscleConstant of version 2."""
+def muscle_clip_record(e, values=None):
+    """m_MuscleClipSize, then a ClipMuscleConstant of version 2; `values` are
+    the value constants of its binding (m_ID, m_TypeID, m_Type, m_Index)."""
+    values = GOLDEN_VALUE_CONSTANTS if values is None else values
     r = Record(e)
     r.put("I", 4096)
     # m_DeltaPose: root, look-at position and weight, four goals, two hands,
@@ -985,8 +991,9 @@ def muscle_clip_record(e):
     r.put("2f", 1.0, 2.0)
     r.put("i", 1)
     r.put("f", 5.0)
-    r.put("i", 1)
-    r.put("4I", 0xABCD1234, 7, 1, 2)
+    r.put("i", len(values))
+    for value in values:
+        r.put("4I", *value)
     r.put("6f", 0.5, 2.5, 0, 0, 0, 0)
     r.put("i", 134)
     r.put("134i", *[i % 4 - 1 for i in range(134)])
@@ -1015,10 +1022,22 @@ def put_pptr(r, instance_id):
     r.put("iq", instance_id, 0)
 
 
-def clip_record(e, compressed):
+def put_binding(r, path, attribute, class_id, custom_type=0):
+    r.put("II", path, attribute)
+    put_pptr(r, 0)
+    r.put("HBB", class_id, custom_type, 0)
+
+
+def clip_record(e, compressed, version=6, rebuilt_binding=False):
+    """Version 6 is the current layout; version 5 data stores no m_Legacy and
+    an animation type of 2 after the bounds. `rebuilt_binding` appends the
+    binding a type-tree read rebuilds from the muscle clip's one value
+    constant."""
     r = Record(e)
     r.string("GoldenClip")
-    r.put("BBB", 0, 1 if compressed else 0, 1)
+    if version >= 6:
+        r.put("B", 0)
+    r.put("BB", 1 if compressed else 0, 1)
     r.align()
     if compressed:
         r.put("i", 0)
@@ -1071,15 +1090,15 @@ def clip_record(e, compressed):
     put_pptr(r, 0)
     r.put("fi", 24.0, 2)
     r.put("6f", 0, 1, 0, 0.5, 1, 0.5)
+    if version == 5:
+        r.put("i", 2)
     r.out += muscle_clip_record(e)
     # Bindings: a rotation and a muscle; the reference mapping.
-    r.put("i", 2)
-    r.put("II", 0x1234ABCD, 2)
-    put_pptr(r, 0)
-    r.put("HBB", 4, 0, 0)
-    r.put("II", 0, 40)
-    put_pptr(r, 0)
-    r.put("HBB", 95, 8, 0)
+    r.put("i", 3 if rebuilt_binding else 2)
+    put_binding(r, 0x1234ABCD, 2, 4)
+    put_binding(r, 0, 40, 95, 8)
+    if rebuilt_binding:
+        put_binding(r, 0, GOLDEN_VALUE_CONSTANTS[0][0], 95)
     r.put("i", 1)
     put_pptr(r, 77)
     # Events.
@@ -1097,12 +1116,253 @@ def clip_record(e, compressed):
     return bytes(r.out)
 
 
+# Version 4 data: the compression flag under its former name
+# "m_UseCompression" and no other flag, no object-reference curves, no
+# animation type (so the clip loads as legacy) and no bindings, which a read
+# rebuilds from the muscle clip's value constants (the ten transform
+# constants of one path and a muscle). Two float curves on the animator
+# carry the former root-motion names; a third, on a light, keeps its name.
+# `upgraded` writes the current layout of the clip a read gives.
+GOLDEN_V4_PATH = 0x5EED0004
+GOLDEN_V4_MUSCLE = 0x0BADF00D
+TRANSFORM_KEYWORDS = ("PositionX", "PositionY", "PositionZ", "QuaternionX", "QuaternionY", "QuaternionZ", "QuaternionW",
+                      "ScaleX", "ScaleY", "ScaleZ")
+GOLDEN_V4_VALUES = [(GOLDEN_V4_PATH, zlib.crc32(k.encode()), 4, i) for i, k in enumerate(TRANSFORM_KEYWORDS)] + \
+    [(GOLDEN_V4_MUSCLE, 0xC0FFEE, 0, 0)]
+GOLDEN_V4_FLOATS = (("MotionT.x", "RootT.x", 95), ("MotionQ.w", "RootQ.w", 95), ("MotionT.x", "MotionT.x", 108))
+
+
+def clip_v4_record(e, upgraded):
+    r = Record(e)
+    r.string("GoldenClipV4")
+    r.put("BBB", 1, 1, 1) if upgraded else r.put("B", 1)
+    r.align()
+    r.put("i", 0)
+    r.put("i", 1)
+    r.string("hips/spine")
+    r.put("I", 1)
+    r.byte_array(b"")
+    r.put("B", 0)
+    r.align()
+    r.put("I", 1)
+    r.byte_array(bytes([0xFB, 0xF7, 0xDF, 0x7F]))
+    r.align()
+    r.float_vector((4, 0.0, 0.0, b"", 0))
+    r.put("ii", 8, 2)
+    r.put("i", 1)
+    r.put("i", 1)
+    r.put("f3f3f3f", 0.5, 1, 2, 3, 0, 0, 0, 0, 0, 0)
+    put_curve_modes(r)
+    r.string("hips")
+    r.put("i", 0)
+    r.put("i", len(GOLDEN_V4_FLOATS))
+    for index, (old, new, class_id) in enumerate(GOLDEN_V4_FLOATS):
+        r.put("i", 1)
+        r.put("4f", 0.0, 0.25 * index, 0, 0)
+        put_curve_modes(r)
+        r.string(new if upgraded else old)
+        r.string("" if class_id == 95 else "lamp")
+        r.put("i", class_id)
+        put_pptr(r, 0)
+    if upgraded:
+        r.put("i", 0)
+    r.put("fi", 30.0, 1)
+    r.put("6f", 0, 0.5, 0, 1, 0.5, 1)
+    r.out += muscle_clip_record(e, GOLDEN_V4_VALUES)
+    if upgraded:
+        r.put("i", 4)
+        for attribute in (1, 2, 3):
+            put_binding(r, GOLDEN_V4_PATH, attribute, 4)
+        put_binding(r, 0, GOLDEN_V4_MUSCLE, 95)
+        r.put("i", 0)
+    r.put("i", 1)
+    r.put("f", 0.5)
+    r.string("Step")
+    r.string("")
+    put_pptr(r, 0)
+    r.put("fii", 0.0, 0, 0)
+    return bytes(r.out)
+
+
+# The clip's type tree, one line per node as golden_controller_tree.txt, for
+# the current layout and for the version 4 and 5 data above.
+FLOW = 0x200000
+
+
+def cl_fixed(type_name, name, fields, version=1):
+    node = Node(type_name, name, -1, children=fields)
+    node.version = version
+    sizes = [child.byte_size for child in fields]
+    node.byte_size = sum(sizes) if all(size >= 0 for size in sizes) else -1
+    return node
+
+
+def cl_vec(type_name, name, components, flags=FLOW):
+    return ctl_flagged(cl_fixed(type_name, name, [ctl_f(c) for c in components]), flags)
+
+
+def cl_curve(name, value):
+    key = cl_fixed("Keyframe", "data", [ctl_f("time"), value("value"), value("inSlope"), value("outSlope")])
+    return cl_fixed("AnimationCurve", name, [ctl_vector("m_Curve", key), ctl_scalar("int", "m_PreInfinity"),
+                                             ctl_scalar("int", "m_PostInfinity")], version=2)
+
+
+def cl_quat(name):
+    return cl_vec("Quaternionf", name, "xyzw")
+
+
+def cl_vector3(name):
+    return cl_vec("Vector3f", name, "xyz")
+
+
+def cl_align(node):
+    node.flags |= ALIGN_AFTER
+    return node
+
+
+def cl_packed(name, fields):
+    return cl_fixed("PackedBitVector", name, fields)
+
+
+def cl_bytes():
+    vector = ctl_vector("m_Data", Node("UInt8", "data", 1))
+    cl_align(vector.children[0])
+    return vector
+
+
+def cl_compressed_curve():
+    u8 = lambda n: cl_align(Node("UInt8", n, 1))
+    return cl_fixed("CompressedAnimationCurve", "data", [
+        string_node("m_Path"),
+        cl_packed("m_Times", [ctl_u("m_NumItems"), cl_bytes(), u8("m_BitSize")]),
+        cl_packed("m_Values", [ctl_u("m_NumItems"), cl_bytes()]),
+        cl_packed("m_Slopes", [ctl_u("m_NumItems"), ctl_f("m_Range"), ctl_f("m_Start"), cl_bytes(), u8("m_BitSize")]),
+        ctl_scalar("int", "m_PreInfinity"), ctl_scalar("int", "m_PostInfinity")])
+
+
+def cl_float_fields():
+    return [string_node("attribute"), string_node("path"), ctl_scalar("int", "classID"), pptr_node("script", "MonoScript")]
+
+
+def cl_xform(name):
+    return cl_fixed("xform", name, [cl_fixed_float4("t"), cl_fixed_float4("q"), cl_fixed_float4("s")])
+
+
+def cl_fixed_float4(name):
+    return cl_fixed("float4", name, [ctl_f("x"), ctl_f("y"), ctl_f("z"), ctl_f("w")])
+
+
+def cl_static(name, element):
+    return Node("staticvector", name, -1, children=[array_node(element)])
+
+
+def cl_hand(name):
+    return cl_fixed("HandPose", name, [cl_xform("m_GrabX"), cl_static("m_DoFArray", ctl_f("data")), ctl_f("m_Override"),
+                                       ctl_f("m_CloseOpen"), ctl_f("m_InOut"), ctl_f("m_Grab")])
+
+
+def cl_muscle_clip():
+    goal = cl_fixed("HumanGoal", "data", [cl_xform("m_X"), ctl_f("m_WeightT"), ctl_f("m_WeightR"), cl_fixed_float4("m_HintT"),
+                                          ctl_f("m_HintWeightT")])
+    pose = cl_fixed("HumanPose", "m_DeltaPose", [cl_xform("m_RootX"), cl_fixed_float4("m_LookAtPosition"),
+                                                 cl_fixed_float4("m_LookAtWeight"), cl_static("m_GoalArray", goal),
+                                                 cl_hand("m_LeftHandPose"), cl_hand("m_RightHandPose"),
+                                                 cl_static("m_DoFArray", ctl_f("data"))])
+    value = cl_fixed("ValueConstant", "data", [ctl_u("m_ID"), ctl_u("m_TypeID"), ctl_u("m_Type"), ctl_u("m_Index")])
+    clip = cl_fixed("Clip", "data", [
+        cl_fixed("StreamedClip", "m_StreamedClip", [ctl_vector("data", ctl_u("data")), ctl_u("curveCount")]),
+        cl_fixed("DenseClip", "m_DenseClip", [ctl_scalar("int", "m_FrameCount"), ctl_u("m_CurveCount"), ctl_f("m_SampleRate"),
+                                              ctl_f("m_BeginTime"), ctl_vector("m_SampleArray", ctl_f("data"))]),
+        cl_fixed("ConstantClip", "m_ConstantClip", [ctl_vector("data", ctl_f("data"))]),
+        Node("OffsetPtr", "m_Binding", -1, children=[cl_fixed("ValueArrayConstant", "data",
+                                                              [ctl_vector("m_ValueArray", value)])])])
+    delta = cl_fixed("ValueDelta", "data", [ctl_f("m_Start"), ctl_f("m_Stop")])
+    fields = [pose, cl_xform("m_StartX"), cl_xform("m_LeftFootStartX"), cl_xform("m_RightFootStartX"),
+              cl_fixed_float4("m_AverageSpeed"), Node("OffsetPtr", "m_Clip", -1, children=[clip])]
+    fields += [ctl_f(n) for n in ("m_StartTime", "m_StopTime", "m_OrientationOffsetY", "m_Level", "m_CycleOffset",
+                                  "m_AverageAngularSpeed")]
+    fields += [cl_static("m_IndexArray", ctl_scalar("int", "data")), ctl_vector("m_ValueArrayDelta", delta)]
+    fields += [ctl_b(n) for n in ("m_Mirror", "m_LoopTime", "m_LoopBlend", "m_LoopBlendOrientation", "m_LoopBlendPositionY",
+                                  "m_LoopBlendPositionXZ", "m_KeepOriginalOrientation", "m_KeepOriginalPositionY",
+                                  "m_KeepOriginalPositionXZ", "m_HeightFromFeet")]
+    cl_align(fields[-1])
+    return cl_fixed("ClipMuscleConstant", "m_MuscleClip", fields, version=2)
+
+
+def cl_propagate(node):
+    for child in node.children:
+        cl_propagate(child)
+        if child.flags & (ALIGN_AFTER | CHILD_ALIGNS):
+            node.flags |= CHILD_ALIGNS
+
+
+def clip_tree(version=6):
+    hidden = lambda node: ctl_flagged(node, HIDE_IN_EDITOR)
+    not_animatable = 0x10
+    fields = [string_node("m_Name")]
+    if version >= 6:
+        fields.append(ctl_b("m_Legacy"))
+    fields.append(ctl_flagged(ctl_b("m_Compressed" if version >= 5 else "m_UseCompression"), not_animatable))
+    if version >= 5:
+        fields.append(ctl_flagged(ctl_b("m_UseHighQualityCurve"), not_animatable))
+    cl_align(fields[-1])
+    quaternion_curve = cl_fixed("QuaternionCurve", "data", [cl_curve("curve", cl_quat), string_node("path")])
+    vector3_curve = lambda: cl_fixed("Vector3Curve", "data", [cl_curve("curve", cl_vector3), string_node("path")])
+    float_curve = cl_fixed("FloatCurve", "data", [cl_curve("curve", ctl_f)] + cl_float_fields())
+    pptr_key = cl_fixed("PPtrKeyframe", "data", [ctl_f("time"), pptr_node("value")])
+    pptr_curve = cl_fixed("PPtrCurve", "data", [ctl_vector("curve", pptr_key)] + cl_float_fields())
+    fields += [hidden(ctl_vector("m_RotationCurves", quaternion_curve)),
+               hidden(ctl_vector("m_CompressedRotationCurves", cl_compressed_curve())),
+               hidden(ctl_vector("m_PositionCurves", vector3_curve())), hidden(ctl_vector("m_ScaleCurves", vector3_curve())),
+               hidden(ctl_vector("m_FloatCurves", float_curve))]
+    if version >= 5:
+        fields.append(hidden(ctl_vector("m_PPtrCurves", pptr_curve)))
+    bounds = cl_fixed("AABB", "m_Bounds", [cl_vector3("m_Center"), cl_vector3("m_Extent")])
+    fields += [ctl_f("m_SampleRate"), ctl_scalar("int", "m_WrapMode"), bounds]
+    if version == 5:
+        fields.append(ctl_scalar("int", "m_AnimationType"))
+    fields += [ctl_u("m_MuscleClipSize"), cl_muscle_clip()]
+    if version >= 5:
+        binding = cl_fixed("GenericBinding", "data", [ctl_u("path"), ctl_u("attribute"), pptr_node("script"),
+                                                      Node("UInt16", "classID", 2), Node("UInt8", "customType", 1),
+                                                      Node("UInt8", "isPPtrCurve", 1)])
+        fields.append(cl_fixed("AnimationClipBindingConstant", "m_ClipBindingConstant", [
+            ctl_vector("genericBindings", binding), ctl_vector("pptrCurveMapping", pptr_node("data"))]))
+    event = cl_fixed("AnimationEvent", "data", [ctl_f("time"), cl_align(string_node("functionName")),
+                                                cl_align(string_node("data")), pptr_node("objectReferenceParameter"),
+                                                ctl_f("floatParameter"), ctl_scalar("int", "intParameter"),
+                                                ctl_scalar("int", "messageOptions")])
+    fields.append(hidden(ctl_vector("m_Events", event)))
+    root = cl_fixed("AnimationClip", "Base", fields, version=version)
+    cl_propagate(root)
+    return root
+
+
+def clip_tree_text(version=6):
+    lines = []
+    for level, _, node in flatten(clip_tree(version)):
+        lines.append("%s%s %s %d 0x%x %d" % ("  " * level, node.type_name, node.name, node.version, node.flags, node.byte_size))
+    return "\n".join(lines) + "\n"
+
+
 def write_clip_goldens(folder):
     os.makedirs(folder, exist_ok=True)
     for suffix, e in (("le", "<"), ("be", ">")):
         for kind, compressed in (("plain", False), ("compressed", True)):
             with open(os.path.join(folder, "golden_clip_%s_%s.bin" % (kind, suffix)), "wb") as out:
                 out.write(clip_record(e, compressed))
+        records = {
+            "golden_clip_v5": clip_record(e, False, version=5),
+            "golden_clip_v5_upgraded": clip_record(e, False, rebuilt_binding=True),
+            "golden_clip_v4": clip_v4_record(e, False),
+            "golden_clip_v4_upgraded": clip_v4_record(e, True),
+        }
+        for name, data in records.items():
+            with open(os.path.join(folder, "%s_%s.bin" % (name, suffix)), "wb") as out:
+                out.write(data)
+    for name, version in (("golden_clip_tree.txt", 6), ("golden_clip_v5_tree.txt", 5), ("golden_clip_v4_tree.txt", 4)):
+        with open(os.path.join(folder, name), "w") as out:
+            out.write(clip_tree_text(version))
 
 
 def write_muscle_clip_goldens(folder):

@@ -1,8 +1,9 @@
 // The real batch player on the demo game's animation scene: its script builds
 // a humanoid and a generic avatar from the scene's rig at run time and reads
 // the avatar the builder stored beside it; every line carries what the
-// builder's own avatar gives (its left foot's axis reaching the ground), and
-// the player quits with status 0 on SIGTERM.
+// builder's own avatar gives (its left foot's axis reaching the ground); a
+// second script names the four clips stored with the scene; and the player
+// quits with status 0 on SIGTERM.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -61,6 +62,7 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
     // The bobbing cube's clip (one second in repeat, captured at 30 frames a
     // second) calls its event once per cycle: five cycles.
     const bool bobbed = WaitForLogLines(log, "DemoAnimationEvents OnBob 0.50 frame ", 5, 60.0);
+    const bool clips = WaitForLogLine(log, "DemoClips: ", 30.0);
     kill(pid, SIGTERM);
     EXPECT_EQ(0, WaitForExit(pid, 30.0));
     const std::string text = ReadText(log);
@@ -88,6 +90,10 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
         ++checked;
     }
     EXPECT_GE(checked, 4) << text;
+    // The four clips the builder stored with the scene, reached through the
+    // script's fields.
+    ASSERT_TRUE(clips) << text;
+    EXPECT_NE(std::string::npos, text.find("DemoClips: DemoBob, DemoBobCompressed, DemoWave, DemoHumanPose\n")) << text;
     const std::string lines[] = {
         std::string("DemoAvatar humanoid: isValid True, isHuman True, left foot axis length ") + kLeftFootLength + "\n",
         "DemoAvatar generic: isValid True, isHuman False\n",

@@ -17,6 +17,7 @@
 #include "Runtime/gaitrix/animation/MuscleClip.h"
 #include "Runtime/gaitrix/generic/Keywords.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
+#include "Testing/DescribedTypeTree.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
@@ -536,5 +537,104 @@ TEST_F(AnimationClipTransferTest, TheGoldenClipsReadAsExpectedAndAreWrittenAlike
         }
         EXPECT_TRUE(WriteClip(fromLittle, kNoTransferInstructionFlags) == little);
         EXPECT_TRUE(WriteClip<true>(fromBig, kNoTransferInstructionFlags) == big);
+    }
+}
+
+namespace
+{
+void ReadGoldenTree(const char* name, TypeTree& tree)
+{
+    const dynamic_array<UInt8> text = GoldenClip(name);
+    ASSERT_FALSE(text.empty()) << name;
+    ReadDescribedTypeTree(std::string(text.begin(), text.end()), tree);
+}
+} // namespace
+
+TEST_F(AnimationClipTransferTest, TheTypeTreeIsTheOneTheIndependentWriterDescribes)
+{
+    TypeTree tree;
+    GenerateObjectTree(FullClip(), tree);
+    std::string described;
+    DescribeTypeTree(tree.Root(), 0, described);
+    const dynamic_array<UInt8> expected = GoldenClip("golden_clip_tree.txt");
+    EXPECT_EQ(described, std::string(expected.begin(), expected.end()));
+}
+
+// Data of versions 4 and 5, and of the current version, read through the
+// trees that wrote them in both byte orders: the upgrades give the clip whose
+// current-layout bytes the independent writer wrote beside them.
+TEST_F(AnimationClipTransferTest, TheGoldenOlderVersionsReadThroughTheirTreesWithTheirUpgrades)
+{
+    AnimationClip::InitializeClass();
+    gaitrix::animation::InitializeMuscleClipTables();
+    const struct
+    {
+        const char *stem, *tree, *upgraded;
+    } cases[] = {
+        {"golden_clip_v4", "golden_clip_v4_tree.txt", "golden_clip_v4_upgraded"},
+        {"golden_clip_v5", "golden_clip_v5_tree.txt", "golden_clip_v5_upgraded"},
+        // The muscle clip's value constant gains a binding on any version.
+        {"golden_clip_plain", "golden_clip_tree.txt", "golden_clip_v5_upgraded"},
+    };
+    for (const auto& c : cases)
+    {
+        TypeTree tree;
+        ReadGoldenTree(c.tree, tree);
+        for (const bool big : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.stem) + (big ? " big" : " little"));
+            const char* suffix = big ? "_be.bin" : "_le.bin";
+            const dynamic_array<UInt8> bytes = GoldenClip((std::string(c.stem) + suffix).c_str());
+            ASSERT_FALSE(bytes.empty());
+            AnimationClip& clip = NewClip();
+            LogCapture log;
+            SafeReadObjectFromBytes(clip, tree, bytes, big ? kByteSwap : kNoTransferInstructionFlags);
+            EXPECT_TRUE(log.Errors().empty());
+            const dynamic_array<GenericBinding>& bindings = clip.m_ClipBindingConstant.genericBindings;
+            ASSERT_NE(clip.m_MuscleClip, nullptr);
+            if (std::strcmp(c.stem, "golden_clip_v4") == 0)
+            {
+                // No animation type: legacy; the former compression name; the
+                // root-motion names on the animator only.
+                EXPECT_TRUE(clip.m_Legacy);
+                EXPECT_TRUE(clip.m_Compressed);
+                EXPECT_TRUE(clip.m_UseHighQualityCurve);
+                ASSERT_EQ(clip.m_RotationCurves.size(), 1u);
+                EXPECT_NEAR(clip.m_RotationCurves[0].curve.GetKey(0).value.w, 1.0f, 1e-5f);
+                ASSERT_EQ(clip.m_FloatCurves.size(), 3u);
+                EXPECT_EQ(clip.m_FloatCurves[0].attribute, "RootT.x");
+                EXPECT_EQ(clip.m_FloatCurves[1].attribute, "RootQ.w");
+                EXPECT_EQ(clip.m_FloatCurves[2].attribute, "MotionT.x");
+                // Ten transform constants and a muscle: four bindings.
+                ASSERT_EQ(bindings.size(), 4u);
+                for (int i = 0; i < 3; ++i)
+                {
+                    EXPECT_EQ(bindings[i].path, 0x5EED0004u) << i;
+                    EXPECT_EQ(bindings[i].attribute, static_cast<UInt32>(i + 1)) << i;
+                    EXPECT_EQ(bindings[i].classID, CLASS_Transform) << i;
+                }
+                EXPECT_EQ(bindings[3].path, 0u);
+                EXPECT_EQ(bindings[3].attribute, 0x0BADF00Du);
+                EXPECT_EQ(bindings[3].classID, CLASS_Animator);
+                ASSERT_EQ(clip.m_Events.size(), 1u);
+                EXPECT_EQ(clip.m_Events[0].functionName, "Step");
+            }
+            else
+            {
+                // Animation type 2 (version 5) or the stored flag: not legacy.
+                EXPECT_FALSE(clip.m_Legacy);
+                EXPECT_FALSE(clip.m_Compressed);
+                ASSERT_EQ(clip.m_RotationCurves.size(), 1u);
+                EXPECT_EQ(clip.m_RotationCurves[0].curve.GetKeyCount(), 2);
+                ASSERT_EQ(clip.m_PPtrCurves.size(), 1u);
+                ASSERT_EQ(bindings.size(), 3u);
+                EXPECT_EQ(bindings[0].path, 0x1234ABCDu);
+                EXPECT_EQ(bindings[2].attribute, 0xABCD1234u);
+                EXPECT_EQ(bindings[2].classID, CLASS_Animator);
+                ASSERT_EQ(clip.m_Events.size(), 2u);
+            }
+            EXPECT_TRUE(WriteClip(clip, kNoTransferInstructionFlags) == GoldenClip((std::string(c.upgraded) + "_le.bin").c_str()));
+            EXPECT_TRUE(WriteClip<true>(clip, kNoTransferInstructionFlags) == GoldenClip((std::string(c.upgraded) + "_be.bin").c_str()));
+        }
     }
 }

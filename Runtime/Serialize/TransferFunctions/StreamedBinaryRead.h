@@ -96,6 +96,9 @@ public:
 
 private:
     template <class T> void ReadResourceImageArray(T& data);
+    // How much larger than its least stored size an element may be for an
+    // array of it to be sized at once from its checked count.
+    static constexpr size_t kMaxSizeOnceGrowth = 16;
 
     MemLabelId m_MemLabel;
     CachedReader m_Cache;
@@ -160,6 +163,14 @@ template <bool kSwap> template <class T> void StreamedBinaryRead<kSwap>::Transfe
             for (size_t i = 0; i < size; ++i)
                 Transfer(data[i], "data");
         }
+    }
+    else if (minBytes > 0 && sizeof(E) <= kMaxSizeOnceGrowth * minBytes)
+    {
+        // The count was checked against the bytes that remain, and the
+        // elements take at most a few times their stored bytes: size once.
+        SerializeContainer::Resize(data, size, m_MemLabel, false);
+        for (auto it = data.begin(); it != data.end() && !m_Cache.IsOutOfBounds(); ++it)
+            Transfer(*it, "data");
     }
     else
     {

@@ -147,6 +147,40 @@ TEST(DynamicArray, ResizeInitializedDoublesOnlyWhenAsked)
     }
 }
 
+// A trivially copyable element whose default constructor leaves a mark.
+struct MarkedKey
+{
+    static int made;
+    MarkedKey() : value(7.0f) { ++made; }
+    float value;
+};
+int MarkedKey::made = 0;
+
+TEST(DynamicArray, ResizeForOverwriteConstructsOnlyWhatIsNotTriviallyCopyable)
+{
+    MarkedKey::made = 0;
+    dynamic_array<MarkedKey> keys;
+    keys.resize_uninitialized(2);
+    EXPECT_EQ(MarkedKey::made, 2);
+    keys.resize_for_overwrite(60);
+    EXPECT_EQ(MarkedKey::made, 2);
+    EXPECT_EQ(keys.size(), 60u);
+    EXPECT_EQ(keys.capacity(), 60u);
+    EXPECT_EQ(keys[1].value, 7.0f);
+    keys.resize_for_overwrite(3);
+    EXPECT_EQ(keys.size(), 3u);
+
+    Tracked::live = 0;
+    {
+        dynamic_array<Tracked> tracked;
+        tracked.resize_for_overwrite(5);
+        EXPECT_EQ(Tracked::live, 5);
+        tracked.resize_for_overwrite(1);
+        EXPECT_EQ(Tracked::live, 1);
+    }
+    EXPECT_EQ(Tracked::live, 0);
+}
+
 TEST(DynamicArray, ValuesFromTheArrayItselfSurviveGrowth)
 {
     dynamic_array<int> a;
