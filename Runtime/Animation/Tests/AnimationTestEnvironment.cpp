@@ -22,6 +22,8 @@ void RegisterAnimationTestClasses()
     RegisterObjectModelClasses();
     RegisterClass_AnimationClip();
     RegisterClass_Motion();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
     RegisterClass_TimeManager();
     RegisterClass_Mesh();
     RegisterClass_Shader();
