@@ -27,7 +27,6 @@
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
     X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
-    X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
     X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
     X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \

@@ -24,6 +24,7 @@ void RegisterAnimationTestClasses()
     RegisterClass_Motion();
     RegisterClass_RuntimeAnimatorController();
     RegisterClass_AnimatorController();
+    RegisterClass_AnimatorOverrideController();
     RegisterClass_TimeManager();
     RegisterClass_Mesh();
     RegisterClass_Shader();

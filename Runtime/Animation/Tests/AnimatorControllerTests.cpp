@@ -29,54 +29,6 @@ using gaitrix::animation::ControllerConstant;
 
 namespace
 {
-// A player of controllers, as an animator is: counts the changes it hears of.
-const int kControllerUserClassID = 17;
-
-class ControllerUser : public NamedObject
-{
-public:
-    ControllerUser(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), node(this) {}
-    int GetClassIDVirtualInternal() const override { return kControllerUserClassID; }
-    static int GetClassIDStatic() { return kControllerUserClassID; }
-    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(ControllerUser, label)(label, mode); }
-    static void OnDidModify(void* receiver, int, MessageData&) { ++static_cast<ControllerUser*>(receiver)->changes; }
-
-    UserListNode node;
-    int changes = 0;
-};
-
-// The controller's stored layout, written from parts a test chooses (the
-// table of names as a list, so that it can hold an identifier twice).
-struct ControllerImage
-{
-    OrvikStr name = "Locomotion";
-    ControllerConstant* controller = nullptr;
-    UInt32 controllerSize = 0;
-    gaitrix::memory::ChainedAllocator* chain = nullptr;
-    std::vector<std::pair<UInt32, OrvikStr>> tos;
-    dynamic_array<PPtr<AnimationClip>> clips{kMemTempAlloc};
-    std::vector<std::pair<StateKey, StateRange>> ranges;
-    dynamic_array<UInt32> indices{kMemTempAlloc};
-    dynamic_array<PPtr<ZeruVizorozud>> behaviours{kMemTempAlloc};
-    bool multiThreaded = true;
-
-    static const char* GetTypeString() { return "AnimatorController"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(5);
-        transfer.Transfer(name, "m_Name");
-        transfer.SetUserData(static_cast<gaitrix::memory::Allocator*>(chain));
-        gaitrix::TransferBlobSerialize(controller, "m_Controller", controllerSize, "m_ControllerSize", transfer);
-        transfer.Transfer(tos, "m_TOS");
-        transfer.Transfer(clips, "m_AnimationClips");
-        transfer.Transfer(ranges, "m_StateMachineBehaviourRanges");
-        transfer.Transfer(indices, "m_StateMachineBehaviourIndices");
-        transfer.Transfer(behaviours, "m_StateMachineBehaviours");
-        transfer.Align();
-        transfer.Transfer(multiThreaded, "m_MultiThreadedStateMachine");
-    }
-};
-
 // A version-4 controller: the behaviours as records, no description and no
 // multi-threading flag.
 struct OlderControllerImage
@@ -151,13 +103,7 @@ protected:
         FillClip(*clip, curves);
         return clip;
     }
-    // The image written and read into the controller.
-    void Load(ControllerImage& image)
-    {
-        image.chain = &builder.chain;
-        dynamic_array<UInt8> bytes = WriteToBytes(image);
-        ReadObjectFromBytes(*controller, bytes);
-    }
+    void Load(ControllerImage& image) { LoadController(*controller, image, builder); }
     ControllerImage ImageWithConstant()
     {
         ControllerImage image;

@@ -1,21 +1,31 @@
-// Clips and controller constants made in memory for the controller tests:
-// a clip whose curves are described binding by binding (varying ones, then
-// constant ones with their values), and a controller constant of some layers
+// Clips and controllers made in memory for the controller tests: a clip
+// whose curves are described binding by binding (varying ones, then
+// constant ones with their values), a user counting the controller changes
+// it hears of, the controller asset's stored layout written from chosen
+// parts, and a controller constant of some layers
 // (each with an optional skeleton mask, no state machine) and float
 // parameters.
 #pragma once
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Testing/TransferTestSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/gaitrix/animation/Clip.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
+#include "Runtime/gaitrix/generic/BlobTransfer.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
 
@@ -154,4 +164,75 @@ struct ControllerBuilder
         return gaitrix::animation::CreateControllerConstant(UInt32(layers.size()), layers.data(), 0, nullptr, values, defaults, chain);
     }
 };
+// A player of controllers, as an animator is: counts the changes it hears of.
+inline constexpr int kControllerUserClassID = 17;
+
+class ControllerUser : public NamedObject
+{
+public:
+    ControllerUser(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), node(this) {}
+    int GetClassIDVirtualInternal() const override { return kControllerUserClassID; }
+    static int GetClassIDStatic() { return kControllerUserClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(ControllerUser, label)(label, mode); }
+    static void OnDidModify(void* receiver, int, MessageData&) { ++static_cast<ControllerUser*>(receiver)->changes; }
+
+    UserListNode node;
+    int changes = 0;
+};
+
+// The controller's stored layout, written from parts a test chooses (the
+// table of names as a list, so that it can hold an identifier twice).
+struct ControllerImage
+{
+    OrvikStr name = "Locomotion";
+    gaitrix::animation::ControllerConstant* controller = nullptr;
+    UInt32 controllerSize = 0;
+    gaitrix::memory::ChainedAllocator* chain = nullptr;
+    std::vector<std::pair<UInt32, OrvikStr>> tos;
+    dynamic_array<PPtr<AnimationClip>> clips{kMemTempAlloc};
+    std::vector<std::pair<StateKey, StateRange>> ranges;
+    dynamic_array<UInt32> indices{kMemTempAlloc};
+    dynamic_array<PPtr<ZeruVizorozud>> behaviours{kMemTempAlloc};
+    bool multiThreaded = true;
+
+    static const char* GetTypeString() { return "AnimatorController"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(5);
+        transfer.Transfer(name, "m_Name");
+        transfer.SetUserData(static_cast<gaitrix::memory::Allocator*>(chain));
+        gaitrix::TransferBlobSerialize(controller, "m_Controller", controllerSize, "m_ControllerSize", transfer);
+        transfer.Transfer(tos, "m_TOS");
+        transfer.Transfer(clips, "m_AnimationClips");
+        transfer.Transfer(ranges, "m_StateMachineBehaviourRanges");
+        transfer.Transfer(indices, "m_StateMachineBehaviourIndices");
+        transfer.Transfer(behaviours, "m_StateMachineBehaviours");
+        transfer.Align();
+        transfer.Transfer(multiThreaded, "m_MultiThreadedStateMachine");
+    }
+};
+
+inline void RegisterControllerUser()
+{
+    if (Object::ClassIDToRTTI(kControllerUserClassID) == nullptr)
+        Object::RegisterClass(kControllerUserClassID, CLASS_NamedObject, "ControllerUser", sizeof(ControllerUser), ControllerUser::PRODUCE,
+                              false, false);
+    if (Orvik::GameObject::GetMessageHandlerPtr() == nullptr)
+        Orvik::GameObject::InitializeMessageIdentifiers();
+    Orvik::GameObject::RegisterMessageHandler(kControllerUserClassID, kDidModifyAnimatorController, ControllerUser::OnDidModify, 0);
+    // The controllers' handlers again, now that the messages have
+    // identifiers.
+    AnimatorController::InitializeClass();
+    AnimatorOverrideController::InitializeClass();
+    Orvik::GameObject::InitializeMessageHandlers();
+}
+
+// The image written and read into the controller.
+inline void LoadController(AnimatorController& controller, ControllerImage& image, ControllerBuilder& builder)
+{
+    image.chain = &builder.chain;
+    dynamic_array<UInt8> bytes = WriteToBytes(image);
+    ReadObjectFromBytes(controller, bytes);
+}
+
 } // namespace controllerfixtures
