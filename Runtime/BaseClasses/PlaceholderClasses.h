@@ -10,7 +10,6 @@
 
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \

@@ -25,6 +25,8 @@ void RegisterAnimationTestClasses()
     RegisterClass_RuntimeAnimatorController();
     RegisterClass_AnimatorController();
     RegisterClass_AnimatorOverrideController();
+    RegisterClass_Animator();
+    RegisterClass_Avatar();
     RegisterClass_TimeManager();
     RegisterClass_Mesh();
     RegisterClass_Shader();
