@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationSetBindings.h"
-#include "Runtime/Animation/Tests/ControllerFixtures.h"
+#include "Testing/ControllerFixtures.h"
 #include "Runtime/gaitrix/animation/AnimationSet.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/gaitrix/generic/Keywords.h"

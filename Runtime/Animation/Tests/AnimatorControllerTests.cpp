@@ -1,6 +1,6 @@
 // The controller asset and what every controller shares: the controller
-// parameter's checked accessors and its change messages, the clip links,
-// the clip record's managed form, and the asset's stored form (the constant,
+// parameter's checked accessors, change messages and managed form, the clip
+// links, and the asset's stored form (the constant,
 // the table of names, clips, behaviours and their description, older
 // layouts), its waking, its messages and its clean-up, with the stored data
 // it refuses.
@@ -14,7 +14,7 @@
 
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorController.h"
-#include "Runtime/Animation/Tests/ControllerFixtures.h"
+#include "Testing/ControllerFixtures.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
@@ -233,17 +233,33 @@ TEST_F(AnimatorControllerTest, RegisteringClipsLinksEachLoadableListingOnce)
     EXPECT_EQ(2u, clip->GetObjectUsers().GetSize());
 }
 
-TEST_F(AnimatorControllerTest, ClipInfoOfADestroyedClipHasNoClip)
+TEST_F(AnimatorControllerTest, ParameterManagedFormCarriesTheFieldsBothWaysButNotTheController)
 {
-    AnimationClip* clip = Clip({});
-    AnimatorClipInfo info{clip->GetInstanceID(), 0.75f};
-    MonoAnimatorClipInfo mono;
-    AnimatorClipInfoToMono(info, mono);
-    EXPECT_EQ(clip->GetInstanceID(), mono.clipInstanceID);
-    DestroySingleObject(clip);
-    AnimatorClipInfoToMono(info, mono);
-    EXPECT_EQ(0, mono.clipInstanceID);
-    EXPECT_EQ(0.75f, mono.weight);
+    AnimatorControllerParameter parameter;
+    parameter.m_Name = "Gesch\xc3\xa4"
+                       "ft";
+    parameter.m_Type = AnimatorControllerParameterTypeInt;
+    parameter.m_DefaultFloat = 1.25f;
+    parameter.m_DefaultInt = -4;
+    parameter.m_DefaultBool = true;
+    MonoAnimatorControllerParameter mono;
+    AnimatorControllerParameterToMono(parameter, mono);
+    ASSERT_NE(nullptr, mono.name);
+    EXPECT_EQ(AnimatorControllerParameterTypeInt, mono.type);
+
+    AnimatorControllerParameter back;
+    back.SetController(controller);
+    mono.defaultInt = 12;
+    AnimatorControllerParameterToCpp(mono, back);
+    EXPECT_EQ("Gesch\xc3\xa4"
+              "ft",
+              back.m_Name);
+    EXPECT_EQ(AnimatorControllerParameterTypeInt, back.m_Type);
+    EXPECT_EQ(1.25f, back.m_DefaultFloat);
+    EXPECT_EQ(12, back.m_DefaultInt);
+    EXPECT_TRUE(back.m_DefaultBool);
+    EXPECT_EQ(controller, back.GetController());
+    EXPECT_EQ(0, user->changes) << "no controller is told";
 }
 
 // The asset -------------------------------------------------------------------------------

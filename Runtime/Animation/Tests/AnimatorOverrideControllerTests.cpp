@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimatorOverrideController.h"
-#include "Runtime/Animation/Tests/ControllerFixtures.h"
+#include "Testing/ControllerFixtures.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/Tests/ControllerFixtures.h"
+#include "Testing/ControllerFixtures.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/generic/BlobTransfer.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
