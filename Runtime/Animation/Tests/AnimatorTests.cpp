@@ -331,6 +331,24 @@ TEST_F(AvatarMemoryTest, CopiesIntoOneBlockThatCanBeMovedBytewise)
     EXPECT_GT(fourSize, size);
 }
 
+TEST_F(AvatarMemoryTest, TheBlockHoldsTheBytesTheBlobWriterLaysOut)
+{
+    for (UInt32 layers : {1u, 3u})
+    {
+        AvatarMemory* memory = MakeMemory(layers, 3.0f);
+        BlobWrite::container_type blob(kMemTempAlloc);
+        BlobWrite writer(blob, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
+        writer.SetReduceCopy(false);
+        writer.Transfer(*memory, "Base");
+        CountingAllocator counting;
+        size_t size = 0;
+        AvatarMemory* copy = gaitrix::CopyBlob(*memory, counting, size);
+        ASSERT_EQ(blob.size(), size);
+        EXPECT_EQ(0, memcmp(blob.data(), copy, size)) << layers << " layers";
+        gaitrix::animation::DestroyAvatarMemory(copy, counting);
+    }
+}
+
 TEST_F(AvatarMemoryTest, WithoutControllerMemoryOrAllocatorMemory)
 {
     AvatarMemory alone;

@@ -435,6 +435,12 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant* control
                                                memory::Allocator& allocator);
 void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& allocator);
 } // namespace animation
+
+// An animator's memory as one relocatable block, laid out as the generic
+// copy lays it (the same bytes), written straight into the allocator's
+// block: a size pass, then one zero-filled block and the fields.
+template <>
+animation::AvatarMemory* CopyBlob<animation::AvatarMemory>(animation::AvatarMemory& source, memory::Allocator& allocator, size_t& size);
 } // namespace gaitrix
 
 namespace OrvikEngine
