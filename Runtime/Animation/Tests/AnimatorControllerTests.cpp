@@ -304,6 +304,30 @@ TEST_F(AnimatorControllerTest, ReadsItsStoredFormAndWakesOnce)
     EXPECT_EQ(1u, walk->GetObjectUsers().GetSize());
 }
 
+TEST_F(AnimatorControllerTest, ReadsDataOfTheOtherByteOrder)
+{
+    ControllerImage image = ImageWithConstant();
+    image.chain = &builder.chain;
+    PPtr<AnimationClip> clip;
+    clip.SetInstanceID(77);
+    image.clips.push_back(clip);
+    image.tos = {{0x01020304u, "Base Layer"}};
+    image.ranges = {{StateKey{0x0A0B0C0Du, 2}, StateRange{0, 1}}};
+    image.indices.push_back(0);
+    image.multiThreaded = false;
+    ReadObjectFromBytes<true>(*controller, WriteToBytes<true>(image));
+    ASSERT_NE(nullptr, controller->GetAsset());
+    EXPECT_EQ(1u, controller->GetAsset()->m_LayerCount);
+    EXPECT_EQ("Base Layer", controller->StringFromID(0x01020304u));
+    ASSERT_EQ(1u, controller->GetAnimationClips().size());
+    EXPECT_EQ(77, controller->GetAnimationClips()[0].GetInstanceID());
+    const StateMachineBehaviourVectorDescription& description = *controller->GetStateMachineBehaviourVectorDescription();
+    ASSERT_EQ(1u, description.m_StateMachineBehaviourRanges.size());
+    EXPECT_EQ(0x0A0B0C0Du, description.m_StateMachineBehaviourRanges.begin()->first.m_StateID);
+    EXPECT_EQ(2, description.m_StateMachineBehaviourRanges.begin()->first.m_LayerIndex);
+    EXPECT_FALSE(controller->HasMultiThreadedStateMachine());
+}
+
 TEST_F(AnimatorControllerTest, WithoutAConstantWakingBuildsNothing)
 {
     controller->AwakeFromLoad(kDefaultAwakeFromLoad);

@@ -281,4 +281,17 @@ TEST_F(AnimatorOverrideControllerTest, StoredFormAndAStoredLoopOfBases)
     EXPECT_EQ(1u, overrides->GetObjectUsers().GetSize());
     EXPECT_EQ(0u, second->GetObjectUsers().GetSize());
 }
+TEST_F(AnimatorOverrideControllerTest, TheOtherByteOrderReadsWhatItWrites)
+{
+    UseBase();
+    overrides->SetClip("A", PPtr<AnimationClip>(x));
+    overrides->SetClip("B", PPtr<AnimationClip>());
+    AnimatorOverrideController* read = Make<AnimatorOverrideController>();
+    ReadObjectFromBytes<true>(*read, WriteObjectToBytes<true>(*overrides));
+    EXPECT_EQ(ID(base), read->GetAnimatorController().GetInstanceID());
+    ASSERT_EQ(2u, read->GetPairs().size());
+    EXPECT_EQ(ID(a), ID(read->GetPairs()[0].m_OriginalClip));
+    EXPECT_EQ(ID(x), ID(read->GetPairs()[0].m_OverrideClip));
+    EXPECT_EQ(0, ID(read->GetPairs()[1].m_OverrideClip));
+}
 } // namespace

@@ -123,6 +123,25 @@ TEST_F(AnimatorTest, ANewAnimatorsFieldsAndWhatResetRestores)
     EXPECT_FALSE(animator->GetAllowConstantClipSamplingOptimization());
 }
 
+TEST_F(AnimatorTest, TheOtherByteOrderReadsWhatItWrites)
+{
+    Animator* animator = Make<Animator>();
+    Avatar* avatar = Make<Avatar>();
+    animator->SetAvatar(PPtr<Avatar>(avatar));
+    animator->SetCullingMode(2);
+    animator->SetUpdateMode(1);
+    animator->SetLinearVelocityBlending(true);
+    const dynamic_array<UInt8> swapped = WriteObjectToBytes<true>(*animator);
+    EXPECT_NE(WriteObjectToBytes<false>(*animator), swapped);
+    Animator* read = Make<Animator>();
+    ReadObjectFromBytes<true>(*read, swapped);
+    EXPECT_EQ(avatar, read->GetAvatar());
+    EXPECT_EQ(2, read->GetCullingMode());
+    EXPECT_EQ(1, read->GetUpdateMode());
+    EXPECT_TRUE(read->GetLinearVelocityBlending());
+    EXPECT_TRUE(read->GetHasTransformHierarchy());
+}
+
 TEST_F(AnimatorTest, TypeTreeHasVersionThreeAndTheListedFlags)
 {
     Animator* animator = Make<Animator>();
