@@ -22,6 +22,8 @@
 #include "Runtime/gaitrix/animation/BlendTree.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 using namespace controllerfixtures;
@@ -63,6 +65,15 @@ public:
     }
     std::vector<int> seen;
 };
+
+// A record of golden_writer.py --controllers, the independent writer.
+dynamic_array<UInt8> GoldenControllerRecord(const char* name)
+{
+    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
 
 class AnimatorControllerTest : public ::testing::Test
 {
@@ -326,6 +337,37 @@ TEST_F(AnimatorControllerTest, ReadsDataOfTheOtherByteOrder)
     EXPECT_EQ(0x0A0B0C0Du, description.m_StateMachineBehaviourRanges.begin()->first.m_StateID);
     EXPECT_EQ(2, description.m_StateMachineBehaviourRanges.begin()->first.m_LayerIndex);
     EXPECT_FALSE(controller->HasMultiThreadedStateMachine());
+}
+
+TEST_F(AnimatorControllerTest, TheIndependentWritersControllerReadsInBothOrdersAndWritesBackItsBytes)
+{
+    const dynamic_array<UInt8> little = GoldenControllerRecord("golden_animator_controller_le.bin");
+    ASSERT_FALSE(little.empty());
+    for (bool swapped : {false, true})
+    {
+        SCOPED_TRACE(swapped);
+        AnimatorController* read = Make<AnimatorController>();
+        if (swapped)
+            ReadObjectFromBytes<true>(*read, GoldenControllerRecord("golden_animator_controller_be.bin"));
+        else
+            ReadObjectFromBytes(*read, little);
+        EXPECT_STREQ("Golden", read->GetName());
+        EXPECT_EQ(2048u, read->GetControllerSize());
+        ASSERT_NE(nullptr, read->GetAsset());
+        EXPECT_EQ(2u, read->GetAsset()->m_LayerCount);
+        EXPECT_EQ("Idle", read->StringFromID(0x8001));
+        EXPECT_EQ("Speed", read->StringFromID(0x5151));
+        ASSERT_EQ(2u, read->GetAnimationClips().size());
+        EXPECT_EQ(32, read->GetAnimationClips()[1].GetInstanceID());
+        ASSERT_EQ(1u, read->GetBehaviours().size());
+        EXPECT_EQ(41, read->GetBehaviours()[0].GetInstanceID());
+        const StateMachineBehaviourVectorDescription& description = *read->GetStateMachineBehaviourVectorDescription();
+        ASSERT_EQ(1u, description.m_StateMachineBehaviourRanges.size());
+        EXPECT_EQ(0x8003u, description.m_StateMachineBehaviourRanges.begin()->first.m_StateID);
+        EXPECT_EQ(1u, description.m_StateMachineBehaviourRanges.begin()->second.m_Count);
+        EXPECT_FALSE(read->HasMultiThreadedStateMachine());
+        EXPECT_EQ(little, WriteObjectToBytes(*read));
+    }
 }
 
 TEST_F(AnimatorControllerTest, WithoutAConstantWakingBuildsNothing)

@@ -10,12 +10,23 @@
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Testing/ControllerFixtures.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 using namespace controllerfixtures;
 
 namespace
 {
+// A record of golden_writer.py --controllers, the independent writer.
+dynamic_array<UInt8> GoldenOverrideRecord(const char* name)
+{
+    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
+
 class AnimatorOverrideControllerTest : public ::testing::Test
 {
 protected:
@@ -281,6 +292,30 @@ TEST_F(AnimatorOverrideControllerTest, StoredFormAndAStoredLoopOfBases)
     EXPECT_EQ(1u, overrides->GetObjectUsers().GetSize());
     EXPECT_EQ(0u, second->GetObjectUsers().GetSize());
 }
+TEST_F(AnimatorOverrideControllerTest, TheIndependentWritersOverrideReadsInBothOrdersAndWritesBackItsBytes)
+{
+    for (const char* name : {"golden_override_controller_le.bin", "golden_override_controller_be.bin"})
+    {
+        SCOPED_TRACE(name);
+        const bool swapped = std::string(name).find("_be") != std::string::npos;
+        const dynamic_array<UInt8> golden = GoldenOverrideRecord(name);
+        ASSERT_FALSE(golden.empty());
+        AnimatorOverrideController* read = Make<AnimatorOverrideController>();
+        if (swapped)
+            ReadObjectFromBytes<true>(*read, golden);
+        else
+            ReadObjectFromBytes(*read, golden);
+        EXPECT_STREQ("Variant", read->GetName());
+        EXPECT_EQ(51, read->GetAnimatorController().GetInstanceID());
+        ASSERT_EQ(2u, read->GetPairs().size());
+        EXPECT_EQ(31, ID(read->GetPairs()[0].m_OriginalClip));
+        EXPECT_EQ(33, ID(read->GetPairs()[0].m_OverrideClip));
+        EXPECT_EQ(32, ID(read->GetPairs()[1].m_OriginalClip));
+        EXPECT_EQ(0, ID(read->GetPairs()[1].m_OverrideClip));
+        EXPECT_EQ(golden, swapped ? WriteObjectToBytes<true>(*read) : WriteObjectToBytes(*read));
+    }
+}
+
 TEST_F(AnimatorOverrideControllerTest, TheOtherByteOrderReadsWhatItWrites)
 {
     UseBase();

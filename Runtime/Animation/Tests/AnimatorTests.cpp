@@ -15,6 +15,8 @@
 #include "Runtime/gaitrix/generic/BlobTransfer.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 #include "Testing/HumanRig.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 using gaitrix::animation::AvatarMemory;
@@ -45,6 +47,15 @@ struct OlderAnimatorImage
         transfer.Align();
     }
 };
+
+// A record of golden_writer.py --controllers, the independent writer.
+dynamic_array<UInt8> GoldenAnimatorRecord(const char* name)
+{
+    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
 
 class AnimatorTest : public ::testing::Test
 {
@@ -140,6 +151,29 @@ TEST_F(AnimatorTest, TheOtherByteOrderReadsWhatItWrites)
     EXPECT_EQ(1, read->GetUpdateMode());
     EXPECT_TRUE(read->GetLinearVelocityBlending());
     EXPECT_TRUE(read->GetHasTransformHierarchy());
+}
+
+TEST_F(AnimatorTest, TheIndependentWritersAnimatorReadsInBothOrdersAndWritesBackItsBytes)
+{
+    for (const char* name : {"golden_animator_le.bin", "golden_animator_be.bin"})
+    {
+        SCOPED_TRACE(name);
+        const bool swapped = std::string(name).find("_be") != std::string::npos;
+        const dynamic_array<UInt8> golden = GoldenAnimatorRecord(name);
+        ASSERT_FALSE(golden.empty());
+        Animator* read = Make<Animator>();
+        if (swapped)
+            ReadObjectFromBytes<true>(*read, golden);
+        else
+            ReadObjectFromBytes(*read, golden);
+        EXPECT_EQ(1, read->GetCullingMode());
+        EXPECT_EQ(2, read->GetUpdateMode());
+        EXPECT_TRUE(read->GetApplyRootMotion());
+        EXPECT_FALSE(read->GetLinearVelocityBlending());
+        EXPECT_TRUE(read->GetHasTransformHierarchy());
+        EXPECT_FALSE(read->GetAllowConstantClipSamplingOptimization());
+        EXPECT_EQ(golden, swapped ? WriteObjectToBytes<true>(*read) : WriteObjectToBytes(*read));
+    }
 }
 
 TEST_F(AnimatorTest, TypeTreeHasVersionThreeAndTheListedFlags)
