@@ -7,7 +7,9 @@
 // Also two UI scenes (ui_canvases, ui_canvases_hostile: canvases of every
 // mode, nested and override-sorted canvases, groups, renderers, a mask), and
 // a particle scene (particle_modules: systems with the motion and look
-// modules in every curve and gradient state, two wind zones).
+// modules in every curve and gradient state, two wind zones), and a
+// character (animator_controllers: an animator playing an override of a
+// controller over two clips, all in the level).
 // Usage: make_seeds_scene <scene corpus folder>
 #include <cmath>
 #include <cstdio>
@@ -16,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzControllerRecord.h"
 #include "Fuzz/FuzzParticleModuleSeed.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/Animation/GaitrixClipBuilder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -328,6 +332,75 @@ bool WriteParticleModulesSeed(const std::string& path)
         DestroyObjectHighLevel(go, true);
     return written;
 }
+// A clip moving "Hips" (and turning it in the second), its muscle clip made
+// by the clip builder.
+AnimationClip& SeedClip(const char* name, bool turn)
+{
+    AnimationClip& clip = *static_cast<AnimationClip*>(Object::Produce(CLASS_AnimationClip, 0, kMemBaseObject, kCreateRegistered));
+    clip.SetName(name);
+    AnimationCurveTpl<Vector3f> moving;
+    moving.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(0, 0, 0)));
+    moving.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(0, 0, 1)));
+    // The builder keeps the curves until it is prepared.
+    AnimationCurveTpl<Quaternionf> turning;
+    GaitrixClipBuilder builder;
+    AddPositionCurveToClipBuilder(moving, "Hips", builder, false);
+    if (turn)
+    {
+        turning.AddKey(KeyframeTpl<Quaternionf>(0, Quaternionf(0, 0, 0, 1)));
+        turning.AddKey(KeyframeTpl<Quaternionf>(1, Quaternionf(0, 0.6f, 0, 0.8f)));
+        AddRotationCurveToClipBuilder(turning, "Hips", builder, false);
+    }
+    PrepareClipBuilder(builder);
+    AnimationClipSettings settings;
+    settings.m_StopTime = 1;
+    clip.m_MuscleClip = BuildMuscleClip(builder, settings, false, clip.m_ClipBindingConstant, clip.m_Allocator);
+    clip.m_MuscleClipSize = static_cast<UInt32>(clip.m_Allocator.GetUsableBytes());
+    return clip;
+}
+
+bool WriteAnimatorSeed(const std::string& path)
+{
+    using namespace controllerfixtures;
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    AnimationClip& walk = SeedClip("Walk", false);
+    AnimationClip& turn = SeedClip("Turn", true);
+    AnimatorController& controller =
+        *static_cast<AnimatorController*>(Object::Produce(CLASS_AnimatorController, 0, kMemBaseObject, kCreateRegistered));
+    ControllerBuilder builder;
+    ControllerImage image;
+    image.name = "Locomotion";
+    image.controller = builder.Build({0x51u}, {{}, {{0, 1.0f}}});
+    image.clips.push_back(PPtr<AnimationClip>(&walk));
+    image.clips.push_back(PPtr<AnimationClip>(&turn));
+    LoadController(controller, image, builder);
+    AnimatorOverrideController& overrides =
+        *static_cast<AnimatorOverrideController*>(Object::Produce(CLASS_AnimatorOverrideController, 0, kMemBaseObject, kCreateRegistered));
+    overrides.SetName("Variant");
+    overrides.SetAnimatorController(PPtr<RuntimeAnimatorController>(&controller));
+    overrides.SetClip("Walk", PPtr<AnimationClip>(&turn));
+    Orvik::GameObject& go = CreateGameObject("Character", "Transform", "Animator", nullptr);
+    Orvik::GameObject& hips = CreateGameObject("Hips", "Transform", nullptr);
+    hips.GetTransform().SetParent(&go.GetTransform(), kKeepLocalValues);
+    go.QueryComponent<Animator>()->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(&overrides));
+    SInt64 next = 1;
+    for (Orvik::GameObject* object : {&go, &hips})
+    {
+        writer.AddObject(next++, *object);
+        for (int i = 0; i < object->GetComponentCount(); ++i)
+            writer.AddObject(next++, object->GetComponentAtIndex(i));
+    }
+    for (Object* asset : std::initializer_list<Object*>{&walk, &turn, &controller, &overrides})
+        writer.AddObject(next++, *asset);
+    std::string error;
+    const bool written = writer.WriteToFile(path, &error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    DestroyObjectHighLevel(&go, true);
+    for (Object* asset : std::initializer_list<Object*>{&overrides, &controller, &turn, &walk})
+        DestroySingleObject(asset);
+    return written;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -337,7 +410,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_seeds_scene <scene corpus folder>\n");
         return 2;
     }
-    InitializeFuzzEngine(kFuzzWithClasses);
+    // The engine's classes with the animation module's, and the converters.
+    InitializeFuzzEngine(kFuzzRuntimeOnly);
+    RegisterAllClasses();
+    ClassRegistrationContext context;
+    RegisterModuleClasses_Animation(context);
+    Object::InitializeAllClasses();
+    InitializeModule_Animation();
+    InitializeStdConverters();
     static GfxDeviceNull device;
     SetGfxDevice(&device);
     SetRealGfxDevice(&device);
@@ -347,5 +427,6 @@ int main(int argc, char** argv)
     ok &= WriteUISeed(std::string(argv[1]) + "/ui_canvases", false);
     ok &= WriteUISeed(std::string(argv[1]) + "/ui_canvases_hostile", true);
     ok &= WriteParticleModulesSeed(std::string(argv[1]) + "/particle_modules");
+    ok &= WriteAnimatorSeed(std::string(argv[1]) + "/animator_controllers");
     return ok ? 0 : 1;
 }
