@@ -1,15 +1,21 @@
-// Fuzzes the controller constant's readers and its load check: a stored
-// controller read by the reader the first byte picks (streamed in either byte
-// order, or by name against the record's type tree in either order) into the
-// owner's chained allocator, then the check; a constant that passes it is
-// walked along every index the state machines and blend trees follow, so that
-// a walk leaving the blob shows as a sanitizer report.
+// Fuzzes the controllers from data, read by the reader the first byte picks
+// (streamed in either byte order, or by name against the record's type tree
+// in either order). A bare controller constant is read into its owner's
+// chained allocator and checked; a constant that passes is walked along
+// every index the state machines and blend trees follow, so that a walk
+// leaving the blob shows as a sanitizer report. A whole controller asset,
+// override controller or animator is read beside the fixture's clips and
+// controller and woken; the animation set bindings they build are walked
+// along every slot, curve index, mask and parameter entry, and the
+// behaviour description along every range, and the override's clip calls
+// run.
 #include <cstddef>
 #include <cstdint>
 
 #include "Fuzz/FuzzControllerRecord.h"
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/gaitrix/animation/AnimationSet.h"
 #include "Runtime/gaitrix/animation/BlendTree.h"
 
 namespace
@@ -172,21 +178,151 @@ struct Walk
         }
     }
 };
+
+// A curve index outside its clip, a slot outside its list: the bindings
+// would send sampling past the clip's values.
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+UInt64 WalkBindings(const OrvikEngine::Animation::AnimationSetBindings* bindings)
+{
+    if (bindings == nullptr)
+        return 0;
+    UInt64 sum = 0;
+    const gaitrix::animation::AnimationSet& set = *bindings->animationSet;
+    const gaitrix::ValueArrayConstant& layout = *set.m_DynamicFullValuesConstant;
+    Check(layout.m_Count == bindings->floatBindingCount + bindings->pptrBindingCount + bindings->transformBindingCount);
+    UInt32 counts[9] = {};
+    for (UInt32 v = 0; v < layout.m_Count; ++v)
+        ++counts[layout.m_ValueArray[v].m_Type < 9 ? layout.m_ValueArray[v].m_Type : 0];
+    for (size_t i = 0; i < bindings->constantValueCount; ++i)
+        sum += static_cast<UInt64>(bindings->constantValues[i] != 0);
+    for (UInt32 c = 0; c < set.m_ClipCount; ++c)
+    {
+        const gaitrix::animation::AnimationSetClip& slot = set.m_ClipConstant[c];
+        if (slot.m_Clip == nullptr)
+            continue;
+        const UInt32 curves = gaitrix::animation::GetClipCurveCount(*slot.m_Clip->m_Clip);
+        Check(slot.m_TotalUsedOptimizedCurveCount <= curves);
+        const struct
+        {
+            const SInt16* indices;
+            UInt32 count;
+        } lists[] = {{slot.m_Bindings.m_FloatIndex, counts[gaitrix::kValueTypeFloat]},
+                     {slot.m_Bindings.m_IntIndex, counts[gaitrix::kValueTypeInt]},
+                     {slot.m_Bindings.m_PositionIndex, counts[gaitrix::kValueTypePosition]},
+                     {slot.m_Bindings.m_QuaternionIndex, counts[gaitrix::kValueTypeQuaternion]},
+                     {slot.m_Bindings.m_ScaleIndex, counts[gaitrix::kValueTypeScale]}};
+        for (const auto& list : lists)
+            for (UInt32 i = 0; i < list.count; ++i)
+                Check(list.indices[i] < SInt32(curves));
+    }
+    for (UInt32 l = 0; l < set.m_LayerCount; ++l)
+    {
+        const gaitrix::ValueArrayMask& mask = *set.m_DynamicValuesMaskArray[l];
+        for (UInt32 i = 0; i < mask.m_FloatCount; ++i)
+            sum += mask.m_FloatValues[i];
+        for (UInt32 i = 0; i < mask.m_PositionCount; ++i)
+            sum += mask.m_PositionValues[i];
+    }
+    for (UInt32 p = 0; p < set.m_AdditionalCount; ++p)
+        Check(set.m_AdditionalIndexArray[p] < SInt32(bindings->floatBindingCount));
+    Check(set.m_GravityWeightIndex < SInt32(bindings->floatBindingCount));
+    return sum;
+}
+
+UInt64 WalkController(RuntimeAnimatorController& controller)
+{
+    UInt64 sum = WalkBindings(controller.GetAnimationSetBindings());
+    sum += controller.StringFromID(0x51u).size() + controller.StringFromID(0).size();
+    sum += controller.GetAnimationClips().size() + static_cast<UInt64>(controller.HasMultiThreadedStateMachine());
+    if (const StateMachineBehaviourVectorDescription* description = controller.GetStateMachineBehaviourVectorDescription())
+    {
+        const StateMachineBehaviourVector& behaviours = controller.GetBehaviours();
+        for (const auto& range : description->m_StateMachineBehaviourRanges)
+        {
+            for (UInt32 i = 0; i < range.second.m_Count; ++i)
+            {
+                const UInt32 position = description->m_StateMachineBehaviourIndices[range.second.m_StartIndex + i];
+                if (position < behaviours.size())
+                    sum += static_cast<UInt64>(behaviours[position].GetInstanceID());
+            }
+        }
+    }
+    return sum;
+}
+
+UInt64 PlayOverride(AnimatorOverrideController& overrides)
+{
+    FuzzControllerFixture& fixture = GetFuzzControllerFixture();
+    UInt64 sum = WalkController(overrides);
+    sum += static_cast<UInt64>(overrides.GetClip("A", true).GetInstanceID());
+    overrides.SetClip("A", PPtr<AnimationClip>(fixture.clips[2]));
+    sum += WalkController(overrides);
+    sum += overrides.GetOverrideClips().size();
+    overrides.PerformOverrideClipListCleanup();
+    return sum + WalkController(overrides);
+}
+
+template <class T> T* ReadObject(FuzzRecordReader reader, const uint8_t* data, size_t size)
+{
+    T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateRegistered));
+    ReadFuzzedRecord(reader, FuzzTypeTreeOf(T::GetClassIDStatic()), data, size, [&](auto& read) { object->VirtualRedirectTransfer(read); });
+    object->AwakeFromLoad(kAwakeLoadedFromDisk);
+    return object;
+}
+
+UInt64 FuzzObject(FuzzControllerKind kind, FuzzRecordReader reader, const uint8_t* data, size_t size)
+{
+    UInt64 sum = 0;
+    if (kind == kFuzzControllerAsset)
+    {
+        AnimatorController* controller = ReadObject<AnimatorController>(reader, data, size);
+        sum += WalkController(*controller);
+        AnimatorOverrideController* overrides = static_cast<AnimatorOverrideController*>(
+            Object::Produce(CLASS_AnimatorOverrideController, 0, kMemBaseObject, kCreateRegistered));
+        overrides->SetAnimatorController(PPtr<RuntimeAnimatorController>(controller));
+        sum += PlayOverride(*overrides);
+        DestroySingleObject(overrides);
+        DestroySingleObject(controller);
+    }
+    else if (kind == kFuzzOverrideController)
+    {
+        AnimatorOverrideController* overrides = ReadObject<AnimatorOverrideController>(reader, data, size);
+        sum += PlayOverride(*overrides);
+        DestroySingleObject(overrides);
+    }
+    else
+    {
+        Animator* animator = ReadObject<Animator>(reader, data, size);
+        if (RuntimeAnimatorController* controller = animator->GetRuntimeAnimatorController())
+            sum += WalkController(*controller);
+        sum += static_cast<UInt64>(animator->GetAvatar() != nullptr) + static_cast<UInt64>(animator->GetUpdateMode());
+        DestroySingleObject(animator);
+    }
+    return sum;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (InitializeFuzzEngine(kFuzzRuntimeOnly))
-    {
-        ControllerConstant::InitializeClass();
-        StateConstant::InitializeClass();
-        OwnerTree();
-    }
+    InitializeFuzzControllerEngine();
+    static const TypeTree& ownerTree = OwnerTree();
     if (size < 1)
         return 0;
+    const FuzzRecordReader reader = static_cast<FuzzRecordReader>(data[0] % 4);
+    const FuzzControllerKind kind = static_cast<FuzzControllerKind>((data[0] / 4) % 4);
+    if (kind != kFuzzControllerConstant)
+    {
+        volatile UInt64 sink = FuzzObject(kind, reader, data + 1, size - 1);
+        (void)sink;
+        return 0;
+    }
     FuzzControllerOwner owner;
-    ReadFuzzedRecord(static_cast<FuzzRecordReader>(data[0] % 4), OwnerTree(), data + 1, size - 1,
-                     [&](auto& read) { read.Transfer(owner, "Base"); });
+    ReadFuzzedRecord(reader, ownerTree, data + 1, size - 1, [&](auto& read) { read.Transfer(owner, "Base"); });
     if (owner.m_Accepted && owner.m_Controller != nullptr)
     {
         Walk walk;

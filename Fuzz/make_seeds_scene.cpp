@@ -18,6 +18,8 @@
 // and without a wind asset, and on the levels of a level-of-detail group with
 // a billboard, over the demo's tree meshes, materials and wind in
 // "sharedassets0.assets", under two wind zones and a camera).
+// And a character (animator_controllers: an animator playing an override of
+// a controller over two clips, all in the level).
 // Usage: make_seeds_scene <scene corpus folder>
 #include <cmath>
 #include <cstdio>
@@ -26,10 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzControllerRecord.h"
 #include "Fuzz/FuzzParticleModuleSeed.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/GaitrixClipBuilder.h"
 #include "Runtime/Audio/AudioFilterComponents.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -575,6 +579,76 @@ bool WriteTreeComponentsSeed(const std::string& path)
         DestroySingleObject(object);
     return written;
 }
+
+// A clip moving "Hips" (and turning it in the second), its muscle clip made
+// by the clip builder.
+AnimationClip& SeedClip(const char* name, bool turn)
+{
+    AnimationClip& clip = *static_cast<AnimationClip*>(Object::Produce(CLASS_AnimationClip, 0, kMemBaseObject, kCreateRegistered));
+    clip.SetName(name);
+    AnimationCurveTpl<Vector3f> moving;
+    moving.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(0, 0, 0)));
+    moving.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(0, 0, 1)));
+    // The builder keeps the curves until it is prepared.
+    AnimationCurveTpl<Quaternionf> turning;
+    GaitrixClipBuilder builder;
+    AddPositionCurveToClipBuilder(moving, "Hips", builder, false);
+    if (turn)
+    {
+        turning.AddKey(KeyframeTpl<Quaternionf>(0, Quaternionf(0, 0, 0, 1)));
+        turning.AddKey(KeyframeTpl<Quaternionf>(1, Quaternionf(0, 0.6f, 0, 0.8f)));
+        AddRotationCurveToClipBuilder(turning, "Hips", builder, false);
+    }
+    PrepareClipBuilder(builder);
+    AnimationClipSettings settings;
+    settings.m_StopTime = 1;
+    clip.m_MuscleClip = BuildMuscleClip(builder, settings, false, clip.m_ClipBindingConstant, clip.m_Allocator);
+    clip.m_MuscleClipSize = static_cast<UInt32>(clip.m_Allocator.GetUsableBytes());
+    return clip;
+}
+
+bool WriteAnimatorSeed(const std::string& path)
+{
+    using namespace controllerfixtures;
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    AnimationClip& walk = SeedClip("Walk", false);
+    AnimationClip& turn = SeedClip("Turn", true);
+    AnimatorController& controller =
+        *static_cast<AnimatorController*>(Object::Produce(CLASS_AnimatorController, 0, kMemBaseObject, kCreateRegistered));
+    ControllerBuilder builder;
+    ControllerImage image;
+    image.name = "Locomotion";
+    image.controller = builder.Build({0x51u}, {{}, {{0, 1.0f}}});
+    image.clips.push_back(PPtr<AnimationClip>(&walk));
+    image.clips.push_back(PPtr<AnimationClip>(&turn));
+    LoadController(controller, image, builder);
+    AnimatorOverrideController& overrides =
+        *static_cast<AnimatorOverrideController*>(Object::Produce(CLASS_AnimatorOverrideController, 0, kMemBaseObject, kCreateRegistered));
+    overrides.SetName("Variant");
+    overrides.SetAnimatorController(PPtr<RuntimeAnimatorController>(&controller));
+    overrides.SetClip("Walk", PPtr<AnimationClip>(&turn));
+    Orvik::GameObject& go = CreateGameObject("Character", "Transform", "Animator", nullptr);
+    Orvik::GameObject& hips = CreateGameObject("Hips", "Transform", nullptr);
+    hips.GetTransform().SetParent(&go.GetTransform(), kKeepLocalValues);
+    go.QueryComponent<Animator>()->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(&overrides));
+    SInt64 next = 1;
+    for (Orvik::GameObject* object : {&go, &hips})
+    {
+        writer.AddObject(next++, *object);
+        for (int i = 0; i < object->GetComponentCount(); ++i)
+            writer.AddObject(next++, object->GetComponentAtIndex(i));
+    }
+    for (Object* asset : std::initializer_list<Object*>{&walk, &turn, &controller, &overrides})
+        writer.AddObject(next++, *asset);
+    std::string error;
+    const bool written = writer.WriteToFile(path, &error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    DestroyObjectHighLevel(&go, true);
+    for (Object* asset : std::initializer_list<Object*>{&overrides, &controller, &turn, &walk})
+        DestroySingleObject(asset);
+    return written;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -584,7 +658,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_seeds_scene <scene corpus folder>\n");
         return 2;
     }
-    InitializeFuzzEngine(kFuzzWithClasses);
+    // The engine's classes with the animation module's, and the converters.
+    InitializeFuzzEngine(kFuzzRuntimeOnly);
+    RegisterAllClasses();
+    ClassRegistrationContext context;
+    RegisterModuleClasses_Animation(context);
+    Object::InitializeAllClasses();
+    InitializeModule_Animation();
+    InitializeStdConverters();
     static GfxDeviceNull device;
     SetGfxDevice(&device);
     SetRealGfxDevice(&device);
@@ -597,5 +678,6 @@ int main(int argc, char** argv)
     ok &= WriteLegacyAnimationSeed(std::string(argv[1]) + "/legacy_animation");
     ok &= WriteAudioSeed(std::string(argv[1]) + "/audio_filters_zones");
     ok &= WriteTreeComponentsSeed(std::string(argv[1]) + "/tree_components");
+    ok &= WriteAnimatorSeed(std::string(argv[1]) + "/animator_controllers");
     return ok ? 0 : 1;
 }

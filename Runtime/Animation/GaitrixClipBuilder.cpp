@@ -28,15 +28,15 @@ int ComponentCount(const Quaternionf&)
 {
     return 4;
 }
-float Component(float v, int)
+float CurveComponent(float v, int)
 {
     return v;
 }
-float Component(const Vector3f& v, int c)
+float CurveComponent(const Vector3f& v, int c)
 {
     return c == 0 ? v.x : c == 1 ? v.y : v.z;
 }
-float Component(const Quaternionf& q, int c)
+float CurveComponent(const Quaternionf& q, int c)
 {
     return c == 0 ? q.x : c == 1 ? q.y : c == 2 ? q.z : q.w;
 }
@@ -61,17 +61,17 @@ template <class T> void AddCurve(StreamedClipBuilder& builder, int first, const 
     const int components = ComponentCount(curve.GetKey(0).value);
     if (curve.GetKey(0).time != kLowestTime)
         for (int c = 0; c < components; ++c)
-            AddKey(builder, kLowestTime, first + c, 0, 0, 0, Component(curve.GetKey(0).value, c));
+            AddKey(builder, kLowestTime, first + c, 0, 0, 0, CurveComponent(curve.GetKey(0).value, c));
     typename AnimationCurveTpl<T>::Cache cache;
     for (int i = 1; i < n; ++i)
     {
         curve.CalculateCacheData(cache, i - 1, i, 0.0f);
         for (int c = 0; c < components; ++c)
-            AddKey(builder, curve.GetKey(i - 1).time, first + c, Component(cache.coeff[0], c), Component(cache.coeff[1], c),
-                   Component(cache.coeff[2], c), Component(cache.coeff[3], c));
+            AddKey(builder, curve.GetKey(i - 1).time, first + c, CurveComponent(cache.coeff[0], c), CurveComponent(cache.coeff[1], c),
+                   CurveComponent(cache.coeff[2], c), CurveComponent(cache.coeff[3], c));
     }
     for (int c = 0; c < components; ++c)
-        AddKey(builder, curve.GetKey(n - 1).time, first + c, 0, 0, 0, Component(curve.GetKey(n - 1).value, c));
+        AddKey(builder, curve.GetKey(n - 1).time, first + c, 0, 0, 0, CurveComponent(curve.GetKey(n - 1).value, c));
 }
 
 template <class T> void AddDense(gaitrix::animation::DenseClip& clip, int first, AnimationCurveTpl<T>& curve)
@@ -87,7 +87,7 @@ template <class T> void AddDense(gaitrix::animation::DenseClip& clip, int first,
         const float time = static_cast<float>(k) / clip.m_SampleRate + clip.m_BeginTime;
         const T value = curve.EvaluateClamp(time);
         for (int c = 0; c < components; ++c)
-            samples[size_t(k) * clip.m_CurveCount + first + c] = Component(value, c);
+            samples[size_t(k) * clip.m_CurveCount + first + c] = CurveComponent(value, c);
     }
 }
 } // namespace
@@ -269,7 +269,7 @@ bool Flat(float slope)
 template <class T> bool IsFinite(const T& value)
 {
     for (int c = 0; c < ComponentCount(value); ++c)
-        if (!std::isfinite(Component(value, c)))
+        if (!std::isfinite(CurveComponent(value, c)))
             return false;
     return true;
 }
@@ -293,7 +293,7 @@ template <class T> void WriteConstant(float* data, int at, const AnimationCurveT
 {
     const T& value = curve.GetKey(0).value;
     for (int c = 0; c < ComponentCount(value); ++c)
-        data[at + c] = Component(value, c);
+        data[at + c] = CurveComponent(value, c);
 }
 } // namespace
 

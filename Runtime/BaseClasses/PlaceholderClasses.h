@@ -10,9 +10,6 @@
 
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
-    X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
-    X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
@@ -21,7 +18,6 @@
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
     X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
-    X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
     X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
     X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \

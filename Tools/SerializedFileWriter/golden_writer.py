@@ -10,7 +10,8 @@ Usage: golden_writer.py <output folder>
        golden_writer.py --materials <output folder>   (the material records, see below)
        golden_writer.py --particles <output folder>   (particle curve, gradient and settings records)
        golden_writer.py --muscleclips <output folder>   (a muscle clip blob with its size field)
-       golden_writer.py --controllers <output folder>   (a controller constant with its size field)
+       golden_writer.py --controllers <output folder>   (a controller constant with its size field, and the
+                                                        controller asset, override and animator around it)
        golden_writer.py --avatars <output folder>   (avatar constants with their size field and type trees)
        golden_writer.py --clips <output folder>   (animation clips of the current layout, compressed and not, and of versions 4 and 5 with their type trees)
 
@@ -1689,11 +1690,67 @@ def default_node_record(e):
     return bytes(r.out)
 
 
+# Whole objects around the golden controller: the controller asset (its name,
+# the constant with its size field, the table of names, two clips, one
+# behaviour range over one behaviour, the multi-threading flag), an override
+# of it (its name, the base, two pairs, no padding) and an animator (the
+# component's reference and enabled flag, then its own fields with their two
+# alignments). References are instance IDs (file ID field), path ID 0.
+def animator_controller_record(e):
+    r = Record(e)
+    r.string("Golden")
+    r.out += controller_record(e)
+    r.put("i", 2)
+    for identifier, name in ((0x5151, "Speed"), (0x8001, "Idle")):
+        r.put("I", identifier)
+        r.string(name)
+    r.put("i", 2)
+    put_pptr(r, 31)
+    put_pptr(r, 32)
+    r.put("i", 1)
+    r.put("Ii", 0x8003, 0)
+    r.put("II", 0, 1)
+    r.put("i", 1)
+    r.put("I", 0)
+    r.put("i", 1)
+    put_pptr(r, 41)
+    r.align()
+    r.put("B", 0)
+    return bytes(r.out)
+
+
+def override_controller_record(e):
+    r = Record(e)
+    r.string("Variant")
+    put_pptr(r, 51)
+    r.put("i", 2)
+    for original, override in ((31, 33), (32, 0)):
+        put_pptr(r, original)
+        put_pptr(r, override)
+    return bytes(r.out)
+
+
+def animator_record(e):
+    r = Record(e)
+    put_pptr(r, 0)
+    r.put("B", 1)
+    r.align()
+    put_pptr(r, 61)
+    put_pptr(r, 51)
+    r.put("ii", 1, 2)
+    r.put("BB", 1, 0)
+    r.align()
+    r.put("BB", 1, 0)
+    r.align()
+    return bytes(r.out)
+
+
 def write_controller_goldens(folder):
     os.makedirs(folder, exist_ok=True)
     records = (("golden_controller", controller_record), ("golden_controller_empty", empty_controller_record),
                ("golden_value_array_bools", bool_values_record), ("golden_transition_default", default_transition_record),
-               ("golden_node_default", default_node_record))
+               ("golden_node_default", default_node_record), ("golden_animator_controller", animator_controller_record),
+               ("golden_override_controller", override_controller_record), ("golden_animator", animator_record))
     for suffix, e in (("le", "<"), ("be", ">")):
         for name, record in records:
             with open(os.path.join(folder, "%s_%s.bin" % (name, suffix)), "wb") as out:

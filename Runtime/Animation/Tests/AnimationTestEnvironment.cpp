@@ -23,6 +23,11 @@ void RegisterAnimationTestClasses()
     RegisterClass_AnimationClip();
     RegisterClass_Motion();
     RegisterClass_Animation();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
+    RegisterClass_AnimatorOverrideController();
+    RegisterClass_Animator();
+    RegisterClass_Avatar();
     RegisterClass_TimeManager();
     RegisterClass_Mesh();
     RegisterClass_Shader();

@@ -25,10 +25,12 @@ using namespace OrvikEngine::Animation;
 
 namespace
 {
+// Below 301 (classes above bind nothing); 297 is the data-folder fixture's
+// test asset.
 enum
 {
     kPoseProbeClassID = 296,
-    kDerivedPoseProbeClassID = 297,
+    kDerivedPoseProbeClassID = 299,
     kLampProbeClassID = 298,
 };
 

@@ -221,6 +221,17 @@ template <> struct BlendingState<false>
     float m_BlendFactor;
 
     BlendingState() : m_BlendFactor(0) {}
+
+    static const char* GetTypeString() { return "BlendingState"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_DynamicValuesBlending, "m_DynamicValuesBlending");
+        transfer.Transfer(m_DynamicValuesBlendingMask, "m_DynamicValuesBlendingMask");
+        transfer.Transfer(m_MotionBlending, "m_MotionBlending");
+        transfer.Transfer(m_HumanPoseBlending, "m_HumanPoseBlending");
+        transfer.Transfer(m_BlendFactor, "m_BlendFactor");
+    }
 };
 
 template <> struct BlendingState<true>
@@ -249,6 +260,20 @@ struct ControllerMemory
     UInt32 m_FirstEval;             // 0, then 1 on the first step that moves, 2 once applied
 
     ControllerMemory() : m_StateMachineCount(0), m_LayerCount(0), m_FirstEval(0) {}
+
+    static const char* GetTypeString() { return "ControllerMemory"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_StateMachineCount, "m_StateMachineCount");
+        TransferBlobArray(transfer, m_StateMachineMemory, m_StateMachineCount, "m_StateMachineMemory");
+        TransferBlobCount(transfer, m_LayerCount, "m_LayerCount");
+        TransferBlobArray(transfer, m_InteruptedTransitionsBlendingStateArray, m_LayerCount, "m_InteruptedTransitionsBlendingStateArray");
+        TransferBlobArray(transfer, m_BlendingStateArray, m_LayerCount, "m_BlendingStateArray", kBlobCountOfEarlierArray);
+        TransferBlobArray(transfer, m_LayerWeights, m_LayerCount, "m_LayerWeights", kBlobCountOfEarlierArray);
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Transfer(m_FirstEval, "m_FirstEval");
+    }
 };
 
 struct alignas(16) AvatarMemory
@@ -263,6 +288,22 @@ struct alignas(16) AvatarMemory
     bool m_SkeletonPoseOutputReady;
 
     AvatarMemory() : m_Pivot(0, 0, 0, 0), m_PivotWeight(0.5f), m_FirstEval(true), m_SkeletonPoseOutputReady(false) {}
+
+    // The memory-layout visitors only: CopyBlob lays an animator's memory
+    // out as one relocatable block.
+    static const char* GetTypeString() { return "AvatarMemory"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ControllerMemory, "m_ControllerMemory");
+        transfer.Transfer(m_AvatarX, "m_AvatarX");
+        transfer.Transfer(m_LeftFootX, "m_LeftFootX");
+        transfer.Transfer(m_RightFootX, "m_RightFootX");
+        transfer.Transfer(m_Pivot, "m_Pivot");
+        transfer.Transfer(m_PivotWeight, "m_PivotWeight");
+        transfer.Transfer(m_FirstEval, "m_FirstEval");
+        transfer.Transfer(m_SkeletonPoseOutputReady, "m_SkeletonPoseOutputReady");
+    }
 };
 
 // One clip slot evaluated in a step, for clip events and queries.
@@ -394,6 +435,12 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant* control
                                                memory::Allocator& allocator);
 void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& allocator);
 } // namespace animation
+
+// An animator's memory as one relocatable block, laid out as the generic
+// copy lays it (the same bytes), written straight into the allocator's
+// block: a size pass, then one zero-filled block and the fields.
+template <>
+animation::AvatarMemory* CopyBlob<animation::AvatarMemory>(animation::AvatarMemory& source, memory::Allocator& allocator, size_t& size);
 } // namespace gaitrix
 
 namespace OrvikEngine

@@ -27,6 +27,25 @@ struct alignas(16) MotionOutput
     float m_PivotXZWeight;
 
     MotionOutput() : m_DeltaTime(0), m_Velocity(0, 0, 0, 0), m_AngularVelocity(0, 0, 0, 0), m_GravityWeight(0), m_PivotXZWeight(0) {}
+
+    static const char* GetTypeString() { return "MotionOutput"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_DeltaTime, "m_DeltaTime");
+        transfer.Transfer(m_Velocity, "m_Velocity");
+        transfer.Transfer(m_AngularVelocity, "m_AngularVelocity");
+        transfer.Transfer(m_PrevMotionX, "m_PrevMotionX");
+        transfer.Transfer(m_MotionX, "m_MotionX");
+        transfer.Transfer(m_MotionStartX, "m_MotionStartX");
+        transfer.Transfer(m_MotionStopX, "m_MotionStopX");
+        transfer.Transfer(m_PrevRootX, "m_PrevRootX");
+        transfer.Transfer(m_PrevLeftFootX, "m_PrevLeftFootX");
+        transfer.Transfer(m_PrevRightFootX, "m_PrevRightFootX");
+        transfer.Transfer(m_TargetX, "m_TargetX");
+        transfer.Transfer(m_GravityWeight, "m_GravityWeight");
+        transfer.Transfer(m_PivotXZWeight, "m_PivotXZWeight");
+    }
 };
 
 // Everything but m_PrevMotionX to its cleared value.

@@ -130,5 +130,20 @@ size_t ChainedAllocator::GetUsableBytes() const
         bytes += block->capacity;
     return bytes;
 }
+
+void* InPlaceAllocator::Allocate(size_t size, size_t align)
+{
+    // Worked on offsets from the block's start, so that no pointer past the
+    // block is ever formed.
+    const size_t used = static_cast<size_t>(m_Position - m_Start);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(m_Start);
+    const size_t mask = align != 0 ? align - 1 : 0;
+    const size_t padding = static_cast<size_t>((~(start + used) + 1) & mask);
+    if (padding > m_Size - used || size > m_Size - used - padding)
+        return nullptr;
+    char* result = m_Start + used + padding;
+    m_Position = result + size;
+    return result;
+}
 } // namespace memory
 } // namespace gaitrix

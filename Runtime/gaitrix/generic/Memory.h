@@ -103,6 +103,23 @@ private:
     size_t m_BlockSize;
 };
 
+// Hands out consecutive pieces of one block it does not own, never past its
+// end: a request that does not fit gives null and moves nothing. Deallocate
+// does nothing.
+class InPlaceAllocator : public Allocator
+{
+public:
+    InPlaceAllocator(void* block, size_t size) : m_Position(static_cast<char*>(block)), m_Start(static_cast<char*>(block)), m_Size(size) {}
+
+    void* Allocate(size_t size, size_t align) override;
+    void Deallocate(void*) override {}
+
+private:
+    char* m_Position;
+    char* m_Start;
+    size_t m_Size;
+};
+
 // A record of type T made in memory of the allocator: default-constructed,
 // or null when the allocator has none.
 template <class T> T* Construct(Allocator& allocator)

@@ -120,6 +120,24 @@ struct ValueArrayMask
     OffsetPtr<bool> m_ScaleValues;
 
     ValueArrayMask() : m_BoolCount(0), m_IntCount(0), m_FloatCount(0), m_PositionCount(0), m_QuaternionCount(0), m_ScaleCount(0) {}
+
+    static const char* GetTypeString() { return "ValueArrayMask"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_BoolCount, "m_BoolCount");
+        TransferBlobArray(transfer, m_BoolValues, m_BoolCount, "m_BoolValues");
+        TransferBlobCount(transfer, m_IntCount, "m_IntCount");
+        TransferBlobArray(transfer, m_IntValues, m_IntCount, "m_IntValues");
+        TransferBlobCount(transfer, m_FloatCount, "m_FloatCount");
+        TransferBlobArray(transfer, m_FloatValues, m_FloatCount, "m_FloatValues");
+        TransferBlobCount(transfer, m_PositionCount, "m_PositionCount");
+        TransferBlobArray(transfer, m_PositionValues, m_PositionCount, "m_PositionValues");
+        TransferBlobCount(transfer, m_QuaternionCount, "m_QuaternionCount");
+        TransferBlobArray(transfer, m_QuaternionValues, m_QuaternionCount, "m_QuaternionValues");
+        TransferBlobCount(transfer, m_ScaleCount, "m_ScaleCount");
+        TransferBlobArray(transfer, m_ScaleValues, m_ScaleCount, "m_ScaleValues");
+    }
 };
 
 // Layouts ---------------------------------------------------------------------------------

@@ -37,11 +37,23 @@ using namespace SkinningTest;
 
 namespace
 {
+// The animator's stand-in (its library is above this one): what the renderer
+// binds to is a component of the animator's class.
+class AnimatorStandIn : public Orvik::Component
+{
+public:
+    AnimatorStandIn(MemLabelId label, ObjectCreationMode mode) : Orvik::Component(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return CLASS_Animator; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(AnimatorStandIn, label)(label, mode); }
+};
+
 void RegisterSkinningTestClasses()
 {
     RegisterClass_Mesh();
     RegisterClass_Renderer();
     RegisterClass_SkinnedMeshRenderer();
+    if (Object::ClassIDToRTTI(CLASS_Animator) == nullptr)
+        Object::RegisterClass(CLASS_Animator, CLASS_Component, "Animator", sizeof(AnimatorStandIn), AnimatorStandIn::PRODUCE, false, false);
 }
 
 const bool s_SkinningClassesHooked = (ExtraTransformTestClasses() = RegisterSkinningTestClasses, true);
