@@ -29,6 +29,7 @@
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/Tests/TerrainGLTestSupport.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/BuiltinResources/BuiltinResourcesWriter.h"
@@ -253,35 +254,9 @@ private:
     std::vector<Orvik::GameObject*> m_Terrains;
 };
 
-class TerrainGL : public ::testing::Test
+class TerrainGL : public TerrainGLTest
 {
 protected:
-    void SetUp() override
-    {
-        Kromel::InitKromel();
-        m_Device = SharedTestGLDevice();
-        if (m_Device == nullptr)
-            GTEST_SKIP() << "no GL device";
-        Kromel::ShaderPassContextStaticInitialize();
-        // Vertex formats and passes other tests made for their own devices.
-        ResetDeviceObjects();
-    }
-    void TearDown() override
-    {
-        if (m_Device == nullptr)
-            return;
-        ResetDeviceObjects();
-        UseSharedTestGLDevice().InvalidateState();
-    }
-    static void ResetDeviceObjects()
-    {
-        Material::ResetAllMaterialsCachedPasses();
-        // Made with the engine's run-time initialisation, which the first
-        // terrain scope runs.
-        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
-            formats->ReleaseAll();
-    }
-
     // The scene's picture directly (against the golden, and again after the
     // device's buffers were released and made again) and through the client
     // with a render thread; `check` looks at the direct scene and its first
@@ -328,8 +303,6 @@ protected:
         SetGfxThreadingMode(kGfxThreadingModeDirect);
         UseSharedTestGLDevice();
     }
-
-    GfxDeviceGL* m_Device = nullptr;
 };
 
 TEST_F(TerrainGL, NearPatchesDrawTheirSplatLayersAndFarOnesTheBaseMap)

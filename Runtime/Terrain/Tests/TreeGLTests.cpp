@@ -37,6 +37,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/Tests/TerrainGLTestSupport.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Wind/WindZone.h"
@@ -418,33 +419,8 @@ private:
     Rectf m_Window;
 };
 
-class TreeGL : public ::testing::Test
+class TreeGL : public TerrainGLTest
 {
-protected:
-    void SetUp() override
-    {
-        Kromel::InitKromel();
-        m_Device = SharedTestGLDevice();
-        if (m_Device == nullptr)
-            GTEST_SKIP() << "no GL device";
-        Kromel::ShaderPassContextStaticInitialize();
-        ResetDeviceObjects();
-    }
-    void TearDown() override
-    {
-        if (m_Device == nullptr)
-            return;
-        ResetDeviceObjects();
-        UseSharedTestGLDevice().InvalidateState();
-    }
-    static void ResetDeviceObjects()
-    {
-        Material::ResetAllMaterialsCachedPasses();
-        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
-            formats->ReleaseAll();
-    }
-
-    GfxDeviceGL* m_Device = nullptr;
 };
 } // namespace
 
