@@ -12,11 +12,20 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DemoGame/DemoClips.h"
+#include "Tools/DemoGame/DemoMoreRenderers.h"
+#include "Tools/DemoGame/DemoRenderers.h"
+#include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -25,6 +34,8 @@ const char* const kDemoAnimationCameraName = "Demo Animation";
 const char* const kDemoAnimationRigName = "DemoRig";
 const char* const kDemoAvatarName = "DemoAvatar";
 const char* const kDemoBobName = "DemoBob";
+const char* const kDemoBendName = "DemoBend";
+const char* const kDemoAnimationLightName = "Demo Animation Light";
 
 // Facing +z, the left side at +x; the feet 0.08 above the root.
 const DemoRigBone kDemoRigBones[] = {
@@ -75,6 +86,8 @@ namespace
 Object* s_Clip = nullptr;
 Avatar* s_Avatar = nullptr;
 AnimationClip* s_BobClip = nullptr;
+AnimationClip* s_BendClip = nullptr;
+Material* s_BobMaterial = nullptr;
 
 // "DemoBob": one second in repeat, the cube rising and turning and
 // swelling, with an event at half a second.
@@ -100,12 +113,53 @@ AnimationClip* MakeBobClip()
     clip->AddPositionCurve(position, "");
     clip->AddRotationCurve(rotation, "");
     clip->AddScaleCurve(scale, "");
+    // Its material turns from blue to cyan at half a second and back.
+    AnimationCurve green;
+    const float greens[5] = {0.2f, 0.5f, 0.9f, 0.5f, 0.2f};
+    for (int k = 0; k <= 4; ++k)
+        green.AddKey(KeyframeTpl<float>(0.25f * k, greens[k]));
+    clip->AddFloatCurve(green, "", CLASS_Material, "_Color.g");
     AnimationEvent bob;
     bob.time = 0.5f;
     bob.functionName = "OnBob";
     bob.floatParameter = 0.5f;
     clip->SetRuntimeEvents(&bob, 1);
     return clip;
+}
+
+// "DemoBend": two seconds in repeat, the skinned cylinder's upper bone
+// swinging 40 degrees either way about z.
+AnimationClip* MakeBendClip()
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(ProduceBuilderObject(CLASS_AnimationClip));
+    if (clip == nullptr)
+        return nullptr;
+    clip->SetName(kDemoBendName);
+    clip->SetLegacy(true);
+    clip->m_WrapMode = 2;
+    AnimationCurveQuat rotation;
+    const float degrees[5] = {0.0f, 40.0f, 0.0f, -40.0f, 0.0f};
+    for (int k = 0; k <= 4; ++k)
+    {
+        const float half = degrees[k] * 3.14159265f / 360.0f;
+        rotation.AddKey(KeyframeTpl<Quaternionf>(0.5f * k, Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half))));
+    }
+    clip->AddRotationCurve(rotation, (std::string(kDemoBendingBoneParentName) + "/" + kDemoBendingBoneName).c_str());
+    return clip;
+}
+
+// An animation on `go` playing `clip` automatically; it joins the writer.
+void AddPlayingAnimation(Orvik::GameObject& go, AnimationClip& clip, SerializedFileWriter& writer, SInt64& nextID)
+{
+    Animation* animation = go.QueryComponent<Animation>();
+    if (animation == nullptr)
+    {
+        animation = static_cast<Animation*>(ProduceBuilderObject(CLASS_Animation));
+        go.AddComponentInternal(animation);
+    }
+    animation->SetClip(PPtr<AnimationClip>(&clip));
+    animation->SetClips({PPtr<AnimationClip>(&clip)});
+    writer.AddObject(nextID++, *animation);
 }
 
 Orvik::GameObject& AddRigObject(const char* name, Transform* parent, const Vector3f& position, SerializedFileWriter& writer, SInt64& nextID)
@@ -138,12 +192,29 @@ void AddDemoAnimationAssetsToSharedAssets(SerializedFileWriter& writer, Object& 
 
 bool AddDemoAnimationToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, std::string* error)
 {
+    // The camera looks back along -z at the cube (left) and the cylinder
+    // (right) over a plain background, lit by one directional light.
     Orvik::GameObject& camera = CreateGameObject(kDemoAnimationCameraName, "Transform", "Camera", nullptr);
-    camera.GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 3.0f));
+    camera.GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 4.5f));
+    camera.GetTransform().SetRotation(Quaternionf(0.0f, 1.0f, 0.0f, 0.0f));
+    Camera& view = *camera.QueryComponent<Camera>();
+    view.SetClearFlags(Camera::kSolidColor);
+    view.SetBackgroundColor(ColorRGBAf(0.15f, 0.15f, 0.2f, 1.0f));
     roots.push_back(&camera);
     writer.AddObject(nextID++, camera);
     writer.AddObject(nextID++, camera.GetTransform());
-    writer.AddObject(nextID++, *camera.QueryComponent<Camera>());
+    writer.AddObject(nextID++, view);
+
+    Orvik::GameObject& lightObject = CreateGameObject(kDemoAnimationLightName, "Transform", "Light", nullptr);
+    lightObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(40.0f, 150.0f, 0.0f) * (3.14159265f / 180.0f)));
+    Light& light = *lightObject.QueryComponent<Light>();
+    light.SetType(kLightDirectional);
+    light.SetColor(ColorRGBAf(1.0f, 0.95f, 0.9f, 1.0f));
+    light.SetIntensity(1.0f);
+    roots.push_back(&lightObject);
+    writer.AddObject(nextID++, lightObject);
+    writer.AddObject(nextID++, lightObject.GetTransform());
+    writer.AddObject(nextID++, light);
 
     Orvik::GameObject& rig = AddRigObject(kDemoAnimationRigName, nullptr, Vector3f(0.0f, 0.0f, 0.0f), writer, nextID);
     roots.push_back(&rig);
@@ -199,15 +270,48 @@ bool AddDemoAnimationToScene(SerializedFileWriter& writer, SInt64& nextID, std::
         return false;
     }
     writer.AddObject(nextID++, *s_BobClip);
-    Orvik::GameObject& bob = CreateGameObject(kDemoBobName, "Transform", "Animation", nullptr);
+    // The cube draws the demo's cube mesh over a lit material of its own,
+    // which its clip's colour curve instantiates.
+    MapDemoRendererAssets(writer);
+    s_BobMaterial = static_cast<Material*>(ProduceBuilderObject(CLASS_Material));
+    if (s_BobMaterial == nullptr)
+    {
+        if (error != nullptr)
+            *error = "Material cannot be produced";
+        return false;
+    }
+    s_BobMaterial->ResetWithShader(GetDemoLitShader());
+    s_BobMaterial->SetName("DemoBobMaterial");
+    s_BobMaterial->GetSavedProperties().m_Colors[Kromel::FastPropertyName("_Color")] = ColorRGBAf(0.2f, 0.2f, 0.95f, 1.0f);
+    writer.AddObject(nextID++, *s_BobMaterial);
+    Orvik::GameObject& bob = CreateGameObject(kDemoBobName, "Transform", "MeshFilter", "MeshRenderer", "Animation", nullptr);
     bob.GetTransform().SetPosition(Vector3f(1.0f, 1.0f, 0.0f));
-    Animation& animation = *bob.QueryComponent<Animation>();
-    animation.SetClip(PPtr<AnimationClip>(s_BobClip));
-    animation.SetClips({PPtr<AnimationClip>(s_BobClip)});
+    bob.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(GetDemoCubeMesh()));
+    MeshRenderer& renderer = *bob.QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(PPtr<Material>(s_BobMaterial), 0);
     roots.push_back(&bob);
     writer.AddObject(nextID++, bob);
     writer.AddObject(nextID++, bob.GetTransform());
-    writer.AddObject(nextID++, animation);
+    writer.AddObject(nextID++, *bob.QueryComponent<MeshFilter>());
+    writer.AddObject(nextID++, renderer);
+    AddPlayingAnimation(bob, *s_BobClip, writer, nextID);
+
+    // A copy of the demo's skinned cylinder, on the right, whose upper bone
+    // its own clip bends.
+    s_BendClip = MakeBendClip();
+    if (s_BendClip == nullptr)
+    {
+        if (error != nullptr)
+            *error = "AnimationClip cannot be produced";
+        return false;
+    }
+    writer.AddObject(nextID++, *s_BendClip);
+    MapDemoMoreAssets(writer);
+    AddDemoSkinnedToScene(writer, nextID, roots);
+    Orvik::GameObject& cylinder = *roots.back();
+    cylinder.GetTransform().SetLocalPosition(Vector3f(-1.2f, 0.0f, 0.0f));
+    AddPlayingAnimation(cylinder, *s_BendClip, writer, nextID);
     return true;
 }
 
@@ -236,4 +340,10 @@ void ReleaseDemoAnimationAssets()
     if (s_BobClip != nullptr)
         DestroySingleObject(s_BobClip);
     s_BobClip = nullptr;
+    if (s_BendClip != nullptr)
+        DestroySingleObject(s_BendClip);
+    s_BendClip = nullptr;
+    if (s_BobMaterial != nullptr)
+        DestroySingleObject(s_BobMaterial);
+    s_BobMaterial = nullptr;
 }

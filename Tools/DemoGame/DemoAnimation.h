@@ -3,9 +3,12 @@
 // scene): a camera carrying the script DemoAvatar, a humanoid rig in a
 // T-pose under "DemoRig" (the 24 body bones and the five fingers of the left
 // hand, named as a modelling tool names them) and the avatar "DemoAvatar"
-// the builder makes from that rig, as a build pipeline would; and the cube
-// "DemoBob" whose legacy animation plays the clip "DemoBob" (position,
-// rotation and scale in repeat, an event calling DemoAnimationEvents.OnBob).
+// the builder makes from that rig, as a build pipeline would; a directional
+// light; the cube "DemoBob" (the demo's cube mesh over a lit material of its
+// own) whose legacy animation plays the clip "DemoBob" (position, rotation,
+// scale and the material's green in repeat, an event calling
+// DemoAnimationEvents.OnBob); and a copy of the demo's skinned cylinder whose
+// animation plays "DemoBend", a rotation curve on its upper bone.
 #pragma once
 
 #include <string>
@@ -32,6 +35,8 @@ extern const char* const kDemoAnimationCameraName; // "Demo Animation"
 extern const char* const kDemoAnimationRigName;    // "DemoRig"
 extern const char* const kDemoAvatarName;          // "DemoAvatar"
 extern const char* const kDemoBobName;             // "DemoBob": the bobbing cube and its clip
+extern const char* const kDemoBendName;            // "DemoBend": the cylinder's clip
+extern const char* const kDemoAnimationLightName;  // "Demo Animation Light"
 
 struct DemoRigBone
 {

@@ -28,6 +28,7 @@
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 const char* const kDemoSkinnedObjectName = "Demo Skinned Cylinder";
+const char* const kDemoBendingBoneParentName = "Demo Bone 0";
 const char* const kDemoBendingBoneName = "Demo Bone 1";
 const char* const kDemoLODGroupObjectName = "Demo LOD Group";
 const char* const kDemoLODDetailedObjectName = "Demo LOD Detailed";
@@ -247,7 +248,7 @@ void AddDemoSkinnedToScene(SerializedFileWriter& writer, SInt64& nextID, std::ve
 {
     Orvik::GameObject& body = CreateGameObject(kDemoSkinnedObjectName, "Transform", "SkinnedMeshRenderer", nullptr);
     body.GetTransform().SetLocalPosition(Vector3f(3.5f, -0.5f, 0.0f));
-    Orvik::GameObject& bone0 = CreateGameObject("Demo Bone 0", "Transform", nullptr);
+    Orvik::GameObject& bone0 = CreateGameObject(kDemoBendingBoneParentName, "Transform", nullptr);
     Orvik::GameObject& bone1 = CreateGameObject(kDemoBendingBoneName, "Transform", nullptr);
     bone0.GetTransform().SetParent(&body.GetTransform(), kKeepWorldPose);
     bone0.GetTransform().SetLocalPosition(Vector3f::zero);

@@ -35,6 +35,7 @@ constexpr int kDemoMoreGameObjectCount = 3 + 1 + 1 + kDemoSpriteRendererCount;
 constexpr int kDemoSkinnedGameObjectCount = 3;
 
 extern const char* const kDemoSkinnedObjectName;     // "Demo Skinned Cylinder"
+extern const char* const kDemoBendingBoneParentName; // "Demo Bone 0" (the cylinder's root bone)
 extern const char* const kDemoBendingBoneName;       // "Demo Bone 1" (the one the driver turns)
 extern const char* const kDemoLODGroupObjectName;    // "Demo LOD Group"
 extern const char* const kDemoLODDetailedObjectName; // "Demo LOD Detailed"

@@ -268,12 +268,17 @@ Orvik::GameObject& AddRendererObject(SerializedFileWriter& writer, SInt64& nextI
 }
 } // namespace
 
-void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+void MapDemoRendererAssets(SerializedFileWriter& writer)
 {
     Object** assets = Assets();
     const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
     for (int i = 0; i < kDemoRendererAssetCount; ++i)
         writer.MapReference(assets[i]->GetInstanceID(), shared, kDemoRendererFirstLocalID + i);
+}
+
+void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+{
+    MapDemoRendererAssets(writer);
 
     roots.push_back(&AddRendererObject(writer, nextID, kDemoCubeObjectName, AssetMesh(kCubeMesh), AssetMaterial(kCubeMaterial),
                                        Vector3f(-1.6f, 3.0f, 0.0f), AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.6f), 1.6f));

@@ -64,6 +64,9 @@ const Vector4f kDemoGroundLightmapST(0.75f, 0.75f, 0.125f, 0.125f);
 // references to the meshes and materials name "sharedassets0.assets". The
 // roots join `roots` (the caller destroys them).
 void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
+// Maps the meshes and materials to their place in "sharedassets0.assets",
+// for scenes that draw them without the renderers above.
+void MapDemoRendererAssets(SerializedFileWriter& writer);
 // The meshes and materials join "sharedassets0.assets" and its preload table.
 void AddDemoRendererAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
 // The lit sphere's mesh (radius 0.5), which other demo objects draw too.

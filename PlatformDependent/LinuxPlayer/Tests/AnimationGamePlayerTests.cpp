@@ -3,7 +3,11 @@
 // the avatar the builder stored beside it; every line carries what the
 // builder's own avatar gives (its left foot's axis reaching the ground); a
 // second script names the four clips stored with the scene; and the player
-// quits with status 0 on SIGTERM.
+// quits with status 0 on SIGTERM. Frame 45 (the captured frame rate fixes its
+// time) shows the bobbing cube with its animated colour and the skinned
+// cylinder bent by its bone's curve: the batch player's twice-size screenshot
+// and the windowed player's (under an Xvfb of the test's own) each match a
+// golden.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,16 +20,27 @@
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
+#include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/TestSupport.h"
+#include "Testing/XvfbEnvironment.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 using namespace playerchild;
 
+const ::testing::Environment* const s_AnimationXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
 // The rig's left foot stands 0.08 above its root (Tools/DemoGame/DemoAnimation.h).
 const char* const kLeftFootLength = "0.0800";
+const char* const kScreenshotName = "DemoAnimationScreenshot.png";
+const char* const kScreenshotLine = "DemoAnimationEvents asked for a screenshot at frame 45\n";
+
+const std::string& AnimationGameRoot()
+{
+    return BuiltSceneGameRoot("animationgame", {"--animation-scene"});
+}
 
 size_t CountOf(const std::string& text, const std::string& line)
 {
@@ -51,7 +66,9 @@ bool WaitForLogLines(const std::string& log, const std::string& line, size_t cou
 
 TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
 {
-    const std::string& root = BuiltSceneGameRoot("animationgame", {"--animation-scene"});
+    const std::string& root = AnimationGameRoot();
+    const std::string shot = GameDataFile(root, kScreenshotName);
+    fs::remove(shot);
     const std::string home = GetTestHome() + "/home-animation-batch";
     fs::create_directories(home);
     const std::string log = home + "/Player.log";
@@ -111,4 +128,33 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
     // Up to the quit the signal asks for, nothing but the script's own lines
     // names its source: the avatars built and loaded without an engine message.
     ExpectOnlyScriptMessagesNameASource(text.substr(0, text.find("Quit requested by signal")));
+    // Frame 45 at twice the size, long written by the fifth cycle.
+    EXPECT_NE(std::string::npos, text.find(kScreenshotLine)) << text;
+    EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoAnimationBatchScreenshot.png", 2, 32));
+}
+
+TEST(AnimationGame, TheWindowedPlayerShowsFrame45OfTheAnimations)
+{
+    const std::string& root = AnimationGameRoot();
+    const std::string shot = GameDataFile(root, kScreenshotName);
+    fs::remove(shot);
+    const WindowedRun run = RunWindowedGame(root, "animation", "-force-gfx-st");
+    EXPECT_EQ(0, run.status) << run.text;
+    EXPECT_NE(std::string::npos, run.text.find(kScreenshotLine)) << run.text;
+    EXPECT_NE(std::string::npos, run.text.find("DemoAnimationEvents quits\n")) << run.text;
+    ExpectOnlyScriptMessagesNameASource(run.text);
+    EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoAnimationScreenshot.png", 2, 32));
+    // Half a second into its cycle the cube's colour curve has turned its
+    // material (stored blue, green 0.2) cyan: green 0.9 beside blue 0.95.
+    ScreenshotPixels pixels;
+    ASSERT_TRUE(ReadScreenshotPixels(shot, pixels));
+    const std::vector<int> cube = ScreenshotPixelAt(pixels, 215, 240);
+    EXPECT_GT(cube[1], cube[2] * 8 / 10) << ScreenshotColourText(cube);
+    EXPECT_GT(cube[2], 2 * cube[0]) << ScreenshotColourText(cube);
+    // Three quarters into its cycle the cylinder's upper bone leans 40
+    // degrees towards the cube: its top has left the column it stands in
+    // straight.
+    const std::vector<int> leaning = ScreenshotPixelAt(pixels, 365, 289), column = ScreenshotPixelAt(pixels, 430, 319);
+    EXPECT_GT(leaning[0], 150) << ScreenshotColourText(leaning);
+    EXPECT_LT(column[0], 80) << ScreenshotColourText(column);
 }

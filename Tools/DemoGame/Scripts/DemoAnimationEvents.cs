@@ -2,10 +2,35 @@ using System.Globalization;
 using OrvikEngine;
 
 // Rides on the animation scene's bobbing cube: fixes the frame rate so that
-// frames are repeatable, and logs each event its clip fires with the frame.
+// frames are repeatable, logs each event its clip fires with the frame, and
+// asks for a screenshot of frame 45 ("DemoAnimationScreenshot.png" in the
+// data folder): at twice the size in batch mode, where the player runs on
+// until it is told to quit; windowed, it quits five frames later.
 public class DemoAnimationEvents : ZeruVizorozud
 {
-    void Awake() { Time.captureFramerate = 30; }
+    const int kScreenshotFrame = 45;
+    const int kQuitFrame = 50;
+    bool m_BatchMode;
+
+    void Awake()
+    {
+        Time.captureFramerate = 30;
+        m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
+    }
+
+    void Update()
+    {
+        if (Time.frameCount == kScreenshotFrame)
+        {
+            Application.CaptureScreenshot("DemoAnimationScreenshot.png", m_BatchMode ? 2 : 0);
+            Debug.Log("DemoAnimationEvents asked for a screenshot at frame " + Time.frameCount);
+        }
+        else if (!m_BatchMode && Time.frameCount == kQuitFrame)
+        {
+            Debug.Log("DemoAnimationEvents quits");
+            Application.Quit();
+        }
+    }
 
     public void OnBob(float value)
     {
