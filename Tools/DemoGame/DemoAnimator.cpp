@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -39,6 +40,7 @@ const char* const kDemoSpeedName = "Speed";
 
 DemoCharacterAssets s_Assets;
 bool s_Built = false;
+MonoScript* s_CharacterScript = nullptr;
 
 // "Hips" steps forward over a second (and turns a little in the second clip).
 AnimationClip* BuildDemoCharacterClip(const char* name, bool turn)
@@ -181,7 +183,7 @@ const DemoCharacterAssets& BuildDemoAnimatorAssets()
     return s_Assets;
 }
 
-void AddDemoAnimatorToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+void AddDemoAnimatorToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, bool withScript)
 {
     const DemoCharacterAssets& assets = BuildDemoAnimatorAssets();
     if (assets.overrides == nullptr)
@@ -196,11 +198,37 @@ void AddDemoAnimatorToScene(SerializedFileWriter& writer, SInt64& nextID, std::v
     // it wakes.
     for (Object* asset : std::initializer_list<Object*>{assets.clips[0], assets.clips[1], assets.controller, assets.overrides})
         writer.AddObject(nextID++, *asset);
+    // The script comes before the object that carries it, so that it is
+    // loaded when the component is read.
+    ZeruVizorozud* behaviour = nullptr;
+    SInt16 scriptType = -1;
+    if (withScript)
+    {
+        s_CharacterScript = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+        behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
+    }
+    if (s_CharacterScript != nullptr && behaviour != nullptr)
+    {
+        s_CharacterScript->InitializeAndRegisterScript("", kDemoCharacterName, "", "Assembly-CSharp.dll", false);
+        s_CharacterScript->SetName(kDemoCharacterName);
+        LocalSerializedObjectIdentifier reference;
+        reference.localIdentifierInFile = nextID++;
+        writer.AddObject(reference.localIdentifierInFile, *s_CharacterScript);
+        scriptType = static_cast<SInt16>(writer.AddScriptType(reference));
+        behaviour->SetScriptInstanceID(s_CharacterScript->GetInstanceID());
+        character.AddComponentInternal(behaviour);
+    }
     for (Orvik::GameObject* object : {&character, &hips})
     {
         writer.AddObject(nextID++, *object);
         for (int i = 0; i < object->GetComponentCount(); ++i)
-            writer.AddObject(nextID++, object->GetComponentAtIndex(i));
+        {
+            Object& component = object->GetComponentAtIndex(i);
+            if (&component == behaviour)
+                writer.AddObject(nextID++, component, scriptType);
+            else
+                writer.AddObject(nextID++, component);
+        }
     }
 }
 
@@ -212,6 +240,9 @@ void ReleaseDemoAnimatorAssets()
         if (asset != nullptr)
             DestroySingleObject(asset);
     }
+    if (s_CharacterScript != nullptr)
+        DestroySingleObject(s_CharacterScript);
+    s_CharacterScript = nullptr;
     s_Assets = DemoCharacterAssets();
     s_Built = false;
 }

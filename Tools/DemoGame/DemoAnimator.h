@@ -38,6 +38,8 @@ struct DemoCharacterAssets
 // built.
 const DemoCharacterAssets& BuildDemoAnimatorAssets();
 // The assets and the character join the scene's writer from `nextID` on
-// (the character joins `roots`, which the caller destroys).
-void AddDemoAnimatorToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
+// (the character joins `roots`, which the caller destroys); with
+// `withScript` the character carries the script DemoCharacter, which logs
+// its animator.
+void AddDemoAnimatorToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, bool withScript);
 void ReleaseDemoAnimatorAssets();

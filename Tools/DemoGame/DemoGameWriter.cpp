@@ -393,7 +393,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     if (options.animationScene && sceneBuilt)
         AddDemoClipsToScene(writer, nextID, roots, !options.managedFolder.empty());
     if (options.animationScene && sceneBuilt)
-        AddDemoAnimatorToScene(writer, nextID, roots);
+        AddDemoAnimatorToScene(writer, nextID, roots, !options.managedFolder.empty());
     // The physics scene's bodies and colliders beside the demo scene's objects.
     if (options.physicsScene && !plain)
         AddDemoPhysicsSceneToScene(writer, nextID, roots);
