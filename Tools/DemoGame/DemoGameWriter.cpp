@@ -56,6 +56,7 @@
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoAnimation.h"
+#include "Tools/DemoGame/DemoAnimator.h"
 #include "Tools/DemoGame/DemoClips.h"
 #include "Tools/DemoGame/DemoAudio.h"
 #include "Tools/DemoGame/DemoMeshes.h"
@@ -391,6 +392,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         sceneBuilt = AddDemoAnimationToScene(writer, nextID, roots, error);
     if (options.animationScene && sceneBuilt)
         AddDemoClipsToScene(writer, nextID, roots, !options.managedFolder.empty());
+    if (options.animationScene && sceneBuilt)
+        AddDemoAnimatorToScene(writer, nextID, roots, !options.managedFolder.empty());
     // The physics scene's bodies and colliders beside the demo scene's objects.
     if (options.physicsScene && !plain)
         AddDemoPhysicsSceneToScene(writer, nextID, roots);
@@ -935,6 +938,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoPhysicsTerrainAssets();
     ReleaseDemoAudioAssets();
     ReleaseDemoAnimationAssets();
+    ReleaseDemoAnimatorAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

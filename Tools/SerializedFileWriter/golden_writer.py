@@ -11,7 +11,8 @@ Usage: golden_writer.py <output folder>
        golden_writer.py --particles <output folder>   (particle curve, gradient and settings records)
        golden_writer.py --muscleclips <output folder>   (a muscle clip blob with its size field)
        golden_writer.py --controllers <output folder>   (a controller constant with its size field, and the
-                                                        controller asset, override and animator around it)
+                                                        controller asset, override and animator around it,
+                                                        and a version-2 animator with its type tree)
        golden_writer.py --avatars <output folder>   (avatar constants with their size field and type trees)
        golden_writer.py --clips <output folder>   (animation clips of the current layout, compressed and not, and of versions 4 and 5 with their type trees)
 
@@ -1745,18 +1746,55 @@ def animator_record(e):
     return bytes(r.out)
 
 
+# An animator of version 2, which chose the physics step with a flag: the
+# same fields with "m_AnimatePhysics" (true) between the velocity blending
+# and the hierarchy flag, and a stored update mode (2) that the flag
+# overrides; references null. Its type tree, one line per node with the
+# byte sizes, beside it.
+def animator_v2_record(e):
+    r = Record(e)
+    put_pptr(r, 0)
+    r.put("B", 1)
+    r.align()
+    put_pptr(r, 0)
+    put_pptr(r, 0)
+    r.put("ii", 1, 2)
+    r.put("BBB", 1, 1, 1)
+    r.align()
+    r.put("BB", 1, 0)
+    r.align()
+    return bytes(r.out)
+
+
+def animator_v2_tree_text():
+    fields = [pptr_node("m_GameObject", "GameObject"), Node("UInt8", "m_Enabled", 1, ALIGN_AFTER),
+              pptr_node("m_Avatar", "Avatar"), pptr_node("m_Controller", "RuntimeAnimatorController"),
+              Node("int", "m_CullingMode", 4), Node("int", "m_UpdateMode", 4), Node("bool", "m_ApplyRootMotion", 1),
+              Node("bool", "m_LinearVelocityBlending", 1), Node("bool", "m_AnimatePhysics", 1, ALIGN_AFTER),
+              Node("bool", "m_HasTransformHierarchy", 1), Node("bool", "m_AllowConstantClipSamplingOptimization", 1, ALIGN_AFTER)]
+    root = Node("Animator", "Base", -1, CHILD_ALIGNS, children=fields)
+    root.version = 2
+    lines = []
+    for level, _, node in flatten(root):
+        lines.append("%s%s %s %d 0x%x %d" % ("  " * level, node.type_name, node.name, node.version, node.flags, node.byte_size))
+    return "\n".join(lines) + "\n"
+
+
 def write_controller_goldens(folder):
     os.makedirs(folder, exist_ok=True)
     records = (("golden_controller", controller_record), ("golden_controller_empty", empty_controller_record),
                ("golden_value_array_bools", bool_values_record), ("golden_transition_default", default_transition_record),
                ("golden_node_default", default_node_record), ("golden_animator_controller", animator_controller_record),
-               ("golden_override_controller", override_controller_record), ("golden_animator", animator_record))
+               ("golden_override_controller", override_controller_record), ("golden_animator", animator_record),
+               ("golden_animator_v2", animator_v2_record))
     for suffix, e in (("le", "<"), ("be", ">")):
         for name, record in records:
             with open(os.path.join(folder, "%s_%s.bin" % (name, suffix)), "wb") as out:
                 out.write(record(e))
     with open(os.path.join(folder, "golden_controller_tree.txt"), "w") as out:
         out.write(controller_tree_text())
+    with open(os.path.join(folder, "golden_animator_v2_tree.txt"), "w") as out:
+        out.write(animator_v2_tree_text())
 
 
 # Avatar constants behind their size field: a humanoid (18 nodes: a root and

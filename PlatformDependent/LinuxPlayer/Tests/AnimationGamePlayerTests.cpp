@@ -2,12 +2,13 @@
 // a humanoid and a generic avatar from the scene's rig at run time and reads
 // the avatar the builder stored beside it; every line carries what the
 // builder's own avatar gives (its left foot's axis reaching the ground); a
-// second script names the four clips stored with the scene; and the player
-// quits with status 0 on SIGTERM. Frame 45 (the captured frame rate fixes its
-// time) shows the bobbing cube with its animated colour and the skinned
-// cylinder bent by its bone's curve: the batch player's twice-size screenshot
-// and the windowed player's (under an Xvfb of the test's own) each match a
-// golden.
+// second script names the four clips stored with the scene; a third finds
+// the character's animator, which plays an override of a controller; and the
+// player quits with status 0 on SIGTERM. Frame 45 (the captured frame rate
+// fixes its time) shows the bobbing cube with its animated colour and the
+// skinned cylinder bent by its bone's curve: the batch player's twice-size
+// screenshot and the windowed player's (under an Xvfb of the test's own) each
+// match a golden.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -80,6 +81,7 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
     // second) calls its event once per cycle: five cycles.
     const bool bobbed = WaitForLogLines(log, "DemoAnimationEvents OnBob 0.50 frame ", 5, 60.0);
     const bool clips = WaitForLogLine(log, "DemoClips: ", 30.0);
+    const bool character = WaitForLogLine(log, "DemoCharacter: ", 30.0);
     kill(pid, SIGTERM);
     EXPECT_EQ(0, WaitForExit(pid, 30.0));
     const std::string text = ReadText(log);
@@ -111,6 +113,10 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
     // script's fields.
     ASSERT_TRUE(clips) << text;
     EXPECT_NE(std::string::npos, text.find("DemoClips: DemoBob, DemoBobCompressed, DemoWave, DemoHumanPose\n")) << text;
+    // The character's animator woke with its override of the controller
+    // (a refused controller or clip would log an engine error, checked below).
+    ASSERT_TRUE(character) << text;
+    EXPECT_NE(std::string::npos, text.find("DemoCharacter: animator True, enabled True\n")) << text;
     const std::string lines[] = {
         std::string("DemoAvatar humanoid: isValid True, isHuman True, left foot axis length ") + kLeftFootLength + "\n",
         "DemoAvatar generic: isValid True, isHuman False\n",

@@ -11,6 +11,7 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Testing/ControllerFixtures.h"
+#include "Testing/DescribedTypeTree.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/generic/BlobTransfer.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
@@ -173,6 +174,30 @@ TEST_F(AnimatorTest, TheIndependentWritersAnimatorReadsInBothOrdersAndWritesBack
         EXPECT_TRUE(read->GetHasTransformHierarchy());
         EXPECT_FALSE(read->GetAllowConstantClipSamplingOptimization());
         EXPECT_EQ(golden, swapped ? WriteObjectToBytes<true>(*read) : WriteObjectToBytes(*read));
+    }
+}
+
+TEST_F(AnimatorTest, TheIndependentWritersVersionTwoAnimatorTakesItsUpdateModeFromThePhysicsFlag)
+{
+    TypeTree stored;
+    const dynamic_array<UInt8> text = GoldenAnimatorRecord("golden_animator_v2_tree.txt");
+    ASSERT_FALSE(text.empty());
+    ReadDescribedTypeTree(std::string(text.begin(), text.end()), stored);
+    ASSERT_EQ(2, stored.Root().GetNode()->m_Version);
+    for (const bool big : {false, true})
+    {
+        SCOPED_TRACE(big);
+        const dynamic_array<UInt8> golden = GoldenAnimatorRecord(big ? "golden_animator_v2_be.bin" : "golden_animator_v2_le.bin");
+        ASSERT_FALSE(golden.empty());
+        Animator* read = Make<Animator>();
+        SafeReadObjectFromBytes(*read, stored, golden, big ? kByteSwap : kNoTransferInstructionFlags);
+        // The stored update mode 2 gives way to the flag.
+        EXPECT_EQ(1, read->GetUpdateMode());
+        EXPECT_EQ(1, read->GetCullingMode());
+        EXPECT_TRUE(read->GetApplyRootMotion());
+        EXPECT_TRUE(read->GetLinearVelocityBlending());
+        EXPECT_TRUE(read->GetHasTransformHierarchy());
+        EXPECT_FALSE(read->GetAllowConstantClipSamplingOptimization()) << "the fields after the flag are read in place";
     }
 }
 
