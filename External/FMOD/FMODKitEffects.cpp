@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "External/FMOD/FMODKitInternal.h"
 
 using namespace FMODKit;
@@ -126,9 +128,109 @@ struct PassState : UnitState
         }
     }
 
-    // Both sections on both sides in one pass: four chains the processor
-    // overlaps, where one section at a time waits on its own last sample.
+    // Both sections on both sides in one pass. The four chains (each
+    // section on each side) are the lanes of one vector, the second
+    // section's lanes a step behind the first's so that they take its last
+    // output; each step moves every chain two frames on from its state at
+    // once, so the wait on a chain's last result comes once in two frames.
     void RunStereo(const float* in, float* out, unsigned frames)
+    {
+        const unsigned pairs = frames / 2;
+        if (pairs > 0)
+            RunStereoPairs(in, out, pairs);
+        RunStereoFrames(in + 4 * size_t(pairs), out + 4 * size_t(pairs), frames - 2 * pairs);
+    }
+
+    // Two frames of each chain from its state (s1, s2) and inputs x0, x1:
+    // y0 = s1 + b0 x0, y1 = s2 - a1 s1 + c x0 + b0 x1 and the state two
+    // frames on, with c = b1 - a1 b0 and d = b2 - a2 b0.
+    struct PairStep
+    {
+        __m128 b0, c, pa1, p11, q1, p21, pa2, q2, d;
+        PairStep(const Biquad& first, const Biquad& second)
+        {
+            alignas(16) float lanes[9][4];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const Biquad& f = lane < 2 ? first : second;
+                const double b0 = f.b0, b1 = f.b1, b2 = f.b2, a1 = f.a1, a2 = f.a2;
+                const double c = b1 - a1 * b0, d = b2 - a2 * b0;
+                const double values[9] = {b0, c, -a1, a1 * a1 - a2, d - a1 * c, a1 * a2, -a2, -a2 * c, d};
+                for (int k = 0; k < 9; ++k)
+                    lanes[k][lane] = static_cast<float>(values[k]);
+            }
+            b0 = _mm_load_ps(lanes[0]);
+            c = _mm_load_ps(lanes[1]);
+            pa1 = _mm_load_ps(lanes[2]);
+            p11 = _mm_load_ps(lanes[3]);
+            q1 = _mm_load_ps(lanes[4]);
+            p21 = _mm_load_ps(lanes[5]);
+            pa2 = _mm_load_ps(lanes[6]);
+            q2 = _mm_load_ps(lanes[7]);
+            d = _mm_load_ps(lanes[8]);
+        }
+        void Run(__m128& s1, __m128& s2, __m128 x0, __m128 x1, __m128& y0, __m128& y1) const
+        {
+            y0 = _mm_add_ps(s1, _mm_mul_ps(b0, x0));
+            y1 = _mm_add_ps(_mm_add_ps(s2, _mm_mul_ps(pa1, s1)), _mm_add_ps(_mm_mul_ps(c, x0), _mm_mul_ps(b0, x1)));
+            const __m128 u1 = _mm_add_ps(_mm_mul_ps(q1, x0), _mm_mul_ps(c, x1));
+            const __m128 u2 = _mm_add_ps(_mm_mul_ps(q2, x0), _mm_mul_ps(d, x1));
+            const __m128 n1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p11, s1), _mm_mul_ps(pa1, s2)), u1);
+            const __m128 n2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p21, s1), _mm_mul_ps(pa2, s2)), u2);
+            s1 = n1;
+            s2 = n2;
+        }
+    };
+
+    // Whole pairs of frames; leaves the state in the sections unchecked.
+    void RunStereoPairs(const float* in, float* out, unsigned pairs)
+    {
+        const PairStep step(first, second);
+        __m128 s1 = _mm_setr_ps(first.z1[0], first.z1[1], second.z1[0], second.z1[1]);
+        __m128 s2 = _mm_setr_ps(first.z2[0], first.z2[1], second.z2[0], second.z2[1]);
+        __m128 y0, y1;
+        // The first section alone on the first pair; the second's lanes keep their state.
+        {
+            const __m128 v = _mm_loadu_ps(in);
+            const __m128 zero = _mm_setzero_ps();
+            __m128 n1 = s1, n2 = s2;
+            step.Run(n1, n2, _mm_movelh_ps(v, zero), _mm_shuffle_ps(v, zero, _MM_SHUFFLE(1, 0, 3, 2)), y0, y1);
+            s1 = _mm_shuffle_ps(n1, s1, _MM_SHUFFLE(3, 2, 1, 0));
+            s2 = _mm_shuffle_ps(n2, s2, _MM_SHUFFLE(3, 2, 1, 0));
+        }
+        // Frames in are read a pair ahead of those written, so in may be out.
+        for (unsigned t = 1; t < pairs; ++t)
+        {
+            const __m128 v = _mm_loadu_ps(in + 4 * size_t(t));
+            const __m128 x0 = _mm_movelh_ps(v, y0);
+            const __m128 x1 = _mm_shuffle_ps(v, y1, _MM_SHUFFLE(1, 0, 3, 2));
+            step.Run(s1, s2, x0, x1, y0, y1);
+            _mm_storeu_ps(out + 4 * size_t(t - 1), _mm_movehl_ps(y1, y0));
+        }
+        // The second section alone on the last pair; the first's lanes keep their state.
+        {
+            const __m128 zero = _mm_setzero_ps();
+            __m128 n1 = s1, n2 = s2;
+            step.Run(n1, n2, _mm_movelh_ps(zero, y0), _mm_shuffle_ps(zero, y1, _MM_SHUFFLE(1, 0, 3, 2)), y0, y1);
+            s1 = _mm_shuffle_ps(s1, n1, _MM_SHUFFLE(3, 2, 1, 0));
+            s2 = _mm_shuffle_ps(s2, n2, _MM_SHUFFLE(3, 2, 1, 0));
+            _mm_storeu_ps(out + 4 * size_t(pairs - 1), _mm_movehl_ps(y1, y0));
+        }
+        alignas(16) float held1[4], held2[4];
+        _mm_store_ps(held1, s1);
+        _mm_store_ps(held2, s2);
+        first.z1[0] = held1[0];
+        first.z1[1] = held1[1];
+        second.z1[0] = held1[2];
+        second.z1[1] = held1[3];
+        first.z2[0] = held2[0];
+        first.z2[1] = held2[1];
+        second.z2[0] = held2[2];
+        second.z2[1] = held2[3];
+    }
+
+    // Frame by frame (the odd last frame), then the state checked.
+    void RunStereoFrames(const float* in, float* out, unsigned frames)
     {
         const Biquad& a = first;
         const Biquad& b = second;

@@ -3,6 +3,8 @@
 // and what each does to noise, a sine or a click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstring>
 #include <string>
@@ -182,6 +184,76 @@ TEST(FMODKitEffects, TheLowPassAndHighPassCutTheNoiseBeyondThem)
     EXPECT_LT(Decibels(plain.Band(20, 500) / lowered.Band(20, 500)), 1.0);
     EXPECT_GT(Decibels(plain.Band(20, 1000) / raised.Band(20, 1000)), 20.0);
     EXPECT_LT(Decibels(plain.Band(8000, 20000) / raised.Band(8000, 20000)), 1.0);
+}
+
+// A click played left of centre through the low-pass at the given block
+// length against two cookbook sections in double precision run over the
+// unfiltered rendering of each side: the same wave on both sides, frame for
+// frame across the blocks, at a block length that is odd and at an even one.
+TEST(FMODKitEffects, TheLowPassIsTwoCookbookSectionsOnEachSideAcrossBlocks)
+{
+    struct Case
+    {
+        unsigned block;
+        float cutoff;
+        float resonance;
+    } cases[] = {{333, 1000.0f, 1.0f}, {256, 150.0f, 4.0f}, {1, 5000.0f, 2.0f}};
+    for (const Case& c : cases)
+    {
+        auto render = [&](const char* name, bool filtered)
+        {
+            WavSystem kit(name);
+            EXPECT_EQ(kit->setDSPBufferSize(c.block, 4), FMOD_OK);
+            kit.Init();
+            if (filtered)
+            {
+                FMOD::DSP* unit = MakeUnit(kit, kFMODDSPTypeLowPass);
+                EXPECT_EQ(unit->setParameter(0, c.cutoff), FMOD_OK);
+                EXPECT_EQ(unit->setParameter(1, c.resonance), FMOD_OK);
+                EXPECT_EQ(kit.Master()->addDSP(unit, nullptr), FMOD_OK);
+            }
+            Play(kit.Get(), MakeSound(kit.Get(), Click(4000, 101), 48000), [](FMOD::Channel* channel) { channel->setPan(-0.5f); });
+            kit.Update(static_cast<int>(3000 / c.block + 1));
+            return kit.Finish();
+        };
+        const Wave dry = render("lowpass_dry", false);
+        const Wave low = render("lowpass_sections", true);
+        ASSERT_EQ(low.channels, 2);
+        ASSERT_GE(low.Frames(), 3000u);
+        ASSERT_GE(dry.Frames(), 3000u);
+        const double w = 2.0 * M_PI * c.cutoff / 48000.0;
+        const double alpha = std::sin(w) / (2.0 * 0.7071 * std::sqrt(c.resonance));
+        const double a0 = 1.0 + alpha, b0 = (1.0 - std::cos(w)) * 0.5 / a0, b1 = 2.0 * b0;
+        const double a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;
+        double peak[2] = {};
+        std::vector<double> expected[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            double state[2][2] = {};
+            for (size_t i = 0; i < 3000; ++i)
+            {
+                double x = dry.At(i, side);
+                for (auto& s : state)
+                {
+                    const double y = b0 * x + s[0];
+                    s[0] = b1 * x - a1 * y + s[1];
+                    s[1] = b0 * x - a2 * y;
+                    x = y;
+                }
+                expected[side].push_back(x);
+                peak[side] = std::max(peak[side], std::fabs(x));
+            }
+        }
+        // Within the rounding of float sections (a frame late or early
+        // would miss by a hundredth of the peak and more).
+        for (int side = 0; side < 2; ++side)
+            for (size_t i = 0; i < 3000; ++i)
+                ASSERT_NEAR(low.At(i, side), expected[side][i], 1e-3 * peak[side])
+                    << "block " << c.block << ", side " << side << ", frame " << i;
+        // Each side has its own level (the right half the left), so sides swapped would show.
+        EXPECT_NEAR(peak[1], 0.5 * peak[0], 1e-3 * peak[0]) << "block " << c.block;
+        EXPECT_GT(peak[0], 0.001) << "block " << c.block;
+    }
 }
 
 TEST(FMODKitEffects, TheEchoRepeatsAClickAtItsDelayScaledByItsDecay)
