@@ -4,7 +4,8 @@
 // made beforehand (the peer "memcpy").
 // bindings/legacy_particles_16250: a script reading a legacy emitter's 16,250
 // particles (a new array) and assigning them back, against copying the same
-// 975,000 bytes twice (the peer "memcpy").
+// 975,000 bytes twice (the peer "memcpy"); "mono_array" is the runtime making
+// the fresh array alone, the share of the round trip no copy can win back.
 // bindings/particlesystem_isplaying: ParticleSystem.isPlaying from C#,
 // against an empty internal call with the same argument registered in the
 // same runtime (the peer "mono": the runtime's own cost of the call).
@@ -163,6 +164,32 @@ void LegacyParticlesEngine(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kBenchLegacyParticles * int64_t(sizeof(SimpleParticle)) * 2);
 }
 
+// The fresh 16,250-particle array alone, made by the same runtime: how much
+// of the engine's round trip the array the getter must return costs.
+void LegacyParticlesArrayOnly(benchmark::State& state)
+{
+    MonoClass* klass = BenchParticlesClass();
+    MonoMethod* make = klass != nullptr ? mono::class_get_method_from_name(klass, "LegacyParticlesArrayOnly", 1) : nullptr;
+    if (make == nullptr)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    int count = kBenchLegacyParticles;
+    for (auto _ : state)
+    {
+        void* arguments[1] = {&count};
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono::runtime_invoke(make, nullptr, arguments, &exception);
+        if (exception != nullptr || *static_cast<int*>(mono::object_unbox(result)) != kBenchLegacyParticles)
+        {
+            state.SkipWithError("the array was not made");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kBenchLegacyParticles * int64_t(sizeof(SimpleParticle)));
+}
+
 void LegacyParticlesMemcpy(benchmark::State& state)
 {
     CopyTwice(state, kBenchLegacyParticles * sizeof(SimpleParticle));
@@ -195,5 +222,6 @@ BENCHMARK(SystemParticlesEngine)->Name("bindings/particlesystem_particles_10000/
 BENCHMARK(SystemParticlesMemcpy)->Name("bindings/particlesystem_particles_10000/memcpy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(LegacyParticlesEngine)->Name("bindings/legacy_particles_16250/engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(LegacyParticlesMemcpy)->Name("bindings/legacy_particles_16250/memcpy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(LegacyParticlesArrayOnly)->Name("bindings/legacy_particles_16250/mono_array")->Unit(benchmark::kMicrosecond);
 BENCHMARK(IsPlayingEngine)->Name("bindings/particlesystem_isplaying/engine");
 BENCHMARK(IsPlayingMono)->Name("bindings/particlesystem_isplaying/mono");

@@ -35,6 +35,14 @@ public static class BenchParticles
         return particles.Length;
     }
 
+    // Only the fresh array the particles getter has to make, with nothing
+    // copied: the managed runtime's share of the round trip.
+    public static int LegacyParticlesArrayOnly(int count)
+    {
+        Particle[] particles = new Particle[count];
+        return particles.Length;
+    }
+
     public static void SetLegacyParticles(ParticleEmitter emitter, int count)
     {
         var particles = new Particle[count];

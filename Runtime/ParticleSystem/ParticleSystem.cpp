@@ -554,27 +554,40 @@ void ParticleSystem::SetParticlesExternal(ParticleSystemParticle* records, int c
 {
     const size_t n = static_cast<size_t>(std::max(count, 0));
     m_State->invalidateProcedural = true;
-    // The largest size in a local: the stores into the records could
-    // otherwise be the state's field.
-    float maxSize = m_State->maxSize;
-    for (size_t i = 0; i < n; ++i)
-    {
-        records[i].lifetime = std::min(records[i].lifetime, records[i].startLifetime);
-        maxSize = std::max(maxSize, records[i].size);
-    }
-    m_State->maxSize = maxSize;
     AllocateAllStructuresOfArrays();
     m_Particles.array_resize(n);
-    m_Particles.CopyFromArrayAOS(records, n);
-    size_t alive = n;
-    for (size_t i = 0; i < alive;)
+    // A block of records at a time, lifetimes first, then the copy while
+    // the block is still in the cache. The largest size in a local: the
+    // stores into the records could otherwise be the state's field.
+    float maxSize = m_State->maxSize;
+    bool anyDead = false;
+    for (size_t b = 0; b < n; b += ParticleSystemParticles::kAOSBlockSize)
     {
-        if (m_Particles.lifetime[i] < 0.0f)
-            KillParticle(*m_ReadOnlyState, *m_State, m_Particles, i, alive);
-        else
-            ++i;
+        const size_t e = std::min(n, b + ParticleSystemParticles::kAOSBlockSize);
+        for (size_t i = b; i < e; ++i)
+        {
+            const float lifetime = std::min(records[i].lifetime, records[i].startLifetime);
+            records[i].lifetime = lifetime;
+            anyDead |= lifetime < 0.0f;
+            maxSize = std::max(maxSize, records[i].size);
+        }
+        m_Particles.CopyFromArrayAOS(records, b, e);
     }
-    m_Particles.array_resize(alive);
+    m_State->maxSize = maxSize;
+    // The copied lifetimes are the records' own: nothing to remove unless one
+    // of them was negative.
+    if (anyDead)
+    {
+        size_t alive = n;
+        for (size_t i = 0; i < alive;)
+        {
+            if (m_Particles.lifetime[i] < 0.0f)
+                KillParticle(*m_ReadOnlyState, *m_State, m_Particles, i, alive);
+            else
+                ++i;
+        }
+        m_Particles.array_resize(alive);
+    }
     if (!m_State->playing)
         UpdateBounds(*this, m_Particles, *m_State);
 }

@@ -1,6 +1,8 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -156,55 +158,126 @@ template <class Records, class Particles> struct AOSChannels
 };
 } // namespace
 
+namespace
+{
+// Records are converted a block at a time, small enough to stay in the
+// first-level cache while each field of the block is copied by a loop of its
+// own: plain strided copies, no test per particle, and never more than two
+// streams at once (thirteen channels walked together fight over the cache).
+constexpr size_t kAOSBlock = ParticleSystemParticles::kAOSBlockSize;
+
+template <class T, class Field>
+inline void GatherField(T* __restrict to, const ParticleSystemParticle* __restrict records, size_t from, size_t end, Field field)
+{
+    for (size_t i = from; i < end; ++i)
+        to[i] = field(records[i]);
+}
+
+template <class T, class Field>
+inline void ScatterField(ParticleSystemParticle* __restrict records, const T* __restrict from, size_t begin, size_t end, Field field)
+{
+    for (size_t i = begin; i < end; ++i)
+        field(records[i]) = from[i];
+}
+
+// A vector is moved as 16 bytes where the 4 past its end may be read and are
+// overwritten afterwards: below wideEnd; the rest one vector at a time.
+inline void Move16(void* __restrict to, const void* __restrict from)
+{
+    std::memcpy(to, from, 16);
+}
+
+inline void GatherVector(Vector3f* __restrict to, const ParticleSystemParticle* __restrict records, size_t offset, size_t from, size_t end,
+                         size_t wideEnd)
+{
+    const size_t wide = std::max(from, std::min(end, wideEnd));
+    for (size_t i = from; i < wide; ++i)
+        Move16(to + i, reinterpret_cast<const unsigned char*>(records + i) + offset);
+    for (size_t i = wide; i < end; ++i)
+        std::memcpy(to + i, reinterpret_cast<const unsigned char*>(records + i) + offset, sizeof(Vector3f));
+}
+
+inline void ScatterVector(ParticleSystemParticle* __restrict records, const Vector3f* __restrict from, size_t offset, size_t begin,
+                          size_t end, size_t wideEnd)
+{
+    const size_t wide = std::max(begin, std::min(end, wideEnd));
+    for (size_t i = begin; i < wide; ++i)
+        Move16(reinterpret_cast<unsigned char*>(records + i) + offset, from + i);
+    for (size_t i = wide; i < end; ++i)
+        std::memcpy(reinterpret_cast<unsigned char*>(records + i) + offset, from + i, sizeof(Vector3f));
+}
+
+// The four vectors lead the record back to back, so the 4 bytes past each
+// are the next vector's, or the rotation after the axis.
+static_assert(offsetof(ParticleSystemParticle, velocity) == sizeof(Vector3f) &&
+                  offsetof(ParticleSystemParticle, animatedVelocity) == 2 * sizeof(Vector3f) &&
+                  offsetof(ParticleSystemParticle, axisOfRotation) == 3 * sizeof(Vector3f) &&
+                  offsetof(ParticleSystemParticle, rotation) == 4 * sizeof(Vector3f),
+              "the record's vectors lead it, back to back");
+
+// One below a limit, never below 0.
+inline size_t LastBefore(size_t limit)
+{
+    return limit > 0 ? limit - 1 : 0;
+}
+} // namespace
+
 void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* records, size_t n)
 {
-    const AOSChannels<const ParticleSystemParticle, ParticleSystemParticles> c(*this, n);
-    for (size_t i = 0; i < c.n; ++i)
+    CopyFromArrayAOS(records, 0, n);
+}
+
+void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* records, size_t from, size_t to)
+{
+    using R = const ParticleSystemParticle&;
+    const AOSChannels<const ParticleSystemParticle, ParticleSystemParticles> c(*this, to);
+    // A wide store spills into the next element, which a later step writes.
+    const size_t wide = LastBefore(c.n);
+    for (size_t b = from; b < c.n; b += kAOSBlock)
     {
-        const ParticleSystemParticle& r = records[i];
-        c.position[i] = r.position;
-        c.velocity[i] = r.velocity;
-        c.animatedVelocity[i] = r.animatedVelocity;
-        c.rotation[i] = r.rotation;
-        c.size[i] = r.size;
-        c.color[i] = r.color;
-        c.randomSeed[i] = r.randomSeed;
-        c.lifetime[i] = r.lifetime;
-        c.startLifetime[i] = r.startLifetime;
-        if (i < c.axes)
-            c.axisOfRotation[i] = r.axisOfRotation;
-        if (i < c.speeds)
-            c.rotationalSpeed[i] = r.rotationalSpeed;
-        if (i < c.firsts)
-            c.first[i] = r.emitAccumulator[0];
-        if (i < c.seconds)
-            c.second[i] = r.emitAccumulator[1];
+        const size_t e = std::min(c.n, b + kAOSBlock);
+        GatherVector(c.position, records, offsetof(ParticleSystemParticle, position), b, e, wide);
+        GatherVector(c.velocity, records, offsetof(ParticleSystemParticle, velocity), b, e, wide);
+        GatherVector(c.animatedVelocity, records, offsetof(ParticleSystemParticle, animatedVelocity), b, e, std::min(wide, c.axes));
+        GatherVector(c.axisOfRotation, records, offsetof(ParticleSystemParticle, axisOfRotation), b, std::min(e, c.axes),
+                     LastBefore(c.axes));
+        GatherField(c.rotation, records, b, e, [](R r) { return r.rotation; });
+        GatherField(c.size, records, b, e, [](R r) { return r.size; });
+        GatherField(c.color, records, b, e, [](R r) { return r.color; });
+        GatherField(c.randomSeed, records, b, e, [](R r) { return r.randomSeed; });
+        GatherField(c.lifetime, records, b, e, [](R r) { return r.lifetime; });
+        GatherField(c.startLifetime, records, b, e, [](R r) { return r.startLifetime; });
+        GatherField(c.rotationalSpeed, records, b, std::min(e, c.speeds), [](R r) { return r.rotationalSpeed; });
+        GatherField(c.first, records, b, std::min(e, c.firsts), [](R r) { return r.emitAccumulator[0]; });
+        GatherField(c.second, records, b, std::min(e, c.seconds), [](R r) { return r.emitAccumulator[1]; });
     }
 }
 
 void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* records, size_t n) const
 {
+    using R = ParticleSystemParticle&;
     const AOSChannels<ParticleSystemParticle, const ParticleSystemParticles> c(*this, n);
-    for (size_t i = 0; i < c.n; ++i)
+    // A wide read takes the next element, so stops one before the end; its
+    // spill lands in the record's next field, written by the following step
+    // (the animated velocity's in the axis only where the axis is copied).
+    const size_t wide = LastBefore(c.n);
+    for (size_t b = 0; b < c.n; b += kAOSBlock)
     {
-        ParticleSystemParticle& r = records[i];
-        r.position = c.position[i];
-        r.velocity = c.velocity[i];
-        r.animatedVelocity = c.animatedVelocity[i];
-        r.rotation = c.rotation[i];
-        r.size = c.size[i];
-        r.color = c.color[i];
-        r.randomSeed = c.randomSeed[i];
-        r.lifetime = c.lifetime[i];
-        r.startLifetime = c.startLifetime[i];
-        if (i < c.axes)
-            r.axisOfRotation = c.axisOfRotation[i];
-        if (i < c.speeds)
-            r.rotationalSpeed = c.rotationalSpeed[i];
-        if (i < c.firsts)
-            r.emitAccumulator[0] = c.first[i];
-        if (i < c.seconds)
-            r.emitAccumulator[1] = c.second[i];
+        const size_t e = std::min(c.n, b + kAOSBlock);
+        ScatterVector(records, c.position, offsetof(ParticleSystemParticle, position), b, e, wide);
+        ScatterVector(records, c.velocity, offsetof(ParticleSystemParticle, velocity), b, e, wide);
+        ScatterVector(records, c.animatedVelocity, offsetof(ParticleSystemParticle, animatedVelocity), b, e, std::min(wide, c.axes));
+        ScatterVector(records, c.axisOfRotation, offsetof(ParticleSystemParticle, axisOfRotation), b, std::min(e, c.axes),
+                      LastBefore(c.axes));
+        ScatterField(records, c.rotation, b, e, [](R r) -> float& { return r.rotation; });
+        ScatterField(records, c.size, b, e, [](R r) -> float& { return r.size; });
+        ScatterField(records, c.color, b, e, [](R r) -> ColorRGBA32& { return r.color; });
+        ScatterField(records, c.randomSeed, b, e, [](R r) -> uint32_t& { return r.randomSeed; });
+        ScatterField(records, c.lifetime, b, e, [](R r) -> float& { return r.lifetime; });
+        ScatterField(records, c.startLifetime, b, e, [](R r) -> float& { return r.startLifetime; });
+        ScatterField(records, c.rotationalSpeed, b, std::min(e, c.speeds), [](R r) -> float& { return r.rotationalSpeed; });
+        ScatterField(records, c.first, b, std::min(e, c.firsts), [](R r) -> float& { return r.emitAccumulator[0]; });
+        ScatterField(records, c.second, b, std::min(e, c.seconds), [](R r) -> float& { return r.emitAccumulator[1]; });
     }
 }
 

@@ -92,6 +92,11 @@ public:
     // channel exists (records keep their own otherwise). The axis and both
     // accumulators are created by the caller first.
     void CopyFromArrayAOS(const ParticleSystemParticle* records, size_t n);
+    // Particles from..to-1 from records[from..to-1], the others untouched.
+    void CopyFromArrayAOS(const ParticleSystemParticle* records, size_t from, size_t to);
+    // Records a caller converting in steps hands over at a time: they stay in
+    // the first-level cache between its own pass and the copy.
+    static const size_t kAOSBlockSize = 128;
     void CopyToArrayAOS(ParticleSystemParticle* records, size_t n) const;
 
     void element_swap(size_t i, size_t j);

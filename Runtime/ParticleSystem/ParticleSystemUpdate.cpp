@@ -648,8 +648,21 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
         CalculateProceduralBounds(system, state, box);
     else
     {
+        // The six bounds in locals, as Encapsulate takes them: kept in
+        // registers rather than stored back each step.
+        const Vector3f* position = particles.position.data();
+        float minX = box.m_Min.x, minY = box.m_Min.y, minZ = box.m_Min.z;
+        float maxX = box.m_Max.x, maxY = box.m_Max.y, maxZ = box.m_Max.z;
         for (size_t i = 0; i < count; ++i)
-            box.Encapsulate(particles.position[i]);
+        {
+            minX = std::min(minX, position[i].x);
+            minY = std::min(minY, position[i].y);
+            minZ = std::min(minZ, position[i].z);
+            maxX = std::max(maxX, position[i].x);
+            maxY = std::max(maxY, position[i].y);
+            maxZ = std::max(maxZ, position[i].z);
+        }
+        box = MinMaxAABB(Vector3f(minX, minY, minZ), Vector3f(maxX, maxY, maxZ));
     }
     // Stretched particles also reach back along their velocity.
     if (stretched)

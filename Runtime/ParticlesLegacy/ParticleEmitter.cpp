@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -52,6 +59,52 @@ float ClampEnergy(float value)
     // NaN becomes 0.
     return value > 0.0f ? std::min(value, 1e20f) : 0.0f;
 }
+
+// Both particle forms start with the same fields at the same places, up to
+// the colour: they are moved as one block, and the rotations, the start
+// energy and the colour written over it.
+constexpr size_t kSharedPrefix = offsetof(Particle, color);
+static_assert(offsetof(SimpleParticle, position) == offsetof(Particle, position) &&
+                  offsetof(SimpleParticle, velocity) == offsetof(Particle, velocity) &&
+                  offsetof(SimpleParticle, size) == offsetof(Particle, size) &&
+                  offsetof(SimpleParticle, rotation) == offsetof(Particle, rotation) &&
+                  offsetof(SimpleParticle, angularVelocity) == offsetof(Particle, angularVelocity) &&
+                  offsetof(SimpleParticle, energy) == offsetof(Particle, energy) &&
+                  offsetof(SimpleParticle, startEnergy) == offsetof(Particle, startEnergy) &&
+                  offsetof(SimpleParticle, color) == kSharedPrefix,
+              "the two particle forms share their leading fields");
+static_assert(std::is_trivially_copyable_v<Particle> && std::is_trivially_copyable_v<SimpleParticle>, "particles are moved as bytes");
+
+// A script colour as bytes, each channel as LegacyChannelToByte makes it:
+// with SSE2 all four at once and without a branch (maxps with 0 drops NaN
+// and negatives as the scalar max does, minps with 1 caps at exactly 255).
+inline ColorRGBA32 ScriptColorToBytes(const ColorRGBAf& c)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4, "colours are four packed channels");
+    __m128 v = _mm_loadu_ps(&c.r);
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
+    const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    ColorRGBA32 bytes;
+    std::memcpy(static_cast<void*>(&bytes), &packed, sizeof(bytes));
+    return bytes;
+#else
+    return ColorRGBA32(LegacyChannelToByte(c.r), LegacyChannelToByte(c.g), LegacyChannelToByte(c.b), LegacyChannelToByte(c.a));
+#endif
+}
+
+// The script-side value of each colour byte, byte / 255.
+struct ByteChannelTable
+{
+    float value[256];
+    ByteChannelTable()
+    {
+        for (int i = 0; i < 256; ++i)
+            value[i] = static_cast<float>(i) / 255.0f;
+    }
+};
 
 } // namespace
 
@@ -373,18 +426,20 @@ void ParticleEmitter::ReadParticles(SimpleParticle* out, int start, int count) c
         ErrorString("Reading out of bounds particles");
         return;
     }
+    // Each byte's channel value, the same quotient the division gives, made
+    // once: four divisions a particle would cost more than the copy itself.
+    static const ByteChannelTable s_Channels;
+    const Particle* __restrict from = m_Particles.data() + start;
+    SimpleParticle* __restrict to = out;
     for (int i = 0; i < count; ++i)
     {
-        const Particle& p = m_Particles[start + i];
-        SimpleParticle& s = out[i];
-        s.position = p.position;
-        s.velocity = p.velocity;
-        s.size = p.size;
+        const Particle& p = from[i];
+        SimpleParticle& s = to[i];
+        std::memcpy(static_cast<void*>(&s), &p, kSharedPrefix);
         s.rotation = p.rotation * kRadiansToDegrees;
         s.angularVelocity = p.angularVelocity * kRadiansToDegrees;
-        s.energy = p.energy;
-        s.startEnergy = p.startEnergy;
-        s.color = ColorRGBAf(p.color.r / 255.0f, p.color.g / 255.0f, p.color.b / 255.0f, p.color.a / 255.0f);
+        s.color =
+            ColorRGBAf(s_Channels.value[p.color.r], s_Channels.value[p.color.g], s_Channels.value[p.color.b], s_Channels.value[p.color.a]);
     }
 }
 
@@ -396,26 +451,26 @@ void ParticleEmitter::WriteParticles(const SimpleParticle* in, int count)
         count = kMaxParticlesPerEmitter;
     }
     count = std::max(count, 0);
-    m_PrivateInfo.aabb.Init();
-    m_Particles.resize_initialized(static_cast<size_t>(count), Particle());
+    MinMaxAABB box;
+    // Every slot below the kept count is written whole before it is kept, so
+    // the array grows without first clearing what is overwritten anyway.
+    m_Particles.resize_uninitialized(static_cast<size_t>(count));
+    count = std::min(count, static_cast<int>(m_Particles.size()));
+    Particle* __restrict particles = m_Particles.data();
     int kept = 0;
     for (int i = 0; i < count; ++i)
     {
         const SimpleParticle& s = in[i];
-        Particle& p = m_Particles[kept];
-        p.position = s.position;
-        p.velocity = s.velocity;
-        p.size = s.size;
+        Particle& p = particles[kept];
+        std::memcpy(static_cast<void*>(&p), &s, kSharedPrefix);
         p.rotation = s.rotation * kDegreesToRadians;
         p.angularVelocity = s.angularVelocity * kDegreesToRadians;
-        p.energy = s.energy;
         p.startEnergy = std::max(s.energy, s.startEnergy);
-        p.color = ColorRGBA32(LegacyChannelToByte(s.color.r), LegacyChannelToByte(s.color.g), LegacyChannelToByte(s.color.b),
-                              LegacyChannelToByte(s.color.a));
-        m_PrivateInfo.aabb.Encapsulate(s.position);
-        if (s.energy > 0.0f)
-            ++kept;
+        p.color = ScriptColorToBytes(s.color);
+        box.Encapsulate(s.position);
+        kept += s.energy > 0.0f ? 1 : 0;
     }
+    m_PrivateInfo.aabb = box;
     m_Particles.resize_uninitialized(static_cast<size_t>(kept));
 }
 

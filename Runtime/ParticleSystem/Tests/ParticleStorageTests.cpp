@@ -233,6 +233,68 @@ TEST(ParticleStorage, RecordsRoundTripAndKeepTheirSpeedWhereTheChannelIsAbsent)
     EXPECT_TRUE(SameRecord(in, out));
 }
 
+TEST(ParticleStorage, RecordsOfAnyCountConvertExactlyAndAbsentChannelsLeaveTheRecordsFields)
+{
+    // Counts at and around the conversion's steps, and the smallest ones:
+    // the last record and the ones at a step's edge are the easy ones to get
+    // wrong.
+    for (int count : {1, 2, 127, 128, 129, 300})
+    {
+        ParticleSystemParticles particles;
+        Fill(particles, count);
+        std::vector<ParticleSystemParticle> out(static_cast<size_t>(count), Record(5000));
+        particles.CopyToArrayAOS(out.data(), out.size());
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(SameRecord(Record(i), out[static_cast<size_t>(i)])) << count << " records, record " << i;
+    }
+
+    // Without the axis, the speed and the accumulators those fields of the
+    // records stay theirs, and every other field is still written.
+    for (int count : {1, 130})
+    {
+        ParticleSystemParticles bare;
+        bare.array_resize(static_cast<size_t>(count));
+        std::vector<ParticleSystemParticle> in;
+        for (int i = 0; i < count; ++i)
+            in.push_back(Record(i));
+        bare.CopyFromArrayAOS(in.data(), in.size());
+        // Kept fields unlike any neighbouring value, so that a write that
+        // strays into them shows.
+        auto keptRecord = [](int i)
+        {
+            ParticleSystemParticle r = Record(7000 + i);
+            r.axisOfRotation = Vector3f(-1.0f - i, -2.0f, -3.0f);
+            return r;
+        };
+        std::vector<ParticleSystemParticle> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(keptRecord(i));
+        bare.CopyToArrayAOS(out.data(), out.size());
+        for (int i = 0; i < count; ++i)
+        {
+            ParticleSystemParticle expected = Record(i);
+            const ParticleSystemParticle kept = keptRecord(i);
+            expected.axisOfRotation = kept.axisOfRotation;
+            expected.rotationalSpeed = kept.rotationalSpeed;
+            expected.emitAccumulator[0] = kept.emitAccumulator[0];
+            expected.emitAccumulator[1] = kept.emitAccumulator[1];
+            ASSERT_TRUE(SameRecord(expected, out[static_cast<size_t>(i)])) << count << " records, record " << i;
+        }
+    }
+
+    // A range fills only its own particles.
+    ParticleSystemParticles particles;
+    Fill(particles, 200);
+    std::vector<ParticleSystemParticle> records;
+    for (int i = 0; i < 200; ++i)
+        records.push_back(Record(900 + i));
+    particles.CopyFromArrayAOS(records.data(), 60, 190);
+    for (int i : {0, 59, 190, 199})
+        EXPECT_TRUE(SameRecord(Record(i), Read(particles, static_cast<size_t>(i)))) << i;
+    for (int i : {60, 128, 189})
+        EXPECT_TRUE(SameRecord(Record(900 + i), Read(particles, static_cast<size_t>(i)))) << i;
+}
+
 TEST(ParticleStorage, KillingMovesTheLastParticleIntoTheSlot)
 {
     ParticleSystemParticles particles;

@@ -139,6 +139,34 @@ TEST(ParticleSystemComponent, ExternalParticlesKeepAtMostTheirStartLifetime)
     EXPECT_EQ(0.5f, out[1].lifetime);
 }
 
+TEST(ParticleSystemComponent, ManyExternalParticlesAreClampedCountedAndBoundedAcrossTheWholeArray)
+{
+    // Enough records that the work is split; the interesting ones sit late.
+    ParticleTestWorld world;
+    ParticleSystem& system = world.MakeSystem();
+    system.Stop();
+    std::vector<ParticleSystemParticle> records(300, Record(5.0f, 2.0f, 0.25f));
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].position = Vector3f(static_cast<float>(i), -static_cast<float>(i), 0.0f);
+    records[250].size = 7.0f;
+    records[270] = Record(-1.0f, 2.0f);
+    records[270].position = Vector3f(1000.0f, 1000.0f, 1000.0f);
+    system.SetParticlesExternal(records.data(), static_cast<int>(records.size()));
+
+    ASSERT_EQ(299u, system.GetParticleCount());
+    EXPECT_EQ(7.0f, system.GetState().maxSize);
+    // The callers' records carry the clamped lifetimes.
+    EXPECT_EQ(2.0f, records[0].lifetime);
+    EXPECT_EQ(2.0f, records[299].lifetime);
+    // The removed particle's place went to the last one.
+    EXPECT_EQ(299.0f, system.GetParticles().position[270].x);
+    const MinMaxAABB& box = system.GetState().minMaxAABB;
+    EXPECT_LE(box.m_Min.x, 0.0f);
+    EXPECT_GE(box.m_Max.x, 299.0f);
+    EXPECT_LE(box.m_Min.y, -299.0f);
+    EXPECT_LT(box.m_Max.x, 1000.0f - 7.0f);
+}
+
 TEST(ParticleSystemComponent, TheSimulationSpaceSwitchesAtTheNextUpdate)
 {
     ParticleTestWorld world;

@@ -3,6 +3,7 @@
 // reads and writes, the live list and its walk, and the fixed-seed streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -191,6 +192,72 @@ TEST(LegacyParticleEmitter, ScriptWritesAreCappedAndDropDeadParticles)
     LogCapture log;
     emitter.ReadParticles(out, 8124, 2);
     EXPECT_TRUE(log.Contains("Reading out of bounds particles"));
+}
+
+TEST(LegacyParticleEmitter, ScriptParticlesConvertEveryFieldExactly)
+{
+    // Colour channels at every edge the byte conversion has, each in every
+    // channel position of some particle.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> channels = {nan,   -inf, -1.0f,           -0.0f,  0.0f, 0.5f / 255.0f, 0.49f / 255.0f,
+                                         0.2f,  0.5f, 127.5f / 255.0f, 0.999f, 1.0f, 1.0000001f,    2.0f,
+                                         1e30f, inf};
+    LegacyParticleWorld world;
+    EllipsoidParticleEmitter& emitter = world.MakeEmitter();
+    std::vector<SimpleParticle> in(channels.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float f = static_cast<float>(i);
+        in[i] = SimpleParticle();
+        in[i].position = Vector3f(f, f + 0.5f, -f);
+        in[i].velocity = Vector3f(2 * f, 3.0f, 4.0f);
+        in[i].size = 0.1f * f;
+        in[i].rotation = 30.0f + f;
+        in[i].angularVelocity = -45.0f;
+        in[i].energy = 1.0f + f;
+        in[i].startEnergy = i % 2 == 0 ? 100.0f : 0.5f;
+        const size_t n = channels.size();
+        in[i].color = ColorRGBAf(channels[i], channels[(i + 5) % n], channels[(i + 9) % n], channels[(i + 13) % n]);
+    }
+    emitter.WriteParticles(in.data(), static_cast<int>(in.size()));
+    ASSERT_EQ(static_cast<int>(in.size()), emitter.GetParticleCount());
+    // The bounds are those of every written position.
+    const float last = static_cast<float>(in.size() - 1);
+    EXPECT_EQ(Vector3f(0.0f, 0.5f, -last), emitter.GetPrivateInfo().aabb.m_Min);
+    EXPECT_EQ(Vector3f(last, last + 0.5f, 0.0f), emitter.GetPrivateInfo().aabb.m_Max);
+    std::vector<SimpleParticle> out(in.size());
+    emitter.ReadParticles(out.data(), 0, static_cast<int>(out.size()));
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const Particle& p = emitter.GetParticles()[i];
+        const ColorRGBAf& c = in[i].color;
+        EXPECT_EQ(ColorRGBA32(LegacyChannelToByte(c.r), LegacyChannelToByte(c.g), LegacyChannelToByte(c.b), LegacyChannelToByte(c.a)),
+                  p.color)
+            << i;
+        EXPECT_EQ(in[i].position, out[i].position) << i;
+        EXPECT_EQ(in[i].velocity, out[i].velocity) << i;
+        EXPECT_EQ(in[i].size, out[i].size) << i;
+        EXPECT_EQ(in[i].energy, out[i].energy) << i;
+        EXPECT_EQ(std::max(in[i].energy, in[i].startEnergy), out[i].startEnergy) << i;
+        EXPECT_NEAR(in[i].rotation, out[i].rotation, 1e-4f) << i;
+        EXPECT_NEAR(-45.0f, out[i].angularVelocity, 1e-4f) << i;
+        // Read back as the byte over 255, to the last bit.
+        EXPECT_EQ(p.color.r / 255.0f, out[i].color.r) << i;
+        EXPECT_EQ(p.color.a / 255.0f, out[i].color.a) << i;
+    }
+    // Every byte value reads back as its quotient.
+    std::vector<SimpleParticle> bytes(256);
+    for (int b = 0; b < 256; ++b)
+    {
+        bytes[static_cast<size_t>(b)] = SimpleParticle();
+        bytes[static_cast<size_t>(b)].energy = 1.0f;
+        bytes[static_cast<size_t>(b)].color = ColorRGBAf(b / 255.0f, 0.0f, 1.0f, b / 255.0f);
+    }
+    emitter.WriteParticles(bytes.data(), 256);
+    emitter.ReadParticles(bytes.data(), 0, 256);
+    for (int b = 0; b < 256; ++b)
+        ASSERT_EQ(b / 255.0f, bytes[static_cast<size_t>(b)].color.r) << b;
 }
 
 TEST(LegacyParticleEmitter, ALevelLoadReplaysTheSameParticles)
