@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilterComponents.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GOCreation.h"
@@ -13,6 +15,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/MediaWriter/MediaWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -89,6 +92,7 @@ const std::vector<Object*>& DemoClips()
 } // namespace
 
 const char* const kDemoMusicObjectName = "Music";
+const char* const kDemoClicksObjectName = "Clicks";
 
 void MapDemoAudioAssets(SerializedFileWriter& writer)
 {
@@ -100,30 +104,97 @@ void MapDemoAudioAssets(SerializedFileWriter& writer)
         writer.MapReference(clips[size_t(i)]->GetInstanceID(), shared, kDemoAudioFirstLocalID + i);
 }
 
-void AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera)
+namespace
+{
+// Heard in 3D only: the spatial blend's one key at 1.
+void MakeSpatial(AudioSource& source)
+{
+    source.panLevelCustomCurve.Assign(nullptr, nullptr);
+    source.panLevelCustomCurve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+}
+
+template <class T> T* AddBuilderComponent(Orvik::GameObject& go)
+{
+    Object* added = ProduceBuilderObject(T::kClassID);
+    if (added != nullptr)
+        go.AddComponentInternal(static_cast<Orvik::Component*>(added));
+    return static_cast<T*>(added);
+}
+} // namespace
+
+Orvik::GameObject* AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots,
+                                       Orvik::GameObject& camera)
 {
     const std::vector<Object*>& clips = DemoClips();
-    if (Object* listener = ProduceBuilderObject(AudioListener::kClassID))
-    {
-        camera.AddComponentInternal(static_cast<Orvik::Component*>(listener));
+    if (AudioListener* listener = AddBuilderComponent<AudioListener>(camera))
         writer.AddObject(nextID++, *listener);
-    }
     if (clips.empty())
-        return;
-    // At the listener: heard in full whatever the kit's 3D defaults.
+        return nullptr;
+    const Vector3f listenerAt = camera.GetTransform().GetPosition();
+    // The reverb zone around the listener: a large room with a long tail.
+    if (AudioReverbZone* zone = AddBuilderComponent<AudioReverbZone>(camera))
+    {
+        zone->SetReverbPreset(kDemoReverbZonePreset);
+        zone->m_MinDistance = kDemoReverbZoneMinDistance;
+        zone->m_MaxDistance = kDemoReverbZoneMaxDistance;
+        writer.AddObject(nextID++, *zone);
+    }
+
+    // "Music" in 3D on a child of the spinner where there is one (the demo
+    // scene), circling the listener, otherwise at the listener.
+    Orvik::GameObject* spinner = nullptr;
+    for (Orvik::GameObject* go : roots)
+        if (go->GetName() == std::string(kDemoTrailObjectName))
+            spinner = go;
     Orvik::GameObject& music = CreateGameObject(kDemoMusicObjectName, "Transform", "AudioSource", nullptr);
-    music.GetTransform().SetPosition(camera.GetTransform().GetPosition());
+    if (spinner != nullptr)
+    {
+        music.GetTransform().SetParent(&spinner->GetTransform(), kKeepWorldPose);
+        music.GetTransform().SetLocalPosition(Vector3f(kDemoMusicOffset[0], kDemoMusicOffset[1], kDemoMusicOffset[2]));
+    }
+    else
+    {
+        music.GetTransform().SetPosition(listenerAt);
+        roots.push_back(&music);
+    }
     AudioSource& source = *music.QueryComponent<AudioSource>();
     source.m_audioClip = static_cast<AudioClip*>(clips[0]);
     source.m_PlayOnAwake = true;
     source.m_Volume = kDemoMusicVolume;
-    // 2D.
-    source.panLevelCustomCurve.Assign(nullptr, nullptr);
-    source.panLevelCustomCurve.AddKey(AnimationCurve::Keyframe(0.0f, 0.0f));
-    roots.push_back(&music);
+    MakeSpatial(source);
     writer.AddObject(nextID++, music);
     writer.AddObject(nextID++, music.GetTransform());
     writer.AddObject(nextID++, source);
+
+    // "Clicks" ahead of the listener, its top octaves taken off by the
+    // distance low-pass (the cutoff falls from 22 kHz at the listener to
+    // 10 Hz at the source's maximum distance).
+    Orvik::GameObject& clicks = CreateGameObject(kDemoClicksObjectName, "Transform", "AudioSource", nullptr);
+    clicks.GetTransform().SetPosition(listenerAt + Vector3f(0.0f, 0.0f, kDemoClicksDistance));
+    AudioSource& clickSource = *clicks.QueryComponent<AudioSource>();
+    clickSource.m_audioClip = static_cast<AudioClip*>(clips[1]);
+    clickSource.m_PlayOnAwake = true;
+    clickSource.Loop = true;
+    clickSource.MaxDistance = kDemoClicksMaxDistance;
+    MakeSpatial(clickSource);
+    roots.push_back(&clicks);
+    writer.AddObject(nextID++, clicks);
+    writer.AddObject(nextID++, clicks.GetTransform());
+    writer.AddObject(nextID++, clickSource);
+    if (AudioLowPassFilter* lowpass = AddBuilderComponent<AudioLowPassFilter>(clicks))
+    {
+        AnimationCurve& curve = lowpass->GetCustomLowpassLevelCurve();
+        curve.Assign(nullptr, nullptr);
+        // A straight line: the level is the distance over the maximum.
+        for (float at : {0.0f, 1.0f})
+        {
+            AnimationCurve::Keyframe key(at, at);
+            key.inSlope = key.outSlope = 1.0f;
+            curve.AddKey(key);
+        }
+        writer.AddObject(nextID++, *lowpass);
+    }
+    return &music;
 }
 
 bool AddDemoAudioToSharedAssets(SerializedFileWriter& writer, Object& preloadData, const std::string& dataFolder, std::string* error)

@@ -1,7 +1,8 @@
 // The demo game's sound: two preloaded clips in "sharedassets0.assets" whose
 // bytes lie in a resource file beside it, a melody (Ogg Vorbis) and a click
-// track (WAV); in the scene, a listener on the main camera and "Music", a
-// source playing the melody on awake, faded in by its script.
+// track (WAV); in the scene, a listener and a reverb zone on the main camera,
+// "Music", a 3D source playing the melody on awake, faded in by its script,
+// and "Clicks", a 3D source looping the click track behind a distance low-pass.
 #pragma once
 
 #include <string>
@@ -33,17 +34,34 @@ constexpr int kDemoAudioRate = 48000;
 // The click track: PCM16 mono, a full-scale click every half second.
 constexpr int kDemoClickTrackSeconds = 2;
 
-extern const char* const kDemoMusicObjectName; // "Music"
-// "Music" is the scene's one game object of the sound.
-constexpr int kDemoAudioGameObjectCount = 1;
+extern const char* const kDemoMusicObjectName;  // "Music"
+extern const char* const kDemoClicksObjectName; // "Clicks"
+// "Music" and "Clicks" are the scene's game objects of the sound.
+constexpr int kDemoAudioGameObjectCount = 2;
 constexpr float kDemoMusicVolume = 0.8f;
+// "Music" under the spinner at this local offset: the spinner moves on a
+// circle of radius 1 around (0, -0.5, -1) in the x-y plane and never turns,
+// so its child circles the listener at (0, 1, -10) at distance 1 in the
+// listener's own x-y plane (from side to side, no Doppler shift).
+constexpr float kDemoMusicOffset[3] = {0.0f, 1.5f, -9.0f};
+// "Clicks": this far ahead of the listener, its low-pass level curve running
+// from (0, 0) to (1, 1) over its maximum distance.
+constexpr float kDemoClicksDistance = 8.0f;
+constexpr float kDemoClicksMaxDistance = 20.0f;
+// The reverb zone on the listener's camera.
+constexpr int kDemoReverbZonePreset = 7;
+constexpr float kDemoReverbZoneMinDistance = 10.0f;
+constexpr float kDemoReverbZoneMaxDistance = 15.0f;
 
 // Maps the clips to their place in "sharedassets0.assets" (once per scene
 // writer, before AddDemoAudioToScene).
 void MapDemoAudioAssets(SerializedFileWriter& writer);
-// The listener joins the camera; "Music" joins the scene's writer from
-// `nextID` on and `roots` (the caller destroys it).
-void AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera);
+// The listener and the reverb zone join the camera; "Music" (under the spinner
+// of `roots` when there is one, otherwise a root at the camera) and "Clicks"
+// join the scene's writer from `nextID` on and `roots` (the caller destroys
+// them). Answers "Music", or null without the clips.
+Orvik::GameObject* AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots,
+                                       Orvik::GameObject& camera);
 
 // Writes the resource file into the data folder; the clips join
 // "sharedassets0.assets" and its preload table.

@@ -218,6 +218,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                        options.audioScene || options.terrainScene || options.animationScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
+    // "Music", which carries the fade-in script (a root or the spinner's child).
+    Orvik::GameObject* demoMusic = nullptr;
     SInt64 nextID = 1;
 
     const ManagerContext& context = GetManagerContext();
@@ -362,7 +364,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         writer.AddObject(nextID++, go.GetTransform());
         writer.AddObject(nextID++, *go.QueryComponent<Camera>());
         MapDemoAudioAssets(writer);
-        AddDemoAudioToScene(writer, nextID, roots, go);
+        demoMusic = AddDemoAudioToScene(writer, nextID, roots, go);
     }
 
     // The UI scene: its camera (carrying the script) and its canvases.
@@ -526,7 +528,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     if (!plain && !cameraObjects.empty())
     {
         MapDemoAudioAssets(writer);
-        AddDemoAudioToScene(writer, nextID, roots, *cameraObjects.front());
+        demoMusic = AddDemoAudioToScene(writer, nextID, roots, *cameraObjects.front());
     }
     // Lens flares (seen by the first camera) and halos.
     if (!plain && !cameraObjects.empty())
@@ -692,10 +694,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
         }
         // The music fades in through its script filter.
-        for (Orvik::GameObject* go : roots)
+        if (Orvik::GameObject* go = demoMusic)
         {
-            if (go->GetName() != std::string(kDemoMusicObjectName))
-                continue;
             MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
             added->InitializeAndRegisterScript("", "DemoFadeIn", "", "Assembly-CSharp.dll", false);
             added->SetName("DemoFadeIn");
@@ -708,7 +708,6 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             behaviour->SetScriptInstanceID(added->GetInstanceID());
             go->AddComponentInternal(behaviour);
             writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
-            break;
         }
         // The lit cube logs its render-object messages once.
         for (Orvik::GameObject* go : roots)

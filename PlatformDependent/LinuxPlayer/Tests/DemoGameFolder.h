@@ -33,7 +33,7 @@
 // renderers' objects (the skinned, LOD, line, trail, sprite and billboard ones too), the text mesh and GUI text, the lens flare,
 // flare light and halo objects, the GUI texture and the projector, the two reflection probes and the reflective sphere, the two wind zones,
 // the hidden object of the identity transform that stands in for the static batch's missing root (made when the batch is first placed),
-// the particle systems' own objects, the legacy particle effects', the preloaded tree prefab of the terrain, and "Music".
+// the particle systems' own objects, the legacy particle effects', the preloaded tree prefab of the terrain, "Music" and "Clicks".
 constexpr int kDemoSceneGameObjectCount = 3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 +
                                           kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount + kDemoTextGameObjectCount +
                                           kDemoBillboardGameObjectCount + kDemoFlareGameObjectCount + kDemoRenderLayersGameObjectCount +

@@ -552,10 +552,11 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     // The audio kit mixes into a file, one update per frame: the demo's
     // buffer of 800 frames is one frame of audio at 60 frames per second.
     // The kit has no network profiler: asked for, the start-up goes on
-    // without it.
+    // without it. The driver runs 240 frames, four seconds of sound: the
+    // melody's three and the second after it.
     const std::string mix = GetTestHome() + "/driver-mix.wav";
     setenv("ORVIK_AUDIO_OUTPUT", ("wav:" + mix).c_str(), 1);
-    const RunningDemo demo = StartDemo("driver", {}, "", {"-fmodprofiler"});
+    const RunningDemo demo = StartDemo("driver", {}, "", {"-fmodprofiler", "-demo-quit-frame", "240"});
     unsetenv("ORVIK_AUDIO_OUTPUT");
     ASSERT_GT(demo.pid, 0);
     int status = -1;
@@ -639,29 +640,72 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_EQ(1u, LinesStartingWith(text, {"DemoLegacyParticles emitted one of its own: read back "}).size()) << text;
 
     // The start-up's own kit update (the reverb's re-routing) adds one block
-    // before the first frame; then one block per frame, and two more at the
-    // close (the music's channel ends in one kit update, the sound manager's
-    // flush of the clips runs another). The clips load from their resource file: no line
-    // names the kit ("Cannot create FMOD::Sound instance ...").
+    // before the first frame, and the reverb zone's start two more (its
+    // re-routing and its own update); then one block per frame, and two more
+    // at the close (the music's channel ends in one kit update, the sound
+    // manager's flush of the clips runs another). The clips load from their
+    // resource file: no line names the kit ("Cannot create FMOD::Sound
+    // instance ...").
     EXPECT_FALSE(Contains(text, "FMOD")) << text;
     const size_t at = text.find("DemoDriver quit frame ");
     ASSERT_NE(std::string::npos, at) << text;
     const int frames = std::atoi(text.c_str() + at + std::strlen("DemoDriver quit frame "));
+    EXPECT_EQ(240, frames);
     AudioAnalysis::Wave wave;
     ASSERT_TRUE(AudioAnalysis::ReadWav(mix, wave)) << mix;
     EXPECT_EQ(48000, wave.rate);
     EXPECT_EQ(2, wave.channels);
-    EXPECT_EQ(static_cast<size_t>(800 * (frames + 3)), wave.Frames()) << frames << " frames";
-    // "Music" plays the melody's 440 Hz from the first frame, faded in over
-    // its first second by its script filter.
+    EXPECT_EQ(static_cast<size_t>(800 * (frames + 5)), wave.Frames()) << frames << " frames";
+    // "Music" and "Clicks" play from the first frame, the melody's 440 Hz
+    // faded in over its first second by its script filter.
     const long long onset = AudioAnalysis::OnsetFrame(wave, 0, 1e-4f);
-    EXPECT_GE(onset, 800);
-    EXPECT_LT(onset, 1600);
+    EXPECT_GE(onset, 3 * 800);
+    EXPECT_LT(onset, 4 * 800);
     EXPECT_NEAR(440.0, AudioAnalysis::StrongestFrequency(wave, 0, 16000, 16384), 5.0);
     const std::vector<float> rms = AudioAnalysis::RmsPerWindow(wave, 0, 8000);
     ASSERT_GE(rms.size(), 6u);
     for (size_t i = 1; i < 6; ++i)
         EXPECT_GT(rms[i], rms[i - 1] * 1.2f) << i;
+    if (onset < 0)
+        return;
+    const size_t start = static_cast<size_t>(onset);
+    // The melody circles the listener with the spinner (a turn every 2 pi / 3
+    // seconds of game time, 50 steps a second of 800 frames each): it starts
+    // on the right, is on the left half a turn later, on the right again
+    // after a whole one.
+    const double turn = 2.0 * M_PI / 3.0 * 50.0 * 800.0;
+    const auto balanceAt = [&](double from)
+    {
+        const size_t begin = start + static_cast<size_t>(from) - 4000;
+        const double left = AudioAnalysis::Rms(wave, 0, begin, begin + 8000);
+        const double right = AudioAnalysis::Rms(wave, 1, begin, begin + 8000);
+        return (right - left) / (right + left);
+    };
+    EXPECT_LT(balanceAt(0.5 * turn), -0.5);
+    EXPECT_GT(balanceAt(turn), 0.4);
+    EXPECT_LT(balanceAt(1.5 * turn), -0.5);
+    // The clicks, 8 units ahead (0.4 of their maximum distance: a cutoff of
+    // 13.2 kHz), lose their top octave against the octaves below: a click is
+    // flat, so per hertz the two bands would be level unfiltered.
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const size_t click = start + 2 * 24000 - 2048;
+        const double low = AudioAnalysis::BandPower(wave, channel, click, 8192, 2750.0, 5500.0) / 2750.0;
+        const double high = AudioAnalysis::BandPower(wave, channel, click, 8192, 16500.0, 22000.0) / 5500.0;
+        EXPECT_GT(low, 0.0) << channel;
+        EXPECT_LT(AudioAnalysis::Decibels(high / low), -12.0) << channel;
+    }
+    // The second after the melody's last tone (880 Hz) holds its tail in the
+    // zone's reverb: 880 Hz well above a band of the same width beside it,
+    // where only the clicks are.
+    const size_t after = start + 3 * 48000 + 4000;
+    ASSERT_LT(after + 16384, wave.Frames());
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const double tail = AudioAnalysis::BandPower(wave, channel, after, 16384, 860.0, 900.0);
+        const double beside = AudioAnalysis::BandPower(wave, channel, after, 16384, 1160.0, 1200.0);
+        EXPECT_GT(AudioAnalysis::Decibels(tail / std::max(beside, 1e-30)), 10.0) << channel;
+    }
 }
 
 // Waits up to the timeout for the player to end by itself; the wait status,

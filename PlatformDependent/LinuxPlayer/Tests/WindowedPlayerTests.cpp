@@ -31,6 +31,7 @@
 #include "PlatformDependent/LinuxPlayer/Tests/InProcessPlayer.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
 #include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
+#include "Testing/AudioAnalysis.h"
 #include "PlatformDependent/Linux/Clipboard.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/JoystickInput.h"
@@ -644,10 +645,16 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
     const std::string home = GetTestHome() + "/home-sigterm";
     fs::create_directories(home);
     const std::string log = home + "/Player.log";
+    // The sound goes out through SDL: its disk driver writes what it is fed
+    // (32-bit float stereo at 48 kHz), in real time.
+    const std::string sound = home + "/sdl-sound.raw";
+    std::remove(sound.c_str());
     const pid_t pid = fork();
     if (pid == 0)
     {
         setenv("HOME", home.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
         if (chdir(root.c_str()) != 0)
             _exit(127);
         const std::string exe = root + "/Game/OrvikPlayer";
@@ -658,6 +665,17 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
     ASSERT_GT(pid, 0);
     // Up once the first scene is in and frames run.
     playerchild::WaitForLogLine(log, "DemoLogger Update 3", 60.0);
+    // "Clicks" starts on a full-scale click (an eighth of it at its
+    // distance): the device is fed the demo's sound once that reaches it.
+    float loudest = 0.0f;
+    for (int waited = 0; waited < 20000 && loudest <= 0.05f; waited += 20)
+    {
+        AudioAnalysis::Wave wave;
+        if (AudioAnalysis::ReadRawFloat(sound, 48000, 2, wave))
+            loudest = std::max(AudioAnalysis::Peak(wave, 0, 0, wave.Frames()), AudioAnalysis::Peak(wave, 1, 0, wave.Frames()));
+        if (loudest <= 0.05f)
+            usleep(20000);
+    }
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
@@ -665,6 +683,8 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(0, WEXITSTATUS(status)) << text;
     EXPECT_NE(std::string::npos, text.find("Window system: x11")) << text;
+    EXPECT_GT(loudest, 0.05f) << text;
+    EXPECT_EQ(std::string::npos, text.find("SDL could not open the audio device")) << text;
     EXPECT_NE(std::string::npos, text.find("Quit requested by signal 15 (SIGTERM).")) << text;
     EXPECT_NE(std::string::npos, text.find("DemoLogger OnApplicationQuit")) << text;
     // Every frame draws the on-screen cameras in depth order, each with its

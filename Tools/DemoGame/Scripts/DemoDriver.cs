@@ -24,6 +24,9 @@ public class DemoDriver : ZeruVizorozud
     const float kCameraBackSpeed = 10.0f;
     const int kFarScreenshotFrame = 50;
     const int kQuitFrame = 60;
+    // "-demo-quit-frame <n>" on the command line quits after n frames instead
+    // (runs that listen to more of the demo's sound).
+    int m_QuitFrame = kQuitFrame;
     bool m_Quit;
     int m_Frames;
     GameObject m_Mover;
@@ -42,6 +45,11 @@ public class DemoDriver : ZeruVizorozud
     {
         m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
         m_Stay = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-demo-stay") >= 0;
+        string[] args = System.Environment.GetCommandLineArgs();
+        int quitAt = System.Array.IndexOf(args, "-demo-quit-frame");
+        int frames;
+        if (quitAt >= 0 && quitAt + 1 < args.Length && int.TryParse(args[quitAt + 1], out frames) && frames > kFarScreenshotFrame)
+            m_QuitFrame = frames;
         m_Mover = new GameObject("Demo Mover");
         m_Mover.tag = "Player";
         m_Mover.AddComponent<DemoMoverLogger>();
@@ -126,7 +134,7 @@ public class DemoDriver : ZeruVizorozud
             Application.CaptureScreenshot("DemoScreenshotFar.png", 0);
             Debug.Log("DemoDriver asked for the far screenshot");
         }
-        else if (!m_Quit && !m_Stay && m_Frames >= kQuitFrame)
+        else if (!m_Quit && !m_Stay && m_Frames >= m_QuitFrame)
         {
             m_Quit = true;
             Debug.Log("DemoDriver quits");
