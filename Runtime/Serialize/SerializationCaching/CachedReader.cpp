@@ -124,6 +124,14 @@ void CachedReader::ReadSlow(void* destination, size_t size)
         std::memset(destination, 0, size);
         return;
     }
+    if (size > m_CacheSize)
+    {
+        // A read larger than a block goes to the source in one piece: a key
+        // list or a blob array is one copy instead of a walk over its blocks.
+        m_Cacher->DirectRead(destination, position, size);
+        MoveToPosition(position + size);
+        return;
+    }
     UInt8* out = static_cast<UInt8*>(destination);
 
     // Up to the next block boundary. The cursor lies in the current block

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -51,22 +52,39 @@ TEST(CachedReader, ValueStraddlingTwoBlocksIsAssembledFromBoth)
     EXPECT_EQ(memory.GetLockCount(), 0);
 }
 
-TEST(CachedReader, LargeReadBypassesTheCacheForWholeBlocks)
+TEST(CachedReader, ReadLargerThanABlockIsOneDirectRead)
 {
     dynamic_array<UInt8> bytes = Sequence(4096);
     CountingSource source(bytes);
     CachedReader reader;
-    reader.InitRead(source, 0, bytes.size());
+    reader.InitRead(source, 0, 3000);
     reader.SetPosition(100);
     std::vector<UInt8> out(2560);
     reader.Read(out.data(), out.size());
     EXPECT_EQ(0, std::memcmp(out.data(), bytes.data() + 100, out.size()));
-    // 156 bytes up to the boundary through the cache, then the 9 whole blocks
-    // in one direct read, then the rest through the cache again.
     ASSERT_EQ(source.directReads.size(), 1u);
-    EXPECT_EQ(source.directReads[0], std::make_pair(size_t(256), size_t(9 * 256)));
+    EXPECT_EQ(source.directReads[0], std::make_pair(size_t(100), size_t(2560)));
     EXPECT_EQ(reader.GetPosition(), 2660u);
+
+    // The cursor is usable in its new block; a value straddling blocks still
+    // comes through the cache.
+    UInt32 value = 0;
+    reader.SetPosition(2814);
+    reader.Read(value);
+    UInt32 expected;
+    std::memcpy(&expected, bytes.data() + 2814, 4);
+    EXPECT_EQ(value, expected);
+    EXPECT_EQ(source.directReads.size(), 1u);
+
+    // A large read passing the permitted end reaches no source bytes.
+    LogCapture log;
+    std::vector<UInt8> past(300, 0xAA);
+    reader.Read(past.data(), past.size());
+    EXPECT_EQ(std::count(past.begin(), past.end(), 0), 300);
+    EXPECT_EQ(source.directReads.size(), 1u);
+    EXPECT_EQ(log.Count(kCorruptMessage), 1);
     reader.End();
+    EXPECT_EQ(source.GetLockCount(), 0);
 }
 
 TEST(CachedReader, ReadsOutsideThePermittedRangeLogOnceAndYieldZeros)

@@ -403,6 +403,41 @@ TEST(StreamedTransfer, ByteFormatOfStringsReferencesTypelessDataAndAlignment)
     EXPECT_EQ(read.m_Ref.GetInstanceID(), -26);
 }
 
+namespace
+{
+struct NameList
+{
+    std::vector<OrvikStr> m_Names;
+    static const char* GetTypeString() { return "NameList"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Names, "m_Names"); }
+};
+
+template <bool kSwap> void ExpectNamesAcrossBlocksReadBack()
+{
+    // Lengths that leave names wholly inside a block, ending at its end,
+    // straddling two blocks and longer than a block.
+    NameList written;
+    for (size_t length : {0, 1, 5, 200, 243, 17, 300, 600, 3, 256, 9})
+    {
+        OrvikStr name;
+        for (size_t i = 0; i < length; ++i)
+            name.push_back(static_cast<char>('a' + (i * 7 + length) % 26));
+        written.m_Names.push_back(name);
+    }
+    dynamic_array<UInt8> bytes = WriteToBytes<kSwap>(written);
+    NameList read;
+    read.m_Names.assign(11, OrvikStr(400, 'x'));
+    EXPECT_EQ(ReadFromBytes<kSwap>(read, bytes), bytes.size());
+    EXPECT_TRUE(read.m_Names == written.m_Names);
+}
+} // namespace
+
+TEST(StreamedTransfer, StringsAtEveryPlaceInABlockReadBackInBothByteOrders)
+{
+    ExpectNamesAcrossBlocksReadBack<false>();
+    ExpectNamesAcrossBlocksReadBack<true>();
+}
+
 TEST(StreamedTransfer, TypelessDataCanBeSkipped)
 {
     TypelessField field;
