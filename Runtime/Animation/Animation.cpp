@@ -174,7 +174,39 @@ struct BlendAccumulator
             break;
         }
     }
+    // The one state driving with the whole weight: the same sums as Add
+    // with weight 1 on an empty accumulator (adding 0 keeps its signs of 0).
+    void AddWhole(int type, void* curve, float time)
+    {
+        switch (type)
+        {
+        case kBindTransformRotation:
+        {
+            const Quaternionf v = EvaluateRotation(curve, time);
+            rotation = Quaternionf(v.x + 0.0f, v.y + 0.0f, v.z + 0.0f, v.w + 0.0f);
+            break;
+        }
+        case kBindTransformPosition:
+        case kBindTransformScale:
+        {
+            const Vector3f v = EvaluateVector(curve, time);
+            vector = Vector3f(v.x + 0.0f, v.y + 0.0f, v.z + 0.0f);
+            break;
+        }
+        default:
+            value = EvaluateFloat(curve, time) + 0.0f;
+            break;
+        }
+    }
 };
+
+// After a scale write: the transform's kind is worked out again only when
+// the new scale gives another one.
+void UpdateScaleKind(Transform& transform, const Vector3f& scale)
+{
+    if (static_cast<int>(CalculateTransformTypeFromScale(scale)) != static_cast<int>(transform.GetLocalTransformType()))
+        transform.RecalculateTransformType();
+}
 
 // Writes a blended value into its target; float and bool fields of the same
 // object are applied with one AwakeFromLoad per run.
@@ -197,7 +229,7 @@ public:
             break;
         case kBindTransformScale:
             *static_cast<Vector3f*>(bound.targetPtr) = blend.vector;
-            static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
+            UpdateScaleKind(*static_cast<Transform*>(bound.targetObject), blend.vector);
             break;
         case kUnbound:
             break;
@@ -988,6 +1020,10 @@ void Animation::SampleInternal()
 
 void Animation::ValidateBoundCurves()
 {
+    // Nothing left the object map since the last check: every target lives.
+    const uint32_t removals = Object::GetInstanceIDMapRemovalCount();
+    if (removals == m_BoundTargetsRemovalCount)
+        return;
     // Each target once: many curves share one transform.
     for (const std::pair<int, Object*>& target : m_BoundTargets)
     {
@@ -997,6 +1033,7 @@ void Animation::ValidateBoundCurves()
             return;
         }
     }
+    m_BoundTargetsRemovalCount = removals;
 }
 
 void Animation::RebuildStateForEverything()
@@ -1012,6 +1049,7 @@ void Animation::RebuildStateForEverything()
                                         m_TransformChangedMask);
     AnimationBinder::RemoveUnboundCurves(lookup, m_BoundCurves);
     m_BoundTargets.clear();
+    m_BoundTargetsRemovalCount = Object::GetInstanceIDMapRemovalCount();
     for (const BoundCurveDeprecated& bound : m_BoundCurves)
     {
         if (bound.targetObject == nullptr)
@@ -1068,6 +1106,14 @@ void Animation::BlendOptimized()
     const int count = m_ActiveStateCount;
     WeightBuffer buffer(static_cast<size_t>(count));
     uint32_t previousMask = 0;
+    // The active states' curve arrays and times, read once per sample.
+    AnimationState::Curves curves[kMaxActiveStates];
+    float times[kMaxActiveStates];
+    for (int k = 0; k < count; ++k)
+    {
+        curves[k] = m_ActiveStates[k]->GetCurves();
+        times[k] = m_ActiveStates[k]->GetWrappedTime();
+    }
     BlendWriter writer;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
@@ -1083,9 +1129,14 @@ void Animation::BlendOptimized()
             previousMask = mask;
         }
         BlendAccumulator blend;
-        for (int k = 0; k < count; ++k)
-            if (buffer.flags[k])
-                blend.Add(bound.GetType(), m_ActiveStates[k]->GetCurves()[b], m_ActiveStates[k]->GetWrappedTime(), buffer.weights[k]);
+        if (mask == 1u && buffer.weights[0] == 1.0f)
+            blend.AddWhole(bound.GetType(), curves[0][b], times[0]);
+        else
+        {
+            for (int k = 0; k < count; ++k)
+                if (buffer.flags[k])
+                    blend.Add(bound.GetType(), curves[k][b], times[k], buffer.weights[k]);
+        }
         writer.Write(bound, blend);
     }
 }
@@ -1177,7 +1228,7 @@ void Animation::BlendAdditive()
             continue;
         *static_cast<Vector3f*>(bound.targetPtr) = value;
         if (type == kBindTransformScale)
-            static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
+            UpdateScaleKind(*static_cast<Transform*>(bound.targetObject), value);
     }
 }
 

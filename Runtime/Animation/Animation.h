@@ -186,6 +186,9 @@ private:
     BoundCurves m_BoundCurves;
     // The distinct objects the bound curves write, validated before each sample.
     std::vector<std::pair<int, Object*>> m_BoundTargets;
+    // The object map's removal count when the targets were last found alive:
+    // while it stands, no target can have gone.
+    uint32_t m_BoundTargetsRemovalCount = 0;
     AnimationStates m_States;
     AnimationState* m_ActiveStates[kMaxActiveStates];
     int m_ActiveStateCount;

@@ -680,6 +680,32 @@ TEST_F(LegacyAnimationTest, ADestroyedTargetLeadsToARebindNotAWrite)
     EXPECT_EQ(unbound, 1);
 }
 
+TEST_F(LegacyAnimationTest, ATargetDestroyedAfterAnUnrelatedObjectIsStillFound)
+{
+    // The targets are checked again only after objects have gone: an
+    // unrelated object's destruction keeps the bindings, a later one of a
+    // target (with no other destruction between) still unbinds it.
+    AnimationClip& clip = MakeClip("c", 1.0f, 2.0f, "Child", AnimationState::kWrapClampHold);
+    Animation& animation = AddAnimation(*m_Root, {&clip}, &clip);
+    animation.Play(Animation::kPlayStopLayer);
+    animation.GetState(&clip)->SetTime(0.5f);
+    animation.Sample();
+    GameObject& other = MakeGameObject("Other", nullptr);
+    DestroyObjectHighLevel(&other, true);
+    animation.Sample();
+    ASSERT_EQ(animation.GetBoundCurves().size(), 1u);
+    EXPECT_NE(animation.GetBoundCurves()[0].GetType(), kUnbound);
+    animation.GetState(&clip)->SetTime(1.0f);
+    animation.Sample();
+    EXPECT_NEAR(m_Child->GetTransform().GetLocalPosition().x, 2.0f, 1e-4f);
+
+    DestroyObjectHighLevel(m_Child, true);
+    m_Child = nullptr;
+    animation.Sample();
+    ASSERT_EQ(animation.GetBoundCurves().size(), 1u);
+    EXPECT_EQ(animation.GetBoundCurves()[0].GetType(), kUnbound);
+}
+
 // ---- culling by renderers ----
 
 class LegacyAnimationCullingTest : public LegacyAnimationTest
