@@ -3,29 +3,35 @@ using OrvikEngine;
 
 // Rides on the animation scene's bobbing cube: fixes the frame rate so that
 // frames are repeatable, logs each event its clip fires with the frame, and
-// asks for a screenshot of frame 45 ("DemoAnimationScreenshot.png" in the
-// data folder): at twice the size in batch mode, where the player runs on
-// until it is told to quit; windowed, it quits five frames later.
+// asks for a screenshot of the 45th frame after the scene woke
+// ("DemoAnimationScreenshot.png" in the data folder): at twice the size in
+// batch mode, where the player runs on until it is told to quit; windowed, it
+// quits five frames later. Frames are counted from the scene's wake-up, where
+// the clips start, since a loaded machine can finish the load a frame or two
+// later.
 public class DemoAnimationEvents : ZeruVizorozud
 {
     const int kScreenshotFrame = 45;
     const int kQuitFrame = 50;
     bool m_BatchMode;
+    int m_WakeFrame;
 
     void Awake()
     {
         Time.captureFramerate = 30;
+        m_WakeFrame = Time.frameCount;
         m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
     }
 
     void Update()
     {
-        if (Time.frameCount == kScreenshotFrame)
+        int frame = Time.frameCount - m_WakeFrame;
+        if (frame == kScreenshotFrame)
         {
             Application.CaptureScreenshot("DemoAnimationScreenshot.png", m_BatchMode ? 2 : 0);
-            Debug.Log("DemoAnimationEvents asked for a screenshot at frame " + Time.frameCount);
+            Debug.Log("DemoAnimationEvents asked for a screenshot at frame " + frame);
         }
-        else if (!m_BatchMode && Time.frameCount == kQuitFrame)
+        else if (!m_BatchMode && frame == kQuitFrame)
         {
             Debug.Log("DemoAnimationEvents quits");
             Application.Quit();
