@@ -1110,14 +1110,18 @@ bool AudioSource::UpdateParameters(SoundChannel& channel, const Vector3f* passVe
 
 float AudioSource::CalculateVolumeModifierForDistance(float distance) const
 {
-    const AudioManager* manager = GetAudioManagerPtr();
-    const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
     float gain = 1.0f;
     switch (rolloffMode)
     {
     case kRolloffLogarithmic:
-        if (distance > MinDistance && scale != 1.0f)
-            distance = scale * (distance - MinDistance) + MinDistance;
+        // Only a distance past the minimum is scaled, so only then is the manager asked.
+        if (distance > MinDistance)
+        {
+            const AudioManager* manager = GetAudioManagerPtr();
+            const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
+            if (scale != 1.0f)
+                distance = scale * (distance - MinDistance) + MinDistance;
+        }
         gain = MinDistance / std::max(0.000001f, distance);
         break;
     case kRolloffLinear:
