@@ -132,6 +132,9 @@ void SystemImpl::Compute3D(const FMOD::Channel* only)
     {
         Mutex::AutoLock lock(m_Lock);
         rolloff = m_Rolloff;
+        // One allocation for the whole walk rather than one per doubling.
+        if (rolloff && !only)
+            jobs.reserve(m_Live.size());
         auto visit = [&](ChannelImpl* channel)
         {
             if (!channel || !channel->m_InUse || channel->m_Ended || !channel->Is3D())

@@ -1061,15 +1061,14 @@ bool AudioSource::UpdateParameters(SoundChannel& channel, const Vector3f* passVe
     bool playing = false;
     if (instance->isPlaying(&playing) == kFMODInvalidHandle)
         return false;
-    const Vector3f position = CurrentPosition();
+    // One look-up of the transform gives both the position and the facing.
+    const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Transform>() : nullptr;
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : m_LastUpdatePosition;
     const Vector3f velocity = passVelocity != nullptr ? *passVelocity : ComputeVelocity(position);
     if (passVelocity == nullptr)
         m_LastUpdatePosition = position;
 
-    Vector3f forward(0.0f, 0.0f, 1.0f);
-    if (GetGameObjectPtr() != nullptr)
-        if (const Transform* transform = GetGameObject().QueryComponent<Transform>())
-            forward = transform->TransformVector(Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f forward = transform != nullptr ? transform->TransformVector(Vector3f(0.0f, 0.0f, 1.0f)) : Vector3f(0.0f, 0.0f, 1.0f);
     FMOD_VECTOR orientation = {forward.x, forward.y, forward.z};
     instance->set3DConeOrientation(&orientation);
     const FMOD_VECTOR p = {position.x, position.y, position.z};
@@ -1111,14 +1110,18 @@ bool AudioSource::UpdateParameters(SoundChannel& channel, const Vector3f* passVe
 
 float AudioSource::CalculateVolumeModifierForDistance(float distance) const
 {
-    const AudioManager* manager = GetAudioManagerPtr();
-    const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
     float gain = 1.0f;
     switch (rolloffMode)
     {
     case kRolloffLogarithmic:
-        if (distance > MinDistance && scale != 1.0f)
-            distance = scale * (distance - MinDistance) + MinDistance;
+        // Only a distance past the minimum is scaled, so only then is the manager asked.
+        if (distance > MinDistance)
+        {
+            const AudioManager* manager = GetAudioManagerPtr();
+            const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
+            if (scale != 1.0f)
+                distance = scale * (distance - MinDistance) + MinDistance;
+        }
         gain = MinDistance / std::max(0.000001f, distance);
         break;
     case kRolloffLinear:

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "External/FMOD/FMODKitTestHooks.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilterComponents.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -206,6 +208,34 @@ TEST_F(AudioSpatialTest, VelocityComesFromTheSourcesOwnBodyOrFromItsMovement)
     Kit(own)->get3DAttributes(&position, &velocity);
     EXPECT_FLOAT_EQ(-100.0f, velocity.z);
     SetIPhysics(previous);
+}
+
+TEST_F(AudioSpatialTest, TheConeFacesAlongTheTransformsForward)
+{
+    TestAudioManager audio({}, "none");
+    AudioSource& source = *Place("source", Vector3f(2.0f, 0.0f, 0.0f), "AudioSource").QueryComponent<AudioSource>();
+    source.m_audioClip = &Clip("sine");
+    source.Loop = true;
+    source.Play();
+    // A quarter turn about up takes forward from +z to +x; the position is unchanged.
+    source.GetComponent<Transform>().SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), static_cast<float>(M_PI) / 2.0f));
+    FMODKitTest::ClearCallLogs();
+    FMODKitTest::SetCallLogging(true);
+    source.DoUpdate();
+    FMODKitTest::SetCallLogging(false);
+    std::string facing;
+    for (const FMODKitTest::CallRecord& record : FMODKitTest::GetCallLog(Kit(source)))
+        if (record.call == "set3DConeOrientation")
+            facing = record.arguments;
+    FMODKitTest::ClearCallLogs();
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(3, std::sscanf(facing.c_str(), "%g %g %g", &x, &y, &z)) << facing;
+    EXPECT_NEAR(1.0f, x, 1e-5f);
+    EXPECT_NEAR(0.0f, y, 1e-5f);
+    EXPECT_NEAR(0.0f, z, 1e-5f);
+    FMOD_VECTOR position = {};
+    Kit(source)->get3DAttributes(&position, nullptr);
+    EXPECT_FLOAT_EQ(2.0f, position.x);
 }
 
 TEST_F(AudioSpatialTest, WithoutAListenerTheDistanceValuesStayAsLastSet)
