@@ -26,9 +26,9 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Benchmarks/BenchAudioSources.h"
 #include "Benchmarks/BenchEngine.h"
 #include "Benchmarks/BenchOpenALLoopback.h"
-#include "Tools/MediaWriter/MediaWriter.h"
 
 namespace
 {
@@ -64,37 +64,12 @@ public:
             m_Folder = folder;
             File::SetCurrentDirectory(m_Folder);
         }
-        setenv("ORVIK_AUDIO_OUTPUT", "wav:", 1);
-        setenv("ORVIK_AUDIO_NRT_BLOCKS", "1", 1);
-        m_Manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
-        m_Manager->m_SampleRate = kRate;
-        m_Manager->m_DSPBufferSize = kFrameLength;
-        m_Previous = GetManagerPtrFromContext(ManagerContext::kAudioManager);
-        SetManagerPtrInContext(ManagerContext::kAudioManager, m_Manager);
-        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        unsetenv("ORVIK_AUDIO_OUTPUT");
-        unsetenv("ORVIK_AUDIO_NRT_BLOCKS");
+        m_Manager = MakeBenchAudioManager(kRate, kFrameLength, m_Previous);
         for (int s = 0; s < kSources; ++s)
         {
-            const std::vector<int16_t> sine = SineOf(s);
-            std::vector<float> samples(sine.size());
-            for (size_t i = 0; i < sine.size(); ++i)
-                samples[i] = sine[i] / 32768.0f;
-            const std::vector<unsigned char> wav = MediaWriter::WriteWAV(samples, 1, kRate);
             const std::string path = m_Folder + "/source" + std::to_string(s) + ".resource";
-            if (std::FILE* file = std::fopen(path.c_str(), "wb"))
-            {
-                std::fwrite(wav.data(), 1, wav.size(), file);
-                std::fclose(file);
-            }
             m_Paths.push_back(path);
-            AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
-            clip->m_Resource.m_Source = path.c_str();
-            clip->m_Resource.m_Size = wav.size();
-            clip->m_Channels = 1;
-            clip->m_Frequency = kRate;
-            clip->m_Length = 1.0f;
-            clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+            AudioClip* clip = MakeBenchClip(path, SineOf(s), kRate);
             m_Clips.push_back(clip);
             Orvik::GameObject& go = CreateGameObject("source", "Transform", "AudioSource", nullptr);
             m_Objects.push_back(&go);
