@@ -336,27 +336,11 @@ template <class T> T* CopyArray(const OffsetPtr<T>& source, UInt32 count)
     return copy;
 }
 
-gaitrix::ValueArray* CopyValues(const gaitrix::ValueArray& source)
+// A value array or a mask of one (the same six counted lists, of values or
+// of flags), copied list by list.
+template <class Values> Values* CopyValueLists(const Values& source)
 {
-    gaitrix::ValueArray* copy = new gaitrix::ValueArray();
-    copy->m_BoolCount = source.m_BoolCount;
-    copy->m_BoolValues = CopyArray(source.m_BoolValues, source.m_BoolCount);
-    copy->m_IntCount = source.m_IntCount;
-    copy->m_IntValues = CopyArray(source.m_IntValues, source.m_IntCount);
-    copy->m_FloatCount = source.m_FloatCount;
-    copy->m_FloatValues = CopyArray(source.m_FloatValues, source.m_FloatCount);
-    copy->m_PositionCount = source.m_PositionCount;
-    copy->m_PositionValues = CopyArray(source.m_PositionValues, source.m_PositionCount);
-    copy->m_QuaternionCount = source.m_QuaternionCount;
-    copy->m_QuaternionValues = CopyArray(source.m_QuaternionValues, source.m_QuaternionCount);
-    copy->m_ScaleCount = source.m_ScaleCount;
-    copy->m_ScaleValues = CopyArray(source.m_ScaleValues, source.m_ScaleCount);
-    return copy;
-}
-
-gaitrix::ValueArrayMask* CopyMask(const gaitrix::ValueArrayMask& source)
-{
-    gaitrix::ValueArrayMask* copy = new gaitrix::ValueArrayMask();
+    Values* copy = new Values();
     copy->m_BoolCount = source.m_BoolCount;
     copy->m_BoolValues = CopyArray(source.m_BoolValues, source.m_BoolCount);
     copy->m_IntCount = source.m_IntCount;
@@ -374,9 +358,9 @@ gaitrix::ValueArrayMask* CopyMask(const gaitrix::ValueArrayMask& source)
 
 void CopyBlending(gaitrix::animation::BlendingState<false>& copy, const gaitrix::animation::BlendingState<false>& source)
 {
-    copy.m_DynamicValuesBlending = source.m_DynamicValuesBlending.IsNull() ? nullptr : CopyValues(*source.m_DynamicValuesBlending);
+    copy.m_DynamicValuesBlending = source.m_DynamicValuesBlending.IsNull() ? nullptr : CopyValueLists(*source.m_DynamicValuesBlending);
     copy.m_DynamicValuesBlendingMask =
-        source.m_DynamicValuesBlendingMask.IsNull() ? nullptr : CopyMask(*source.m_DynamicValuesBlendingMask);
+        source.m_DynamicValuesBlendingMask.IsNull() ? nullptr : CopyValueLists(*source.m_DynamicValuesBlendingMask);
     copy.m_MotionBlending = source.m_MotionBlending.IsNull() ? nullptr : new gaitrix::animation::MotionOutput(*source.m_MotionBlending);
     copy.m_HumanPoseBlending = source.m_HumanPoseBlending.IsNull() ? nullptr : new gaitrix::human::HumanPose(*source.m_HumanPoseBlending);
     copy.m_BlendFactor = source.m_BlendFactor;
@@ -437,7 +421,7 @@ gaitrix::animation::AvatarMemory* NaiveCopy(const gaitrix::animation::AvatarMemo
     to->m_InteruptedTransitionsBlendingStateArray = interrupted;
     to->m_BlendingStateArray = blending;
     to->m_LayerWeights = CopyArray(from.m_LayerWeights, from.m_LayerCount);
-    to->m_Values = from.m_Values.IsNull() ? nullptr : CopyValues(*from.m_Values);
+    to->m_Values = from.m_Values.IsNull() ? nullptr : CopyValueLists(*from.m_Values);
     to->m_FirstEval = from.m_FirstEval;
     return copy;
 }
