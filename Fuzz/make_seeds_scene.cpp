@@ -69,6 +69,24 @@
 
 namespace
 {
+// Writes the seed file, naming the path and the writer's error on failure.
+bool WriteSeedFile(SerializedFileWriter& writer, const std::string& path)
+{
+    std::string error;
+    const bool written = writer.WriteToFile(path, &error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    return written;
+}
+
+// A game object and then its components, at the next local IDs.
+void AddWithComponents(SerializedFileWriter& writer, SInt64& next, Orvik::GameObject& go)
+{
+    writer.AddObject(next++, go);
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        writer.AddObject(next++, go.GetComponentAtIndex(i));
+}
+
 // The demo's skybox materials (see DemoShaders).
 const SInt64 kSceneSkyLocalID = kDemoMaterialFirstLocalID + 2;
 const SInt64 kCameraSkyLocalID = kDemoMaterialFirstLocalID + 3;
@@ -200,10 +218,7 @@ bool WriteSeed(const std::string& path, int version)
         writer.SetType(typeID, &tree);
         writer.AddRawObject(1, CLASS_RenderSettings, ToVector(WriteToBytes(old)), typeID);
     }
-    std::string error;
-    const bool written = writer.WriteToFile(path, &error);
-    if (!written)
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    const bool written = WriteSeedFile(writer, path);
     DestroyObjectHighLevel(&go, true);
     if (current != nullptr)
         DestroySingleObject(current);
@@ -271,8 +286,6 @@ bool WriteUISeed(const std::string& path, bool hostile)
 
     for (Orvik::GameObject* go : {&overlay, &mask, &child, &nested, &inner, &sorted, &camera, &onCamera, &world})
         add(*go);
-    std::string error;
-    bool written = true;
     if (hostile)
     {
         // The world canvas's sorting layer: an ID no tag manager has.
@@ -295,9 +308,7 @@ bool WriteUISeed(const std::string& path, bool hostile)
         writer.SetType(CLASS_Canvas, &tree);
         writer.AddRawObject(localIDs[worldCanvas.GetInstanceID()], CLASS_Canvas, ToVector(bytes), CLASS_Canvas);
     }
-    written = writer.WriteToFile(path, &error);
-    if (!written)
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    const bool written = WriteSeedFile(writer, path);
     for (Orvik::GameObject* go : roots)
         DestroyObjectHighLevel(go, true);
     return written;
@@ -315,9 +326,7 @@ bool WriteParticleModulesSeed(const std::string& path)
     const auto add = [&](Orvik::GameObject& go)
     {
         roots.push_back(&go);
-        writer.AddObject(next++, go);
-        for (int i = 0; i < go.GetComponentCount(); ++i)
-            writer.AddObject(next++, go.GetComponentAtIndex(i));
+        AddWithComponents(writer, next, go);
     };
     struct SystemSetting
     {
@@ -350,10 +359,7 @@ bool WriteParticleModulesSeed(const std::string& path)
         go.GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
         add(go);
     }
-    std::string error;
-    const bool written = writer.WriteToFile(path, &error);
-    if (!written)
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    const bool written = WriteSeedFile(writer, path);
     for (Orvik::GameObject* go : roots)
         DestroyObjectHighLevel(go, true);
     return written;
@@ -399,12 +405,7 @@ bool WriteLegacyAnimationSeed(const std::string& path)
         clips.push_back(MakeSeedClip(("Seed" + std::to_string(mode)).c_str(), mode, 1.0f + 0.25f * mode));
         writer.AddObject(next++, *clips.back());
     }
-    const auto add = [&](Orvik::GameObject& go)
-    {
-        writer.AddObject(next++, go);
-        for (int i = 0; i < go.GetComponentCount(); ++i)
-            writer.AddObject(next++, go.GetComponentAtIndex(i));
-    };
+    const auto add = [&](Orvik::GameObject& go) { AddWithComponents(writer, next, go); };
     for (size_t i = 0; i < clips.size(); ++i)
     {
         Orvik::GameObject& go = CreateGameObject("Animated", "Transform", "Animation", nullptr);
@@ -423,10 +424,7 @@ bool WriteLegacyAnimationSeed(const std::string& path)
         add(go);
         add(child);
     }
-    std::string error;
-    const bool written = writer.WriteToFile(path, &error);
-    if (!written)
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    const bool written = WriteSeedFile(writer, path);
     for (Orvik::GameObject* go : roots)
         DestroyObjectHighLevel(go, true);
     for (AnimationClip* clip : clips)
@@ -442,9 +440,7 @@ bool WriteAudioSeed(const std::string& path)
     const auto add = [&](Orvik::GameObject& go)
     {
         roots.push_back(&go);
-        writer.AddObject(next++, go);
-        for (int i = 0; i < go.GetComponentCount(); ++i)
-            writer.AddObject(next++, go.GetComponentAtIndex(i));
+        AddWithComponents(writer, next, go);
     };
     Orvik::GameObject& listener = CreateGameObject("Listener", "Transform", "AudioListener", "AudioEchoFilter", nullptr);
     listener.QueryComponent<AudioEchoFilter>()->m_Delay = 0x80000000u;
@@ -478,10 +474,7 @@ bool WriteAudioSeed(const std::string& path)
         zone.m_RoomRolloffFactor = 3.0f;
         add(go);
     }
-    std::string error;
-    const bool written = writer.WriteToFile(path, &error);
-    if (!written)
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    const bool written = WriteSeedFile(writer, path);
     for (Orvik::GameObject* go : roots)
         DestroyObjectHighLevel(go, true);
     return written;
@@ -509,12 +502,7 @@ bool WriteTreeComponentsSeed(const std::string& path)
     writer.AddObject(1, *wind);
     std::vector<Orvik::GameObject*> roots;
     SInt64 next = 2;
-    const auto add = [&](Orvik::GameObject& go)
-    {
-        writer.AddObject(next++, go);
-        for (int i = 0; i < go.GetComponentCount(); ++i)
-            writer.AddObject(next++, go.GetComponentAtIndex(i));
-    };
+    const auto add = [&](Orvik::GameObject& go) { AddWithComponents(writer, next, go); };
     const auto meshTree = [&](const char* name, int level, SpeedTreeWindAsset* asset) -> Orvik::GameObject&
     {
         Orvik::GameObject& go = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr);
@@ -568,10 +556,7 @@ bool WriteTreeComponentsSeed(const std::string& path)
         add(*go);
     for (Orvik::GameObject* go : levels)
         add(*go);
-    std::string error;
-    const bool written = writer.WriteToFile(path, &error);
-    if (!written)
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    const bool written = WriteSeedFile(writer, path);
     for (Orvik::GameObject* go : roots)
         DestroyObjectHighLevel(go, true);
     DestroySingleObject(wind);
@@ -633,17 +618,10 @@ bool WriteAnimatorSeed(const std::string& path)
     go.QueryComponent<Animator>()->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(&overrides));
     SInt64 next = 1;
     for (Orvik::GameObject* object : {&go, &hips})
-    {
-        writer.AddObject(next++, *object);
-        for (int i = 0; i < object->GetComponentCount(); ++i)
-            writer.AddObject(next++, object->GetComponentAtIndex(i));
-    }
+        AddWithComponents(writer, next, *object);
     for (Object* asset : std::initializer_list<Object*>{&walk, &turn, &controller, &overrides})
         writer.AddObject(next++, *asset);
-    std::string error;
-    const bool written = writer.WriteToFile(path, &error);
-    if (!written)
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    const bool written = WriteSeedFile(writer, path);
     DestroyObjectHighLevel(&go, true);
     for (Object* asset : std::initializer_list<Object*>{&overrides, &controller, &turn, &walk})
         DestroySingleObject(asset);
