@@ -29,6 +29,13 @@ public:
     // One fixed step when one is due; the caller repeats until false. A
     // frame makes at most GetMaxFixedStepsPerFrame steps.
     bool StepFixedTime();
+    // Back on the frame clock after fixed steps, however their loop ended;
+    // the fixed clock keeps its place.
+    void LeaveFixedTimeStep()
+    {
+        m_ActiveTime = m_DynamicTime;
+        m_InFixedTimeStep = false;
+    }
     int GetMaxFixedStepsPerFrame() const;
     // Waits until 1 / targetFrameRate seconds have passed since the last
     // frame, or until WakeFromFrameWait is called.

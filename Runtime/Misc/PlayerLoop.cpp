@@ -135,6 +135,9 @@ void FixedSteps(bool playing)
         UpdateDelayedCalls(DelayedCallManager::kDelayedFixedStep);
         ++gFrameStats.fixedStepCount;
     }
+    // A catch-up cut short (a quit request, or a world that stopped playing)
+    // left the clock on the fixed step: the rest of the frame runs on its own.
+    time.LeaveFixedTimeStep();
 }
 } // namespace
 

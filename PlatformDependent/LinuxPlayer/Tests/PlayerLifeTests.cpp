@@ -254,6 +254,43 @@ TEST_F(PlayerLifeTest, TimeScaleZeroRunsNoFixedStep)
     EXPECT_EQ((std::vector<int>{9, 9, 9}), s_Calls);
 }
 
+// A quit request (a signal) that arrives during the fixed steps ends the
+// catch-up; the rest of the frame (late updates, logs of Time.time) still
+// sees the frame's clock, not the last fixed step's.
+double s_TimeAfterSteps = -1.0;
+bool s_FixedAfterSteps = true;
+void RequestQuitDuringStep()
+{
+    TimeManager::WakeFromFrameWait();
+}
+void NoteTimeAfterSteps()
+{
+    s_TimeAfterSteps = GetTimeManager().GetCurTime();
+    s_FixedAfterSteps = GetTimeManager().IsUsingFixedTimeStep();
+}
+
+TEST_F(PlayerLifeTest, QuitRequestDuringTheFixedStepsLeavesTheFrameOnItsOwnClock)
+{
+    for (int frame = 0; frame < 3; ++frame)
+        PlayerLoop(true, true, nullptr);
+    ManualClock::Advance(0.07);
+    gPlayerLoopCallbacks.PhysicsFixedUpdate = RequestQuitDuringStep;
+    gPlayerLoopCallbacks.PhysicsUpdate = NoteTimeAfterSteps;
+    PlayerLoop(true, true, nullptr);
+    TimeManager& time = GetTimeManager();
+    EXPECT_EQ(1, GetFrameStats().fixedStepCount);
+    EXPECT_FALSE(s_FixedAfterSteps);
+    EXPECT_EQ(time.GetFrameTime(), s_TimeAfterSteps);
+    EXPECT_LT(time.GetFixedTime(), time.GetFrameTime() - time.GetFixedDeltaTime());
+
+    // The next frame's wait takes the wake-up and the steps left catch up.
+    gPlayerLoopCallbacks.PhysicsFixedUpdate = nullptr;
+    PlayerLoop(true, true, nullptr);
+    EXPECT_FALSE(TimeManager::IsFrameWaitWakeUpPending());
+    EXPECT_GE(GetFrameStats().fixedStepCount, 2);
+    EXPECT_EQ(time.GetFrameTime(), s_TimeAfterSteps);
+}
+
 // Counts the frames it is asked to show; presents before the next update.
 class PresentCountingDevice : public GfxDeviceNull
 {
