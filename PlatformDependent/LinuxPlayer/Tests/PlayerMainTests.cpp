@@ -462,7 +462,9 @@ TEST(PlayerMain, AFontFileThatIsAFifoStallsNeitherTheTextNorTheQuit)
         }
         else
         {
-            EXPECT_LE(seconds, ownExit + 1.0) << "the player's own exit takes " << ownExit << " s";
+            // A stall would hold the player until the 15 s kill; the margin
+            // is for a loaded machine (two sanitized cores vary by a second).
+            EXPECT_LE(seconds, ownExit + 3.0) << "the player's own exit takes " << ownExit << " s";
         }
     }
 }
