@@ -221,8 +221,11 @@ void DrawColour(float r, float g, float b)
 // Runs the game under root windowed at 640 x 480 with the given threading
 // switch, HOME and log file, until it quits by itself (SIGTERM after 60 s);
 // its wait status (-1 when it could not be started).
-int RunWindowedDemoPlayer(const std::string& root, const std::string& home, const std::string& log, const char* threading)
+// `quitFrame` (0: the driver's own 60) ends runs that need only the first screenshot early.
+int RunWindowedDemoPlayer(const std::string& root, const std::string& home, const std::string& log, const char* threading,
+                          int quitFrame = 0)
 {
+    const std::string quitAfter = std::to_string(quitFrame);
     const pid_t pid = fork();
     if (pid == 0)
     {
@@ -230,8 +233,12 @@ int RunWindowedDemoPlayer(const std::string& root, const std::string& home, cons
         if (chdir(root.c_str()) != 0)
             _exit(127);
         const std::string exe = root + "/Game/OrvikPlayer";
-        execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0",
-              threading, nullptr);
+        if (quitFrame > 0)
+            execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen",
+                  "0", threading, "-demo-quit-frame", quitAfter.c_str(), nullptr);
+        else
+            execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen",
+                  "0", threading, nullptr);
         _exit(127);
     }
     if (pid < 0)
@@ -827,7 +834,8 @@ TEST(WindowedPlayer, TheDeferredCamerasScreenshotMatchesTheGoldenWithAndWithoutA
         fs::create_directories(home);
         const std::string log = home + "/Player.log";
         fs::remove(screenshot);
-        const int status = RunWindowedDemoPlayer(s_Root, home, log, threading);
+        // Only frame 10's screenshot is compared.
+        const int status = RunWindowedDemoPlayer(s_Root, home, log, threading, 13);
         const std::string text = ReadText(log);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << threading << "\n" << text;
         EXPECT_NE(std::string::npos, text.find("DemoDriver quits")) << text;

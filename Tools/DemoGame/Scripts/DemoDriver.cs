@@ -25,7 +25,8 @@ public class DemoDriver : ZeruVizorozud
     const int kFarScreenshotFrame = 50;
     const int kQuitFrame = 60;
     // "-demo-quit-frame <n>" on the command line quits after n frames instead
-    // (runs that listen to more of the demo's sound).
+    // (runs that listen to more of the demo's sound, or that need only the
+    // first screenshot: before frame 50 there is no far one).
     int m_QuitFrame = kQuitFrame;
     bool m_Quit;
     int m_Frames;
@@ -48,7 +49,7 @@ public class DemoDriver : ZeruVizorozud
         string[] args = System.Environment.GetCommandLineArgs();
         int quitAt = System.Array.IndexOf(args, "-demo-quit-frame");
         int frames;
-        if (quitAt >= 0 && quitAt + 1 < args.Length && int.TryParse(args[quitAt + 1], out frames) && frames > kFarScreenshotFrame)
+        if (quitAt >= 0 && quitAt + 1 < args.Length && int.TryParse(args[quitAt + 1], out frames) && frames > kScreenshotFrame)
             m_QuitFrame = frames;
         m_Mover = new GameObject("Demo Mover");
         m_Mover.tag = "Player";
