@@ -832,7 +832,8 @@ const char* const kBatchDeferredScreenshotGolden = "PlatformDependent/LinuxPlaye
 
 TEST(PlayerMain, DemoGameDeferredCameraScreenshotMatchesWithAndWithoutTheRenderThread)
 {
-    const std::vector<std::string> argSets[] = {{}, {"-force-gfx-mt"}};
+    // Only frame 10's screenshot is compared: the driver quits at frame 13.
+    const std::vector<std::string> argSets[] = {{"-demo-quit-frame", "13"}, {"-force-gfx-mt", "-demo-quit-frame", "13"}};
     int index = 0;
     for (const std::vector<std::string>& args : argSets)
     {
@@ -841,7 +842,7 @@ TEST(PlayerMain, DemoGameDeferredCameraScreenshotMatchesWithAndWithoutTheRenderT
         const int status = WaitForOwnExit(demo.pid, 30000);
         const std::string text = ReadFile(demo.log);
         EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
-        EXPECT_TRUE(Contains(text, std::string("GfxDevice: creating device client; threaded=") + (args.empty() ? "0" : "1") + "\n"))
+        EXPECT_TRUE(Contains(text, std::string("GfxDevice: creating device client; threaded=") + (args.size() == 2 ? "0" : "1") + "\n"))
             << text;
         // Both light shaders load and have the passes their paths need.
         EXPECT_FALSE(Contains(text, "custom render path shader")) << text;
@@ -849,7 +850,7 @@ TEST(PlayerMain, DemoGameDeferredCameraScreenshotMatchesWithAndWithoutTheRenderT
         EXPECT_TRUE(Contains(text, "DemoDriver cleared the screen and asked for a screenshot\n")) << text;
         EXPECT_EQ("", CompareScreenshotWithGolden(demo.root + "/Game/Contents/Resources/Data/DemoScreenshot.png",
                                                   kBatchDeferredScreenshotGolden, 2, 64))
-            << (args.empty() ? "player thread" : "render thread");
+            << (args.size() == 2 ? "player thread" : "render thread");
     }
 }
 
