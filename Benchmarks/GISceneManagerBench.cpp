@@ -23,7 +23,7 @@ namespace
 {
 const int kLightCount = 10000;
 
-class BenchClient : public GISceneManagerClient
+class BenchClient final : public GISceneManagerClient
 {
 public:
     bool IsDone() const override { return true; }

@@ -19,7 +19,7 @@ namespace
 {
 typedef std::vector<std::string> Log;
 
-class RecordingClient : public GISceneManagerClient
+class RecordingClient final : public GISceneManagerClient
 {
 public:
     RecordingClient(const std::string& name, Log& log, int order, int flags, bool active = true)

@@ -28,7 +28,7 @@
 
 namespace
 {
-class RecordingClient : public GISceneManagerClient
+class RecordingClient final : public GISceneManagerClient
 {
 public:
     int GetCallbackFlags() override { return kGICallbackLights | kGICallbackEnvironment; }
