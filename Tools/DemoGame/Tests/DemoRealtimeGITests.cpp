@@ -3,8 +3,8 @@
 // with a recording client. It hears of the loads, gets both lights as added
 // and the environment on the first frame, nothing when the scene did not
 // change, and one removal and one addition on every frame in which the
-// scene's script moved the point light. One player start per process: a
-// program of its own.
+// scene's script moved the point light; cleaning up all objects clears it
+// first. One player start per process: a program of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,6 +43,11 @@ public:
         counts.push_back(lightCount);
         GISceneManagerClient::UpdateLights(changes, lightCount);
     }
+    void Clear() override
+    {
+        ++clears;
+        GISceneManagerClient::Clear();
+    }
     void UpdateEnvironmentLighting(const Hash128& hash) override
     {
         ++environmentCalls;
@@ -52,6 +57,7 @@ public:
     std::vector<std::string> scenes;
     std::vector<int> added, removed, counts;
     int environmentCalls = 0;
+    int clears = 0;
 };
 
 Transform* FindTransform(const char* name)
@@ -126,5 +132,11 @@ TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFr
     }
     EXPECT_EQ(1, client.environmentCalls);
     EXPECT_EQ(2u, client.m_Lights.size());
+
+    // Cleaning up every object clears the clients first.
+    CleanupAllObjects();
+    EXPECT_EQ(1, client.clears);
+    EXPECT_TRUE(client.m_Lights.empty());
+    EXPECT_EQ(Hash128(), client.m_EnvironmentHash);
 }
 } // namespace
