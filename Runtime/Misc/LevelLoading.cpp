@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GI/GISceneManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -149,6 +150,8 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& levelPath, Awake
     MessageData data;
     data.SetData(levelIndex, kMessageParamInt);
     SendMessageToEveryone(kLevelWasLoaded, data);
+    if (GISceneManager::IsAvailable())
+        GISceneManager::Get()->SceneLoadedRuntime(levelPath);
 
     gGlobalCallback.afterSceneLoaded.Invoke();
 
@@ -265,6 +268,8 @@ void CompletePreloadMainData(AwakeFromLoadQueue& queue)
     RunDelayedCallsAfterLevelLoad();
     ApplyQualitySettings();
     GetRenderManager().UpdateAllRenderers();
+    if (GISceneManager::IsAvailable())
+        GISceneManager::Get()->SceneLoadedRuntime(path);
 }
 
 void PostLoadLevelAdditive(const std::string& levelPath, AwakeFromLoadQueue& queue, LoadLevelOperation::LoadingMode mode)

@@ -20,6 +20,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/File.h"
+#include "Runtime/GI/GISceneManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -431,7 +432,9 @@ void CleanupEngine()
 
 void CleanupAllObjects()
 {
-    // No global-illumination scene manager exists yet, so there is nothing to clear.
+    // The GI clients forget the scene before any of it is destroyed.
+    if (GISceneManager::IsAvailable())
+        GISceneManager::Get()->Clear();
     auto destroyHighLevel = [](Object* object) { DestroyObjectHighLevel(object, false); };
     auto deleteObject = [](Object* object) { delete_object_internal(object); };
 

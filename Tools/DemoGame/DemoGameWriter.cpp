@@ -71,6 +71,7 @@
 #include "Tools/DemoGame/DemoWind.h"
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
+#include "Tools/DemoGame/DemoRealtimeGI.h"
 #include "Tools/DemoGame/DemoPhysics2DScene.h"
 #include "Tools/DemoGame/DemoPhysicsScene.h"
 #include "Tools/DemoGame/DemoPhysicsTerrain.h"
@@ -190,6 +191,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {"Assets/Audio.scene", {}};
     if (options.animationScene)
         return {"Assets/Animation.scene", {"DemoAvatar"}};
+    if (options.giScene)
+        return {"Assets/RealtimeGI.scene", {"DemoRealtimeGI"}};
     return {"Assets/Demo.scene", {"DemoLogger", "DemoDriver"}};
 }
 
@@ -215,7 +218,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
                        options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene ||
-                       options.audioScene || options.terrainScene || options.animationScene;
+                       options.audioScene || options.terrainScene || options.animationScene || options.giScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     // "Music", which carries the fade-in script (a root or the spinner's child).
@@ -396,6 +399,13 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         AddDemoClipsToScene(writer, nextID, roots, !options.managedFolder.empty());
     if (options.animationScene && sceneBuilt)
         AddDemoAnimatorToScene(writer, nextID, roots, !options.managedFolder.empty());
+    // The real-time GI scene: its camera (carrying the script), objects, lights, sky and lighting data.
+    if (options.giScene)
+    {
+        AddDemoRealtimeGIToScene(writer, nextID, roots, managers);
+        if (RenderSettings* renderSettings = AddDemoRenderSettings(writer, nextID))
+            managers.push_back(renderSettings);
+    }
     // The physics scene's bodies and colliders beside the demo scene's objects.
     if (options.physicsScene && !plain)
         AddDemoPhysicsSceneToScene(writer, nextID, roots);

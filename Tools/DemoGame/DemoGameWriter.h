@@ -117,6 +117,10 @@ struct DemoGameOptions
     // (Tools/DemoGame/DemoAnimation.h): a camera carrying the script
     // DemoAvatar, a humanoid rig and the avatar built from it.
     bool animationScene = false;
+    // The real-time GI scene in place of the demo scene
+    // (Tools/DemoGame/DemoRealtimeGI.h): a ground, two cubes, two lights and
+    // a camera carrying the script DemoRealtimeGI.
+    bool giScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

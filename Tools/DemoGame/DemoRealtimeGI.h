@@ -1,0 +1,32 @@
+// The real-time GI scene (--gi-scene): a camera carrying the script
+// DemoRealtimeGI over a ground and two cubes, which the scene's lightmap
+// settings (real-time lightmaps on, the on-demand workflow) map to two GI
+// systems sharing one atlas; a directional light and a point light that the
+// script moves along a circle, both lightmapped in real time; the demo's sky;
+// a light probes asset of one probe set and a light probe group.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Object;
+class SerializedFileWriter;
+namespace Orvik
+{
+class GameObject;
+}
+
+extern const char* const kDemoGICameraName;     // "Demo GI Camera" (carries DemoRealtimeGI)
+extern const char* const kDemoGIGroundName;     // "Demo GI Ground"
+extern const char* const kDemoGISunName;        // "Demo GI Sun"
+extern const char* const kDemoGIPointLightName; // "Demo GI Point Light"
+// The point light's circle: centre, radius and the angle it moves a frame.
+const float kDemoGICircleRadius = 3.0f;
+const float kDemoGICircleHeight = 2.0f;
+const float kDemoGIDegreesPerFrame = 6.0f;
+
+// Adds the scene's objects at nextID on; the lightmap settings, the probes
+// asset and the meshes and materials join `managers`, which the caller
+// destroys.
+void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots,
+                              std::vector<Object*>& managers);

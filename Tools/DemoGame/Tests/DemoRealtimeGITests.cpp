@@ -1,0 +1,142 @@
+// The real-time GI scene in the running player core: a GI scene manager made
+// before the load, as the runtime GI manager's initialisation will make it,
+// with a recording client. It hears of the loads, gets both lights as added
+// and the environment on the first frame, nothing when the scene did not
+// change, and one removal and one addition on every frame in which the
+// scene's script moved the point light; cleaning up all objects clears it
+// first. One player start per process: a program of its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Export/BindingsRegistration.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/GI/GISceneManager.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestSupport.h"
+#include "Tools/DemoGame/DemoRealtimeGI.h"
+#include "Tools/DemoGame/Tests/DemoPlayerCore.h"
+
+namespace
+{
+class RecordingClient final : public GISceneManagerClient
+{
+public:
+    int GetCallbackFlags() override { return kGICallbackLights | kGICallbackEnvironment; }
+    int GetLightsTypeFilter() const override { return 4; }
+    bool IsDone() const override { return true; }
+    void ClearIsDone() override {}
+    void SceneLoadedRuntime(const std::string& scene) override { scenes.push_back(scene); }
+    void UpdateLights(const JobArray<LightData, LightData>& changes, int lightCount) override
+    {
+        added.push_back(static_cast<int>(changes.m_Add.size()));
+        removed.push_back(static_cast<int>(changes.m_Remove.size()));
+        counts.push_back(lightCount);
+        GISceneManagerClient::UpdateLights(changes, lightCount);
+    }
+    void Clear() override
+    {
+        ++clears;
+        GISceneManagerClient::Clear();
+    }
+    void UpdateEnvironmentLighting(const Hash128& hash) override
+    {
+        ++environmentCalls;
+        GISceneManagerClient::UpdateEnvironmentLighting(hash);
+    }
+
+    std::vector<std::string> scenes;
+    std::vector<int> added, removed, counts;
+    int environmentCalls = 0;
+    int clears = 0;
+};
+
+Transform* FindTransform(const char* name)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(CLASS_GameObject, &objects, false);
+    for (Object* object : objects)
+    {
+        Orvik::GameObject* go = static_cast<Orvik::GameObject*>(object);
+        if (std::string(go->GetName()) == name)
+            return go->QueryComponent<Transform>();
+    }
+    return nullptr;
+}
+
+TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFrame)
+{
+    const std::string root = AppendPathName(GetTestHome(), "demo-realtime-gi");
+    const std::string data = AppendPathName(root, "Data");
+    const char* managed = std::getenv("ORVIK_DEMO_MANAGED_FOLDER");
+    ASSERT_NE(nullptr, managed);
+    DemoGameOptions options;
+    options.giScene = true;
+    options.managedFolder = managed;
+    ASSERT_TRUE(WriteDemoGameInChild(data, nullptr, options));
+
+    // Never destroyed: the engine is not shut down at the end of the program.
+    GISceneManager::InitializeClass();
+    RecordingClient& client = *new RecordingClient();
+    GISceneManager::Get()->AttachRuntime(&client);
+    // The scene's script runs: the managed runtime starts first, as the
+    // player's start-up starts it.
+    RuntimeInitialize();
+    ProvideStaticallyLinkedModules();
+    InstallEngineBindings();
+    ASSERT_TRUE(
+        InitializeMonoFromMain({AppendPathName(data, "Managed")}, AppendPathName(root, "Contents/Data/Managed/etc"), 0, nullptr, false));
+    LogCapture log;
+    ASSERT_TRUE(StartDemoPlayerCore(data, root));
+
+    // The first level comes with the main data.
+    EXPECT_EQ((std::vector<std::string>{"mainData"}), client.scenes);
+    ASSERT_NE(nullptr, GetLightmapSettingsPtr());
+    EXPECT_EQ(LightmapSettings::kGIWorkflowOnDemand, GetLightmapSettings().GetGIWorkflowMode());
+    EXPECT_TRUE(GetLightmapSettings().GetGISettings().m_EnableRealtimeLightmaps);
+    EXPECT_EQ(2u, GetLightmapSettings().GetEnlightenSceneMapping().GetSystems().size());
+
+    // The first frame: both lights are new, and the environment.
+    ASSERT_EQ((std::vector<int>{2}), client.added);
+    EXPECT_EQ((std::vector<int>{0}), client.removed);
+    EXPECT_EQ((std::vector<int>{2}), client.counts);
+    EXPECT_EQ(1, client.environmentCalls);
+
+    // Nothing moved since: no call.
+    GISceneManager::Get()->Update();
+    EXPECT_EQ(1u, client.added.size());
+
+    // Each frame the script moves the point light along its circle.
+    Transform* point = FindTransform(kDemoGIPointLightName);
+    ASSERT_NE(nullptr, point);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const Vector3f before = point->GetPosition();
+        PlayerLoop(true, true, nullptr);
+        EXPECT_NE(before, point->GetPosition());
+        EXPECT_NEAR(kDemoGICircleHeight, point->GetPosition().y, 1e-4f);
+        EXPECT_NEAR(kDemoGICircleRadius, Magnitude(Vector3f(point->GetPosition().x, 0.0f, point->GetPosition().z)), 1e-3f);
+        ASSERT_EQ(static_cast<size_t>(frame + 2), client.added.size());
+        EXPECT_EQ(1, client.added.back());
+        EXPECT_EQ(1, client.removed.back());
+        EXPECT_EQ(2, client.counts.back());
+    }
+    EXPECT_EQ(1, client.environmentCalls);
+    EXPECT_EQ(2u, client.m_Lights.size());
+
+    // Cleaning up every object clears the clients first.
+    CleanupAllObjects();
+    EXPECT_EQ(1, client.clears);
+    EXPECT_TRUE(client.m_Lights.empty());
+    EXPECT_EQ(Hash128(), client.m_EnvironmentHash);
+}
+} // namespace
