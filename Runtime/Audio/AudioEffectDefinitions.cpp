@@ -98,7 +98,13 @@ AudioEffectInstanceState* StateOf(FMOD_DSP_STATE* dspState)
 void RefreshState(OrvikAudioEffectState& state)
 {
     const uint32_t copied = ORVIK_AUDIO_EFFECT_STATE_UPDATE_RUNNING | ORVIK_AUDIO_EFFECT_STATE_PLAYER_PAUSED;
-    state.flags = (state.flags & ~copied) | (g_AudioMasterDSPInternal.flags.load(std::memory_order_relaxed) & copied);
+    // The main thread sets other bits of the word (a mixer group's mute).
+    std::atomic_ref<uint32_t> flags(state.flags);
+    const uint32_t master = g_AudioMasterDSPInternal.flags.load(std::memory_order_relaxed) & copied;
+    uint32_t current = flags.load(std::memory_order_relaxed);
+    while (!flags.compare_exchange_weak(current, (current & ~copied) | master, std::memory_order_relaxed))
+    {
+    }
     state.currdsptick = g_AudioMasterDSPInternal.tick.load(std::memory_order_relaxed);
     state.samplerate = g_AudioMasterDSPInternal.sampleRate.load(std::memory_order_relaxed);
 }
