@@ -4,7 +4,9 @@
 // volumes, transitions, sends into a duck, meters and plug-in effects.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <dlfcn.h>
 #include <memory>
 #include <vector>
@@ -482,4 +484,46 @@ TEST_F(MixerPluginTest, APluginGainInAGroupChangesItsLevelAndAMissingOneIsLeftOu
     }
     EXPECT_GT(rms[0], 0.1f);
     EXPECT_NEAR(rms[1] / rms[0], 0.5f, 0.01f);
+}
+
+// The kit's no-sound output mixes on its own thread in real time: faders,
+// sends and ducks run there while this thread transitions, overrides and
+// suspends (run under ThreadSanitizer with the audio label).
+TEST_F(MixerRuntimeTest, TheMixerThreadRunsTheUnitsWhileTheMainThreadChangesTheMixer)
+{
+    m_Audio = std::make_unique<TestAudioManager>(std::function<void(AudioManager&)>(), "none");
+    AudioMixerConstantBuilder b;
+    const UInt32 music = b.AddGroup("Music", 0);
+    const UInt32 effects = b.AddGroup("Effects", 0);
+    b.AddEffect(kEffectFader, music);
+    const UInt32 duck = b.AddDuck(music);
+    const UInt32 receive = b.AddEffect(kEffectReceive, music);
+    b.AddSend(effects, duck, 0.0f);
+    b.AddSend(effects, receive, -6.0f);
+    b.AddSnapshot("A");
+    b.SetValue(b.AddSnapshot("B"), b.GroupAt(music).volumeIndex, -20.0f);
+    b.Expose("Effects", b.GroupAt(effects).volumeIndex);
+    Create(b, 0, true);
+    RouteToOutput();
+    FMOD::Channel* channel = PlayInto(music, MixerSine(440.0));
+    PlayInto(effects, MixerSine(3000.0));
+    const uint64_t from = KitClock(system());
+    int step = 0;
+    // Until the mixer thread has run 10 blocks (at most ten seconds).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (KitClock(system()) - from < 10u * 1024u && std::chrono::steady_clock::now() < deadline)
+    {
+        TransitionToSnapshot(memory(), step % 2, 0.05f);
+        SetExposedProperty(memory(), 0, step % 3 == 0 ? -80.0f : -3.0f);
+        if (step % 5 == 0)
+            SetSuspended(memory(), step % 10 == 0);
+        Update(0.01f, 1e-8f);
+        VUInfo info;
+        GetGroupVUInfo(*m_Constant, memory(), b.GroupGUID(music), true, &info);
+        system()->update();
+        ++step;
+        std::this_thread::yield();
+    }
+    EXPECT_GE(KitClock(system()) - from, 10u * 1024u);
+    channel->stop();
 }
