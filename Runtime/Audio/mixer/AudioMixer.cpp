@@ -499,6 +499,8 @@ bool AudioMixer::PatchLiveLinkValue(unsigned snapshotIndex, unsigned valueIndex,
         valueIndex >= m_MixerConstant->snapshots[snapshotIndex].valueCount)
         return false;
     m_MixerConstant->snapshots[snapshotIndex].values[valueIndex] = value;
+    if (m_MixerMemory != nullptr)
+        m_MixerMemory->atRest = false;
     return true;
 }
 

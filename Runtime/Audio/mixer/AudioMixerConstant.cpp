@@ -88,14 +88,20 @@ const char* GetNameFromBuffer(const char* buffer, UInt32 size, UInt32 index)
 
 std::string GetGroupPath(const AudioMixerConstant& constant, UInt32 groupIndex)
 {
-    std::string path;
-    // At most one step per group, so a broken tree cannot loop.
+    // The chain up to the root first, at most one step per group, so a
+    // broken tree cannot loop; then the names from the root down.
+    std::vector<UInt32> chain;
     for (UInt32 steps = 0; groupIndex < constant.groupCount && steps < constant.groupCount; ++steps)
     {
-        const char* name = GetNameFromBuffer(constant.groupNameBuffer.Get(), constant.groupNameBufferSize, groupIndex);
-        path.insert(0, name != nullptr ? name : "");
-        path.insert(0, "/");
+        chain.push_back(groupIndex);
         groupIndex = static_cast<UInt32>(constant.groups[groupIndex].parentConstantIndex);
+    }
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        const char* name = GetNameFromBuffer(constant.groupNameBuffer.Get(), constant.groupNameBufferSize, *it);
+        path.push_back('/');
+        path.append(name != nullptr ? name : "");
     }
     return path;
 }

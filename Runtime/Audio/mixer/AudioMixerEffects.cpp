@@ -55,6 +55,91 @@ inline void FollowHeld(float value, float& held, int32_t& counter, int32_t holdS
     }
 }
 
+// The fader's followers for one block, in locals: loaded at its start,
+// stored at its end.
+struct FaderBlock
+{
+    float peak[kMeteredChannels], heldPeak[kMeteredChannels], meanSquare[kMeteredChannels], heldMeanSquare[kMeteredChannels];
+    int32_t peakCounter[kMeteredChannels], meanSquareCounter[kMeteredChannels];
+    float level, decay, release;
+    int32_t hold;
+    int metered;
+
+    FaderBlock(ChannelGroupData& data, int meteredChannels, bool meter)
+        : level(data.levelCoefficient), decay(data.peakDecay), release(data.holdRelease), hold(data.holdSamples),
+          metered(meter ? meteredChannels : 0)
+    {
+        for (int c = 0; c < metered; ++c)
+        {
+            MeterRecord& r = data.channels[c];
+            peak[c] = r.peak.load(kRelaxed);
+            heldPeak[c] = r.heldPeak.load(kRelaxed);
+            meanSquare[c] = r.meanSquare.load(kRelaxed);
+            heldMeanSquare[c] = r.heldMeanSquare.load(kRelaxed);
+            peakCounter[c] = r.peakHoldCounter;
+            meanSquareCounter[c] = r.meanSquareHoldCounter;
+        }
+    }
+
+    inline void Meter(int c, float x)
+    {
+        meanSquare[c] += (x * x - meanSquare[c]) * level + kDenormalGuard;
+        FollowHeld(meanSquare[c], heldMeanSquare[c], meanSquareCounter[c], hold, release);
+        const float magnitude = std::fabs(x);
+        peak[c] = magnitude >= peak[c] ? magnitude : peak[c] * decay + kDenormalGuard;
+        FollowHeld(peak[c], heldPeak[c], peakCounter[c], hold, release);
+    }
+
+    // kChannels is the channel count when known at compile time, else 0.
+    // Answers the gain after the last frame.
+    template <int kChannels>
+    float Run(const float* in, float* out, unsigned int frames, int channelCount, float gain, float step, bool ramp)
+    {
+        const int channels = kChannels != 0 ? kChannels : channelCount;
+        const bool full = metered == channels;
+        for (unsigned int f = 0; f < frames; ++f)
+        {
+            const size_t at = static_cast<size_t>(f) * static_cast<size_t>(channels);
+            for (int c = 0; c < channels; ++c)
+            {
+                const float x = ramp ? in[at + c] * gain : in[at + c];
+                out[at + c] = x;
+                if (full || c < metered)
+                    Meter(c, x);
+            }
+            gain += step;
+        }
+        return gain;
+    }
+
+    void Store(ChannelGroupData& data, unsigned int frames)
+    {
+        float maxima[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int c = 0; c < metered; ++c)
+        {
+            MeterRecord& r = data.channels[c];
+            r.peak.store(peak[c], kRelaxed);
+            r.heldPeak.store(heldPeak[c], kRelaxed);
+            r.meanSquare.store(meanSquare[c], kRelaxed);
+            r.heldMeanSquare.store(heldMeanSquare[c], kRelaxed);
+            r.peakHoldCounter = peakCounter[c];
+            r.meanSquareHoldCounter = meanSquareCounter[c];
+            maxima[0] = std::max(maxima[0], peak[c]);
+            maxima[1] = std::max(maxima[1], heldPeak[c]);
+            maxima[2] = std::max(maxima[2], meanSquare[c]);
+            maxima[3] = std::max(maxima[3], heldMeanSquare[c]);
+        }
+        // The maxima of the block's last frame; with no channels, zero.
+        if (frames != 0 || metered == 0)
+        {
+            data.overall.peak.store(maxima[0], kRelaxed);
+            data.overall.heldPeak.store(maxima[1], kRelaxed);
+            data.overall.meanSquare.store(maxima[2], kRelaxed);
+            data.overall.heldMeanSquare.store(maxima[3], kRelaxed);
+        }
+    }
+};
+
 const AudioEffectParameterDefinition kDuckParameters[kDuckParameterCount] = {
     {"Threshold", "dB", "Sidechain threshold above which ducking is applied", -80.0f, 0.0f, -10.0f, 1.0f, 1.0f, 0},
     {"Ratio", "%", "Ducking ratio", 0.2f, 10.0f, 2.0f, 1.0f, 1.0f, 0},
@@ -139,86 +224,29 @@ int AudioMixerFaderProcessCallback(OrvikAudioEffectState* state, float* in, floa
     const uint32_t flags = data->flags.load(kRelaxed);
     const float target = data->targetGain.load(kRelaxed);
 
-    // 1. The gain, ramped across the block from where the last ramp ended.
-    if ((flags & kChannelGroupApplyGain) != 0 && std::fabs(target - 1.0f) >= 0.001f && frames != 0)
+    // 1. and 2. The gain, ramped across the block from where the last ramp
+    // ended, and the meters of the first eight channels, in one pass.
+    const bool ramp = (flags & kChannelGroupApplyGain) != 0 && std::fabs(target - 1.0f) >= 0.001f && frames != 0;
+    const bool meter = (flags & kChannelGroupMeter) != 0;
+    if (ramp || meter)
     {
-        float gain = data->currentGain;
-        const float step = (target - gain) / static_cast<float>(frames);
-        for (unsigned int f = 0; f < frames; ++f)
-        {
-            const size_t at = static_cast<size_t>(f) * static_cast<size_t>(channels);
-            for (int c = 0; c < channels; ++c)
-                out[at + c] = in[at + c] * gain;
-            gain += step;
-        }
-        data->currentGain = gain;
+        FaderBlock block(*data, std::min(channels, kMeteredChannels), meter);
+        const float start = ramp ? data->currentGain : 1.0f;
+        const float step = ramp ? (target - start) / static_cast<float>(frames) : 0.0f;
+        float gain = 0.0f;
+        if (channels == 2)
+            gain = block.Run<2>(in, out, frames, 2, start, step, ramp);
+        else if (channels == kMeteredChannels)
+            gain = block.Run<kMeteredChannels>(in, out, frames, channels, start, step, ramp);
+        else
+            gain = block.Run<0>(in, out, frames, channels, start, step, ramp);
+        if (ramp)
+            data->currentGain = gain;
+        if (meter)
+            block.Store(*data, frames);
     }
     else
         CopyThrough(in, out, samples);
-
-    // 2. Metering of the first eight channels.
-    if ((flags & kChannelGroupMeter) != 0)
-    {
-        const int metered = std::min(channels, kMeteredChannels);
-        float peak[kMeteredChannels], heldPeak[kMeteredChannels], meanSquare[kMeteredChannels], heldMeanSquare[kMeteredChannels];
-        for (int c = 0; c < metered; ++c)
-        {
-            MeterRecord& r = data->channels[c];
-            peak[c] = r.peak.load(kRelaxed);
-            heldPeak[c] = r.heldPeak.load(kRelaxed);
-            meanSquare[c] = r.meanSquare.load(kRelaxed);
-            heldMeanSquare[c] = r.heldMeanSquare.load(kRelaxed);
-        }
-        const float level = data->levelCoefficient;
-        const float decay = data->peakDecay;
-        const float release = data->holdRelease;
-        const int32_t hold = data->holdSamples;
-        for (int c = 0; c < metered; ++c)
-        {
-            MeterRecord& r = data->channels[c];
-            int32_t peakCounter = r.peakHoldCounter;
-            int32_t meanSquareCounter = r.meanSquareHoldCounter;
-            float p = peak[c], hp = heldPeak[c], ms = meanSquare[c], hms = heldMeanSquare[c];
-            for (unsigned int f = 0; f < frames; ++f)
-            {
-                const float x = out[static_cast<size_t>(f) * static_cast<size_t>(channels) + c];
-                ms += (x * x - ms) * level + kDenormalGuard;
-                FollowHeld(ms, hms, meanSquareCounter, hold, release);
-                const float magnitude = std::fabs(x);
-                p = magnitude >= p ? magnitude : p * decay + kDenormalGuard;
-                FollowHeld(p, hp, peakCounter, hold, release);
-            }
-            r.peakHoldCounter = peakCounter;
-            r.meanSquareHoldCounter = meanSquareCounter;
-            peak[c] = p;
-            heldPeak[c] = hp;
-            meanSquare[c] = ms;
-            heldMeanSquare[c] = hms;
-            r.peak.store(p, kRelaxed);
-            r.heldPeak.store(hp, kRelaxed);
-            r.meanSquare.store(ms, kRelaxed);
-            r.heldMeanSquare.store(hms, kRelaxed);
-        }
-        // The maxima of the block's last frame.
-        float maxima[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        if (frames != 0)
-        {
-            for (int c = 0; c < metered; ++c)
-            {
-                maxima[0] = std::max(maxima[0], peak[c]);
-                maxima[1] = std::max(maxima[1], heldPeak[c]);
-                maxima[2] = std::max(maxima[2], meanSquare[c]);
-                maxima[3] = std::max(maxima[3], heldMeanSquare[c]);
-            }
-        }
-        if (frames != 0 || metered == 0)
-        {
-            data->overall.peak.store(maxima[0], kRelaxed);
-            data->overall.heldPeak.store(maxima[1], kRelaxed);
-            data->overall.meanSquare.store(maxima[2], kRelaxed);
-            data->overall.heldMeanSquare.store(maxima[3], kRelaxed);
-        }
-    }
 
     // 3. The level the mixer suspends by, and the hold-off before it may.
     if ((flags & kChannelGroupMeasureSuspend) != 0)

@@ -90,6 +90,8 @@ struct EffectMemory
     FMOD::DSPConnection* dryConnection;
     std::atomic<float> wetGain;
     float* sideChainBuffer;
+    // The unit's bypass as last set here (only the run time sets it).
+    bool bypassed;
 };
 
 // The duck volume effect's data: 16 floats, made by its create callback.

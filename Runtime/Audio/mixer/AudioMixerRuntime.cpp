@@ -105,9 +105,8 @@ void ApplyBypass(const AudioMixerConstant& constant, EffectMemory& memory, const
     const bool switched = wet == 0.0f || constant.groups[effect.groupConstantIndex].bypassEffects || effect.bypass;
     const bool bypassable = effect.type >= 0 || (effect.type == kEffectSend && wet == 0.0f);
     const bool bypass = switched && bypassable;
-    bool current = false;
-    if (memory.dsp->getBypass(&current) != FMOD_OK || current != bypass)
-        ORVIK_MIXER_KIT(memory.dsp->setBypass(bypass));
+    if (memory.bypassed != bypass && ORVIK_MIXER_KIT(memory.dsp->setBypass(bypass)))
+        memory.bypassed = bypass;
 }
 
 FMOD::DSP* MasterHead(const AudioMixerMemory& memory)
@@ -159,6 +158,23 @@ void AppendGroupsContaining(const AudioMixerConstant& constant, SInt32 parent, c
         if (GetGroupPath(constant, g).find(pattern) != std::string::npos)
             result.push_back(constant.groupGUIDs[g]);
         AppendGroupsContaining(constant, static_cast<SInt32>(g), pattern, result, depth + 1);
+    }
+}
+// Wakes the mixer while anything plays below it; suspends it once its
+// output has been silent for the hold-off. A mixer that does not measure for
+// suspension never suspends, so it has nothing to wake either.
+void UpdateSuspension(AudioMixerMemory& memory, float suspendThreshold)
+{
+    ChannelGroupData& meter = memory.meterData[0];
+    if ((meter.flags.load(kRuntimeRelaxed) & kChannelGroupMeasureSuspend) == 0)
+        return;
+    if (AnyChannelPlaying(memory.channelGroups[0], 0))
+        SetSuspended(memory, false);
+    else if (meter.suspendLevel.load(kRuntimeRelaxed) < suspendThreshold && meter.suspendHoldOff.load(kRuntimeRelaxed) == 0)
+    {
+        meter.suspendHoldOff.store(-1, kRuntimeRelaxed);
+        if (FMOD::DSP* head = MasterHead(memory))
+            ORVIK_MIXER_KIT(head->setActive(false));
     }
 }
 } // namespace
@@ -313,8 +329,8 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
             }
             continue;
         }
-        if (effect.type < 0)
-            ORVIK_MIXER_KIT(m.dsp->setBypass(true));
+        if (effect.type < 0 && ORVIK_MIXER_KIT(m.dsp->setBypass(true)))
+            m.bypassed = true;
         if (group != nullptr)
             ORVIK_MIXER_KIT(group->addDSP(m.dsp, nullptr));
     }
@@ -387,8 +403,8 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
     // 12.
     for (UInt32 e = 0; e < effects; ++e)
     {
-        if (memory->effects[e].dsp != nullptr)
-            ORVIK_MIXER_KIT(memory->effects[e].dsp->setBypass(false));
+        if (memory->effects[e].dsp != nullptr && ORVIK_MIXER_KIT(memory->effects[e].dsp->setBypass(false)))
+            memory->effects[e].bypassed = false;
     }
     for (UInt32 g = 0; g < groups; ++g)
     {
@@ -406,6 +422,11 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
 void UpdateAudioMixerMemory(const AudioMixerConstant& constant, AudioMixerMemory& memory, float deltaTime, FMOD::System*,
                             float suspendThreshold)
 {
+    if (memory.atRest && memory.transitionFraction >= 1.0f)
+    {
+        UpdateSuspension(memory, suspendThreshold);
+        return;
+    }
     const size_t count = static_cast<size_t>(memory.numValues);
     // 1. A delta that is not a number moves nothing.
     float t = 1.0f;
@@ -444,8 +465,12 @@ void UpdateAudioMixerMemory(const AudioMixerConstant& constant, AudioMixerMemory
     // 4. A NaN that was pushed once does not count as changed again.
     UInt8* changed = memory.changed;
     const float* applied = memory.appliedValues;
+    bool anyChanged = false;
     for (size_t i = 0; i < count; ++i)
+    {
         changed[i] = values[i] != applied[i] && !(values[i] != values[i] && applied[i] != applied[i]);
+        anyChanged |= changed[i] != 0;
+    }
 
     // 5.
     for (UInt32 g = 0; g < constant.groupCount; ++g)
@@ -505,22 +530,10 @@ void UpdateAudioMixerMemory(const AudioMixerConstant& constant, AudioMixerMemory
     if (count != 0)
         std::memcpy(memory.appliedValues, values, count * sizeof(float));
 
+    memory.atRest = !anyChanged && t >= 1.0f;
     // 8.
-    if (AnyChannelPlaying(memory.channelGroups[0], 0))
-        SetSuspended(memory, false);
-    else
-    {
-        ChannelGroupData& meter = memory.meterData[0];
-        if ((meter.flags.load(kRuntimeRelaxed) & kChannelGroupMeasureSuspend) != 0 &&
-            meter.suspendLevel.load(kRuntimeRelaxed) < suspendThreshold && meter.suspendHoldOff.load(kRuntimeRelaxed) == 0)
-        {
-            meter.suspendHoldOff.store(-1, kRuntimeRelaxed);
-            if (FMOD::DSP* head = MasterHead(memory))
-                ORVIK_MIXER_KIT(head->setActive(false));
-        }
-    }
+    UpdateSuspension(memory, suspendThreshold);
 }
-
 void DestroyAudioMixerMemory(AudioMixerMemory* memory, const AudioMixerConstant& constant, FMOD::System* system,
                              gaitrix::memory::Allocator& allocator)
 {
@@ -561,6 +574,7 @@ void DestroyAudioMixerMemory(AudioMixerMemory* memory, const AudioMixerConstant&
 
 void TransitionToSnapshot(AudioMixerMemory& memory, int snapshot, float timeToReach)
 {
+    memory.atRest = false;
     const int count = memory.constant != nullptr ? static_cast<int>(memory.constant->snapshotCount) : 0;
     if (snapshot < 0 || snapshot >= count)
         return;
@@ -598,6 +612,7 @@ void SetWeightedMix(const AudioMixerConstant& constant, AudioMixerMemory& memory
         std::memcpy(memory.startValues, memory.values, values * sizeof(float));
     memory.transitionFraction = 0.0f;
     memory.weightedMix = true;
+    memory.atRest = false;
     memory.transitionTime = timeToReach;
 }
 
@@ -631,7 +646,10 @@ int GetExposedPropertyIndex(const AudioMixerConstant& constant, const char* name
 void SetExposedProperty(AudioMixerMemory& memory, int index, float value)
 {
     if (index >= 0 && static_cast<UInt32>(index) < memory.constant->exposedParameterCount)
+    {
         memory.exposedOverrides[index] = value;
+        memory.atRest = false;
+    }
 }
 
 void ClearExposedProperty(AudioMixerMemory& memory, int index)
@@ -649,6 +667,7 @@ float GetExposedPropertyValue(const AudioMixerMemory& memory, int index)
 void ClearExposedParameterValues(const AudioMixerConstant& constant, AudioMixerMemory& memory)
 {
     std::fill_n(memory.exposedOverrides, memory.exposedOverrides != nullptr ? constant.exposedParameterCount : 0, UNINITIALIZED_SNAPSHOT);
+    memory.atRest = false;
 }
 
 bool CopyExposedParameterValues(const AudioMixerConstant& constant, const AudioMixerMemory& memory, float* out, int count)
@@ -664,6 +683,7 @@ bool SetExposedParameterValues(const AudioMixerConstant& constant, const float* 
     if (count < 0 || static_cast<UInt32>(count) != constant.exposedParameterCount)
         return false;
     std::copy_n(in, count, memory.exposedOverrides);
+    memory.atRest = false;
     return true;
 }
 

@@ -54,6 +54,9 @@ struct AudioMixerMemory
     FMOD::ChannelGroup* muteGroup;
     float* sideChainPool;
     const AudioMixerConstant* constant;
+    // The last update changed nothing and no transition, mix or override is
+    // pending: the next one only checks for suspension.
+    bool atRest;
 };
 
 enum TransitionCurve
