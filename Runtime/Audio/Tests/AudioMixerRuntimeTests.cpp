@@ -527,3 +527,23 @@ TEST_F(MixerRuntimeTest, TheMixerThreadRunsTheUnitsWhileTheMainThreadChangesTheM
     EXPECT_GE(KitClock(system()) - from, 10u * 1024u);
     channel->stop();
 }
+
+TEST_F(MixerPluginTest, APluginSideChainTargetGetsASliceAndPluginsLearnTheirGroupIsMuted)
+{
+    AudioMixerConstantBuilder b;
+    const UInt32 music = b.AddGroup("Music", 0);
+    const UInt32 target = b.AddPlugin("Test SideChain", music);
+    const UInt32 gain = b.AddPlugin("Test Gain", music, {1.0f});
+    b.CountSideChainBuffer();
+    b.AddSnapshot("S");
+    Create(b);
+    EXPECT_NE(memory().effects[target].sideChainBuffer, nullptr);
+    EXPECT_EQ(memory().effects[gain].sideChainBuffer, nullptr);
+    void* userData = nullptr;
+    ASSERT_EQ(memory().effects[gain].dsp->getUserData(&userData), FMOD_OK);
+    const OrvikAudioEffectState& state = static_cast<AudioEffectInstanceState*>(userData)->visible;
+    SetResultingMuteState(*m_Constant, memory(), static_cast<int>(music), true);
+    EXPECT_NE(state.flags & 4u, 0u);
+    SetResultingMuteState(*m_Constant, memory(), static_cast<int>(music), false);
+    EXPECT_EQ(state.flags & 4u, 0u);
+}
