@@ -367,3 +367,31 @@ TEST_F(MixerAssetTest, SoloOnASiblingSilencesAGroupWhileAChildOfTheSoloedGroupPl
     EXPECT_GT(clicks, 1e3 * music);
     EXPECT_GT(clicks, 0.0);
 }
+
+TEST_F(MixerAssetTest, ObjectsMadeAtRunTimeTakeFreshGUIDsAndPlayModeClearsTheOverrides)
+{
+    const AudioMixerConstantBuilder builder = AssetBuilder();
+    MixerAssetSet a(builder, "A", kAssetParents, {"Normal", "Quiet"});
+    MixerAssetSet b(builder, "B", kAssetParents, {"Normal"});
+    const OrvikGUID loaded = a.groups[1]->m_GroupID;
+    a.groups[1]->AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_TRUE(a.groups[1]->m_GroupID == loaded);
+    AudioMixerSnapshot* made = ProduceObject<AudioMixerSnapshot>();
+    made->AwakeFromLoad(kAwakeCreatedFromCode);
+    EXPECT_FALSE(made->m_SnapshotID == OrvikGUID());
+    DestroySingleObject(made);
+
+    b.mixer->SetOutputAudioMixerGroup(PPtr<AudioMixerGroup>(a.groups[3]));
+    AudioManager& manager = m_Audio->manager();
+    EXPECT_TRUE(manager.GroupGUIDHasDependentMixers(builder.GroupGUID(3)));
+    EXPECT_FALSE(manager.GroupGUIDHasDependentMixers(builder.GroupGUID(1)));
+
+    a.mixer->m_StartSnapshot = a.snapshots[1];
+    a.mixer->SetFloat("MusicVolume", -40.0f);
+    manager.OnExitPlayMode();
+    a.mixer->Update(0.0f);
+    EXPECT_NEAR(MusicGain(*a.mixer), DecibelsToGain(-3.0f), 1e-6f) << "the override is gone";
+    manager.OnEnterPlayModePreStart();
+    a.mixer->Update(0.0f);
+    EXPECT_NEAR(MusicGain(*a.mixer), DecibelsToGain(-12.0f), 1e-6f) << "in the start snapshot again";
+}
