@@ -98,7 +98,13 @@ AudioEffectInstanceState* StateOf(FMOD_DSP_STATE* dspState)
 void RefreshState(OrvikAudioEffectState& state)
 {
     const uint32_t copied = ORVIK_AUDIO_EFFECT_STATE_UPDATE_RUNNING | ORVIK_AUDIO_EFFECT_STATE_PLAYER_PAUSED;
-    state.flags = (state.flags & ~copied) | (g_AudioMasterDSPInternal.flags.load(std::memory_order_relaxed) & copied);
+    // The main thread sets other bits of the word (a mixer group's mute).
+    std::atomic_ref<uint32_t> flags(state.flags);
+    const uint32_t master = g_AudioMasterDSPInternal.flags.load(std::memory_order_relaxed) & copied;
+    uint32_t current = flags.load(std::memory_order_relaxed);
+    while (!flags.compare_exchange_weak(current, (current & ~copied) | master, std::memory_order_relaxed))
+    {
+    }
     state.currdsptick = g_AudioMasterDSPInternal.tick.load(std::memory_order_relaxed);
     state.samplerate = g_AudioMasterDSPInternal.sampleRate.load(std::memory_order_relaxed);
 }
@@ -317,7 +323,7 @@ const char* AudioEffectInternalDefinition::GetName() const
     return m_Description->definition.name;
 }
 
-FMOD::DSP* AudioEffectInternalDefinition::CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer)
+FMOD::DSP* AudioEffectInternalDefinition::CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer, size_t sideChainFloats)
 {
     if (system == nullptr)
         return nullptr;
@@ -332,6 +338,7 @@ FMOD::DSP* AudioEffectInternalDefinition::CreateDSP(FMOD::System* system, void* 
     state->visible.structsize = sizeof(OrvikAudioEffectState);
     state->visible.effectdata = effectData;
     state->visible.sidechainbuffer = sideChainBuffer;
+    state->sideChainFloats = sideChainBuffer != nullptr ? sideChainFloats : 0;
     state->visible.internal = &g_AudioMasterDSPInternal;
     state->description = m_Description;
     state->dsp = nullptr;
@@ -409,7 +416,9 @@ FMOD_RESULT OrvikAudioEffect_InternalReadCallback(FMOD_DSP_STATE* dspState, floa
     RefreshState(visible);
 
     const bool sideChain = visible.sidechainbuffer != nullptr && (visible.flags & ORVIK_AUDIO_EFFECT_STATE_SIDECHAIN_TARGET) != 0;
-    const size_t sideChainFloats = static_cast<size_t>(length) * static_cast<size_t>(std::max(inChannels, 0));
+    size_t sideChainFloats = static_cast<size_t>(length) * static_cast<size_t>(std::max(inChannels, 0));
+    if (state->sideChainFloats != 0)
+        sideChainFloats = std::min(sideChainFloats, state->sideChainFloats);
     bool clearAfter = sideChain;
     if (sideChain && visible.currdsptick - visible.prevdsptick != length)
     {

@@ -4,6 +4,7 @@
 // the process-wide list of the plug-ins' effects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "External/FMOD/FMODKit.h"
@@ -47,7 +48,16 @@ struct AudioEffectInstanceState
     AudioEffectInstanceState* next;
     AudioEffectInternalDescriptionPtr description;
     FMOD::DSP* dsp;
+    // The side-chain buffer's length in samples; 0 when its maker did not say.
+    size_t sideChainFloats = 0;
 };
+
+// The side-chain length of a state the host made (the visible part is the
+// first member of the whole state).
+inline size_t SideChainFloatsOf(const OrvikAudioEffectState* state)
+{
+    return reinterpret_cast<const AudioEffectInstanceState*>(state)->sideChainFloats;
+}
 
 class AudioEffectInternalDefinition
 {
@@ -63,7 +73,8 @@ public:
     AudioEffectInternalDefinition& operator=(const AudioEffectInternalDefinition&) = delete;
 
     // A unit of this effect, or null when the kit refuses it (no state left).
-    FMOD::DSP* CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer);
+    // A side-chain buffer of a known length is never cleared past it.
+    FMOD::DSP* CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer, size_t sideChainFloats = 0);
 
     const AudioEffectInternalDescriptionPtr& GetDescription() const { return m_Description; }
     const char* GetName() const;

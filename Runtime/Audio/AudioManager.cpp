@@ -6,6 +6,8 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 
 #include <algorithm>
@@ -498,8 +500,10 @@ void AudioManager::CloseFMOD()
     if (m_FMODSystem == nullptr)
         return;
     // The script filters keep their bypass state; their units go with the
-    // kit and are made again after a restart. Sources, listeners, reverb
-    // zones and mixers join this tear-down with their classes.
+    // kit and are made again after a restart. Mixers drop their graphs and
+    // build them again on their next use.
+    for (auto it = m_Mixers.begin(); it != m_Mixers.end(); ++it)
+        it->GetData()->CleanupMemory();
     ForEachScriptFilter(
         [](ZeruVizorozud& behaviour)
         {
@@ -716,7 +720,15 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Mixers join here with their class.
+    // The mixers first, with the frame's time-scaled delta.
+    const TimeManager* time = GetTimeManagerPtr();
+    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    for (auto it = m_Mixers.begin(); it != m_Mixers.end();)
+    {
+        AudioMixer* mixer = it->GetData();
+        ++it;
+        mixer->Update(delta);
+    }
     ProcessScheduledSources();
     for (auto it = m_Listeners.begin(); it != m_Listeners.end();)
     {
@@ -910,13 +922,66 @@ void AudioManager::StopSources()
 
 void AudioManager::OnMixerChanged()
 {
-    // The mixers' own groups join this once mixers exist.
     for (auto it = m_Sources.begin(); it != m_Sources.end();)
     {
         AudioSource* source = it->GetData();
         ++it;
         source->ConfigureFMODGroups();
     }
+    for (auto it = m_Mixers.begin(); it != m_Mixers.end();)
+    {
+        AudioMixer* mixer = it->GetData();
+        ++it;
+        mixer->SetupGroups();
+    }
+}
+
+void AudioManager::AddAudioMixer(AudioMixer* mixer)
+{
+    if (!mixer->m_MixerListNode.IsInList())
+        m_Mixers.push_back(mixer->m_MixerListNode);
+}
+
+void AudioManager::RemoveAudioMixer(AudioMixer* mixer)
+{
+    mixer->m_MixerListNode.RemoveFromList();
+}
+
+void AudioManager::CleanupDependentMixers(AudioMixer* mixer)
+{
+    for (auto it = m_Mixers.begin(); it != m_Mixers.end();)
+    {
+        AudioMixer* other = it->GetData();
+        ++it;
+        AudioMixerGroup* output = dynamic_pptr_cast<AudioMixerGroup*>(other->m_OutputGroup);
+        // A mixer already cleaned up is passed, so a loop of outputs ends.
+        if (other != mixer && output != nullptr && output->m_AudioMixer.GetInstanceID() == mixer->GetInstanceID() &&
+            (other->GetMixerConstant() != nullptr || other->GetMixerMemory() != nullptr))
+            other->Cleanup();
+    }
+}
+
+bool AudioManager::GroupGUIDHasDependentMixers(const OrvikGUID& groupID)
+{
+    for (auto it = m_Mixers.begin(); it != m_Mixers.end(); ++it)
+    {
+        AudioMixerGroup* output = dynamic_pptr_cast<AudioMixerGroup*>(it->GetData()->m_OutputGroup);
+        if (output != nullptr && output->m_GroupID == groupID)
+            return true;
+    }
+    return false;
+}
+
+void AudioManager::OnEnterPlayModePreStart()
+{
+    for (auto it = m_Mixers.begin(); it != m_Mixers.end(); ++it)
+        it->GetData()->OnEnterPlayModePreStart();
+}
+
+void AudioManager::OnExitPlayMode()
+{
+    for (auto it = m_Mixers.begin(); it != m_Mixers.end(); ++it)
+        it->GetData()->OnExitPlayMode();
 }
 
 bool AudioManager::IsPlaying(const AudioSource* source) const

@@ -29,6 +29,8 @@ struct AudioConfigurationScripting
 class AudioScriptBufferManager;
 class AudioListener;
 class AudioReverbZone;
+class AudioMixer;
+struct OrvikGUID;
 class AudioSource;
 namespace Orvik
 {
@@ -103,6 +105,14 @@ public:
     // Routes the groups of every playing source again (after a change of
     // their mixer targets).
     void OnMixerChanged();
+    // The loaded mixers, updated every frame in list order.
+    void AddAudioMixer(AudioMixer* mixer);
+    void RemoveAudioMixer(AudioMixer* mixer);
+    // Cleans up every mixer whose output is a group of `mixer`.
+    void CleanupDependentMixers(AudioMixer* mixer);
+    bool GroupGUIDHasDependentMixers(const OrvikGUID& groupID);
+    void OnEnterPlayModePreStart();
+    void OnExitPlayMode();
     bool IsPlaying(const AudioSource* source) const;
     bool IsScheduled(const AudioSource* source) const;
 
@@ -196,6 +206,7 @@ private:
     List<AudioListener> m_Listeners;
     List<AudioSource> m_Sources;
     List<AudioReverbZone> m_ReverbZones;
+    List<AudioMixer> m_Mixers;
     List<AudioSource> m_ScheduledSources;
     uint64_t m_AccumulatedPauseTicks = 0;
     uint64_t m_PauseStartDSPClock = 0;

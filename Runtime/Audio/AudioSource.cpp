@@ -7,7 +7,7 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioFilterComponents.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/mixer/AudioMixerGroup.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -514,16 +514,37 @@ void AudioSource::CreateFMODGroups()
     ConfigureFMODGroups();
 }
 
+namespace
+{
+// The mixer behind a source's output group, when both resolve.
+AudioMixer* OutputMixerOf(const PPtr<AudioMixerGroup>& output, AudioMixerGroup*& group)
+{
+    group = dynamic_pptr_cast<AudioMixerGroup*>(output);
+    return group != nullptr ? dynamic_pptr_cast<AudioMixer*>(group->m_AudioMixer) : nullptr;
+}
+
+void ResumeOutputMixer(const PPtr<AudioMixerGroup>& output)
+{
+    AudioMixerGroup* group = nullptr;
+    if (AudioMixer* mixer = OutputMixerOf(output, group))
+        mixer->ResumeProcessing();
+}
+} // namespace
+
 void AudioSource::ConfigureFMODGroups()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (m_dryGroup == nullptr || m_wetGroup == nullptr || manager == nullptr)
         return;
-    // Mixer groups as targets come with the mixer.
-    FMOD::ChannelGroup* target =
-        BypassListenerEffects
-            ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume() : manager->GetChannelGroup_NoFX_UseVolume())
-            : (m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume());
+    // A mixer group's channel group, else one of the manager's own.
+    FMOD::ChannelGroup* target = nullptr;
+    AudioMixerGroup* group = nullptr;
+    if (AudioMixer* mixer = OutputMixerOf(OutputAudioMixerGroup, group))
+        target = mixer->GetFMODChannelGroup(group->m_GroupID);
+    if (target == nullptr)
+        target = BypassListenerEffects
+                     ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume() : manager->GetChannelGroup_NoFX_UseVolume())
+                     : (m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume());
     FMOD::ChannelGroup* parent = nullptr;
     if (BypassEffects)
     {
@@ -604,7 +625,7 @@ void AudioSource::Play(double time)
         return;
     }
     CreateFMODGroups();
-    // Mixer groups resume their mixer here once the mixer is built.
+    ResumeOutputMixer(OutputAudioMixerGroup);
     AudioClip* clip = m_audioClip;
     if (clip != nullptr && clip->GetLoadState() == 0)
         clip->LoadAudioData();
@@ -705,6 +726,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         return;
     }
     CreateFMODGroups();
+    ResumeOutputMixer(OutputAudioMixerGroup);
     if (clip.GetLoadState() == 0)
         clip.LoadAudioData();
     SoundChannel channel = clip.AllocateChannel(true, 0);

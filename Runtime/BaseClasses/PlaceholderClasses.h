@@ -18,15 +18,15 @@
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
     X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
-    X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
-    X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
-    X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
-    X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)
+    X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)
 
 // Classes built in a library above the object model: programs without that
 // library (the lower libraries' tests) get a placeholder in their place, and
 // the built class's own registration replaces it where it is linked.
 #define ORVIK_STAND_IN_CLASSES(X)                                                                                                          \
+    X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
+    X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
+    X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)                                                                        \
     X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \

@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Serialize/FileIdentifier.h"
@@ -19,15 +20,19 @@
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/MediaWriter/MediaWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Testing/AudioMixerConstantBuilder.h"
 
 const char* const kDemoAudioResourceName = "audioclips.resource";
 const char* const kDemoMelodyClipName = "DemoMelody";
 const char* const kDemoClickTrackClipName = "DemoClickTrack";
+const char* const kDemoMixerName = "DemoMixer";
 
 namespace
 {
 std::vector<Object*> s_Clips;
 std::vector<UInt8> s_ResourceBytes;
+// The mixer, its groups (Master, Music, Effects) and snapshots (Normal, Quiet).
+std::vector<Object*> s_MixerObjects;
 
 bool WriteResourceFile(const std::string& path, const std::vector<UInt8>& bytes, std::string* error)
 {
@@ -89,6 +94,49 @@ const std::vector<Object*>& DemoClips()
         s_Clips = {melodyClip, clickClip};
     return s_Clips;
 }
+
+// "DemoMixer": Master with Music and Effects under it; "Normal" leaves Music
+// at 0 dB, "Quiet" (the start) takes it to -12 dB.
+const std::vector<Object*>& DemoMixerObjects()
+{
+    if (!s_MixerObjects.empty())
+        return s_MixerObjects;
+    AudioMixerConstantBuilder builder;
+    const UInt32 music = builder.AddGroup("Music", 0);
+    builder.AddGroup("Effects", 0);
+    builder.AddSnapshot("Normal");
+    const UInt32 quiet = builder.AddSnapshot("Quiet");
+    builder.SetValue(quiet, builder.GroupAt(music).volumeIndex, kDemoQuietMusicDecibels);
+    AudioMixer* mixer = static_cast<AudioMixer*>(ProduceBuilderObject(AudioMixer::kClassID));
+    if (mixer == nullptr)
+        return s_MixerObjects;
+    mixer->SetName(kDemoMixerName);
+    s_MixerObjects.push_back(mixer);
+    AudioMixerGroup* groups[3] = {};
+    const char* const groupNames[3] = {"Master", "Music", "Effects"};
+    for (UInt32 g = 0; g < 3; ++g)
+    {
+        groups[g] = static_cast<AudioMixerGroup*>(ProduceBuilderObject(AudioMixerGroup::kClassID));
+        groups[g]->SetName(groupNames[g]);
+        groups[g]->m_AudioMixer = mixer;
+        groups[g]->m_GroupID = builder.GroupGUID(g);
+        s_MixerObjects.push_back(groups[g]);
+    }
+    groups[0]->m_Children.push_back(PPtr<AudioMixerGroup>(groups[1]));
+    groups[0]->m_Children.push_back(PPtr<AudioMixerGroup>(groups[2]));
+    mixer->m_MasterGroup = groups[0];
+    for (const char* name : {"Normal", "Quiet"})
+    {
+        AudioMixerSnapshot* snapshot = static_cast<AudioMixerSnapshot*>(ProduceBuilderObject(AudioMixerSnapshot::kClassID));
+        snapshot->SetName(name);
+        snapshot->m_AudioMixer = mixer;
+        mixer->m_Snapshots.push_back(PPtr<AudioMixerSnapshot>(snapshot));
+        s_MixerObjects.push_back(snapshot);
+    }
+    mixer->m_StartSnapshot = mixer->m_Snapshots[1];
+    mixer->SetMixerConstant(builder.Build(mixer->GetAllocator()));
+    return s_MixerObjects;
+}
 } // namespace
 
 const char* const kDemoMusicObjectName = "Music";
@@ -102,6 +150,9 @@ void MapDemoAudioAssets(SerializedFileWriter& writer)
     const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
     for (int i = 0; i < kDemoAudioClipCount; ++i)
         writer.MapReference(clips[size_t(i)]->GetInstanceID(), shared, kDemoAudioFirstLocalID + i);
+    const std::vector<Object*>& mixer = DemoMixerObjects();
+    for (size_t i = 0; i < mixer.size(); ++i)
+        writer.MapReference(mixer[i]->GetInstanceID(), shared, kDemoMixerFirstLocalID + static_cast<SInt64>(i));
 }
 
 namespace
@@ -161,6 +212,9 @@ Orvik::GameObject* AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nex
     source.m_audioClip = static_cast<AudioClip*>(clips[0]);
     source.m_PlayOnAwake = true;
     source.m_Volume = kDemoMusicVolume;
+    const std::vector<Object*>& mixer = DemoMixerObjects();
+    if (mixer.size() == kDemoMixerObjectCount)
+        source.OutputAudioMixerGroup = static_cast<AudioMixerGroup*>(mixer[2]);
     MakeSpatial(source);
     writer.AddObject(nextID++, music);
     writer.AddObject(nextID++, music.GetTransform());
@@ -176,6 +230,8 @@ Orvik::GameObject* AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nex
     clickSource.m_PlayOnAwake = true;
     clickSource.Loop = true;
     clickSource.MaxDistance = kDemoClicksMaxDistance;
+    if (mixer.size() == kDemoMixerObjectCount)
+        clickSource.OutputAudioMixerGroup = static_cast<AudioMixerGroup*>(mixer[3]);
     MakeSpatial(clickSource);
     roots.push_back(&clicks);
     writer.AddObject(nextID++, clicks);
@@ -214,6 +270,12 @@ bool AddDemoAudioToSharedAssets(SerializedFileWriter& writer, Object& preloadDat
         writer.AddObject(kDemoAudioFirstLocalID + i, *clips[size_t(i)]);
         preload.m_Assets.push_back(PPtr<Object>(clips[size_t(i)]->GetInstanceID()));
     }
+    const std::vector<Object*>& mixer = DemoMixerObjects();
+    for (size_t i = 0; i < mixer.size(); ++i)
+    {
+        writer.AddObject(kDemoMixerFirstLocalID + static_cast<SInt64>(i), *mixer[i]);
+        preload.m_Assets.push_back(PPtr<Object>(mixer[i]->GetInstanceID()));
+    }
     return true;
 }
 
@@ -223,4 +285,7 @@ void ReleaseDemoAudioAssets()
         DestroySingleObject(clip);
     s_Clips.clear();
     s_ResourceBytes.clear();
+    for (Object* object : s_MixerObjects)
+        DestroySingleObject(object);
+    s_MixerObjects.clear();
 }

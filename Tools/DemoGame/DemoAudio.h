@@ -2,7 +2,9 @@
 // bytes lie in a resource file beside it, a melody (Ogg Vorbis) and a click
 // track (WAV); in the scene, a listener and a reverb zone on the main camera,
 // "Music", a 3D source playing the melody on awake, faded in by its script,
-// and "Clicks", a 3D source looping the click track behind a distance low-pass.
+// and "Clicks", a 3D source looping the click track behind a distance low-pass;
+// "DemoMixer" in the shared assets, whose Music group "Music" and Effects
+// group "Clicks" feed, starting in its "Quiet" snapshot.
 #pragma once
 
 #include <string>
@@ -22,11 +24,18 @@ enum
     // The melody, then the click track, in "sharedassets0.assets".
     kDemoAudioFirstLocalID = 2900,
     kDemoAudioClipCount = 2,
+    // "DemoMixer", its groups Master, Music and Effects, its snapshots
+    // "Normal" and "Quiet".
+    kDemoMixerFirstLocalID = 2910,
+    kDemoMixerObjectCount = 6,
 };
 
 extern const char* const kDemoAudioResourceName;  // "audioclips.resource", beside the data
 extern const char* const kDemoMelodyClipName;     // "DemoMelody"
 extern const char* const kDemoClickTrackClipName; // "DemoClickTrack"
+extern const char* const kDemoMixerName;          // "DemoMixer"
+// Music's level in the start snapshot "Quiet" ("Normal": 0 dB).
+constexpr float kDemoQuietMusicDecibels = -12.0f;
 
 // The melody: three sine tones of one second each, at these frequencies.
 constexpr double kDemoMelodyTones[] = {440.0, 660.0, 880.0};

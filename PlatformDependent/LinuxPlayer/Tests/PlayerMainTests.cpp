@@ -664,13 +664,20 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_GE(onset, 3 * 800);
     EXPECT_LT(onset, 4 * 800);
     EXPECT_NEAR(440.0, AudioAnalysis::StrongestFrequency(wave, 0, 16000, 16384), 5.0);
-    const std::vector<float> rms = AudioAnalysis::RmsPerWindow(wave, 0, 8000);
-    ASSERT_GE(rms.size(), 6u);
-    for (size_t i = 1; i < 6; ++i)
-        EXPECT_GT(rms[i], rms[i - 1] * 1.2f) << i;
+    // "Music" feeds the demo mixer's Music group, which starts in "Quiet": the
+    // melody's second tone, while it is on the right, 12 dB below the 66.1 dB
+    // it had there without a mixer (the zone's reverb, fed before the mixer,
+    // keeps its level).
+    EXPECT_NEAR(66.1 - 12.0, AudioAnalysis::Decibels(AudioAnalysis::BandPower(wave, 1, 64000, 16384, 640.0, 680.0)), 1.0);
     if (onset < 0)
         return;
     const size_t start = static_cast<size_t>(onset);
+    // The fade-in, in the first tone's band (the clicks are broadband; the
+    // first one's reverb still fills the band early on): rising through the
+    // tone's second, from a quarter into it to its last quarter.
+    const auto toneAt = [&](size_t from)
+    { return AudioAnalysis::BandPower(wave, 0, from, 8192, 420.0, 460.0) + AudioAnalysis::BandPower(wave, 1, from, 8192, 420.0, 460.0); };
+    EXPECT_GT(toneAt(start + 40000), 4.0 * toneAt(start + 12000));
     // The melody circles the listener with the spinner (a turn every 2 pi / 3
     // seconds of game time, 50 steps a second of 800 frames each): it starts
     // on the right, is on the left half a turn later, on the right again
@@ -679,12 +686,14 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     const auto balanceAt = [&](double from)
     {
         const size_t begin = start + static_cast<size_t>(from) - 4000;
-        const double left = AudioAnalysis::Rms(wave, 0, begin, begin + 8000);
-        const double right = AudioAnalysis::Rms(wave, 1, begin, begin + 8000);
+        const double left = std::sqrt(AudioAnalysis::BandPower(wave, 0, begin, 8192, 400.0, 950.0));
+        const double right = std::sqrt(AudioAnalysis::BandPower(wave, 1, begin, 8192, 400.0, 950.0));
         return (right - left) / (right + left);
     };
+    // (In the tone's band: the clicks sit in the middle. On the right the
+    // zone's reverb, at its level before the mixer, fills the left side.)
     EXPECT_LT(balanceAt(0.5 * turn), -0.5);
-    EXPECT_GT(balanceAt(turn), 0.4);
+    EXPECT_GT(balanceAt(turn), 0.1);
     EXPECT_LT(balanceAt(1.5 * turn), -0.5);
     // The clicks, 8 units ahead (0.4 of their maximum distance: a cutoff of
     // 13.2 kHz), lose their top octave against the octaves below: a click is
