@@ -68,10 +68,10 @@ namespace OrvikEngine
         public extern bool legacy { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool humanMotion { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public void AddEvent(AnimationEvent evt) { AddEventInternal(evt); }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void AddEventInternal(object evt);
-        public AnimationEvent[] events { get { return (AnimationEvent[])GetEventsInternal(); } set { SetEventsInternal(value); } }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetEventsInternal(Array value);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern Array GetEventsInternal();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void AddEventInternal(AnimationEvent evt);
+        public AnimationEvent[] events { get { return GetEventsInternal(); } set { SetEventsInternal(value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetEventsInternal(AnimationEvent[] value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern AnimationEvent[] GetEventsInternal();
     }
 
     public partial struct Keyframe
