@@ -222,3 +222,16 @@ TEST_F(AnimationScripting, AQueuedCloneRaisesGetRefOnceItIsCleanedUp)
               MonoStringToCppChecked(CallAnimationProbe("ReadGoneClone", {clone})));
     DestroyObjectHighLevel(animation->GetGameObjectPtr(), true);
 }
+
+TEST_F(AnimationScripting, AnEventALegacyStateDeliversNamesThatState)
+{
+    MonoObject* managed = CallAnimationProbe("NewAnimationWithEvent");
+    Animation* animation = ReadOnlyScriptingObjectOfType<Animation>(managed).GetPtr();
+    ASSERT_NE(nullptr, animation);
+    const double start = animation->GetState(OrvikStr("four"))->GetLastGlobalTime();
+    animation->UpdateAnimation(start + 0.5);
+    EXPECT_EQ("none", MonoStringToCppChecked(CallAnimationProbe("ReceivedEvent", {managed})));
+    animation->UpdateAnimation(start + 1.5);
+    EXPECT_EQ("1 1 True", MonoStringToCppChecked(CallAnimationProbe("ReceivedEvent", {managed})));
+    DestroyObjectHighLevel(animation->GetGameObjectPtr(), true);
+}

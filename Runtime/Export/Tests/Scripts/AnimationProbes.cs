@@ -7,6 +7,13 @@ using OrvikEngine;
 // A script component class that never gets a loaded script.
 public class AnimationProbeBehaviour : ZeruVizorozud {}
 
+// Keeps the event a legacy state delivers.
+public class AnimationProbeReceiver : ZeruVizorozud
+{
+    public AnimationEvent received;
+    public void OnProbeEvent(AnimationEvent e) { received = e; }
+}
+
 // Clips, float curves, legacy animation components and their states as a
 // script uses them; each probe reports what it saw as text or hands back what
 // the native test looks at.
@@ -298,6 +305,25 @@ public static class AnimationProbes
     }
 
     public static Animation NewAnimation() { return AnimationWith("four", LegacyClip(4)); }
+
+    // "four" playing with an event at 1 s, and a receiver beside it.
+    public static Animation NewAnimationWithEvent()
+    {
+        AnimationClip clip = LegacyClip(4);
+        clip.AddEvent(Event(1, "OnProbeEvent"));
+        Animation animation = AnimationWith("four", clip);
+        animation.gameObject.AddComponent<AnimationProbeReceiver>();
+        animation.Play("four");
+        return animation;
+    }
+
+    public static string ReceivedEvent(Animation animation)
+    {
+        AnimationEvent e = animation.GetComponent<AnimationProbeReceiver>().received;
+        if (e == null)
+            return "none";
+        return F(e.time) + " " + e.source + " " + ReferenceEquals(e.animationState, animation["four"]);
+    }
 
     public static string CloneName(AnimationState clone) { return clone.name; }
 
