@@ -79,7 +79,7 @@ namespace OrvikEngine
     [StructLayout(LayoutKind.Sequential)] public sealed partial class AnimationCurve { IntPtr m_Ptr; }
     [StructLayout(LayoutKind.Sequential)] public sealed partial class Gradient { IntPtr m_Ptr; }
     // The engine reads and writes these fields in this order (92 bytes after
-    // the object header); the legacy state sender has no managed class yet.
+    // the object header); the state sender is a legacy AnimationState.
     [StructLayout(LayoutKind.Sequential)] public sealed partial class AnimationEvent
     {
         internal float m_Time;

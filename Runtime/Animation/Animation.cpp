@@ -400,6 +400,9 @@ void Animation::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Animation::MainThreadCleanup()
 {
+    // The states may be deleted on another thread: scripts lose them here.
+    for (AnimationState* state : m_States)
+        state->ReleaseScriptingObject();
     m_AnimationManagerNode.RemoveFromList();
     Behaviour::MainThreadCleanup();
 }

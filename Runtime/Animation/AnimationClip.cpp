@@ -503,7 +503,11 @@ void AnimationClip::SetDidModifyClipCallback(DidModifyClipCallback* callback)
 void AnimationClip::SetRuntimeEvents(const AnimationEvent* events, size_t count)
 {
     m_Events.assign(events, events + count);
-    std::sort(m_Events.begin(), m_Events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    // Times come from scripts: a NaN goes last, so the order stays a strict
+    // weak one and the sort stays inside the list.
+    std::sort(m_Events.begin(), m_Events.end(),
+              [](const AnimationEvent& a, const AnimationEvent& b)
+              { return !std::isnan(a.time) && (std::isnan(b.time) || a.time < b.time); });
     ClipWasModified();
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -22,26 +23,6 @@ const size_t kManagedObjectHeaderSize = 2 * sizeof(void*);
 const size_t kMonoAnimationEventSize = offsetof(MonoAnimationEvent, animatorClipInfo) + sizeof(MonoAnimatorClipInfo);
 static_assert(sizeof(void*) != 8 || kMonoAnimationEventSize == 92, "the managed AnimationEvent holds 92 bytes");
 
-// The managed event for a method that takes one: the record copied in, its
-// references stored through the collector's barrier.
-MonoObject* CreateManagedEvent(const MonoAnimationEvent& record)
-{
-    MonoClass* klass = GetCommonScriptingClasses().animationEvent;
-    if (klass == nullptr)
-        return nullptr;
-    MonoObject* object = scripting_object_new(klass);
-    if (object == nullptr)
-        return nullptr;
-    char* fields = reinterpret_cast<char*>(object) + kManagedObjectHeaderSize;
-    std::memcpy(fields, &record, kMonoAnimationEventSize);
-    auto barrier = [&](size_t offset, MonoObject* value) { scripting_gc_wbarrier_set_field(object, fields + offset, value); };
-    barrier(offsetof(MonoAnimationEvent, functionName), reinterpret_cast<MonoObject*>(record.functionName));
-    barrier(offsetof(MonoAnimationEvent, stringParameter), reinterpret_cast<MonoObject*>(record.stringParameter));
-    barrier(offsetof(MonoAnimationEvent, objectReferenceParameter), record.objectReferenceParameter);
-    barrier(offsetof(MonoAnimationEvent, stateSender), record.stateSender);
-    return object;
-}
-
 // Chooses the argument by the method's one parameter; false for a type the
 // events cannot supply.
 bool AddEventArgument(ScriptingArguments& arguments, ScriptingMethodMono method, const AnimationEvent& event,
@@ -59,7 +40,7 @@ bool AddEventArgument(ScriptingArguments& arguments, ScriptingMethodMono method,
     else if (klass == common.string)
         arguments.AddString(record.stringParameter);
     else if (klass == common.animationEvent)
-        arguments.AddObject(CreateManagedEvent(record));
+        arguments.AddObject(CreateManagedAnimationEvent(record));
     else if (common.object != nullptr && (klass == common.object || scripting_class_is_subclass_of(klass, common.object)))
         arguments.AddObject(Scripting::ScriptingWrapperFor(InstanceIDToObject(event.objectReferenceParameter.GetInstanceID())));
     else if (scripting_class_is_enum(klass))
@@ -133,6 +114,24 @@ bool FireEvent(AnimationEvent& event, Orvik::Component& component, AnimationStat
     return true;
 }
 
+MonoObject* CreateManagedAnimationEvent(const MonoAnimationEvent& record)
+{
+    MonoClass* klass = GetCommonScriptingClasses().animationEvent;
+    if (klass == nullptr)
+        return nullptr;
+    MonoObject* object = scripting_object_new(klass);
+    if (object == nullptr)
+        return nullptr;
+    char* fields = reinterpret_cast<char*>(object) + kManagedObjectHeaderSize;
+    std::memcpy(fields, &record, kMonoAnimationEventSize);
+    auto barrier = [&](size_t offset, MonoObject* value) { scripting_gc_wbarrier_set_field(object, fields + offset, value); };
+    barrier(offsetof(MonoAnimationEvent, functionName), reinterpret_cast<MonoObject*>(record.functionName));
+    barrier(offsetof(MonoAnimationEvent, stringParameter), reinterpret_cast<MonoObject*>(record.stringParameter));
+    barrier(offsetof(MonoAnimationEvent, objectReferenceParameter), record.objectReferenceParameter);
+    barrier(offsetof(MonoAnimationEvent, stateSender), record.stateSender);
+    return object;
+}
+
 void AnimationEventToMono(const AnimationEvent& event, MonoAnimationEvent& mono)
 {
     mono = MonoAnimationEvent();
@@ -148,7 +147,8 @@ void AnimationEventToMono(const AnimationEvent& event, MonoAnimationEvent& mono)
         mono.source = kAnimationEventSourceLegacy;
     else if (event.animatorClipInfo != nullptr)
         mono.source = kAnimationEventSourceAnimator;
-    // The legacy states have no managed form yet: the sender stays null.
+    if (event.stateSender != nullptr)
+        mono.stateSender = TrackedReferenceToScriptingObject(event.stateSender);
     if (event.animatorStateInfo != nullptr)
         mono.animatorStateInfo = *event.animatorStateInfo;
     if (event.animatorClipInfo != nullptr)

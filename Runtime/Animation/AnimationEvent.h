@@ -82,3 +82,6 @@ struct MonoAnimationEvent
 
 void AnimationEventToMono(const AnimationEvent& event, MonoAnimationEvent& mono);
 void AnimationEventFromMono(const MonoAnimationEvent& mono, AnimationEvent& event);
+// A new managed event holding the record (its references stored through the
+// collector's barrier); null without the managed class.
+MonoObject* CreateManagedAnimationEvent(const MonoAnimationEvent& record);

@@ -8,7 +8,8 @@
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -55,11 +56,12 @@ AnimationState::~AnimationState()
 {
     m_ClipNode.RemoveFromList();
     CleanupCurves();
-    if (m_ScriptingHandle != 0)
-    {
-        scripting_gchandle_free(m_ScriptingHandle);
-        m_ScriptingHandle = 0;
-    }
+    ReleaseScriptingObject();
+}
+
+void AnimationState::ReleaseScriptingObject()
+{
+    Scripting::ReleaseTrackedReference(m_ScriptingHandle);
 }
 
 double AnimationState::WrapTime(double time, const Range& range, int wrapMode)
@@ -529,4 +531,14 @@ void AnimationState::InitializeClass()
 void AnimationState::CleanupClass()
 {
     AnimationClip::SetDidModifyClipCallback(nullptr);
+}
+
+MonoObject* TrackedReferenceToScriptingObject(AnimationState* state)
+{
+    if (state == nullptr)
+        return nullptr;
+    uint32_t handle = state->GetScriptingHandle();
+    MonoObject* object = Scripting::TrackedReferenceBaseToScriptingObjectImpl(state, handle, GetCommonScriptingClasses().animationState);
+    state->SetScriptingHandle(handle);
+    return object;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include <utility>
 
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class AnimationClip;
@@ -106,12 +107,14 @@ public:
     void SetWeight(float weight) { m_Weight = weight; }
     double GetTime() const { return m_Time; }
     float GetWrappedTime() const { return m_WrappedTime; }
-    float GetNormalizedTime() const { return static_cast<float>(m_Time) / m_CachedRange.second; }
+    // Time and speed over the length; 0 for a state of length 0 (never NaN or
+    // infinity). The setters multiply by the length.
+    float GetNormalizedTime() const { return m_CachedRange.second != 0.0f ? static_cast<float>(m_Time / m_CachedRange.second) : 0.0f; }
     void SetNormalizedTime(float value) { SetTime(value * m_CachedRange.second); }
     float GetSpeed() const { return m_Speed; }
     float GetSyncedSpeed() const { return m_SyncedSpeed; }
     void SetSyncedSpeed(float speed) { m_SyncedSpeed = speed; }
-    float GetNormalizedSpeed() const { return m_Speed / m_CachedRange.second; }
+    float GetNormalizedSpeed() const { return m_CachedRange.second != 0.0f ? m_Speed / m_CachedRange.second : 0.0f; }
     void SetNormalizedSpeed(float value) { m_Speed = m_SyncedSpeed = value * m_CachedRange.second; }
     float GetLength() const { return m_CachedRange.second; }
     const Range& GetRange() const { return m_CachedRange; }
@@ -151,6 +154,8 @@ public:
     void ClearDirtyMask() { m_DirtyMask = 0; }
     ListNode<AnimationState>& GetClipNode() { return m_ClipNode; }
     uint32_t GetScriptingHandle() const { return m_ScriptingHandle; }
+    // Scripts holding the state see a null pointer from now on (main thread).
+    void ReleaseScriptingObject();
     void SetScriptingHandle(uint32_t handle) { m_ScriptingHandle = handle; }
 
 private:
@@ -195,3 +200,7 @@ private:
     OrvikStr m_ParentName;
     MixingTransforms m_MixingTransforms;
 };
+
+// The managed object scripts see for the state (made on first use, the same
+// one afterwards), or null for null.
+MonoObject* TrackedReferenceToScriptingObject(AnimationState* state);

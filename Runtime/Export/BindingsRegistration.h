@@ -67,8 +67,9 @@ void RegisterModuleICalls_TextRendering();
 // The animation module's tables, in this order as they exist: the runtime
 // animator controller, animator, animator utility, controller parameter,
 // legacy animation, avatar builder, avatar and override controller tables.
-// None has internal calls yet.
+// ExportAnimations: the clip, curve, legacy component and state calls.
 void RegisterModuleICalls_Animation();
+void ExportAnimations();
 // The terrain collider's two calls (ExportTerrainPhysics).
 void RegisterModuleICalls_TerrainPhysics();
 void ExportTerrainPhysics();

@@ -28,7 +28,7 @@
     X(sphericalHarmonicsL2, kEngineType, "OrvikEngine.Rendering", "SphericalHarmonicsL2", nullptr)                                         \
     X(raycastHit, kOptionalEngineType, "OrvikEngine", "RaycastHit", nullptr)                                                               \
     X(raycastHit2D, kOptionalEngineType, "OrvikEngine", "RaycastHit2D", nullptr)                                                           \
-    X(animationState, kOptionalEngineType, "OrvikEngine", "AnimationState", nullptr)                                                       \
+    X(animationState, kEngineType, "OrvikEngine", "AnimationState", nullptr)                                                               \
     X(collider, kOptionalEngineType, "OrvikEngine", "Collider", nullptr)                                                                   \
     X(camera, kEngineType, "OrvikEngine", "Camera", nullptr)                                                                               \
     X(renderTexture, kEngineType, "OrvikEngine", "RenderTexture", nullptr)                                                                 \

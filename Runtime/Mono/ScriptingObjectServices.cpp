@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingObjectServices.h"
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -28,6 +29,47 @@ MonoObject* ConnectScriptingWrapperToObject(MonoObject* wrapper, Object* object)
     }
     UnlockObjectCreation();
     return inUse;
+}
+
+MonoObject* TrackedReferenceBaseToScriptingObjectImpl(void* native, uint32_t& handle, MonoClass* klass)
+{
+    if (native == nullptr)
+        return nullptr;
+    if (handle != 0)
+    {
+        if (MonoObject* existing = scripting_gchandle_get_target(handle))
+            return existing;
+        scripting_gchandle_free(handle);
+        handle = 0;
+    }
+    if (klass == nullptr)
+        return nullptr;
+    MonoObject* object = scripting_object_new(klass);
+    if (object == nullptr)
+        return nullptr;
+    // A pointer field holds no managed reference: no write barrier.
+    std::memcpy(reinterpret_cast<char*>(object) + kObjectHeaderSize, &native, sizeof(native));
+    handle = scripting_gchandle_new(object);
+    return object;
+}
+
+void ReleaseTrackedReference(uint32_t& handle)
+{
+    if (handle == 0)
+        return;
+    // After the runtime stopped its handles and objects are gone with it.
+    if (!scripting_runtime_is_running())
+    {
+        handle = 0;
+        return;
+    }
+    if (MonoObject* object = scripting_gchandle_get_target(handle))
+    {
+        void* const cleared = nullptr;
+        std::memcpy(reinterpret_cast<char*>(object) + kObjectHeaderSize, &cleared, sizeof(cleared));
+    }
+    scripting_gchandle_free(handle);
+    handle = 0;
 }
 
 MonoObject* ScriptingWrapperFor(Object* object)

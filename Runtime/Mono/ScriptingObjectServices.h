@@ -2,6 +2,7 @@
 // engine object, and messages sent to script components by method name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ MonoObject* ScriptingWrapperFor(Object* object);
 // Links the managed object to the engine object unless it has a wrapper
 // already; returns the wrapper in use.
 MonoObject* ConnectScriptingWrapperToObject(MonoObject* wrapper, Object* object);
+
+// Native objects that are not engine objects (an animation state) are seen by
+// scripts through a managed object of the class whose first field is the
+// native pointer: made on first use and kept alive by the strong handle the
+// native object stores, the same one afterwards; null for null (or a missing
+// class). When the native object goes away it releases the handle: the
+// managed object's pointer is cleared first, so later calls raise instead of
+// reading freed memory.
+MonoObject* TrackedReferenceBaseToScriptingObjectImpl(void* native, uint32_t& handle, MonoClass* klass);
+void ReleaseTrackedReference(uint32_t& handle);
 
 // Calls the method of that name on every script component of the game
 // object that has one (one optional argument, converted to the parameter);

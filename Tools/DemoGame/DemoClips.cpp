@@ -4,25 +4,34 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/GaitrixClipBuilder.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DemoGame/DemoRenderers.h"
+#include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 const char* const kDemoClipNames[4] = {"DemoBob", "DemoBobCompressed", "DemoWave", "DemoHumanPose"};
 const char* const kDemoClipCubeName = "DemoCube";
 const char* const kDemoClipsHolderName = "Demo Clips";
+const char* const kDemoClipsMirrorName = "DemoBobMirror";
 
 namespace
 {
@@ -31,6 +40,7 @@ const char* const kDemoClipsFieldNames[4] = {"bob", "bobCompressed", "wave", "hu
 
 std::vector<AnimationClip*> s_DemoClips;
 MonoScript* s_DemoClipsScript = nullptr;
+Material* s_DemoCubeMaterial = nullptr;
 
 // The rig's left arm and forearm, as paths below the rig's root.
 const char* const kDemoWaveUpperArmPath = "pelvis/spine_01/spine_02/clavicle_L/upperarm_L";
@@ -62,8 +72,10 @@ void FillDemoBob(AnimationClip& clip)
     Vector3Curve position, scale;
     FloatCurve red;
     rotation.path = position.path = scale.path = red.path = kDemoClipCubeName;
-    red.attribute = "material._Color.r";
-    red.classID = CLASS_MeshRenderer;
+    // The legacy binder drives a material's colour through class Material
+    // (the renderer's material) with the bare property name.
+    red.attribute = "_Color.r";
+    red.classID = CLASS_Material;
     for (int k = 0; k < 3; ++k)
     {
         rotation.curve.AddKey(KeyframeTpl<Quaternionf>(times[k], DemoClipAboutAxis(Vector3f(0, 1, 0), 90.0f * static_cast<float>(k))));
@@ -209,11 +221,35 @@ const std::vector<AnimationClip*>& BuildDemoClips()
 
 void AddDemoClipsToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, bool withScript)
 {
-    Orvik::GameObject& cube = CreateGameObject(kDemoClipCubeName, "Transform", nullptr);
-    cube.GetTransform().SetPosition(Vector3f(1.0f, 0.5f, 0.0f));
-    roots.push_back(&cube);
+    // The clips' cube under "DemoBobMirror", whose animation holds the
+    // compressed clip without playing it: the animation scene's driver plays
+    // it in mirror on layer 1, restricted to the cube, and shows the cube
+    // (its renderer is stored disabled).
+    Orvik::GameObject& mirror = CreateGameObject(kDemoClipsMirrorName, "Transform", "Animation", nullptr);
+    mirror.GetTransform().SetPosition(Vector3f(-1.0f, 0.9f, -1.0f));
+    roots.push_back(&mirror);
+    writer.AddObject(nextID++, mirror);
+    writer.AddObject(nextID++, mirror.GetTransform());
+    Orvik::GameObject& cube = CreateGameObject(kDemoClipCubeName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    cube.GetTransform().SetParent(&mirror.GetTransform(), kKeepLocalValues);
+    cube.GetTransform().SetLocalPosition(Vector3f(1.0f, 0.5f, 0.0f));
+    cube.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(GetDemoCubeMesh()));
+    s_DemoCubeMaterial = static_cast<Material*>(ProduceBuilderObject(CLASS_Material));
+    MeshRenderer& renderer = *cube.QueryComponent<MeshRenderer>();
+    if (s_DemoCubeMaterial != nullptr)
+    {
+        s_DemoCubeMaterial->ResetWithShader(GetDemoLitShader());
+        s_DemoCubeMaterial->SetName("DemoCubeMaterial");
+        s_DemoCubeMaterial->GetSavedProperties().m_Colors[Kromel::FastPropertyName("_Color")] = ColorRGBAf(0.25f, 0.8f, 0.3f, 1.0f);
+        writer.AddObject(nextID++, *s_DemoCubeMaterial);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(s_DemoCubeMaterial), 0);
+    }
+    renderer.SetEnabled(false);
     writer.AddObject(nextID++, cube);
     writer.AddObject(nextID++, cube.GetTransform());
+    writer.AddObject(nextID++, *cube.QueryComponent<MeshFilter>());
+    writer.AddObject(nextID++, renderer);
 
     SInt64 clipIDs[4] = {0, 0, 0, 0};
     const std::vector<AnimationClip*>& clips = BuildDemoClips();
@@ -224,6 +260,11 @@ void AddDemoClipsToScene(SerializedFileWriter& writer, SInt64& nextID, std::vect
         clipIDs[i] = nextID++;
         writer.AddObject(clipIDs[i], *clips[i]);
     }
+    Animation& animation = *mirror.QueryComponent<Animation>();
+    if (clips.size() > 1 && clips[1] != nullptr)
+        animation.SetClips({PPtr<AnimationClip>(clips[1])});
+    animation.SetPlayAutomatically(false);
+    writer.AddObject(nextID++, animation);
     if (!withScript)
         return;
 
@@ -276,4 +317,7 @@ void ReleaseDemoClips()
     if (s_DemoClipsScript != nullptr)
         DestroySingleObject(s_DemoClipsScript);
     s_DemoClipsScript = nullptr;
+    if (s_DemoCubeMaterial != nullptr)
+        DestroySingleObject(s_DemoCubeMaterial);
+    s_DemoCubeMaterial = nullptr;
 }

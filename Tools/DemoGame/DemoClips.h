@@ -23,6 +23,7 @@ class GameObject;
 extern const char* const kDemoClipNames[4];    // "DemoBob", "DemoBobCompressed", "DemoWave", "DemoHumanPose"
 extern const char* const kDemoClipCubeName;    // "DemoCube"
 extern const char* const kDemoClipsHolderName; // "Demo Clips"
+extern const char* const kDemoClipsMirrorName; // "DemoBobMirror"
 
 // The four clips, built once and kept until ReleaseDemoClips; null entries
 // when a muscle clip could not be built.

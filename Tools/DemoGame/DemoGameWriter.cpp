@@ -591,15 +591,15 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
-        // The animation scene's bobbing cube receives its clip's events, and
-        // its clip drives a field of a second script.
+        // The animation scene's bobbing cube receives its clip's events, its
+        // clip drives a field of a second script, and a third drives it.
         if (options.animationScene)
         {
             for (Orvik::GameObject* go : roots)
             {
                 if (std::strcmp(go->GetName(), kDemoBobName) != 0)
                     continue;
-                for (const char* className : {"DemoAnimationEvents", "DemoAnimated"})
+                for (const char* className : {"DemoAnimationEvents", "DemoAnimated", "DemoAnimationDriver"})
                 {
                     MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
                     added->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);

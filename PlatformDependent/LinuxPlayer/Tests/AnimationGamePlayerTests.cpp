@@ -3,12 +3,15 @@
 // the avatar the builder stored beside it; every line carries what the
 // builder's own avatar gives (its left foot's axis reaching the ground); a
 // second script names the four clips stored with the scene; a third finds
-// the character's animator, which plays an override of a controller; and the
-// player quits with status 0 on SIGTERM. Frame 45 (the captured frame rate
-// fixes its time) shows the bobbing cube with its animated colour and the
-// skinned cylinder bent by its bone's curve: the batch player's twice-size
-// screenshot and the windowed player's (under an Xvfb of the test's own) each
-// match a golden.
+// the character's animator, which plays an override of a controller; a
+// fourth drives the legacy animations from frame 46 on (a cross-fade to a clip
+// it builds, a queued clip, a clip in mirror on layer 1) and logs what it
+// reads back; and the player quits with status 0 on SIGTERM. Frame 45 (the
+// captured frame rate fixes its time) shows the bobbing cube with its
+// animated colour and the skinned cylinder bent by its bone's curve: the
+// batch player's twice-size screenshot and the windowed player's (under an
+// Xvfb of the test's own) each match a golden, as does the windowed player's
+// frame 90, after the cross-fade.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -37,32 +40,30 @@ const ::testing::Environment* const s_AnimationXvfb = ::testing::AddGlobalTestEn
 const char* const kLeftFootLength = "0.0800";
 const char* const kScreenshotName = "DemoAnimationScreenshot.png";
 const char* const kScreenshotLine = "DemoAnimationEvents asked for a screenshot at frame 45\n";
+const char* const kLateScreenshotName = "DemoAnimationFrame90.png";
+// What the driver reads back, in order: the cross-fade over half a second
+// (the new clip's automatic fade-out over its last half second), its event,
+// the queued clip starting once the new clip has stopped, the curve (in
+// repeat, so 2 wraps to 0) and the mirrored clip's layer.
+const char* const kDriverLines[] = {
+    "DemoAnimationDriver frame 46 cross-fades to DemoRise: length 1.00, speed 1.00, normalized time 0.00, clips 2\n",
+    "DemoAnimationDriver queued DemoBobCompressed - Queued Clone, playing False\n",
+    "DemoAnimationDriver curve keys 3, at 0.25 0.81, at 0.5 1.50, at 2 0.00\n",
+    "DemoAnimationDriver mirror plays DemoBobCompressed on layer 1 in Mirror: True\n",
+    "DemoAnimationDriver frame 52 weights DemoBob 0.60, DemoRise 0.33, queued playing False\n",
+    "DemoAnimationDriver frame 58 weights DemoBob 0.20, DemoRise 0.73, queued playing False\n",
+    "DemoAnimationDriver OnRise 0.75 frame 61\n",
+    "DemoAnimationDriver frame 64 weights DemoBob 0.00, DemoRise 0.75, queued playing False\n",
+    "DemoAnimationDriver frame 70 weights DemoBob 0.00, DemoRise 0.37, queued playing False\n",
+    "DemoAnimationDriver frame 76 weights DemoBob 0.00, DemoRise 0.00, queued playing True\n",
+    "DemoAnimationDriver frame 82 weights DemoBob 0.00, DemoRise 0.00, queued playing True\n",
+};
 
 const std::string& AnimationGameRoot()
 {
     return BuiltSceneGameRoot("animationgame", {"--animation-scene"});
 }
 
-size_t CountOf(const std::string& text, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++count;
-    return count;
-}
-
-// Polls the log, as WaitForLogLine does, until the line is there `count` times.
-bool WaitForLogLines(const std::string& log, const std::string& line, size_t count, double timeout)
-{
-    const double start = GetTimeSinceStartup();
-    while (GetTimeSinceStartup() - start < timeout)
-    {
-        if (CountOf(ReadText(log), line) >= count)
-            return true;
-        usleep(10000);
-    }
-    return false;
-}
 } // namespace
 
 TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
@@ -78,15 +79,16 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
     ASSERT_GT(pid, 0);
     const bool stored = WaitForLogLine(log, "DemoAvatar stored: ", 60.0);
     // The bobbing cube's clip (one second in repeat, captured at 30 frames a
-    // second) calls its event once per cycle: five cycles.
-    const bool bobbed = WaitForLogLines(log, "DemoAnimationEvents OnBob 0.50 frame ", 5, 60.0);
+    // second) calls its event once per cycle until the driver cross-fades it
+    // out: two cycles.
+    const bool driven = WaitForLogLine(log, "DemoAnimationDriver frame 82 ", 60.0);
     const bool clips = WaitForLogLine(log, "DemoClips: ", 30.0);
     const bool character = WaitForLogLine(log, "DemoCharacter: ", 30.0);
     kill(pid, SIGTERM);
     EXPECT_EQ(0, WaitForExit(pid, 30.0));
     const std::string text = ReadText(log);
     ASSERT_TRUE(stored) << text;
-    ASSERT_TRUE(bobbed) << text;
+    ASSERT_TRUE(driven) << text;
     std::vector<int> frames;
     for (size_t at = text.find("DemoAnimationEvents OnBob "); at != std::string::npos; at = text.find("DemoAnimationEvents OnBob ", at + 1))
     {
@@ -95,7 +97,7 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
         EXPECT_EQ(text.substr(at, frame - at), "DemoAnimationEvents OnBob 0.50");
         frames.push_back(std::atoi(text.c_str() + frame + 7));
     }
-    ASSERT_GE(frames.size(), 5u) << text;
+    ASSERT_EQ(frames.size(), 2u) << text;
     for (size_t i = 1; i < frames.size(); ++i)
         EXPECT_EQ(frames[i] - frames[i - 1], 30) << text;
     // The script field the clip drives is the clip's ramp (2 per second over
@@ -103,10 +105,11 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
     // clock from when the animation woke; the script's wake-up time can lie
     // before it, or on the fixed step's clock when the load ends inside a
     // fixed step, so the lag between the two is whatever it is but the same
-    // on every line.
+    // on every line until the driver fades the clip out.
     int checked = 0;
     double firstLag = 0.0;
-    for (size_t at = text.find("DemoAnimated height "); at != std::string::npos; at = text.find("DemoAnimated height ", at + 1))
+    const size_t driverStart = text.find(kDriverLines[0]);
+    for (size_t at = text.find("DemoAnimated height "); at < driverStart; at = text.find("DemoAnimated height ", at + 1))
     {
         float height = 0.0f, time = 0.0f;
         ASSERT_EQ(2, std::sscanf(text.c_str() + at, "DemoAnimated height %f time %f", &height, &time)) << text;
@@ -119,7 +122,14 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
         EXPECT_NEAR(lag, firstLag, 2e-3) << text.substr(at, 60);
         ++checked;
     }
-    EXPECT_GE(checked, 4) << text;
+    EXPECT_GE(checked, 1) << text;
+    size_t driverAt = 0;
+    for (const char* line : kDriverLines)
+    {
+        const size_t at = text.find(line, driverAt);
+        EXPECT_NE(std::string::npos, at) << line << text;
+        driverAt = at == std::string::npos ? driverAt : at;
+    }
     // The four clips the builder stored with the scene, reached through the
     // script's fields.
     ASSERT_TRUE(clips) << text;
@@ -145,22 +155,28 @@ TEST(AnimationGame, TheBatchPlayerBuildsAvatarsFromTheRigAndReadsTheStoredOne)
     // Up to the quit the signal asks for, nothing but the script's own lines
     // names its source: the avatars built and loaded without an engine message.
     ExpectOnlyScriptMessagesNameASource(text.substr(0, text.find("Quit requested by signal")));
-    // Frame 45 at twice the size, long written by the fifth cycle.
+    // Frame 45 at twice the size, long written by frame 82.
     EXPECT_NE(std::string::npos, text.find(kScreenshotLine)) << text;
     EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoAnimationBatchScreenshot.png", 2, 32));
 }
 
-TEST(AnimationGame, TheWindowedPlayerShowsFrame45OfTheAnimations)
+TEST(AnimationGame, TheWindowedPlayerShowsFrames45And90OfTheAnimations)
 {
     const std::string& root = AnimationGameRoot();
     const std::string shot = GameDataFile(root, kScreenshotName);
+    const std::string late = GameDataFile(root, kLateScreenshotName);
     fs::remove(shot);
+    fs::remove(late);
     const WindowedRun run = RunWindowedGame(root, "animation", "-force-gfx-st");
     EXPECT_EQ(0, run.status) << run.text;
     EXPECT_NE(std::string::npos, run.text.find(kScreenshotLine)) << run.text;
     EXPECT_NE(std::string::npos, run.text.find("DemoAnimationEvents quits\n")) << run.text;
     ExpectOnlyScriptMessagesNameASource(run.text);
     EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoAnimationScreenshot.png", 2, 32));
+    // After the cross-fade: the cube has risen to its new clip's end and the
+    // mirrored cube beside it plays the compressed clip.
+    EXPECT_NE(std::string::npos, run.text.find("DemoAnimationEvents asked for a screenshot at frame 90\n")) << run.text;
+    EXPECT_EQ("", CompareScreenshotWithGolden(late, "PlatformDependent/LinuxPlayer/Tests/Data/DemoAnimationFrame90Screenshot.png", 2, 32));
     // Half a second into its cycle the cube's colour curve has turned its
     // material (stored blue, green 0.2) cyan: green 0.9 beside blue 0.95.
     ScreenshotPixels pixels;

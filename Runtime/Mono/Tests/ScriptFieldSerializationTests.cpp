@@ -559,7 +559,9 @@ TEST_F(ScriptFields, NativeClassFieldsMoveTheNativeObjectBehindTheWrapper)
     ASSERT_EQ(2, scripting_array_length(readOffsets));
     EXPECT_NE(nullptr, *static_cast<MonoObject**>(scripting_array_element_ptr(readOffsets, 1, sizeof(void*))));
 
-    // A null wrapper is written as the default value and stays null.
+    // A null wrapper is written as the default value and stays null (the
+    // dropped wrapper lets go of the test's curve first).
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(ObjectField(source, "curve")) + kMonoObjectHeaderSize) = nullptr;
     SetObjectField(source, "curve", nullptr);
     const dynamic_array<UInt8> withDefault = WriteFields(source);
     EXPECT_EQ(nullptr, ObjectField(source, "curve"));

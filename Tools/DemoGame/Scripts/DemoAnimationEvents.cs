@@ -6,13 +6,15 @@ using OrvikEngine;
 // asks for a screenshot of the 45th frame after the scene woke
 // ("DemoAnimationScreenshot.png" in the data folder): at twice the size in
 // batch mode, where the player runs on until it is told to quit; windowed, it
-// quits five frames later. Frames are counted from the scene's wake-up, where
+// also takes the 90th ("DemoAnimationFrame90.png", after the driver's
+// cross-fade) and quits five frames later. Frames are counted from the scene's wake-up, where
 // the clips start, since a loaded machine can finish the load a frame or two
 // later.
 public class DemoAnimationEvents : ZeruVizorozud
 {
     const int kScreenshotFrame = 45;
-    const int kQuitFrame = 50;
+    const int kLateScreenshotFrame = 90;
+    const int kQuitFrame = 95;
     bool m_BatchMode;
     int m_WakeFrame;
 
@@ -29,6 +31,11 @@ public class DemoAnimationEvents : ZeruVizorozud
         if (frame == kScreenshotFrame)
         {
             Application.CaptureScreenshot("DemoAnimationScreenshot.png", m_BatchMode ? 2 : 0);
+            Debug.Log("DemoAnimationEvents asked for a screenshot at frame " + frame);
+        }
+        else if (!m_BatchMode && frame == kLateScreenshotFrame)
+        {
+            Application.CaptureScreenshot("DemoAnimationFrame90.png", 0);
             Debug.Log("DemoAnimationEvents asked for a screenshot at frame " + frame);
         }
         else if (!m_BatchMode && frame == kQuitFrame)

@@ -36,7 +36,9 @@ TEST(DemoClips, TheBuilderMakesTheFourClipsWithTheirCurvesEventsAndMuscleClips)
                 report.Equal(bob.m_Compressed, i == 1, "compressed");
                 report.Equal(bob.m_RotationCurves.size() + bob.m_PositionCurves.size() + bob.m_ScaleCurves.size(), size_t(3),
                              "transform curves");
-                report.Check(bob.m_FloatCurves.size() == 1 && bob.m_FloatCurves[0].attribute == "material._Color.r", "colour curve");
+                report.Check(bob.m_FloatCurves.size() == 1 && bob.m_FloatCurves[0].attribute == "_Color.r" &&
+                                 bob.m_FloatCurves[0].classID == CLASS_Material,
+                             "colour curve");
                 report.Check(bob.m_Events.size() == 2 && bob.m_Events[0].time < bob.m_Events[1].time &&
                                  bob.m_Events[0].functionName == "OnBobTop",
                              "events in time order");
