@@ -15,8 +15,6 @@
 
 namespace
 {
-// Sideways reach of a hull beyond its shape: the agent radius on a diagonal.
-const float kCarveReach = 1.415f;
 // Polygons with more detail triangles than this get a triangle tree.
 const int kDetailTreeThreshold = 6;
 const int kQueryBatch = 32;

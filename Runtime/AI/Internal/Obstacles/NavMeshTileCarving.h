@@ -19,6 +19,10 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+// Sideways reach of a carved hole beyond its shape, in agent radii (the
+// radius on a diagonal); a hull also reaches this many agent heights down.
+const float kCarveReach = 1.415f;
+
 enum CarveTileStatus
 {
     // A new tile (the output may be null: the tile is dropped).
