@@ -106,7 +106,9 @@ template class VertexWelder<2048>;
 DynamicMesh::DetailHull::DetailHull() : planes(kMemTempAlloc), polys(kMemTempAlloc) {}
 
 DynamicMesh::DynamicMesh(float tolerance)
-    : m_Polygons(kMemTempAlloc), m_Vertices(kMemTempAlloc), m_Data(kMemTempAlloc), m_Welder(m_Vertices, tolerance), m_Tolerance(tolerance)
+    : m_Polygons(kMemTempAlloc), m_Vertices(kMemTempAlloc), m_Data(kMemTempAlloc), m_Welder(m_Vertices, tolerance), m_Tolerance(tolerance),
+      m_Distances(kMemTempAlloc), m_NewLabels(kMemTempAlloc), m_Inside(kMemTempAlloc), m_Source(kMemTempAlloc), m_Scratch(kMemTempAlloc),
+      m_Labels(kMemTempAlloc), m_Pieces(kMemTempAlloc)
 {
 }
 
@@ -215,8 +217,8 @@ void DynamicMesh::Intersection(Polygon& poly, const Hull& planes, Polygon& scrat
     labels.resize_uninitialized(count);
     for (int k = 0; k < count; ++k)
         labels[k] = k;
-    dynamic_array<float> distances(kMemTempAlloc);
-    dynamic_array<int> newLabels(kMemTempAlloc);
+    dynamic_array<float>& distances = m_Distances;
+    dynamic_array<int>& newLabels = m_NewLabels;
     for (size_t p = 0; p < planes.size(); ++p)
     {
         const int n = static_cast<int>(poly.size());
@@ -454,17 +456,16 @@ void DynamicMesh::MergePolygons()
 
 bool DynamicMesh::ClipPoly(int index, const Hull& planes, int& cutCount)
 {
-    Polygon inside(kMemTempAlloc);
-    Polygon scratch(kMemTempAlloc);
-    dynamic_array<int> labels(kMemTempAlloc);
+    Polygon& inside = m_Inside;
     FromPoly(inside, m_Polygons[index]);
-    Intersection(inside, planes, scratch, labels);
+    Intersection(inside, planes, m_Scratch, m_Labels);
     if (inside.empty())
         return false;
-    Polygon source(kMemTempAlloc);
+    Polygon& source = m_Source;
     FromPoly(source, m_Polygons[index]);
-    dynamic_array<Polygon> pieces(kMemTempAlloc);
-    Subtract(pieces, source, inside, scratch, labels, planes);
+    dynamic_array<Polygon>& pieces = m_Pieces;
+    pieces.clear();
+    Subtract(pieces, source, inside, m_Scratch, m_Labels, planes);
     MergePolygons(pieces);
     const int data = m_Data[index];
     m_Polygons[index] = m_Polygons[cutCount];

@@ -142,6 +142,14 @@ private:
     dynamic_array<int> m_Data;
     VertexWelder<kWelderBuckets> m_Welder;
     float m_Tolerance;
+    // Work arrays of the clipping, kept between polygons.
+    mutable dynamic_array<float> m_Distances;
+    mutable dynamic_array<int> m_NewLabels;
+    Polygon m_Inside;
+    Polygon m_Source;
+    Polygon m_Scratch;
+    dynamic_array<int> m_Labels;
+    dynamic_array<Polygon> m_Pieces;
 };
 
 // The x-z cross product u.x * w.z - u.z * w.x.

@@ -301,9 +301,10 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const Detai
         points.clear();
         VertexWelder<64> welder(points, 0.01f);
         DynamicMesh::DetailHull detailHull;
+        HullClipCallback clip(planes, welder);
         for (int p : island)
         {
-            HullClipCallback clip(planes, welder);
+            clip.kept = false;
             QueryDetailBVTree(mesh, mesh.polys[p], bmin, bmax, &clip);
             if (clip.kept)
                 detailHull.polys.push_back(p);
@@ -361,6 +362,45 @@ void ClipDetailMeshes(dynamic_array<ClippedDetailMesh>& clipped, const DetailMes
         VertexWelder<64> welder(out.vertices, tolerance);
         DetailClipCallback clip(planes, welder, out);
         QueryDetailBVTree(mesh, mesh.polys[source], bmin, bmax, &clip);
+    }
+}
+
+// A fan of n triangles from corner 0; its outer edges are the outline's.
+void WriteFan(uint16_t* tris, int n)
+{
+    for (int k = 0; k < n; ++k)
+    {
+        int flags = 4;
+        if (k == 0)
+            flags |= 1;
+        if (k == n - 1)
+            flags |= 0x10;
+        tris[4 * k + 0] = 0;
+        tris[4 * k + 1] = static_cast<uint16_t>(k + 1);
+        tris[4 * k + 2] = static_cast<uint16_t>(k + 2);
+        tris[4 * k + 3] = static_cast<uint16_t>(flags);
+    }
+}
+
+// The clipped mesh's triangles after the polygon's corners, with the
+// flags of the edges that lie on its outline.
+void WriteClippedTriangles(uint16_t* tris, const dynamic_array<uint16_t>& indices, const dynamic_array<uint32_t>& masks, int cornerCount)
+{
+    const int count = static_cast<int>(indices.size() / 3);
+    for (int t = 0; t < count; ++t)
+    {
+        const int i0 = indices[3 * t], i1 = indices[3 * t + 1], i2 = indices[3 * t + 2];
+        int flags = 0;
+        if ((masks[i0] & masks[i1]) != 0)
+            flags |= 1;
+        if ((masks[i1] & masks[i2]) != 0)
+            flags |= 4;
+        if ((masks[i2] & masks[i0]) != 0)
+            flags |= 0x10;
+        tris[4 * t + 0] = static_cast<uint16_t>(i0 + cornerCount);
+        tris[4 * t + 1] = static_cast<uint16_t>(i1 + cornerCount);
+        tris[4 * t + 2] = static_cast<uint16_t>(i2 + cornerCount);
+        tris[4 * t + 3] = static_cast<uint16_t>(flags);
     }
 }
 
@@ -566,7 +606,12 @@ int SplitPolyByPlane(DynamicMesh::Polygon& out, const DynamicMesh::Polygon& in, 
     const size_t n = in.size();
     if (n == 0)
         return 1;
-    dynamic_array<float> d(n, 0.0f, kMemTempAlloc);
+    // Distances on the stack for the usual few vertices.
+    float local[64];
+    dynamic_array<float> heap(kMemTempAlloc);
+    if (n > 64)
+        heap.resize_uninitialized(n);
+    float* d = n > 64 ? heap.data() : local;
     float dmin = FLT_MAX, dmax = -FLT_MAX;
     for (size_t i = 0; i < n; ++i)
     {
@@ -705,8 +750,17 @@ void GetEdgeFlags(dynamic_array<uint32_t>& masks, const dynamic_array<Vector3f>&
     }
 }
 
-int CarveNavMeshTile(unsigned char** outData, int* outSize, const unsigned char* source, int sourceSize, unsigned long count,
-                     const NavMeshCarveData* shapes, float walkableHeight, float walkableRadius, float tileSize)
+// GCC 12 fails on this function when it vectorises its loops at -O3 (an
+// internal compiler error); the loops are short, so they stay scalar.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ORVIK_CARVE_NO_VECTORIZE __attribute__((optimize("no-tree-vectorize")))
+#else
+#define ORVIK_CARVE_NO_VECTORIZE
+#endif
+
+ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outSize, const unsigned char* source, int sourceSize,
+                                              unsigned long count, const NavMeshCarveData* shapes, float walkableHeight,
+                                              float walkableRadius, float tileSize)
 {
     *outData = nullptr;
     *outSize = 0;
@@ -906,13 +960,7 @@ int CarveNavMeshTile(unsigned char** outData, int* outSize, const unsigned char*
             out.vertexCount = 0;
             out.firstTriangle = triangleBase;
             out.triangleCount = static_cast<uint16_t>(n);
-            for (int k = 0; k < n; ++k)
-            {
-                tris[4 * k + 0] = 0;
-                tris[4 * k + 1] = static_cast<uint16_t>(k + 1);
-                tris[4 * k + 2] = static_cast<uint16_t>(k + 2);
-                tris[4 * k + 3] = static_cast<uint16_t>(4 | (k == 0 ? 1 : 0) | (k == n - 1 ? 0x10 : 0));
-            }
+            WriteFan(tris, n);
         }
         else
         {
@@ -932,15 +980,7 @@ int CarveNavMeshTile(unsigned char** outData, int* outSize, const unsigned char*
                 dst[1] = w.y;
                 dst[2] = w.z;
             }
-            for (size_t t = 0; t < m.indices.size() / 3; ++t)
-            {
-                const uint16_t i0 = m.indices[3 * t], i1 = m.indices[3 * t + 1], i2 = m.indices[3 * t + 2];
-                tris[4 * t + 0] = static_cast<uint16_t>(i0 + poly.vertexCount);
-                tris[4 * t + 1] = static_cast<uint16_t>(i1 + poly.vertexCount);
-                tris[4 * t + 2] = static_cast<uint16_t>(i2 + poly.vertexCount);
-                tris[4 * t + 3] = static_cast<uint16_t>(((masks[i0] & masks[i1]) != 0 ? 1 : 0) | ((masks[i1] & masks[i2]) != 0 ? 4 : 0) |
-                                                        ((masks[i2] & masks[i0]) != 0 ? 0x10 : 0));
-            }
+            WriteClippedTriangles(tris, m.indices, masks, poly.vertexCount);
         }
         vertexBase += out.vertexCount;
         triangleBase += out.triangleCount;
