@@ -2,12 +2,13 @@
 // when it builds, keeps and rebuilds its connection (area, direction,
 // auto-update and the radius, ends set from script, inactive objects),
 // what it hands the connection (cost, activation), what it caches without a
-// nav mesh, and the areas it refuses.
+// nav mesh, the areas it refuses, and an agent on it when its ends move.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "Runtime/AI/Internal/Components/NavMeshAgent.h"
 #include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
@@ -247,6 +248,43 @@ TEST(OffMeshLink, InactiveObjectsAndMissingMeshesBuildNothing)
         object.go->Deactivate(Orvik::kDeactivateNormal);
         EXPECT_EQ(object.link->GetManagerHandle(), -1);
         EXPECT_EQ(GetNavMeshManager().GetInternalNavMesh()->getOffMeshConnection(ref), nullptr);
+    }
+    DestroySingleObject(asset);
+}
+
+TEST(OffMeshLink, AnAgentOnALinkWhoseEndsMoveFollowsTheNewConnectionInTheSameUpdate)
+{
+    SetUpNavigationTests();
+    ScopedTimeManager time;
+    time->SetDeltaTimeHack(1.0f / 30.0f);
+    // Two one-quad tiles with a gap between x = 4 and x = 8.
+    NavMeshFixture fixture;
+    fixture.tiles = {OneQuadTile(0, 0), OneQuadTile(2, 0)};
+    NavMeshData* asset = MakeNavMeshData(fixture);
+    ASSERT_GE(GetNavMeshManager().LoadData(*asset), 1);
+    {
+        LinkObject object;
+        object.StartTransform().SetPosition(Vector3f(3.5f, 0, 2));
+        object.EndTransform().SetPosition(Vector3f(8.5f, 0, 2));
+        object.link->SetAutoUpdatePositions(true);
+        object.link->UpdatePositions();
+        ASSERT_NE(object.link->GetConnectionRef(), 0u);
+        Orvik::GameObject& walker = MakeNavigationGameObject();
+        walker.GetComponent<Transform>().SetPosition(Vector3f(1, 0, 2));
+        NavMeshAgent& agent = AddNavigationComponent<NavMeshAgent>(walker);
+        agent.SetAutoTraverseOffMeshLink(false);
+        ASSERT_TRUE(agent.SetDestination(Vector3f(11, 0, 2)));
+        for (int frame = 0; frame < 150 && !agent.IsOnOffMeshLink(); ++frame)
+            ManagerUpdate();
+        ASSERT_TRUE(agent.IsOnOffMeshLink());
+        const PolyRef before = object.link->GetConnectionRef();
+        EXPECT_EQ(agent.GetInternalAnimationPolyRef(), before);
+        object.EndTransform().SetPosition(Vector3f(9.0f, 0, 2.5f));
+        ManagerUpdate();
+        EXPECT_NE(object.link->GetConnectionRef(), before);
+        EXPECT_EQ(agent.GetInternalAnimationPolyRef(), object.link->GetConnectionRef());
+        EXPECT_TRUE(agent.IsOnOffMeshLink());
+        DestroyObjectHighLevel(&walker);
     }
     DestroySingleObject(asset);
 }
