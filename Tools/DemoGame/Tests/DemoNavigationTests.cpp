@@ -164,6 +164,16 @@ int StartNavigationGame()
 
 const float kFrameTime = 1.0f / 30.0f;
 
+// A job queue of the given workers (-1: the player's own count) in place of
+// the current one. The carve jobs of the last frame run on the old queue
+// until the next update: they are joined and applied first.
+void ReplaceJobSystem(int workers)
+{
+    GetNavMeshManager().UpdateCarvingResults();
+    DestroyJobSystem();
+    CreateJobSystem(workers);
+}
+
 void RunFrame()
 {
     ManualClock::Advance(kFrameTime);
@@ -295,8 +305,7 @@ TEST(DemoNavigation, AHundredAgentsCrossToMirroredPointsApartAndEquallyOnZeroOne
     auto run = [&destinations, kAddedRadius](int workers, int frames, std::vector<Vector3f>* at300)
     {
         // The player's job queue is replaced by one of the given workers.
-        DestroyJobSystem();
-        CreateJobSystem(workers);
+        ReplaceJobSystem(workers);
         std::vector<NavMeshAgent*> agents = LoadSceneAgents();
         if (agents.empty())
             return agents;
@@ -397,8 +406,7 @@ TEST(DemoNavigation, AHundredAgentsCrossToMirroredPointsApartAndEquallyOnZeroOne
             EXPECT_EQ(positions[i].z, reference[i].z) << i;
         }
     }
-    DestroyJobSystem();
-    CreateJobSystem();
+    ReplaceJobSystem(-1);
 }
 
 TEST(DemoNavigation, AgentsTakeTheJumpOneAtATime)
@@ -532,8 +540,7 @@ TEST(DemoNavigation, TheDoorCarvesAtRestIsAvoidedWhileMovingAndTilesMatchOnAnyWo
     for (int workers : {7, 0, 1})
     {
         SCOPED_TRACE(workers);
-        DestroyJobSystem();
-        CreateJobSystem(workers);
+        ReplaceJobSystem(workers);
         std::vector<NavMeshAgent*> agents = LoadSceneAgents();
         ASSERT_EQ(agents.size(), static_cast<size_t>(kDemoNavigationAgentCount));
         RunFrame();
@@ -613,6 +620,5 @@ TEST(DemoNavigation, TheDoorCarvesAtRestIsAvoidedWhileMovingAndTilesMatchOnAnyWo
         EXPECT_TRUE(UsesSourceBytes(0, 1));
         EXPECT_TRUE(UsesSourceBytes(1, 1));
     }
-    DestroyJobSystem();
-    CreateJobSystem();
+    ReplaceJobSystem(-1);
 }
