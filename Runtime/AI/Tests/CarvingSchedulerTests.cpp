@@ -267,10 +267,12 @@ TEST(CarvingScheduler, UnloadingWhileCarveJobsRunJoinsThemAndTilesMatchOnAnyWork
             CarvingObstacle resting(Vector3f(8, 0, 2), Vector3f(1, 1, 0.3f));
             CarvingObstacle capsule(Vector3f(13, 0, 3));
             capsule.obstacle->SetShape(kObstacleShapeCapsule);
+            // The obstacle moves while the frame's carve jobs run.
             for (int frame = 0; frame < 60; ++frame)
             {
+                GetNavMeshManager().UpdatePostScript();
                 moving.transform().SetPosition(Vector3f(1.0f + 0.1f * frame, 0, 1.0f + 0.03f * frame));
-                Frame();
+                GetNavMeshManager().Update();
             }
             for (int x = 0; x < 4; ++x)
             {
