@@ -393,12 +393,13 @@ bool DynamicMesh::MergePolygons(Polygon& out, const Polygon& a, const Polygon& b
         return false;
     if (!(CrossXZ(b[Cyclic(jb - 1, nb)] - aNext, aNext2 - aNext) > 0.0f))
         return false;
-    Polygon merged(kMemTempAlloc);
+    // At most 6 vertices: built on the stack, copied out when it holds.
+    Vector3f merged[kMaxVertices];
+    int n = 0;
     for (int k = 0; k < na; ++k)
-        merged.push_back(a[(ia + 1 + k) % na]);
+        merged[n++] = a[(ia + 1 + k) % na];
     for (int k = 0; k < nb - 2; ++k)
-        merged.push_back(b[(jb + 2 + k) % nb]);
-    const int n = static_cast<int>(merged.size());
+        merged[n++] = b[(jb + 2 + k) % nb];
     for (int k = 0; k < n; ++k)
     {
         const Vector3f& p = merged[Cyclic(k - 1, n)];
@@ -407,7 +408,7 @@ bool DynamicMesh::MergePolygons(Polygon& out, const Polygon& a, const Polygon& b
         if (!(CrossXZ(r - p, q - p) > 0.01f))
             return false;
     }
-    out.swap(merged);
+    out.assign(merged, merged + n);
     return true;
 }
 
