@@ -449,3 +449,27 @@ TEST(TileCarving, PolylineHelpers)
         EXPECT_GT(PlaneDistance(p, Vector3f(0.5f, 0, 0.5f) + p.normal), 0.0f);
     }
 }
+
+TEST(TileCarving, TheHullsWireMeshOutlinesItsFaces)
+{
+    const NavMeshCarveData box = Box(Vector3f(0, 0, 0), Vector3f(0.5f, 1, 0.5f));
+    dynamic_array<Vector3f> lines(kMemTempAlloc);
+    CalculateHullWireMesh(lines, box, kHeight, kRadius);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.size() % 2, 0u);
+    CarveHull planes;
+    ASSERT_TRUE(CalculateBoxHull(planes, box, Vector3f(0, 0, 0), kHeight, kRadius));
+    Vector3f lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    for (const Vector3f& p : lines)
+    {
+        for (const Plane& plane : planes)
+            EXPECT_LE(PlaneDistance(plane, p), 1e-3f);
+        lo = Min(lo, p);
+        hi = Max(hi, p);
+    }
+    // The box pushed out by r sideways, reaching h below its bottom.
+    EXPECT_NEAR(hi.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(lo.z, -1.0f, 1e-3f);
+    EXPECT_NEAR(lo.y, -1.0f - kHeight, 1e-3f);
+    EXPECT_NEAR(hi.y, 1.0f, 1e-3f);
+}
