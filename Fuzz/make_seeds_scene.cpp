@@ -57,6 +57,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
+#include "Runtime/AI/AIModule.h"
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/Terrain/Wind/WindZone.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
@@ -629,6 +632,33 @@ bool WriteAnimatorSeed(const std::string& path)
 }
 } // namespace
 
+// Navigation obstacles and off-mesh links: a carving capsule, a box of
+// extents that are not finite, and links between the two (area 40, which
+// builds nothing) and to nowhere.
+bool WriteNavigationSeed(const std::string& path)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    Orvik::GameObject& a = CreateGameObject("Obstacle", "Transform", "NavMeshObstacle", "OffMeshLink", nullptr);
+    Orvik::GameObject& b = CreateGameObject("Box", "Transform", "NavMeshObstacle", "OffMeshLink", nullptr);
+    b.GetTransform().SetPosition(Vector3f(2.0f, 0.0f, 1.0f));
+    NavMeshObstacle& capsule = *a.QueryComponent<NavMeshObstacle>();
+    capsule.SetShape(kObstacleShapeCapsule);
+    capsule.SetCarving(true);
+    b.QueryComponent<NavMeshObstacle>()->SetExtents(Vector3f(std::nanf(""), 1.0f, -1.0f));
+    OffMeshLink& link = *a.QueryComponent<OffMeshLink>();
+    link.SetStartTransform(&a.GetTransform());
+    link.SetEndTransform(&b.GetTransform());
+    link.SetArea(40);
+    link.SetAutoUpdatePositions(true);
+    SInt64 next = 1;
+    AddWithComponents(writer, next, a);
+    AddWithComponents(writer, next, b);
+    const bool written = WriteSeedFile(writer, path);
+    DestroyObjectHighLevel(&a, true);
+    DestroyObjectHighLevel(&b, true);
+    return written;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -641,6 +671,7 @@ int main(int argc, char** argv)
     RegisterAllClasses();
     ClassRegistrationContext context;
     RegisterModuleClasses_Animation(context);
+    RegisterModuleClasses_AI(context);
     Object::InitializeAllClasses();
     InitializeModule_Animation();
     InitializeStdConverters();
@@ -657,5 +688,6 @@ int main(int argc, char** argv)
     ok &= WriteAudioSeed(std::string(argv[1]) + "/audio_filters_zones");
     ok &= WriteTreeComponentsSeed(std::string(argv[1]) + "/tree_components");
     ok &= WriteAnimatorSeed(std::string(argv[1]) + "/animator_controllers");
+    ok &= WriteNavigationSeed(std::string(argv[1]) + "/navigation_obstacles_links");
     return ok ? 0 : 1;
 }

@@ -15,8 +15,6 @@ void RegisterModuleClasses_AI(ClassRegistrationContext&)
     RegisterClass_NavMeshObstacle();
 }
 
-void RegisterModuleICalls_AI() {}
-
 void InitializeModule_AI()
 {
     if (!GlobalCallbacks::Get().beforeSceneAwake.Contains(PostLoadLevelAdditiveStatic))

@@ -1,12 +1,12 @@
 // The navigation module's entries, named by the module table of the top
-// engine library. The module has no internal calls yet.
+// engine library; its internal calls are registered beside their bindings
+// (RegisterModuleICalls_AI, Runtime/Export).
 #pragma once
 
 #include "Runtime/Modules/ModuleManager.h"
 
 // NavMeshAreas, NavMeshData, NavMeshObsolete, NavMeshAgent, NavMeshSettings,
-// OffMeshLink and NavMeshObstacle, in this order (the three components are
-// still placeholders).
+// OffMeshLink and NavMeshObstacle, in this order.
 void RegisterModuleClasses_AI(ClassRegistrationContext& context);
 void RegisterModuleICalls_AI();
 // Puts PostLoadLevelAdditiveStatic into the first free slot of the

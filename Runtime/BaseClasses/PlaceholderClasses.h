@@ -16,8 +16,6 @@
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
-    X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
-    X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)
 
 // Classes built in a library above the object model: programs without that

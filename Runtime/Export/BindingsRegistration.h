@@ -83,5 +83,8 @@ void RegisterModuleICalls_ParticleSystem();
 void ExportParticleSystemBindings();
 void RegisterModuleICalls_ParticlesLegacy();
 void ExportParticlesLegacyBindings();
+// The off-mesh link's 19 calls (ExportOffMeshLinkBindings).
+void RegisterModuleICalls_AI();
+void ExportOffMeshLinkBindings();
 // The 369 calls of 3D physics (ExportNewDynamics, PhysicsBindings.h).
 void RegisterModuleICalls_Physics();

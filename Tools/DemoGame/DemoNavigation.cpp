@@ -1,5 +1,6 @@
 #include "Tools/DemoGame/DemoNavigation.h"
 #include "Tools/DemoGame/DemoNavigationAgents.h"
+#include "Tools/DemoGame/DemoNavigationObstacles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,6 +195,7 @@ void AddDemoNavigationToScene(SerializedFileWriter& writer, SInt64& nextID, std:
     }
     AddNavigationDataTo(writer, nextID, MakeDemoNavigationGround(terrainID), managers);
     AddDemoNavigationAgentsToScene(writer, nextID, roots, managers);
+    AddDemoNavigationObstaclesToScene(writer, nextID, roots);
 }
 
 bool WriteDemoNavigationLevels(const std::string& dataFolder, bool typeTrees, std::string* error)

@@ -1,5 +1,6 @@
 // The real batch player on the demo game's navigation scene (its twenty
-// agents among the root objects, placed without a message): its script adds
+// agents, the wall and door obstacles and the ledge link with its two ends
+// among the root objects, placed and carved without a message): its script adds
 // the neighbour level and the level of other bake settings, the second's
 // data is refused with the one engine message of the run, and the player
 // quits with status 0.
@@ -39,7 +40,7 @@ TEST(NavigationGame, TheBatchPlayerAddsTwoLevelsRefusesTheOtherBakeSettingsAndEx
     ASSERT_GT(pid, 0);
     EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadText(log);
     const std::string text = ReadText(log);
-    EXPECT_NE(std::string::npos, text.find("First scene loaded: mainData (21 game objects)")) << text;
+    EXPECT_NE(std::string::npos, text.find("First scene loaded: mainData (27 game objects)")) << text;
     for (const char* line :
          {"DemoNavigation loads level 1 additively\n", "DemoNavigation loads level 2 additively\n", "DemoNavigation quits\n"})
         EXPECT_NE(std::string::npos, text.find(line)) << line << text;

@@ -455,6 +455,10 @@ void NavMeshManager::UpdateNavMeshObstacles()
         const Vector3f extents = obstacle.GetWorldExtents();
         Vector3f center, xAxis, yAxis, zAxis;
         obstacle.GetWorldCenterAndAxes(center, xAxis, yAxis, zAxis);
+        // A shape that is not finite (a NaN transform) would break the
+        // crowd's sampling: it is left where it last was.
+        if (!IsFinite(center) || !IsFinite(extents) || !IsFinite(xAxis) || !IsFinite(yAxis) || !IsFinite(zAxis))
+            continue;
         m_Crowd->SetObstaclePositionAndVelocity(entry.crowdHandle, center, obstacle.GetVelocity());
         if (obstacle.GetShape() == kObstacleShapeCapsule)
             m_Crowd->SetObstacleCylinder(entry.crowdHandle, extents, xAxis, yAxis, zAxis);

@@ -6,16 +6,22 @@
 // the terrain and the stair block. The scene's agents, on a fixed frame time
 // and bounded by frames: a hundred crossing in two groups (with the scene's
 // twenty) reach their mirrored points apart from each other, equally on 0, 1
-// and 7 workers; agents take the jump one at a time and the stairs' heights.
+// and 7 workers; agents take the jump one at a time and the stairs' heights;
+// the door carves while it rests and is avoided while it moves, with equal
+// tiles on 0, 1 and 7 workers.
 // One player start per process: a program of its own, whose tests load the
 // scene afresh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
+#include "Runtime/AI/Internal/Crowd/Crowd.h"
 #include "Runtime/AI/Internal/HeightMesh/HeightMeshQuery.h"
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
@@ -23,6 +29,7 @@
 #include "Runtime/AI/Internal/NavMeshSettings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -38,6 +45,7 @@
 #include "Testing/TestSupport.h"
 #include "Tools/DemoGame/DemoNavigation.h"
 #include "Tools/DemoGame/DemoNavigationAgents.h"
+#include "Tools/DemoGame/DemoNavigationObstacles.h"
 #include "Tools/DemoGame/Tests/DemoPlayerCore.h"
 
 namespace
@@ -155,6 +163,16 @@ int StartNavigationGame()
 }
 
 const float kFrameTime = 1.0f / 30.0f;
+
+// A job queue of the given workers (-1: the player's own count) in place of
+// the current one. The carve jobs of the last frame run on the old queue
+// until the next update: they are joined and applied first.
+void ReplaceJobSystem(int workers)
+{
+    GetNavMeshManager().UpdateCarvingResults();
+    DestroyJobSystem();
+    CreateJobSystem(workers);
+}
 
 void RunFrame()
 {
@@ -287,8 +305,7 @@ TEST(DemoNavigation, AHundredAgentsCrossToMirroredPointsApartAndEquallyOnZeroOne
     auto run = [&destinations, kAddedRadius](int workers, int frames, std::vector<Vector3f>* at300)
     {
         // The player's job queue is replaced by one of the given workers.
-        DestroyJobSystem();
-        CreateJobSystem(workers);
+        ReplaceJobSystem(workers);
         std::vector<NavMeshAgent*> agents = LoadSceneAgents();
         if (agents.empty())
             return agents;
@@ -389,8 +406,7 @@ TEST(DemoNavigation, AHundredAgentsCrossToMirroredPointsApartAndEquallyOnZeroOne
             EXPECT_EQ(positions[i].z, reference[i].z) << i;
         }
     }
-    DestroyJobSystem();
-    CreateJobSystem();
+    ReplaceJobSystem(-1);
 }
 
 TEST(DemoNavigation, AgentsTakeTheJumpOneAtATime)
@@ -469,4 +485,140 @@ TEST(DemoNavigation, AgentsOnTheStairsTakeEachStepsHeight)
         for (int w : walkers)
             EXPECT_LT(DistanceXZ(Feet(*agents[size_t(w)]), Vector3f(x, 0.0f, DemoNavigationAgentFeet(w).z)), 0.5f) << w;
     }
+}
+
+namespace
+{
+template <class T> T* FindComponentOn(const char* name, int classID)
+{
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(classID, &found, false);
+    for (Object* object : found)
+    {
+        T* component = static_cast<T*>(object);
+        if (component->GetGameObjectPtr() != nullptr && component->GetGameObject().GetName() == std::string(name))
+            return component;
+    }
+    return nullptr;
+}
+
+// The live tile of the scene's layer at the cell uses its source bytes.
+bool UsesSourceBytes(int x, int y)
+{
+    NavMeshManager& manager = GetNavMeshManager();
+    const int layer = manager.GetLayers().begin()->first;
+    const dtMeshTile* tile = manager.GetInternalNavMesh()->getTileAt(x, y, layer);
+    const NavMeshTileData* source = manager.GetSourceTileDataAt(layer, x, y);
+    return tile != nullptr && source != nullptr && tile->data == source->m_MeshData.data();
+}
+
+std::vector<uint8_t> LiveTileBytes(int x, int y)
+{
+    NavMeshManager& manager = GetNavMeshManager();
+    const dtMeshTile* tile = manager.GetInternalNavMesh()->getTileAt(x, y, manager.GetLayers().begin()->first);
+    return tile != nullptr ? std::vector<uint8_t>(tile->data, tile->data + tile->dataSize) : std::vector<uint8_t>();
+}
+
+bool PathIsComplete(const Vector3f& from, const Vector3f& to)
+{
+    NavMeshPath path;
+    const dtQueryFilter filter;
+    return GetNavMeshManager().CalculatePolygonPath(path, from, to, filter) > 0 && path.GetStatus() == kPathComplete;
+}
+} // namespace
+
+// The wall and the door carve the ground's north tiles, and the ledge link is
+// connected. The door, set down in the west group's way, is carved while it
+// rests and the ten route around it; moved, it stands in the crowd; rested
+// for more than 0.5 s it is carved where it stopped; over a tile border it
+// keeps both tiles linked; taken away, its tile has its source bytes again.
+// The tiles after 60 frames of it moving are the same on 0, 1 and 7 workers.
+TEST(DemoNavigation, TheDoorCarvesAtRestIsAvoidedWhileMovingAndTilesMatchOnAnyWorkerCount)
+{
+    ASSERT_GE(StartNavigationGame(), 0);
+    std::vector<std::vector<uint8_t>> reference;
+    for (int workers : {7, 0, 1})
+    {
+        SCOPED_TRACE(workers);
+        ReplaceJobSystem(workers);
+        std::vector<NavMeshAgent*> agents = LoadSceneAgents();
+        ASSERT_EQ(agents.size(), static_cast<size_t>(kDemoNavigationAgentCount));
+        RunFrame();
+        RunFrame();
+        NavMeshObstacle* door = FindComponentOn<NavMeshObstacle>(kDemoNavigationDoorName, CLASS_NavMeshObstacle);
+        OffMeshLink* link = FindComponentOn<OffMeshLink>(kDemoNavigationLedgeLinkName, CLASS_OffMeshLink);
+        ASSERT_NE(door, nullptr);
+        ASSERT_NE(link, nullptr);
+        EXPECT_FALSE(UsesSourceBytes(1, 2));
+        EXPECT_FALSE(UsesSourceBytes(2, 2));
+        const dtOffMeshConnection* connection = GetNavMeshManager().GetInternalNavMesh()->getOffMeshConnection(link->GetConnectionRef());
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(connection->costModifier, 2.0f);
+        EXPECT_EQ(connection->direction & 1, 1);
+        EXPECT_EQ(connection->endpoints[0].connected + connection->endpoints[1].connected, 2);
+
+        // The door set down across the west group's rows 5.5 and 6.5.
+        Transform& transform = door->GetGameObject().GetComponent<Transform>();
+        transform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
+        transform.SetPosition(Vector3f(1.5f, 1.0f, 6.0f));
+        for (int frame = 0; frame < 20; ++frame)
+            RunFrame();
+        EXPECT_FALSE(door->IsMoving());
+        EXPECT_FALSE(UsesSourceBytes(0, 1));
+        std::vector<Vector3f> destinations;
+        for (int i = 0; i < 10; ++i)
+        {
+            destinations.push_back(Vector3f(6.5f, 0.0f, DemoNavigationAgentFeet(i).z));
+            ASSERT_TRUE(agents[size_t(i)]->SetDestination(destinations.back()));
+        }
+        const int crowdObstacles = GetNavMeshManager().GetCrowdSystem()->GetActiveObstacleCount();
+        std::vector<std::vector<uint8_t>> tiles;
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            // It moves from frame 20 to 29 (0.05 a frame, beyond a tenth of
+            // its threshold each time) and stands in the crowd meanwhile.
+            if (frame >= 20 && frame < 30)
+                transform.SetPosition(Vector3f(1.5f + 0.05f * static_cast<float>(frame - 19), 1.0f, 6.0f));
+            RunFrame();
+            if (frame >= 21 && frame < 30)
+            {
+                EXPECT_TRUE(door->IsMoving()) << frame;
+                EXPECT_EQ(GetNavMeshManager().GetCrowdSystem()->GetActiveObstacleCount(), crowdObstacles + 1) << frame;
+            }
+            for (int i = 0; i < 10; ++i)
+            {
+                const Vector3f feet = Feet(*agents[size_t(i)]);
+                EXPECT_FALSE(std::fabs(feet.x - transform.GetPosition().x) < 0.1f && std::fabs(feet.z - 6.0f) < 0.5f) << i;
+            }
+        }
+        // At rest since frame 30: carved again by frame 60.
+        EXPECT_FALSE(door->IsMoving());
+        EXPECT_EQ(GetNavMeshManager().GetCrowdSystem()->GetActiveObstacleCount(), crowdObstacles);
+        for (int x = 0; x < 3; ++x)
+            tiles.push_back(LiveTileBytes(x, 1));
+        if (reference.empty())
+            reference = tiles;
+        else
+            EXPECT_EQ(tiles, reference);
+        for (int frame = 0; frame < 240; ++frame)
+            RunFrame();
+        for (int i = 0; i < 10; ++i)
+            EXPECT_LT(DistanceXZ(Feet(*agents[size_t(i)]), destinations[size_t(i)]), 0.5f) << i;
+
+        // Over the border of cells 0 and 1: both carved and still linked.
+        transform.SetPosition(Vector3f(4.0f, 1.0f, 6.0f));
+        for (int frame = 0; frame < 20; ++frame)
+            RunFrame();
+        EXPECT_FALSE(UsesSourceBytes(0, 1));
+        EXPECT_FALSE(UsesSourceBytes(1, 1));
+        EXPECT_TRUE(PathIsComplete(Vector3f(3.0f, 0.0f, 9.0f), Vector3f(5.0f, 0.0f, 9.0f)));
+        EXPECT_TRUE(PathIsComplete(Vector3f(3.0f, 0.0f, 3.0f), Vector3f(5.0f, 0.0f, 3.0f)));
+        // Taken away: the source bytes come back.
+        door->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        RunFrame();
+        RunFrame();
+        EXPECT_TRUE(UsesSourceBytes(0, 1));
+        EXPECT_TRUE(UsesSourceBytes(1, 1));
+    }
+    ReplaceJobSystem(-1);
 }
