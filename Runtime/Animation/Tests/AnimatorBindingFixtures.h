@@ -53,14 +53,14 @@ inline uint32_t PathHash(const char* path)
     return ComputeBindingHash(path);
 }
 
-// A hierarchy of game objects; the first made is the root. Destroys them.
+// Game objects made with their transforms; destroys every root made.
 class Hierarchy
 {
 public:
     ~Hierarchy()
     {
-        if (!m_Objects.empty())
-            if (Object* root = Object::IDToPointer(m_Objects[0]))
+        for (int id : m_Roots)
+            if (Object* root = Object::IDToPointer(id))
                 DestroyObjectHighLevel(root, true);
     }
     Transform& Add(const char* name, Transform* parent = nullptr, int transformClass = CLASS_Transform)
@@ -75,7 +75,8 @@ public:
         go.Activate();
         if (parent != nullptr)
             t.SetParent(parent, kKeepLocalValues);
-        m_Objects.push_back(go.GetInstanceID());
+        else
+            m_Roots.push_back(go.GetInstanceID());
         return t;
     }
     template <class T> T& AddComponent(Transform& owner, int classID)
@@ -87,7 +88,7 @@ public:
     }
 
 private:
-    std::vector<int> m_Objects;
+    std::vector<int> m_Roots;
 };
 
 // A value layout and its animation set, as the controller's bindings hold

@@ -10,6 +10,8 @@
 #include "Runtime/Animation/Tests/AnimatorBindingFixtures.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Testing/ControllerFixtures.h"
@@ -267,6 +269,49 @@ TEST_F(AnimatorBindingTest, OneSweepReachesExactlyTheWrittenTransforms)
     }
     for (Transform* t : {root, a, a2})
         EXPECT_FALSE(t->GetHasChanged());
+}
+
+TEST_F(AnimatorBindingTest, TheWriteStepRunsAsAJobPerAnimatorOnTheWorkers)
+{
+    // Two characters, each written by its own job item, swept afterwards.
+    Transform& other = scene.Add("Other");
+    Transform& otherArm = scene.Add("Arm", &other);
+    layout.transforms = {{PathHash("A/B"), kPos}, {PathHash("Arm"), kPos}};
+    layout.varying = 2;
+    AnimatorGenericBindingConstant& g = Bind();
+    AnimatorGenericBindingConstant* second = CreateAnimatorGenericBindings(layout.bindings, other, nullptr, nullptr, false, allocator);
+    ASSERT_NE(nullptr, second);
+    Values().m_PositionValues[0] = math::float4(6, 0, 0, 0);
+    second->controllerBindingConstant->m_DynamicValuesDefault->m_PositionValues[1] = math::float4(0, 7, 0, 0);
+    struct Item
+    {
+        AnimatorGenericBindingConstant* constant;
+        Transform* root;
+    };
+    Item items[2] = {{&g, root}, {second, &other}};
+    ClearPending();
+    other.SendTransformChangedToModifiedTransforms();
+    CreateJobSystem(2);
+    JobFence fence;
+    ScheduleJobForEachInternal(
+        fence,
+        [](void* data, unsigned index)
+        {
+            Item& item = static_cast<Item*>(data)[index];
+            SetGenericTransformPropertyValues(*item.constant, *item.constant->controllerBindingConstant->m_DynamicValuesDefault, item.root);
+        },
+        items, 2, nullptr);
+    CompleteFenceInternal(fence);
+    DestroyJobSystem();
+    EXPECT_TRUE(Near(Vector3f(6, 0, 0), b->GetLocalPosition()));
+    EXPECT_TRUE(Near(Vector3f(0, 7, 0), otherArm.GetLocalPosition()));
+    EXPECT_FALSE(b->GetHasChanged()) << "the jobs never notify";
+    AvatarBindingConstant none;
+    SetTransformPropertyApplyMainThread(*root, g, none);
+    SetTransformPropertyApplyMainThread(other, *second, none);
+    EXPECT_TRUE(b->GetHasChanged());
+    EXPECT_TRUE(otherArm.GetHasChanged());
+    DestroyAnimatorGenericBindings(second, allocator);
 }
 
 TEST_F(AnimatorBindingTest, ARectTransformMakesEveryWriteCompareFirst)
