@@ -24,6 +24,7 @@
 #include "Runtime/gaitrix/animation/Clip.h"
 #include "Runtime/gaitrix/animation/ControllerEvaluate.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
+#include "Runtime/gaitrix/human/HumanPose.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
@@ -81,14 +82,14 @@ void Animator::AutoGaitrixDataSet::Reset()
 
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ManagerIndex(-1), m_FixedManagerIndex(-1), m_Visible(false), m_CullingMode(kCullAlwaysAnimate),
-      m_UpdateMode(kUpdateNormal), m_CallbackFlags(0), m_Allocator(kMemAnimation), m_DeltaPosition(0, 0, 0), m_DeltaRotation(0, 0, 0, 1),
-      m_Velocity(0, 0, 0), m_AngularVelocity(0, 0, 0), m_PivotPosition(0, 0, 0), m_TargetPosition(0, 0, 0), m_TargetRotation(0, 0, 0, 1),
-      m_MatchStartTime(-1), m_MatchStateID(-1), m_MatchPosition(0, 0, 0), m_MatchRotation(0, 0, 0, 1), m_MatchPositionWeight(1, 1, 1),
-      m_MatchRotationWeight(0), m_CompleteMatch(false), m_ApplyRootMotion(false), m_LinearVelocityBlending(false), m_Speed(1),
-      m_LogWarnings(true), m_FireEvents(true), m_ContainedRenderers(kMemAnimation), m_StateMachineBehaviours(kMemAnimation),
+      m_UpdateMode(kUpdateNormal), m_Allocator(kMemAnimation), m_DeltaPosition(0, 0, 0), m_DeltaRotation(0, 0, 0, 1), m_Velocity(0, 0, 0),
+      m_AngularVelocity(0, 0, 0), m_PivotPosition(0, 0, 0), m_TargetPosition(0, 0, 0), m_TargetRotation(0, 0, 0, 1),
+      m_MatchPosition(0, 0, 0), m_MatchRotation(0, 0, 0, 1), m_MatchPositionWeight(1, 1, 1), m_ApplyRootMotion(false),
+      m_LinearVelocityBlending(false), m_Speed(1), m_ContainedRenderers(kMemAnimation), m_StateMachineBehaviours(kMemAnimation),
       m_MultiThreadedStateMachine(true), m_AvatarUserNode(this), m_ControllerUserNode(this), m_AvatarPlayback(kMemAnimation),
-      m_RecorderMode(0), m_PlaybackDeltaTime(0), m_PlaybackTime(0), m_AllowConstantClipSamplingOptimization(true),
-      m_HasTransformHierarchy(true), m_AnimationClips(kMemAnimation)
+      m_AllowConstantClipSamplingOptimization(true), m_HasTransformHierarchy(true), m_AnimationClips(kMemAnimation), m_CallbackFlags(0),
+      m_MatchStartTime(-1), m_MatchStateID(-1), m_MatchRotationWeight(0), m_CompleteMatch(false), m_LogWarnings(true), m_FireEvents(true),
+      m_RecorderMode(0), m_PlaybackDeltaTime(0), m_PlaybackTime(0)
 {
 }
 
@@ -806,9 +807,28 @@ bool Animator::Sample(AnimationClip& clip, float time)
 
     gaitrix::animation::ClipMuscleConstant* muscle = clip.GetRuntimeAsset();
     const gaitrix::animation::AnimationSet* animationSet = bindings->animationSet;
+    gaitrix::animation::AvatarOutput& output = *set.m_AvatarOutput;
+    const bool humanoid = !set.m_AvatarConstant->m_Human.IsNull() && output.m_HumanPose != nullptr && output.m_HumanPoseBase != nullptr &&
+                          output.m_SkeletonPose != nullptr && set.m_AvatarBindingConstant != nullptr;
+    Transform& root = GetAvatarRoot();
     if (muscle == nullptr || muscle->m_Clip.IsNull() || animationSet == nullptr || animationSet->m_ClipCount == 0 ||
         set.m_AnimationSetMemory == nullptr || set.m_AnimationSetMemory->m_ClipOutput == nullptr)
+    {
+        // Without a muscle clip a humanoid takes its default pose.
+        if (humanoid)
+        {
+            *output.m_HumanPoseBase = gaitrix::human::HumanPose();
+            gaitrix::human::HumanPoseCopy(*output.m_HumanPose, *output.m_HumanPoseBase);
+            set.m_AvatarMemory->m_AvatarX = math::xform();
+            gaitrix::animation::EvaluateAvatarRetarget(set.m_AvatarConstant, set.m_AvatarInput, &output, set.m_AvatarMemory,
+                                                       set.m_AvatarWorkspace, custom);
+            gaitrix::animation::EvaluateAvatarEnd(set.m_AvatarConstant, set.m_AvatarInput, &output, set.m_AvatarMemory,
+                                                  set.m_AvatarWorkspace, nullptr);
+            OrvikEngine::Animation::SetHumanTransformPropertyValues(*set.m_AvatarBindingConstant, *output.m_SkeletonPose);
+            OrvikEngine::Animation::SetTransformPropertyApplyMainThread(root, *set.m_GenericBindingConstant, *set.m_AvatarBindingConstant);
+        }
         return false;
+    }
     const gaitrix::animation::Clip* data = muscle->m_Clip.Get();
     gaitrix::animation::ClipMemory* clipMemory = gaitrix::animation::CreateClipMemory(data, chain);
     gaitrix::animation::ClipInput input;
@@ -824,14 +844,23 @@ bool Animator::Sample(AnimationClip& clip, float time)
                                        animationSet->m_ClipConstant[0].m_Bindings, animationSet->m_IntegerRemapStride, values, *readMask,
                                        false);
     gaitrix::animation::ControllerMemory* controllerMemory = set.m_AvatarMemory->m_ControllerMemory.Get();
+
+    if (humanoid)
+    {
+        gaitrix::animation::GetHumanPose(*muscle, set.m_AnimationSetMemory->m_ClipOutput->m_Values, *output.m_HumanPoseBase);
+        gaitrix::human::HumanPoseCopy(*output.m_HumanPose, *output.m_HumanPoseBase);
+        gaitrix::animation::EvaluateAvatarRetarget(set.m_AvatarConstant, set.m_AvatarInput, &output, set.m_AvatarMemory,
+                                                   set.m_AvatarWorkspace, custom);
+        gaitrix::animation::EvaluateAvatarEnd(set.m_AvatarConstant, set.m_AvatarInput, &output, set.m_AvatarMemory, set.m_AvatarWorkspace,
+                                              custom);
+    }
     if (controllerMemory != nullptr && !controllerMemory->m_Values.IsNull() && !custom->m_Values.IsNull() &&
         animationSet->m_AdditionalIndexArray != nullptr)
         gaitrix::ValueArrayCopy(binding.m_DynamicValuesConstant, &values, custom->m_Values.Get(), controllerMemory->m_Values.Get(),
                                 animationSet->m_AdditionalIndexArray);
 
-    Transform& root = GetAvatarRoot();
-    if (set.m_AvatarBindingConstant != nullptr && set.m_AvatarOutput->m_SkeletonPose != nullptr && !set.m_AvatarConstant->m_Human.IsNull())
-        OrvikEngine::Animation::SetHumanTransformPropertyValues(*set.m_AvatarBindingConstant, *set.m_AvatarOutput->m_SkeletonPose);
+    if (humanoid)
+        OrvikEngine::Animation::SetHumanTransformPropertyValues(*set.m_AvatarBindingConstant, *output.m_SkeletonPose);
     OrvikEngine::Animation::SetGenericTransformPropertyValues(*set.m_GenericBindingConstant, values, &root);
     if (set.m_AvatarBindingConstant != nullptr)
         OrvikEngine::Animation::SetTransformPropertyApplyMainThread(root, *set.m_GenericBindingConstant, *set.m_AvatarBindingConstant);

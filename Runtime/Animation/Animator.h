@@ -216,7 +216,6 @@ private:
     bool m_Visible;
     int m_CullingMode;
     int m_UpdateMode;
-    UInt32 m_CallbackFlags;
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
     gaitrix::memory::GaitrixAllocator m_Allocator;
@@ -230,28 +229,33 @@ private:
     Vector3f m_PivotPosition;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
-    float m_MatchStartTime;
-    int m_MatchStateID;
     Vector3f m_MatchPosition;
     Quaternionf m_MatchRotation;
     Vector3f m_MatchPositionWeight;
-    float m_MatchRotationWeight;
-    bool m_CompleteMatch;
     bool m_ApplyRootMotion;
     bool m_LinearVelocityBlending;
     float m_Speed;
-    bool m_LogWarnings;
-    bool m_FireEvents;
     dynamic_array<Renderer*> m_ContainedRenderers;
     StateMachineBehaviourVector m_StateMachineBehaviours;
     bool m_MultiThreadedStateMachine;
     UserListNode m_AvatarUserNode;
     UserListNode m_ControllerUserNode;
     AvatarPlayback m_AvatarPlayback;
-    int m_RecorderMode;
-    float m_PlaybackDeltaTime;
-    float m_PlaybackTime;
     bool m_AllowConstantClipSamplingOptimization;
     bool m_HasTransformHierarchy;
     dynamic_array<AnimationClip*> m_AnimationClips;
+
+protected:
+    // Read and written by the evaluation, root motion, target matching and
+    // the recorder's interface.
+    UInt32 m_CallbackFlags;
+    float m_MatchStartTime;
+    int m_MatchStateID;
+    float m_MatchRotationWeight;
+    bool m_CompleteMatch;
+    bool m_LogWarnings;
+    bool m_FireEvents;
+    int m_RecorderMode;
+    float m_PlaybackDeltaTime;
+    float m_PlaybackTime;
 };
