@@ -101,10 +101,11 @@ class WakeTracker
 public:
     void Changed(Object* target)
     {
-        if (target == m_Tracked)
-            return;
-        Flush();
-        m_Tracked = target;
+        if (target != m_Tracked)
+        {
+            Flush();
+            m_Tracked = target;
+        }
     }
     void Flush()
     {
@@ -173,10 +174,26 @@ void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& constan
 {
     WakeTracker tracker;
     const size_t count = constant.floatCurveCount < values.m_FloatCount ? constant.floatCurveCount : values.m_FloatCount;
+    const BoundCurve* curves = constant.floatCurves;
+    const float* floats = values.m_FloatValues.Get();
     for (size_t i = 0; i < count; ++i)
     {
-        const BoundCurve& curve = constant.floatCurves[i];
-        if (curve.bindType != 0 && SetBoundCurveFloatValue(curve, values.m_FloatValues[i]))
+        const BoundCurve& curve = curves[i];
+        const float value = floats[i];
+        bool changed;
+        if (curve.bindType == kBindFloat)
+        {
+            // The common case inline: a plain field, changed unless equal
+            // (NaN never is).
+            float& slot = *static_cast<float*>(curve.targetPtr);
+            changed = !(slot == value);
+            slot = value;
+        }
+        else if (curve.bindType == 0)
+            continue;
+        else
+            changed = SetBoundCurveFloatValue(curve, value);
+        if (changed)
             tracker.Changed(curve.targetObject);
     }
     tracker.Flush();
