@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimatorValueWriters.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
@@ -124,7 +126,9 @@ Quaternionf NormalizeAnimatedRotation(const math::float4& rotation)
     const float lengthSquared = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
     if (!(lengthSquared > 1e-30f) || !std::isfinite(lengthSquared))
         return Quaternionf(0, 0, 0, 1);
-    const float inverse = 1.0f / std::sqrt(lengthSquared);
+    // The reciprocal square root estimate, refined once by Newton's step.
+    float inverse = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(lengthSquared)));
+    inverse = inverse * (1.5f - 0.5f * lengthSquared * inverse * inverse);
     return Quaternionf(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
 }
 

@@ -219,7 +219,7 @@ TEST_F(AnimatorBindingTest, TheRootsOwnBindingsAreRootSlotsWrittenByTheRootStep)
     EXPECT_EQ(0, root->GetPendingChanges()) << "the root step sends its changes";
     SetGenericRootTransformPropertyValues(g, v, *root, false);
     EXPECT_TRUE(Near(Vector3f(5, 5, 5), root->GetLocalPosition()));
-    EXPECT_EQ(1.0f, root->GetLocalRotation().z);
+    EXPECT_NEAR(1.0f, root->GetLocalRotation().z, 1e-6f);
 
     AnimatorGenericBindingConstant none;
     EXPECT_FALSE(HasGenericRootTransformPropertyValues(none, false));
@@ -462,7 +462,7 @@ TEST_F(AnimatorBindingTest, AHumanoidBindsItsBonesAndTheAncestorsOfTheFirstOnly)
     EXPECT_TRUE(Near(Vector3f(10, 0, 0), a->GetLocalPosition()));
     EXPECT_TRUE(Near(Vector3f(20, 0, 0), b->GetLocalPosition()));
     EXPECT_TRUE(Near(Vector3f(1, 1, 1), b->GetLocalScale())) << "no scale";
-    EXPECT_EQ(1.0f, b->GetLocalRotation().w);
+    EXPECT_NEAR(1.0f, b->GetLocalRotation().w, 1e-6f);
     EXPECT_EQ(kChangedPosition | kChangedRotation, c->GetPendingChanges());
 
     // A destroyed bone leaves a null slot.
