@@ -317,6 +317,41 @@ TEST_F(AnimatorComponentTest, ClearingWaitsForThePoseReadersAndTellsTheListeners
     animator->RemoveEvent(CountClearedEvents, &cleared);
 }
 
+TEST_F(AnimatorComponentTest, AnAvatarsSkeletonIsBoundAndItsGlobalPoseBuiltFromTheRoot)
+{
+    AvatarFixture fixture;
+    fixture.Build({{"", -1}, {"Hips", 0}});
+    fixture.Pose().m_X[1] = math::xform(math::float4(0, 1, 0, 0), math::float4(0, 0, 0, 1), math::float4(1, 1, 1, 1));
+    Avatar& avatar = *Track(ProduceObject<Avatar>());
+    avatar.SetAsset(fixture.avatar, Avatar::TOSVector());
+    root->SetPosition(Vector3f(3, 0, 0));
+    animator->SetAvatar(PPtr<Avatar>(&avatar));
+    ASSERT_TRUE(animator->IsAvatarInitialize());
+    const AvatarBindingConstant* binding = animator->GetDataSet().m_AvatarBindingConstant;
+    ASSERT_NE(nullptr, binding);
+    EXPECT_EQ(2u, binding->skeletonBindingsCount);
+    gaitrix::skeleton::SkeletonPose* toFree = nullptr;
+    EXPECT_EQ(nullptr, animator->GetGlobalSpaceSkeletonPose(&toFree)) << "a generic hierarchy has no pose output";
+    // Optimised, the hierarchy's exposed child follows the pose.
+    animator->SetHasTransformHierarchy(false);
+    EXPECT_FALSE(animator->IsAvatarInitialize());
+    animator->CreateObject();
+    binding = animator->GetDataSet().m_AvatarBindingConstant;
+    ASSERT_EQ(1u, binding->exposedTransformCount);
+    EXPECT_EQ(hips, binding->exposedTransforms[0].transform);
+    gaitrix::skeleton::SkeletonPose* pose = animator->GetGlobalSpaceSkeletonPose(&toFree);
+    ASSERT_NE(nullptr, pose);
+    EXPECT_EQ(pose, toFree) << "no evaluation made it: a temporary pose";
+    EXPECT_EQ(3.0f, pose->m_X[0].t.x);
+    EXPECT_NEAR(3.0f, pose->m_X[1].t.x, 1e-5f);
+    EXPECT_NEAR(1.0f, pose->m_X[1].t.y, 1e-5f);
+    Animator::FreeGlobalSpaceSkeletonPose(toFree);
+    // An avatar change drops the data set; it is built again on demand.
+    avatar.AwakeFromLoad(kAwakeCreatedFromCode);
+    EXPECT_FALSE(animator->IsAvatarInitialize());
+    EXPECT_EQ(avatar.GetAsset(), animator->GetAvatarConstant());
+}
+
 TEST_F(AnimatorComponentTest, SampleWritesAGenericClipThroughAOneClipController)
 {
     AnimationClip& clip = Clip({controllerfixtures::Constant(controllerfixtures::TransformAt(PathHash("Hips"), 1), {1, 2, 3})});
