@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Testing/ControllerFixtures.h"
 #include "Testing/GLTestSupport.h"
+#include "Testing/HumanRig.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -372,6 +374,62 @@ TEST_F(AnimatorComponentTest, SampleWritesAGenericClipThroughAOneClipController)
     hips->SetLocalPosition(Vector3f(0, 0, 0));
     EXPECT_FALSE(animator->Sample(clip, 0.5f));
     EXPECT_EQ(Vector3f(0, 0, 0), hips->GetLocalPosition());
+}
+
+TEST_F(AnimatorComponentTest, AHumanoidSamplesItsPoseOntoItsBonesButNeverTheSkeletonRoot)
+{
+    // The core's test rig with nodes named along a hierarchy built for it.
+    humanrig::Rig rig(false, humanrig::Proportions(), false);
+    gaitrix::skeleton::Skeleton& skeleton = *rig.skeleton;
+    std::vector<Transform*> nodes{root};
+    std::vector<std::string> paths{""};
+    gaitrix::memory::ChainedAllocator chain(4096);
+    UInt32* names = gaitrix::memory::ConstructArray<UInt32>(skeleton.m_Count, chain);
+    names[0] = PathHash(root->GetName());
+    skeleton.m_ID[0] = 0;
+    for (UInt32 i = 1; i < skeleton.m_Count; ++i)
+    {
+        const int parent = skeleton.m_Node[i].m_ParentId;
+        const std::string name = "Bone" + std::to_string(i);
+        paths.push_back(parent == 0 ? name : paths[parent] + "/" + name);
+        nodes.push_back(&scene.Add(name.c_str(), nodes[parent]));
+        skeleton.m_ID[i] = PathHash(paths[i].c_str());
+        names[i] = PathHash(name.c_str());
+    }
+    gaitrix::animation::AvatarConstant* constant =
+        gaitrix::animation::CreateAvatarConstant(&skeleton, rig.reference, rig.reference, rig.human, nullptr, -1, math::xform(), chain);
+    constant->m_SkeletonNameIDCount = skeleton.m_Count;
+    constant->m_SkeletonNameIDArray = names;
+    Avatar& avatar = *Track(ProduceObject<Avatar>());
+    avatar.SetAsset(constant, Avatar::TOSVector());
+    ASSERT_TRUE(avatar.IsHuman());
+
+    AnimationClip& clip = Clip({controllerfixtures::Varying(controllerfixtures::FloatAt(PathHash("Nowhere"), 5))});
+    SampleController& controller = Controller();
+    controller.clips.push_back(PPtr<AnimationClip>(&clip));
+    root->SetLocalPosition(Vector3f(0, 0, 0));
+    animator->SetAvatar(PPtr<Avatar>(&avatar));
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(&controller));
+    const AvatarBindingConstant* binding = animator->GetDataSet().m_AvatarBindingConstant;
+    const int hipsNode = rig.Node(gaitrix::human::kHips);
+    ASSERT_NE(nullptr, binding);
+    ASSERT_EQ(size_t(skeleton.m_Count), binding->skeletonBindingsCount);
+    EXPECT_EQ(nodes[hipsNode], binding->skeletonBindings[hipsNode]);
+
+    for (Transform* t : nodes)
+        t->SetLocalPosition(Vector3f(9, 9, 9));
+    EXPECT_TRUE(animator->Sample(clip, 0));
+    EXPECT_EQ(Vector3f(9, 9, 9), root->GetLocalPosition()) << "the skeleton root is never written";
+    int moved = 0;
+    for (size_t i = 1; i < nodes.size(); ++i)
+    {
+        const Vector3f p = nodes[i]->GetLocalPosition();
+        const Quaternionf q = nodes[i]->GetLocalRotation();
+        EXPECT_TRUE(std::isfinite(p.x + p.y + p.z + q.x + q.y + q.z + q.w)) << "node " << i;
+        moved += p == Vector3f(9, 9, 9) ? 0 : 1;
+    }
+    EXPECT_EQ(int(nodes.size()) - 1, moved) << "every bone takes the sampled pose";
+    animator->SetAvatar(PPtr<Avatar>());
 }
 
 TEST_F(AnimatorComponentTest, ThePlayersControllersBuildNoOneClipControllerSoSampleWritesNothing)
