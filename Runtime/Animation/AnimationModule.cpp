@@ -14,8 +14,6 @@
 #include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 
-namespace
-{
 // The animation core's tables and the former field names of its stored
 // constants: made before any data is read, and only once (the names are
 // registered for the whole process).
@@ -31,7 +29,6 @@ void InitializeAnimationCore()
     gaitrix::animation::ControllerConstant::InitializeClass();
     gaitrix::statemachine::StateConstant::InitializeClass();
 }
-} // namespace
 
 void RegisterModuleClasses_Animation(ClassRegistrationContext&)
 {
@@ -47,9 +44,6 @@ void RegisterModuleClasses_Animation(ClassRegistrationContext&)
 
 void InitializeModule_Animation()
 {
-    InitializeAnimationCore();
-    // The human trait names live from here to the module's clean-up.
-    HumanTrait::InitializeClass();
     if (GetIAnimation() == nullptr)
         SetIAnimation(ORVIK_NEW(GaitrixAnimation, kMemAnimation)());
     // The player initialises every class before the modules start, so the
@@ -66,5 +60,4 @@ void CleanupModule_Animation()
     IAnimation* animation = GetIAnimation();
     SetIAnimation(nullptr);
     ORVIK_DELETE(animation, kMemAnimation);
-    HumanTrait::CleanupClass();
 }

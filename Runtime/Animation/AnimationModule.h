@@ -12,5 +12,8 @@ void RegisterModuleClasses_Animation(ClassRegistrationContext& context);
 // Sets up the animation core's tables (once per process), then creates the
 // module's IAnimation under kMemAnimation and publishes it.
 void InitializeModule_Animation();
+// The animation core's tables and former field names, once per process (the
+// animator's class set-up runs it).
+void InitializeAnimationCore();
 // Destroys the published IAnimation and publishes null.
 void CleanupModule_Animation();

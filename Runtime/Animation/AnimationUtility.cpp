@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationUtility.h"
 
+#include "Runtime/Animation/Animator.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -104,6 +106,10 @@ void CopyAnimation(AnimationClip& source, AnimationClip& destination)
 void SampleAnimation(Orvik::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode)
 {
     const float t = static_cast<float>(AnimationState::WrapTime(time, clip.GetRange(), wrapMode));
+    // An animator samples the clip itself, at the time as given.
+    if (Orvik::Component* animator = gameObject.QueryComponentImplementation(CLASS_Animator))
+        if (static_cast<Animator*>(animator)->Sample(clip, time))
+            return;
     Transform& root = gameObject.GetTransform();
     AnimationBinder& binder = GetAnimationBinder();
     BoundCurveDeprecated bound;

@@ -1,15 +1,46 @@
 // The animator component (class 95): plays a controller on the transforms
-// below its game object through an optional avatar. What is here is its
-// stored form (version 3; older data's physics flag becomes the update
-// mode), its reset, and the references it stores, resolved only to objects
-// of their class. Main thread only.
+// below its game object through an optional avatar. It owns the evaluation
+// data of the animation core (built by CreateObject from the avatar and the
+// controller, dropped by ClearObject whenever one of them changes), joins
+// the animator manager while it has a controller, follows the visibility of
+// the renderers below it, clones the controller's state machine behaviours
+// and samples single clips. Stored as version 3 (older data's physics flag
+// becomes the update mode). Main thread only.
 #pragma once
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/UserList.h"
+#include "Runtime/gaitrix/generic/Memory.h"
+#include "Runtime/gaitrix/statemachine/StateMachineBehaviourPlayer.h"
 
-class Animator : public Behaviour
+class AnimatorController;
+class AnimatorOverrideController;
+class Renderer;
+namespace gaitrix
+{
+namespace animation
+{
+struct AnimationSetMemory;
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarOutput;
+struct AvatarWorkspace;
+} // namespace animation
+namespace skeleton
+{
+struct SkeletonPose;
+}
+} // namespace gaitrix
+
+class Animator : public Behaviour, public IStateMachineBehaviourSender
 {
 public:
     enum CullingMode
@@ -25,6 +56,38 @@ public:
         kUpdatePhysics = 1,
         kUpdateUnscaledTime = 2,
     };
+    // Sent to the animator's event listeners when its evaluation data goes.
+    static const int kAnimatorClearedEvent = 3;
+
+    // The animation core's objects one evaluation needs.
+    struct GaitrixDataSet
+    {
+        const gaitrix::animation::AvatarConstant* m_AvatarConstant = nullptr;
+        gaitrix::animation::AvatarInput* m_AvatarInput = nullptr;
+        gaitrix::animation::AvatarOutput* m_AvatarOutput = nullptr;
+        gaitrix::animation::AvatarMemory* m_AvatarMemory = nullptr;
+        gaitrix::animation::AvatarWorkspace* m_AvatarWorkspace = nullptr;
+        const gaitrix::animation::ControllerConstant* m_ControllerConstant = nullptr;
+        gaitrix::animation::AnimationSetMemory* m_AnimationSetMemory = nullptr;
+        OrvikEngine::Animation::AnimatorGenericBindingConstant* m_GenericBindingConstant = nullptr;
+        OrvikEngine::Animation::AvatarBindingConstant* m_AvatarBindingConstant = nullptr;
+        const OrvikEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
+        // 0 while the memory is separate blocks; its length once it is one.
+        size_t m_AvatarMemorySize = 0;
+        bool m_OwnsAvatarConstant = false;
+
+        void Reset() { *this = GaitrixDataSet(); }
+    };
+    // A data set whose objects all live in one chain of 262144-byte blocks,
+    // released together.
+    struct AutoGaitrixDataSet
+    {
+        AutoGaitrixDataSet();
+        ~AutoGaitrixDataSet();
+        void Reset();
+        gaitrix::memory::ChainedAllocator m_Allocator;
+        GaitrixDataSet m_DataSet;
+    };
 
     Animator(MemLabelId label, ObjectCreationMode mode);
     ~Animator() override;
@@ -32,14 +95,38 @@ public:
     // Culling and update mode 0, no root motion, a transform hierarchy.
     void Reset() override;
     void CheckConsistency() override {}
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    void Deactivate(Orvik::DeactivateOperation operation) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void TransformChanged(int changeMask);
+
+    // IStateMachineBehaviourSender
+    bool IsInitialize() const override;
+    const StateMachineBehaviourVector* GetStateMachineBehaviours() const override { return &m_StateMachineBehaviours; }
+    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() const override;
+    Object* GetObjectPointer() const override { return const_cast<Animator*>(this); }
+
+    void Rebind();
+    void CreateObject();
+    void ClearObject();
+    void SetupAvatarGaitrixDataSet(const gaitrix::animation::AvatarConstant* constant, gaitrix::memory::Allocator& allocator,
+                                   GaitrixDataSet& set);
+    void SetupControllerGaitrixDataSet(const gaitrix::animation::ControllerConstant* constant,
+                                       const OrvikEngine::Animation::AnimationSetBindings* bindings, gaitrix::memory::Allocator& allocator,
+                                       GaitrixDataSet& set);
 
     // Null when unset, not loadable, or of another class.
     Avatar* GetAvatar() const;
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
-    void SetAvatar(PPtr<Avatar> avatar) { m_Avatar = avatar; }
-    void SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
+    AnimatorController* GetAnimatorController() const;
+    AnimatorOverrideController* GetAnimatorOverrideController() const;
+    // An unchanged instance ID does nothing; another one rebinds.
+    void SetAvatar(PPtr<Avatar> avatar);
+    void SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController> controller);
+    const gaitrix::animation::AvatarConstant* GetAvatarConstant();
+    const OrvikEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() const;
 
     int GetCullingMode() const { return m_CullingMode; }
     int GetUpdateMode() const { return m_UpdateMode; }
@@ -47,26 +134,128 @@ public:
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
-    void SetCullingMode(int mode) { m_CullingMode = mode; }
-    void SetUpdateMode(int mode) { m_UpdateMode = mode; }
+    float GetSpeed() const { return m_Speed; }
+    bool IsVisible() const { return m_Visible; }
+    void SetCullingMode(int mode);
+    void SetUpdateMode(int mode);
+    void SetHasTransformHierarchy(bool hasHierarchy);
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     void SetLinearVelocityBlending(bool blending) { m_LinearVelocityBlending = blending; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+
+    bool IsValid() const { return m_Controller.GetInstanceID() != 0; }
+    bool IsInManagerList() const { return m_ManagerIndex != -1 || m_FixedManagerIndex != -1; }
+    bool IsInCorrectManagerList() const;
+    bool IsAvatarInitialize() const { return m_AvatarDataSet.m_AvatarMemory != nullptr; }
+    bool IsHuman() const;
+    bool IsOptimizable() const;
+    bool HasRootMotion() const;
+    float GetHumanScale() const;
+    bool IsRootTranslationOrRotationControllerByCurves() const;
+    int GetManagerIndex() const { return m_ManagerIndex; }
+    int GetFixedManagerIndex() const { return m_FixedManagerIndex; }
+    void SetManagerIndex(int index) { m_ManagerIndex = index; }
+    void SetFixedManagerIndex(int index) { m_FixedManagerIndex = index; }
+
+    Transform& GetAvatarRoot();
+    // The output pose when the write step made it global, else a temporary
+    // one (returned in poseToFree too) from the default pose and the root.
+    gaitrix::skeleton::SkeletonPose* GetGlobalSpaceSkeletonPose(gaitrix::skeleton::SkeletonPose** poseToFree) const;
+    static void FreeGlobalSpaceSkeletonPose(gaitrix::skeleton::SkeletonPose* pose);
+    JobFence& GetGlobalSpacePoseFence() { return m_GlobalSpacePoseFence; }
+    const GaitrixDataSet& GetDataSet() const { return m_AvatarDataSet; }
+    const GaitrixDataSet& GetSampleDataSet() const { return m_SampleDataSet.m_DataSet; }
+
+    // Visibility of the renderers below.
+    void InitializeVisibilityCulling();
+    void RecomputeContainedRenderersRecurse(Transform& transform);
+    void ClearContainedRenderers();
+    void RemoveContainedRenderer(void* renderer);
+    bool IsAnyRendererVisible() const;
+    void SetVisibleRenderers(bool visible);
+    static void AnimatorVisibilityCallback(void* animator, Object* renderer, int event);
+    const dynamic_array<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
+    void OnAddComponent(Orvik::Component* component);
+
+    const dynamic_array<AnimationClip*>& GetAnimationClips();
+    void SetupAnimationClipsCache();
+
+    void SetupStateMachineBehaviours();
+    void CleanupStateMachineBehaviours();
+    ZeruVizorozud* GetBehaviour(MonoClass* klass) const;
+    StateMachineBehaviourVector GetBehaviours(MonoClass* klass) const;
+
+    // One clip onto the hierarchy, outside the evaluation state; false for a
+    // legacy clip, without a controller, or when the controller builds no
+    // one-clip controller (then nothing is written).
+    bool Sample(AnimationClip& clip, float time);
+    AnimationClipStats GetClipStats();
+    std::string GetStats();
+    std::string GetPerformanceHints();
+
+    AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
 
     int GetClassIDVirtualInternal() const override { return CLASS_Animator; }
     static int GetClassIDStatic() { return CLASS_Animator; }
     static void RegisterClass();
+    static void InitializeClass();
+    static void CleanupClass();
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
 
     DECLARE_OBJECT_SERIALIZE()
 
 private:
-    PPtr<Avatar> m_Avatar;
-    PPtr<RuntimeAnimatorController> m_Controller;
+    void UpdateInManager();
+    // Catches an animator up when it comes into view; the update pipeline
+    // evaluates it.
+    void UpdateAvatars(bool runFK, float deltaTime);
+
+    int m_ManagerIndex;
+    int m_FixedManagerIndex;
+    bool m_Visible;
     int m_CullingMode;
     int m_UpdateMode;
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    gaitrix::memory::GaitrixAllocator m_Allocator;
+    GaitrixDataSet m_AvatarDataSet;
+    JobFence m_GlobalSpacePoseFence;
+    AutoGaitrixDataSet m_SampleDataSet;
+    Vector3f m_DeltaPosition;
+    Quaternionf m_DeltaRotation;
+    Vector3f m_Velocity;
+    Vector3f m_AngularVelocity;
+    Vector3f m_PivotPosition;
+    Vector3f m_TargetPosition;
+    Quaternionf m_TargetRotation;
+    Vector3f m_MatchPosition;
+    Quaternionf m_MatchRotation;
+    Vector3f m_MatchPositionWeight;
     bool m_ApplyRootMotion;
     bool m_LinearVelocityBlending;
-    bool m_HasTransformHierarchy;
+    float m_Speed;
+    dynamic_array<Renderer*> m_ContainedRenderers;
+    StateMachineBehaviourVector m_StateMachineBehaviours;
+    bool m_MultiThreadedStateMachine;
+    UserListNode m_AvatarUserNode;
+    UserListNode m_ControllerUserNode;
+    AvatarPlayback m_AvatarPlayback;
     bool m_AllowConstantClipSamplingOptimization;
+    bool m_HasTransformHierarchy;
+    dynamic_array<AnimationClip*> m_AnimationClips;
+
+protected:
+    // Read and written by the evaluation, root motion, target matching and
+    // the recorder's interface.
+    UInt32 m_CallbackFlags;
+    float m_MatchStartTime;
+    int m_MatchStateID;
+    float m_MatchRotationWeight;
+    bool m_CompleteMatch;
+    bool m_LogWarnings;
+    bool m_FireEvents;
+    int m_RecorderMode;
+    float m_PlaybackDeltaTime;
+    float m_PlaybackTime;
 };

@@ -132,6 +132,23 @@ public:
     void SetLocalPositionOnCompareWithoutNotification(const Vector3f& position);
     void SetLocalRotationOnCompareWithoutNotification(const Quaternionf& rotation);
     void SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale);
+    // The same writes without the comparison: the value is stored and its
+    // pending flag added (a scale's caller recalculates the transform type).
+    void SetLocalPositionWithoutNotification(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        m_PendingChanges |= kChangedPosition;
+    }
+    void SetLocalRotationWithoutNotification(const Quaternionf& rotation)
+    {
+        m_LocalRotation = rotation;
+        m_PendingChanges |= kChangedRotation;
+    }
+    void SetLocalScaleWithoutNotification(const Vector3f& scale)
+    {
+        m_LocalScale = scale;
+        m_PendingChanges |= kChangedScale;
+    }
 
     // ---- World values ----
     // A root's world position is its local one; read inline so callers get

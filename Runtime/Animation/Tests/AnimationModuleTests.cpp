@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/GaitrixAnimation.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/Tests/AnimationTestEnvironment.h"
@@ -44,6 +45,7 @@ TEST(AnimationModule, RegistersItsEightClasses)
     BaseObjectManager::StaticInitialize();
     RegisterAnimationTestClasses();
     Object::InitializeAllClasses();
+    Animator::InitializeClass();
 }
 
 TEST(AnimationModule, PublishesItsInterfaceUntilCleanupAndSetsUpTheCoreOnce)
@@ -66,7 +68,8 @@ TEST(AnimationModule, PublishesItsInterfaceUntilCleanupAndSetsUpTheCoreOnce)
     for (const auto& pair : expected)
         EXPECT_NE(OrvikEngine::Animation::GetGenericAnimationBindingCache().GetCustomBinding(pair.second), nullptr);
 
-    // The core's tables are made before any data is read.
+    // The core's tables are made before any data is read (by the animator's
+    // class set-up, which the player runs before the modules start).
     EXPECT_TRUE(gaitrix::crc32_standard_table::isInitialized.load());
     EXPECT_STREQ(gaitrix::animation::GetMuscleCurveName(0), "MotionT.x");
     EXPECT_GE(gaitrix::animation::FindMuscleIndex(gaitrix::processCRC32("MotionT.x")), 0);

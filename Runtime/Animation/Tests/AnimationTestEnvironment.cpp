@@ -4,10 +4,13 @@
 // the managed runtime with the test scripts.
 #include "Runtime/Animation/Tests/AnimationTestEnvironment.h"
 
+#include "Runtime/Animation/Animator.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -55,6 +58,10 @@ public:
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
         RegisterAnimationTestClasses();
         Object::InitializeAllClasses();
+        // The animator's message handlers, manager and the core's tables.
+        Orvik::GameObject::InitializeMessageIdentifiers();
+        Animator::InitializeClass();
+        Orvik::GameObject::InitializeMessageHandlers();
 
         // The runtime starts once for the whole program, in a data folder
         // whose Managed/ holds the engine assembly and the test scripts.

@@ -1,15 +1,19 @@
 // The animation scene's character as the builder makes it (in a child, where
 // the writer's classes are registered): the controller keeps its constant
 // and clips, the override plays the stride for the turn, and each wakes to
-// bindings of the clips it plays.
+// bindings of the clips it plays, and the character's animator binds them.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Testing/ChildProcess.h"
 #include "Tools/DemoGame/DemoAnimator.h"
 #include "Tools/DemoGame/DemoGameWriter.h"
@@ -57,6 +61,20 @@ TEST(DemoAnimator, TheControllerAndItsOverrideWakeToBindingsOfTheClipsTheyPlay)
             report.Equal(own->floatBindingCount + own->pptrBindingCount + variant->floatBindingCount + variant->pptrBindingCount, size_t(0),
                          "no float or object curves");
             report.Check(controller.GetAnimationSetBindings() == own, "woken bindings are kept");
+
+            // The character's animator binds the stride's position to its hips.
+            Orvik::GameObject& character = CreateGameObject(kDemoCharacterName, "Transform", "Animator", nullptr);
+            Orvik::GameObject& hips = CreateGameObject(kDemoCharacterHipsName, "Transform", nullptr);
+            hips.GetTransform().SetParent(&character.GetTransform(), kKeepLocalValues);
+            Animator& animator = *character.QueryComponent<Animator>();
+            animator.SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(&overrides));
+            report.Check(animator.IsInitialize(), "the character's animator is initialised");
+            const OrvikEngine::Animation::AnimatorGenericBindingConstant* generic = animator.GetDataSet().m_GenericBindingConstant;
+            report.Check(generic != nullptr && generic->transformCurveCount == 1 &&
+                             generic->transformCurves[0].targetObject == &hips.GetTransform(),
+                         "the stride's position is bound to the hips");
+            report.Equal(animator.GetStats().substr(0, 14), std::string("Clip Count: 2\n"), "the animator's clips");
+            DestroyObjectHighLevel(&character, true);
             ReleaseDemoAnimatorAssets();
             return report.Text();
         });

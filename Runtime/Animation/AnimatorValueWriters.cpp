@@ -1,0 +1,236 @@
+#include "Runtime/Animation/AnimatorValueWriters.h"
+
+#include <xmmintrin.h>
+
+#include <cmath>
+
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace OrvikEngine
+{
+namespace Animation
+{
+namespace
+{
+Vector3f ToVector(const math::float4& value)
+{
+    return Vector3f(value.x, value.y, value.z);
+}
+
+template <bool kCompare> void WritePosition(Transform& transform, const math::float4& value)
+{
+    if (kCompare)
+        transform.SetLocalPositionOnCompareWithoutNotification(ToVector(value));
+    else
+        transform.SetLocalPositionWithoutNotification(ToVector(value));
+}
+
+template <bool kCompare> void WriteRotation(Transform& transform, const math::float4& value)
+{
+    if (kCompare)
+        transform.SetLocalRotationOnCompareWithoutNotification(NormalizeAnimatedRotation(value));
+    else
+        transform.SetLocalRotationWithoutNotification(NormalizeAnimatedRotation(value));
+}
+
+template <bool kCompare> void WriteScale(Transform& transform, const math::float4& value)
+{
+    if (kCompare)
+        transform.SetLocalScaleOnCompareWithoutNotification(ToVector(value));
+    else
+    {
+        transform.SetLocalScaleWithoutNotification(ToVector(value));
+        transform.RecalculateTransformType();
+    }
+}
+
+template <bool kCompare>
+void WriteGenericTransforms(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values, const Transform* root)
+{
+    UInt32 position = 0, rotation = 0, scale = 0;
+    for (size_t i = 0; i < constant.transformCurveCount; ++i)
+    {
+        const BoundCurve& curve = constant.transformCurves[i];
+        const int kind = curve.bindType;
+        UInt32 slot = 0;
+        if (kind == kBindTransformPosition)
+            slot = position++;
+        else if (kind == kBindTransformRotation)
+            slot = rotation++;
+        else if (kind == kBindTransformScale)
+            slot = scale++;
+        else
+            continue;
+        if (curve.targetObject == nullptr || curve.targetObject == root)
+            continue;
+        Transform& transform = *static_cast<Transform*>(curve.targetObject);
+        if (kind == kBindTransformPosition)
+        {
+            if (slot < values.m_PositionCount)
+                WritePosition<kCompare>(transform, values.m_PositionValues[slot]);
+        }
+        else if (kind == kBindTransformRotation)
+        {
+            if (slot < values.m_QuaternionCount)
+                WriteRotation<kCompare>(transform, values.m_QuaternionValues[slot]);
+        }
+        else if (slot < values.m_ScaleCount)
+            WriteScale<kCompare>(transform, values.m_ScaleValues[slot]);
+    }
+}
+
+template <bool kCompare>
+void WriteRoot(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values, Transform& root, bool applyRootMotion)
+{
+    if (!applyRootMotion)
+    {
+        const SInt32 p = constant.rootPositionValueIndex;
+        if (p >= 0 && UInt32(p) < values.m_PositionCount)
+            WritePosition<kCompare>(root, values.m_PositionValues[p]);
+        const SInt32 q = constant.rootRotationValueIndex;
+        if (q >= 0 && UInt32(q) < values.m_QuaternionCount)
+            WriteRotation<kCompare>(root, values.m_QuaternionValues[q]);
+    }
+    const SInt32 s = constant.rootScaleValueIndex;
+    if (s >= 0 && UInt32(s) < values.m_ScaleCount)
+        WriteScale<kCompare>(root, values.m_ScaleValues[s]);
+}
+
+// Each run of consecutive changed writes on one object wakes it once.
+class WakeTracker
+{
+public:
+    void Changed(Object* target)
+    {
+        if (target != m_Tracked)
+        {
+            Flush();
+            m_Tracked = target;
+        }
+    }
+    void Flush()
+    {
+        if (m_Tracked != nullptr)
+            BoundCurveValueAwakeGeneric(*m_Tracked);
+        m_Tracked = nullptr;
+    }
+
+private:
+    Object* m_Tracked = nullptr;
+};
+} // namespace
+
+Quaternionf NormalizeAnimatedRotation(const math::float4& rotation)
+{
+    const float lengthSquared = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
+    if (!(lengthSquared > 1e-30f) || !std::isfinite(lengthSquared))
+        return Quaternionf(0, 0, 0, 1);
+    // The reciprocal square root estimate, refined once by Newton's step.
+    float inverse = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(lengthSquared)));
+    inverse = inverse * (1.5f - 0.5f * lengthSquared * inverse * inverse);
+    return Quaternionf(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
+}
+
+void SetHumanTransformPropertyValues(const AvatarBindingConstant& constant, const gaitrix::skeleton::SkeletonPose& localPose)
+{
+    const size_t count = constant.skeletonBindingsCount < localPose.m_Count ? constant.skeletonBindingsCount : localPose.m_Count;
+    for (size_t n = 1; n < count; ++n)
+    {
+        Transform* transform = constant.skeletonBindings[n];
+        if (transform == nullptr)
+            continue;
+        const math::xform& x = localPose.m_X[n];
+        transform->SetLocalPositionWithoutNotification(ToVector(x.t));
+        transform->SetLocalRotationWithoutNotification(NormalizeAnimatedRotation(x.q));
+    }
+}
+
+void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values, Transform* root)
+{
+    if (constant.hasRectTransform)
+        WriteGenericTransforms<true>(constant, values, root);
+    else
+        WriteGenericTransforms<false>(constant, values, root);
+}
+
+void SetTransformPropertyApplyMainThread(Transform& root, const AnimatorGenericBindingConstant& genericBinding,
+                                         const AvatarBindingConstant& avatarBinding)
+{
+    if (genericBinding.transformChangedMask != 0 || avatarBinding.transformChangedMask != 0)
+        root.SendTransformChangedToModifiedTransforms();
+}
+
+void SetFlattenedSkeletonTransformsMainThread(const AvatarBindingConstant& constant, const gaitrix::skeleton::SkeletonPose& globalPose,
+                                              const gaitrix::animation::AvatarConstant&)
+{
+    for (size_t i = 0; i < constant.exposedTransformCount; ++i)
+    {
+        const ExposedTransform& exposed = constant.exposedTransforms[i];
+        if (exposed.transform == nullptr || exposed.skeletonIndex < 0 || UInt32(exposed.skeletonIndex) >= globalPose.m_Count)
+            continue;
+        const math::xform& x = globalPose.m_X[exposed.skeletonIndex];
+        exposed.transform->SetPositionAndRotationSafe(ToVector(x.t), NormalizeAnimatedRotation(x.q));
+    }
+}
+
+void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values)
+{
+    WakeTracker tracker;
+    const size_t count = constant.floatCurveCount < values.m_FloatCount ? constant.floatCurveCount : values.m_FloatCount;
+    const BoundCurve* curves = constant.floatCurves;
+    const float* floats = values.m_FloatValues.Get();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const BoundCurve& curve = curves[i];
+        const float value = floats[i];
+        bool changed;
+        if (curve.bindType == kBindFloat)
+        {
+            // The common case inline: a plain field, changed unless equal
+            // (NaN never is).
+            float& slot = *static_cast<float*>(curve.targetPtr);
+            changed = !(slot == value);
+            slot = value;
+        }
+        else if (curve.bindType == 0)
+            continue;
+        else
+            changed = SetBoundCurveFloatValue(curve, value);
+        if (changed)
+            tracker.Changed(curve.targetObject);
+    }
+    tracker.Flush();
+}
+
+void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values)
+{
+    WakeTracker tracker;
+    const size_t count = constant.pptrCurveCount < values.m_IntCount ? constant.pptrCurveCount : values.m_IntCount;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const BoundCurve& curve = constant.pptrCurves[i];
+        if (curve.bindType != 0 && SetBoundCurveIntValue(curve, values.m_IntValues[i]))
+            tracker.Changed(curve.targetObject);
+    }
+    tracker.Flush();
+}
+
+bool HasGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& constant, bool applyRootMotion)
+{
+    if (applyRootMotion)
+        return constant.rootScaleValueIndex != -1;
+    return constant.rootPositionValueIndex != -1 || constant.rootRotationValueIndex != -1 || constant.rootScaleValueIndex != -1;
+}
+
+void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values,
+                                           Transform& root, bool applyRootMotion)
+{
+    if (constant.hasRectTransform)
+        WriteRoot<true>(constant, values, root, applyRootMotion);
+    else
+        WriteRoot<false>(constant, values, root, applyRootMotion);
+    root.SendTransformChangedToModifiedTransforms();
+}
+} // namespace Animation
+} // namespace OrvikEngine
