@@ -117,7 +117,7 @@ std::string OptionalPayload(GIDataKind kind, int index, const GIDataDescription&
         {
             PutFloat(out, static_cast<float>(i));
             PutFloat(out, 0.5f);
-            PutFloat(out, -static_cast<float>(i));
+            PutFloat(out, static_cast<float>(-i));
             PutFloat(out, 0.0f);
             PutFloat(out, 1.0f);
             PutFloat(out, 0.0f);
