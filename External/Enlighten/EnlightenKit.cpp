@@ -160,20 +160,25 @@ template <class T> void DeleteBlocks(T& record)
         FreeBlock(block);
 }
 
+// Read into a record on the stack: a file that does not load leaves nothing
+// allocated, not even the record.
 template <class T> T* ReadKind(Geo::IGeoStream& stream, const RecordLayout& layout, uint32_t sections)
 {
-    T* record = NewRecord<T>();
-    if (record == nullptr)
-        return nullptr;
+    T read;
+    std::memset(read.header, 0, sizeof(read.header));
+    read.platform = 0;
     DataBlock* mandatory = nullptr;
-    if constexpr (requires { record->mandatory; })
-        mandatory = &record->mandatory;
-    if (!ReadRecord(stream, layout, record->header, mandatory, record->optional, sections, record->platform))
+    if constexpr (requires { read.mandatory; })
+        mandatory = &read.mandatory;
+    T* record = nullptr;
+    if (ReadRecord(stream, layout, read.header, mandatory, read.optional, sections, read.platform))
+        record = NewRecord<T>();
+    if (record == nullptr)
     {
-        DeleteBlocks(*record);
-        Geo::AlignedFree(record);
+        DeleteBlocks(read);
         return nullptr;
     }
+    *record = read;
     return record;
 }
 

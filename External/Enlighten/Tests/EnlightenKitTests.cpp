@@ -201,7 +201,7 @@ TEST_F(EnlightenKitTest, ABlockLongerThanTheStreamAllocatesNothing)
         allocator.allocations = 0;
         BytesStream stream(cut);
         EXPECT_EQ(Enlighten::ReadRadCubeMapCore(stream, mask), nullptr);
-        EXPECT_LE(allocator.allocations, 1) << "only the record itself, mask " << mask;
+        EXPECT_EQ(allocator.allocations, 0) << "mask " << mask;
         EXPECT_EQ(allocator.live, 0);
     }
 }

@@ -77,6 +77,10 @@ const char* GetPlatformSpecificExtension(const Enlighten::RadCubeMapCore* record
 {
     return RecordPostfix(record);
 }
+const char* GetPlatformSpecificExtension(const Enlighten::TextureAlbedoWorkspaceMaterialData* record)
+{
+    return RecordPostfix(record);
+}
 
 std::string GetRelativeHashFilePath(const Hash128& hash, const std::string& extension)
 {

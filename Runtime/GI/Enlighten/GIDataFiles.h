@@ -23,6 +23,7 @@ const char* GetPlatformSpecificExtension(const Enlighten::InputWorkspace* record
 const char* GetPlatformSpecificExtension(const Enlighten::RadSystemCore* record);
 const char* GetPlatformSpecificExtension(const Enlighten::RadProbeSetCore* record);
 const char* GetPlatformSpecificExtension(const Enlighten::RadCubeMapCore* record);
+const char* GetPlatformSpecificExtension(const Enlighten::TextureAlbedoWorkspaceMaterialData* record);
 
 std::string GetRelativeHashFilePath(const Hash128& hash, const std::string& extension);
 // Opens folder/relativePath (the folder made absolute) for reading; logs
