@@ -113,14 +113,17 @@ template <class T, class U> struct JobArray
 };
 
 // 0 without touching `out` when both sets hash alike; otherwise the
-// differences appended to `out`, and their number.
-template <class T, class H> int CompareHashes(const SortedHashArray<T, H>& old, const SortedHashArray<T, H>& now, JobArray<T, T>& out)
+// differences appended to `out`, and their number. The two sets may hold
+// records of different types, matched by hash.
+template <class A, class HA, class B, class HB>
+int CompareHashes(const SortedHashArray<A, HA>& old, const SortedHashArray<B, HB>& now, JobArray<B, A>& out)
 {
     if (old.GetCombinedHash() == now.GetCombinedHash())
         return 0;
     old.sort();
     now.sort();
-    H hash;
+    HA oldHash;
+    HB nowHash;
     size_t i = 0, j = 0;
     const size_t oldCount = old.size(), nowCount = now.size();
     while (i < oldCount || j < nowCount)
@@ -129,9 +132,9 @@ template <class T, class H> int CompareHashes(const SortedHashArray<T, H>& old, 
             out.m_Add.push_back(now[j++]);
         else if (j == nowCount)
             out.m_Remove.push_back(old[i++]);
-        else if (hash(old[i]) == hash(now[j]))
+        else if (oldHash(old[i]) == nowHash(now[j]))
             ++i, ++j;
-        else if (SortByHash(hash(now[j]), hash(old[i])))
+        else if (SortByHash(nowHash(now[j]), oldHash(old[i])))
             out.m_Add.push_back(now[j++]);
         else
             out.m_Remove.push_back(old[i++]);

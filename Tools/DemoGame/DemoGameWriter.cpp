@@ -928,7 +928,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
               WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error) &&
               CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error) &&
               (!options.navigationScene || WriteDemoNavigationLevels(dataFolder, options.typeTrees, error)) &&
-              WriteDemoBuiltinResources(dataFolder, error);
+              (!options.giScene || WriteDemoRealtimeGIData(dataFolder, error)) && WriteDemoBuiltinResources(dataFolder, error);
     ReleaseDemoRendererAssets();
     ReleaseDemoReflectionProbeAssets();
     ReleaseDemoWindAssets();

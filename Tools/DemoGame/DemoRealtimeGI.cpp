@@ -15,10 +15,12 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/GIDataWriter/GIDataWriter.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/LightProbeWriter/LightProbeWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -102,6 +104,38 @@ Hash128 SystemHash(int system, int kind)
 }
 } // namespace
 
+Hash128 GetDemoGISystemHash(int system)
+{
+    return SystemHash(system, 2);
+}
+
+Hash128 GetDemoGIProbeSetHash()
+{
+    return SystemHash(0, 5);
+}
+
+bool WriteDemoRealtimeGIData(const std::string& dataFolder, std::string* error)
+{
+    const std::string folder = AppendPathName(dataFolder, "Lightmaps");
+    bool written = true;
+    for (int system = 0; system < 2; ++system)
+    {
+        GIDataDescription description;
+        description.systemGuid[0] = static_cast<uint8_t>(0x47);
+        description.systemGuid[1] = static_cast<uint8_t>(system + 1);
+        description.outputWidth = 32;
+        description.outputHeight = 32;
+        description.albedoWidth = 16;
+        description.albedoHeight = 16;
+        written = written && WriteGISystemFiles(folder, GetDemoGISystemHash(system).hashData.bytes, description);
+    }
+    written = written && WriteGIDataFile(folder, GetDemoGIProbeSetHash().hashData.bytes, kGIDataProbeSetCore,
+                                         BuildGIDataFile(kGIDataProbeSetCore, GIDataDescription()));
+    if (!written && error != nullptr)
+        *error = "cannot write " + folder;
+    return written;
+}
+
 void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots,
                               std::vector<Object*>& managers)
 {
@@ -156,6 +190,10 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
     if (probesBuilt)
     {
         probes->SetName("DemoGILightProbes");
+        ProbeSetIndex set;
+        set.m_Hash = GetDemoGIProbeSetHash();
+        set.m_Size = 5;
+        data.m_ProbeSets.push_back(set);
         probes->SetLightProbeData(data);
         std::vector<SphericalHarmonicsL2> coefficients(5);
         for (SphericalHarmonicsL2& c : coefficients)

@@ -3,11 +3,16 @@
 // settings (real-time lightmaps on, the on-demand workflow) map to two GI
 // systems sharing one atlas; a directional light and a point light that the
 // script moves along a circle, both lightmapped in real time; the demo's sky;
-// a light probes asset of one probe set and a light probe group.
+// a light probes asset of one probe set and a light probe group. The baked
+// GI data of both systems and the probe set lie in the data folder's
+// "Lightmaps" folder.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "Runtime/Utilities/Hash128.h"
 
 class Object;
 class SerializedFileWriter;
@@ -30,3 +35,10 @@ const float kDemoGIDegreesPerFrame = 6.0f;
 // destroys.
 void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots,
                               std::vector<Object*>& managers);
+
+// The radiosity system hash of system 0 (the ground) or 1 (the cubes), and
+// the probe set's hash: the names of their files in "Lightmaps".
+Hash128 GetDemoGISystemHash(int system);
+Hash128 GetDemoGIProbeSetHash();
+// Writes the scene's "Lightmaps" folder into the data folder.
+bool WriteDemoRealtimeGIData(const std::string& dataFolder, std::string* error);

@@ -4,7 +4,8 @@
 // and the environment on the first frame, nothing when the scene did not
 // change, and one removal and one addition on every frame in which the
 // scene's script moved the point light; cleaning up all objects clears it
-// first. One player start per process: a program of its own.
+// first. Its baked GI data loads into a radiosity data manager. One player
+// start per process: a program of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/GI/GISceneManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -104,6 +107,36 @@ TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFr
     EXPECT_EQ(LightmapSettings::kGIWorkflowOnDemand, GetLightmapSettings().GetGIWorkflowMode());
     EXPECT_TRUE(GetLightmapSettings().GetGISettings().m_EnableRealtimeLightmaps);
     EXPECT_EQ(2u, GetLightmapSettings().GetEnlightenSceneMapping().GetSystems().size());
+
+    // The scene's baked GI data: both systems of the scene mapping and the
+    // probe set of its light probes load from its "Lightmaps" folder.
+    {
+        RadiosityDataManager radiosity;
+        const std::string lightmaps = AppendPathName(data, "Lightmaps");
+        dynamic_array<Hash128> systems(kMemTempAlloc);
+        GetLightmapSettings().GetEnlightenSceneMapping().GetRadiositySystemHashes(systems);
+        ASSERT_EQ(2u, systems.size());
+        for (const Hash128& hash : systems)
+        {
+            EXPECT_TRUE(radiosity.AddInputWorkspace(lightmaps, hash));
+            EXPECT_TRUE(radiosity.AddVisibilityData(lightmaps, hash));
+            EXPECT_TRUE(radiosity.AddRadiosityData(lightmaps, hash));
+            EXPECT_TRUE(radiosity.AddAlbedoData(lightmaps, hash));
+        }
+        EXPECT_EQ(2u, radiosity.GetSystemHashes().size());
+        SystemCoreData* ground = radiosity.GetSystemData(GetDemoGISystemHash(0));
+        ASSERT_NE(nullptr, ground);
+        EXPECT_NE(nullptr, ground->GetAlbedoTextureData());
+        const LightProbes* probes = GetLightmapSettings().GetLightProbes();
+        ASSERT_NE(nullptr, probes);
+        ASSERT_EQ(1u, probes->GetData().m_ProbeSets.size());
+        for (const ProbeSetIndex& set : probes->GetData().m_ProbeSets)
+            EXPECT_TRUE(radiosity.AddProbeSetData(lightmaps, set.m_Hash));
+        EXPECT_TRUE(radiosity.GetProbeSetHashes().empty());
+        radiosity.AppendPendingProbeSets();
+        ASSERT_EQ(1u, radiosity.GetProbeSetHashes().size());
+        EXPECT_EQ(GetDemoGIProbeSetHash(), radiosity.GetProbeSetHashes()[0]);
+    }
 
     // The first frame: both lights are new, and the environment.
     ASSERT_EQ((std::vector<int>{2}), client.added);

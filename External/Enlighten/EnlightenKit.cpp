@@ -1,0 +1,393 @@
+#include "External/Enlighten/EnlightenKit.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace Geo
+{
+void* AnsiAllocator::Allocate(size_t size, size_t alignment)
+{
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, size) != 0)
+        return nullptr;
+    return block;
+}
+
+void AnsiAllocator::Free(void* block)
+{
+    std::free(block);
+}
+
+namespace
+{
+AnsiAllocator s_AnsiAllocator;
+IMemoryAllocator* s_Allocator = &s_AnsiAllocator;
+} // namespace
+
+void SetMemoryAllocator(IMemoryAllocator* allocator)
+{
+    s_Allocator = allocator != nullptr ? allocator : &s_AnsiAllocator;
+}
+
+IMemoryAllocator& GetMemoryAllocator()
+{
+    return *s_Allocator;
+}
+
+void* AlignedMalloc(size_t size, size_t alignment)
+{
+    if (size == 0 || alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return nullptr;
+    return s_Allocator->Allocate(size, alignment);
+}
+
+void AlignedFree(void* block)
+{
+    if (block != nullptr)
+        s_Allocator->Free(block);
+}
+} // namespace Geo
+
+namespace Enlighten
+{
+namespace
+{
+const size_t kBlockAlignment = 16;
+
+template <class T> T* NewRecord()
+{
+    void* memory = Geo::AlignedMalloc(sizeof(T), kBlockAlignment);
+    if (memory == nullptr)
+        return nullptr;
+    std::memset(memory, 0, sizeof(T));
+    return new (memory) T();
+}
+
+void FreeBlock(DataBlock& block)
+{
+    Geo::AlignedFree(block.data);
+    block.data = nullptr;
+}
+
+// Whether `bytes` more bytes can be read at the stream's position, found by
+// reading the last of them; the position is kept. A stream too short for
+// them fails, which is what its reader then reports.
+bool StreamHolds(Geo::IGeoStream& stream, uint64_t bytes)
+{
+    if (bytes == 0)
+        return true;
+    const uint64_t start = stream.GetPosition();
+    if (start + bytes < start)
+        return false;
+    uint8_t last = 0;
+    const bool held = stream.SetPosition(start + bytes - 1) && stream.Read(&last, 1, 1) == 1;
+    return stream.SetPosition(start) && held;
+}
+
+bool ReadValue(Geo::IGeoStream& stream, void* value, size_t size)
+{
+    return stream.Read(value, size, 1) == 1;
+}
+
+// One block: its fields, then the payload loaded or stepped over.
+bool ReadBlock(Geo::IGeoStream& stream, DataBlock& block, bool load, bool& first, uint16_t& platform)
+{
+    uint8_t fields[8];
+    if (!ReadValue(stream, fields, sizeof(fields)))
+        return false;
+    std::memcpy(&block.kitField, fields, 2);
+    std::memcpy(&block.platform, fields + 2, 2);
+    std::memcpy(&block.length, fields + 4, 4);
+    if (first)
+    {
+        platform = block.platform;
+        first = false;
+    }
+    if (block.length < 1)
+        return true;
+    const uint64_t length = static_cast<uint64_t>(block.length);
+    if (!StreamHolds(stream, length))
+        return false;
+    if (!load)
+        return stream.SetPosition(stream.GetPosition() + length);
+    block.data = Geo::AlignedMalloc(static_cast<size_t>(length), kBlockAlignment);
+    if (block.data == nullptr)
+        return false;
+    return stream.Read(block.data, 1, static_cast<size_t>(length)) == static_cast<size_t>(length);
+}
+
+// The layout of one kind of record file.
+struct RecordLayout
+{
+    uint32_t version;
+    size_t headerSize;
+    const uint32_t* optionalBits;
+    int optionalCount;
+};
+
+const uint32_t kInputWorkspaceBits[] = {1, 2, 4, 8, 16};
+const uint32_t kRadSystemCoreBits[] = {1, 2};
+const uint32_t kRadProbeSetCoreBits[] = {1, 8, 2, 4, 16};
+const uint32_t kRadCubeMapCoreBits[] = {1, 2};
+const uint32_t kAlbedoWorkspaceBits[] = {1};
+
+// The framing of a record: magic, version, header, the mandatory block when
+// the kind has one, the optional blocks; the stream still fine at the end.
+bool ReadRecord(Geo::IGeoStream& stream, const RecordLayout& layout, uint8_t* header, DataBlock* mandatory, DataBlock* optional,
+                uint32_t sections, uint16_t& platform)
+{
+    uint32_t framing[2];
+    if (!ReadValue(stream, framing, sizeof(framing)) || framing[0] != kRecordMagic || framing[1] != layout.version)
+        return false;
+    if (!ReadValue(stream, header, layout.headerSize))
+        return false;
+    bool first = true;
+    if (mandatory != nullptr && !ReadBlock(stream, *mandatory, true, first, platform))
+        return false;
+    for (int i = 0; i < layout.optionalCount; ++i)
+        if (!ReadBlock(stream, optional[i], (sections & layout.optionalBits[i]) != 0, first, platform))
+            return false;
+    return stream.IsOk();
+}
+
+template <class T> void DeleteBlocks(T& record)
+{
+    if constexpr (requires { record.mandatory; })
+        FreeBlock(record.mandatory);
+    for (DataBlock& block : record.optional)
+        FreeBlock(block);
+}
+
+// Read into a record on the stack: a file that does not load leaves nothing
+// allocated, not even the record.
+template <class T> T* ReadKind(Geo::IGeoStream& stream, const RecordLayout& layout, uint32_t sections)
+{
+    T read;
+    std::memset(read.header, 0, sizeof(read.header));
+    read.platform = 0;
+    DataBlock* mandatory = nullptr;
+    if constexpr (requires { read.mandatory; })
+        mandatory = &read.mandatory;
+    T* record = nullptr;
+    if (ReadRecord(stream, layout, read.header, mandatory, read.optional, sections, read.platform))
+        record = NewRecord<T>();
+    if (record == nullptr)
+    {
+        DeleteBlocks(read);
+        return nullptr;
+    }
+    *record = read;
+    return record;
+}
+
+template <class T> void DeleteKind(T*& record)
+{
+    if (record == nullptr)
+        return;
+    DeleteBlocks(*record);
+    Geo::AlignedFree(record);
+    record = nullptr;
+}
+
+uint16_t Swap16(uint16_t v)
+{
+    return static_cast<uint16_t>((v << 8) | (v >> 8));
+}
+
+int32_t Swap32(int32_t v)
+{
+    const uint32_t u = static_cast<uint32_t>(v);
+    return static_cast<int32_t>((u << 24) | ((u << 8) & 0xFF0000u) | ((u >> 8) & 0xFF00u) | (u >> 24));
+}
+
+void SwapBlock(DataBlock& block)
+{
+    block.kitField = Swap16(block.kitField);
+    block.platform = Swap16(block.platform);
+    block.length = Swap32(block.length);
+}
+
+template <class T> void ConvertKind(T* record)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return;
+    if (record == nullptr)
+        return;
+    if constexpr (requires { record->mandatory; })
+        SwapBlock(record->mandatory);
+    for (DataBlock& block : record->optional)
+        SwapBlock(block);
+    record->platform = Swap16(record->platform);
+}
+
+const uint8_t* BlockBytes(const DataBlock& block, int32_t needed)
+{
+    if (block.data == nullptr || block.length < needed)
+        return nullptr;
+    return static_cast<const uint8_t*>(block.data);
+}
+} // namespace
+
+InputWorkspace* ReadInputWorkspace(Geo::IGeoStream& stream, uint32_t sections)
+{
+    return ReadKind<InputWorkspace>(stream, {kInputWorkspaceVersion, 16, kInputWorkspaceBits, 5}, sections);
+}
+
+RadSystemCore* ReadRadSystemCore(Geo::IGeoStream& stream, uint32_t sections)
+{
+    return ReadKind<RadSystemCore>(stream, {kRadSystemCoreVersion, 48, kRadSystemCoreBits, 2}, sections);
+}
+
+RadProbeSetCore* ReadRadProbeSetCore(Geo::IGeoStream& stream, uint32_t sections)
+{
+    return ReadKind<RadProbeSetCore>(stream, {kRadProbeSetCoreVersion, 128, kRadProbeSetCoreBits, 5}, sections);
+}
+
+RadCubeMapCore* ReadRadCubeMapCore(Geo::IGeoStream& stream, uint32_t sections)
+{
+    return ReadKind<RadCubeMapCore>(stream, {kRadCubeMapCoreVersion, 32, kRadCubeMapCoreBits, 2}, sections);
+}
+
+TextureAlbedoWorkspaceMaterialData* ReadTextureAlbedoWorkspaceMaterialData(Geo::IGeoStream& stream, uint32_t sections)
+{
+    return ReadKind<TextureAlbedoWorkspaceMaterialData>(stream, {kTextureAlbedoWorkspaceMaterialDataVersion, 16, kAlbedoWorkspaceBits, 1},
+                                                        sections);
+}
+
+void ConvertEndian(InputWorkspace* record)
+{
+    ConvertKind(record);
+}
+void ConvertEndian(RadSystemCore* record)
+{
+    ConvertKind(record);
+}
+void ConvertEndian(RadProbeSetCore* record)
+{
+    ConvertKind(record);
+}
+void ConvertEndian(RadCubeMapCore* record)
+{
+    ConvertKind(record);
+}
+void ConvertEndian(TextureAlbedoWorkspaceMaterialData* record)
+{
+    ConvertKind(record);
+}
+
+PrecomputedVisibilityData* CreatePrecomputedVisibilityData(int32_t length)
+{
+    if (length < 0)
+        return nullptr;
+    PrecomputedVisibilityData* record = NewRecord<PrecomputedVisibilityData>();
+    if (record == nullptr)
+        return nullptr;
+    record->length = length;
+    if (length > 0)
+    {
+        record->data = Geo::AlignedMalloc(static_cast<size_t>(length), kBlockAlignment);
+        if (record->data == nullptr)
+        {
+            Geo::AlignedFree(record);
+            return nullptr;
+        }
+        std::memset(record->data, 0, static_cast<size_t>(length));
+    }
+    return record;
+}
+
+void DeleteInputWorkspace(InputWorkspace*& record)
+{
+    DeleteKind(record);
+}
+
+void DeletePrecomputedVisibilityData(PrecomputedVisibilityData*& record)
+{
+    if (record == nullptr)
+        return;
+    Geo::AlignedFree(record->data);
+    Geo::AlignedFree(record);
+    record = nullptr;
+}
+
+void DeleteRadSystemCore(RadSystemCore*& record)
+{
+    DeleteKind(record);
+}
+void DeleteRadProbeSetCore(RadProbeSetCore*& record)
+{
+    DeleteKind(record);
+}
+void DeleteRadCubeMapCore(RadCubeMapCore*& record)
+{
+    DeleteKind(record);
+}
+void DeleteTextureAlbedoWorkspaceMaterialData(TextureAlbedoWorkspaceMaterialData*& record)
+{
+    DeleteKind(record);
+}
+
+bool GetRadSystemCoreInfo(const RadSystemCore* core, RadSystemCoreInfo& info)
+{
+    if (core == nullptr)
+        return false;
+    const uint8_t* bytes = BlockBytes(core->mandatory, kRadSystemCoreInfoSize);
+    if (bytes == nullptr)
+        return false;
+    std::memcpy(&info.systemGuid.A, bytes, 8);
+    std::memcpy(&info.systemGuid.B, bytes + 8, 8);
+    std::memcpy(&info.outputWidth, bytes + 16, 4);
+    std::memcpy(&info.outputHeight, bytes + 20, 4);
+    std::memcpy(&info.environmentResolution, bytes + 24, 4);
+    std::memcpy(&info.albedoWidth, bytes + 28, 4);
+    std::memcpy(&info.albedoHeight, bytes + 32, 4);
+    return true;
+}
+
+bool GetTextureAlbedoSize(const RadSystemCore* core, int& width, int& height)
+{
+    RadSystemCoreInfo info;
+    if (!GetRadSystemCoreInfo(core, info))
+        return false;
+    width = info.albedoWidth;
+    height = info.albedoHeight;
+    return true;
+}
+
+int GetInputSamplePointCount(const InputWorkspace* workspace)
+{
+    if (workspace == nullptr || workspace->optional[2].data == nullptr)
+        return 0;
+    return workspace->optional[2].length / kInputSamplePointSize;
+}
+
+bool GetInputSamplePoint(const InputWorkspace* workspace, int index, InputSamplePoint& point)
+{
+    if (index < 0 || index >= GetInputSamplePointCount(workspace))
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(workspace->optional[2].data) + static_cast<size_t>(index) * kInputSamplePointSize;
+    std::memcpy(point.position, bytes, 12);
+    std::memcpy(point.normal, bytes + 12, 12);
+    std::memcpy(&point.tag, bytes + 24, 4);
+    return true;
+}
+
+int GetAlbedoTexelCount(const TextureAlbedoWorkspaceMaterialData* data)
+{
+    if (data == nullptr || data->mandatory.data == nullptr)
+        return 0;
+    return data->mandatory.length / 16;
+}
+
+bool GetAlbedoTexelInstance(const TextureAlbedoWorkspaceMaterialData* data, int texel, Geo::GeoGuid& instance)
+{
+    if (texel < 0 || texel >= GetAlbedoTexelCount(data))
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data->mandatory.data) + static_cast<size_t>(texel) * 16;
+    std::memcpy(&instance.A, bytes, 8);
+    std::memcpy(&instance.B, bytes + 8, 8);
+    return true;
+}
+} // namespace Enlighten

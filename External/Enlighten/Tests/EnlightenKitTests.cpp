@@ -1,0 +1,270 @@
+// The kit's readers over streams of bytes the fixture writer built: framing
+// checks, optional blocks loaded or stepped over, lengths beyond the stream
+// refused before anything is allocated, the queries on loaded records.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "External/Enlighten/EnlightenKit.h"
+#include "Tools/GIDataWriter/GIDataWriter.h"
+
+namespace
+{
+// A stream over a string of bytes that fails, and stays failed, on a short read.
+class BytesStream : public Geo::IGeoStream
+{
+public:
+    explicit BytesStream(std::string bytes) : m_Bytes(std::move(bytes)) {}
+    size_t Write(const void*, size_t, size_t) override { return 0; }
+    size_t Read(void* data, size_t size, size_t count) override
+    {
+        const uint64_t n = size * count;
+        if (m_Position > m_Bytes.size() || m_Bytes.size() - m_Position < n)
+        {
+            m_Ok = false;
+            return 0;
+        }
+        std::memcpy(data, m_Bytes.data() + m_Position, n);
+        m_Position += n;
+        return count;
+    }
+    uint64_t GetPosition() const override { return m_Position; }
+    bool SetPosition(uint64_t position) override
+    {
+        m_Position = position;
+        return true;
+    }
+    bool IsEof() const override { return false; }
+    bool IsOk() const override { return m_Ok; }
+
+private:
+    std::string m_Bytes;
+    uint64_t m_Position = 0;
+    bool m_Ok = true;
+};
+
+// Counts the blocks the kit holds.
+class CountingAllocator : public Geo::AnsiAllocator
+{
+public:
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        ++allocations;
+        ++live;
+        return Geo::AnsiAllocator::Allocate(size, alignment);
+    }
+    void Free(void* block) override
+    {
+        --live;
+        Geo::AnsiAllocator::Free(block);
+    }
+    int allocations = 0;
+    int live = 0;
+};
+
+class EnlightenKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Geo::SetMemoryAllocator(&allocator); }
+    void TearDown() override
+    {
+        EXPECT_EQ(allocator.live, 0);
+        Geo::SetMemoryAllocator(nullptr);
+    }
+    CountingAllocator allocator;
+};
+
+bool Aligned(const void* p)
+{
+    return (reinterpret_cast<uintptr_t>(p) & 15) == 0;
+}
+
+// Reads the kind with the mask the player uses; whether a record came back.
+bool ReadsBack(GIDataKind kind, const std::string& bytes)
+{
+    BytesStream stream(bytes);
+    switch (kind)
+    {
+    case kGIDataInputWorkspace:
+    {
+        Enlighten::InputWorkspace* r = Enlighten::ReadInputWorkspace(stream, 4);
+        const bool loaded = r != nullptr;
+        Enlighten::DeleteInputWorkspace(r);
+        return loaded;
+    }
+    case kGIDataSystemCore:
+    {
+        Enlighten::RadSystemCore* r = Enlighten::ReadRadSystemCore(stream, 0);
+        const bool loaded = r != nullptr;
+        Enlighten::DeleteRadSystemCore(r);
+        return loaded;
+    }
+    case kGIDataProbeSetCore:
+    {
+        Enlighten::RadProbeSetCore* r = Enlighten::ReadRadProbeSetCore(stream, Enlighten::kAllSections);
+        const bool loaded = r != nullptr;
+        Enlighten::DeleteRadProbeSetCore(r);
+        return loaded;
+    }
+    case kGIDataCubeMapCore:
+    {
+        Enlighten::RadCubeMapCore* r = Enlighten::ReadRadCubeMapCore(stream, 1);
+        const bool loaded = r != nullptr;
+        Enlighten::DeleteRadCubeMapCore(r);
+        return loaded;
+    }
+    case kGIDataAlbedoWorkspace:
+    {
+        Enlighten::TextureAlbedoWorkspaceMaterialData* r = Enlighten::ReadTextureAlbedoWorkspaceMaterialData(stream, 1);
+        const bool loaded = r != nullptr;
+        Enlighten::DeleteTextureAlbedoWorkspaceMaterialData(r);
+        return loaded;
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
+TEST_F(EnlightenKitTest, EveryKitKindReadsOnlyWhenItsFramingHolds)
+{
+    const GIDataKind kinds[] = {kGIDataInputWorkspace, kGIDataSystemCore, kGIDataProbeSetCore, kGIDataCubeMapCore, kGIDataAlbedoWorkspace};
+    struct Case
+    {
+        GIDataFault fault;
+        bool loads;
+    } cases[] = {{kGIDataValid, true},
+                 {kGIDataWrongMagic, false},
+                 {kGIDataWrongVersion, false},
+                 {kGIDataTruncated, false},
+                 {kGIDataOneShort, false}};
+    GIDataDescription description;
+    for (GIDataKind kind : kinds)
+        for (const Case& c : cases)
+            EXPECT_EQ(ReadsBack(kind, BuildGIDataFile(kind, description, c.fault)), c.loads) << "kind " << kind << " fault " << c.fault;
+}
+
+TEST_F(EnlightenKitTest, OnlyTheBlocksOfTheMaskAreLoadedAlignedTheOthersSteppedOver)
+{
+    GIDataDescription description;
+    description.samplePoints = 2;
+    BytesStream stream(BuildGIDataFile(kGIDataInputWorkspace, description));
+    Enlighten::InputWorkspace* workspace = Enlighten::ReadInputWorkspace(stream, 4);
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_NE(workspace->mandatory.data, nullptr);
+    EXPECT_TRUE(Aligned(workspace->mandatory.data));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(workspace->optional[i].data != nullptr, i == 2) << i;
+    EXPECT_TRUE(Aligned(workspace->optional[2].data));
+    // The stepped-over blocks keep their lengths, and every byte was passed.
+    EXPECT_EQ(workspace->optional[0].length, 5);
+    EXPECT_EQ(workspace->optional[4].length, 7);
+    EXPECT_EQ(stream.GetPosition(), BuildGIDataFile(kGIDataInputWorkspace, description).size());
+    ASSERT_EQ(Enlighten::GetInputSamplePointCount(workspace), 2);
+    Enlighten::InputSamplePoint point;
+    ASSERT_TRUE(Enlighten::GetInputSamplePoint(workspace, 1, point));
+    EXPECT_EQ(point.position[0], 1.0f);
+    EXPECT_EQ(point.position[2], -1.0f);
+    EXPECT_EQ(point.normal[1], 1.0f);
+    EXPECT_EQ(point.tag, 1u);
+    EXPECT_FALSE(Enlighten::GetInputSamplePoint(workspace, 2, point));
+    Enlighten::DeleteInputWorkspace(workspace);
+    EXPECT_EQ(workspace, nullptr);
+
+    // Every block of a probe set with all bits; none of a system core with none.
+    BytesStream probes(BuildGIDataFile(kGIDataProbeSetCore, description));
+    Enlighten::RadProbeSetCore* probeSet = Enlighten::ReadRadProbeSetCore(probes, Enlighten::kAllSections);
+    ASSERT_NE(probeSet, nullptr);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(probeSet->optional[i].data != nullptr, probeSet->optional[i].length > 0) << i;
+    Enlighten::DeleteRadProbeSetCore(probeSet);
+    BytesStream core(BuildGIDataFile(kGIDataSystemCore, description));
+    Enlighten::RadSystemCore* system = Enlighten::ReadRadSystemCore(core, 0);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->optional[0].data, nullptr);
+    EXPECT_EQ(system->optional[1].data, nullptr);
+    Enlighten::DeleteRadSystemCore(system);
+}
+
+TEST_F(EnlightenKitTest, ABlockLongerThanTheStreamAllocatesNothing)
+{
+    // A 2 GB payload announced in a file of about a hundred bytes, in a
+    // loaded block and in a stepped-over one.
+    std::string bytes = BuildGIDataFile(kGIDataCubeMapCore, GIDataDescription());
+    const size_t firstLength = 8 + 32 + 4;
+    for (uint32_t mask : {1u, 0u})
+    {
+        std::string cut = bytes;
+        const int32_t huge = 0x7FFFFFFF;
+        std::memcpy(&cut[firstLength], &huge, 4);
+        allocator.allocations = 0;
+        BytesStream stream(cut);
+        EXPECT_EQ(Enlighten::ReadRadCubeMapCore(stream, mask), nullptr);
+        EXPECT_EQ(allocator.allocations, 0) << "mask " << mask;
+        EXPECT_EQ(allocator.live, 0);
+    }
+}
+
+TEST_F(EnlightenKitTest, TheAlbedoWorkspaceReaderFailsOnAShortBlock)
+{
+    GIDataDescription description;
+    std::string bytes = BuildGIDataFile(kGIDataAlbedoWorkspace, description);
+    // The optional block's payload (5 bytes) cut by one.
+    bytes.resize(bytes.size() - 1);
+    BytesStream stream(bytes);
+    EXPECT_EQ(Enlighten::ReadTextureAlbedoWorkspaceMaterialData(stream, 1), nullptr);
+}
+
+TEST_F(EnlightenKitTest, TheSystemCoreAndAlbedoPayloadsReadBack)
+{
+    GIDataDescription description;
+    description.systemGuid[0] = 0xAB;
+    description.albedoWidth = 6;
+    description.albedoHeight = 3;
+    BytesStream stream(BuildGIDataFile(kGIDataSystemCore, description));
+    Enlighten::RadSystemCore* core = Enlighten::ReadRadSystemCore(stream, 0);
+    ASSERT_NE(core, nullptr);
+    Enlighten::ConvertEndian(core);
+    int width = -1, height = -1;
+    ASSERT_TRUE(Enlighten::GetTextureAlbedoSize(core, width, height));
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(height, 3);
+    Enlighten::RadSystemCoreInfo info;
+    ASSERT_TRUE(Enlighten::GetRadSystemCoreInfo(core, info));
+    EXPECT_EQ(info.systemGuid.A & 0xFF, 0xABu);
+    EXPECT_EQ(info.outputWidth, 8);
+    EXPECT_EQ(core->platform, Enlighten::kSolverSse);
+    Enlighten::DeleteRadSystemCore(core);
+    width = height = -1;
+    EXPECT_FALSE(Enlighten::GetTextureAlbedoSize(nullptr, width, height));
+    EXPECT_EQ(width, -1);
+
+    BytesStream albedo(BuildGIDataFile(kGIDataAlbedoWorkspace, description));
+    Enlighten::TextureAlbedoWorkspaceMaterialData* data = Enlighten::ReadTextureAlbedoWorkspaceMaterialData(albedo, 1);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(Enlighten::GetAlbedoTexelCount(data), 18);
+    Geo::GeoGuid left, right;
+    ASSERT_TRUE(Enlighten::GetAlbedoTexelInstance(data, 0, left));
+    ASSERT_TRUE(Enlighten::GetAlbedoTexelInstance(data, 5, right));
+    EXPECT_NE(left, right);
+    Enlighten::DeleteTextureAlbedoWorkspaceMaterialData(data);
+}
+
+TEST_F(EnlightenKitTest, MemoryGoesThroughTheInstalledAllocator)
+{
+    void* block = Geo::AlignedMalloc(100, 64);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u);
+    EXPECT_EQ(allocator.live, 1);
+    Geo::AlignedFree(block);
+    Geo::AlignedFree(nullptr);
+    EXPECT_EQ(Geo::AlignedMalloc(0, 16), nullptr);
+    EXPECT_EQ(Geo::AlignedMalloc(16, 24), nullptr);
+    Enlighten::PrecomputedVisibilityData* visibility = Enlighten::CreatePrecomputedVisibilityData(10);
+    ASSERT_NE(visibility, nullptr);
+    EXPECT_EQ(static_cast<const uint8_t*>(visibility->data)[9], 0);
+    Enlighten::DeletePrecomputedVisibilityData(visibility);
+    EXPECT_EQ(visibility, nullptr);
+    EXPECT_EQ(Enlighten::CreatePrecomputedVisibilityData(-1), nullptr);
+}
