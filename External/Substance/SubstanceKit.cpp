@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "External/Substance/SubstanceKitInternal.h"
+#include "External/Substance/SubstanceKitTestHooks.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -366,6 +367,8 @@ extern "C"
 {
     int substanceContextInitImpl(SubstanceContext_** context, void* userData, uint32_t version, uint32_t reserved)
     {
+        if (substancekit::EnterCall("substanceContextInitImpl"))
+            return kSubstanceInvalidData;
         (void)reserved;
         if (context == nullptr)
             return kSubstanceInvalidArgument;
@@ -382,6 +385,8 @@ extern "C"
 
     int substanceContextSetCallback(SubstanceContext_* context, int number, void* callback)
     {
+        if (substancekit::EnterCall("substanceContextSetCallback"))
+            return kSubstanceInvalidData;
         if (context == nullptr)
             return kSubstanceInvalidArgument;
         switch (number)
@@ -411,6 +416,8 @@ extern "C"
 
     int substanceContextRelease(SubstanceContext_* context)
     {
+        if (substancekit::EnterCall("substanceContextRelease"))
+            return kSubstanceInvalidData;
         if (context == nullptr)
             return kSubstanceInvalidArgument;
         delete context;
@@ -424,6 +431,8 @@ extern "C"
 
     int substanceHandleInit(SubstanceHandle_** handle, SubstanceContext_* context, const void* data, size_t size, void* reserved)
     {
+        if (substancekit::EnterCall("substanceHandleInit"))
+            return kSubstanceInvalidData;
         (void)reserved;
         if (handle == nullptr || context == nullptr || data == nullptr)
             return kSubstanceInvalidArgument;
@@ -449,6 +458,8 @@ extern "C"
 
     int substanceHandleGetInputDesc(SubstanceHandle_* handle, uint32_t index, SubstanceInputDesc_* desc)
     {
+        if (substancekit::EnterCall("substanceHandleGetInputDesc"))
+            return kSubstanceInvalidData;
         if (handle == nullptr || desc == nullptr)
             return kSubstanceInvalidArgument;
         if (index >= handle->described.size())
@@ -463,6 +474,8 @@ extern "C"
 
     int substanceHandleGetOutputDesc(SubstanceHandle_* handle, uint32_t index, SubstanceOutputDesc_* desc)
     {
+        if (substancekit::EnterCall("substanceHandleGetOutputDesc"))
+            return kSubstanceInvalidData;
         if (handle == nullptr || desc == nullptr)
             return kSubstanceInvalidArgument;
         if (index >= handle->linked.outputs.size())
@@ -478,6 +491,8 @@ extern "C"
 
     int substanceHandleGetOutputs(SubstanceHandle_* handle, uint32_t flags, uint32_t index, uint32_t count, SubstanceTexture_* out)
     {
+        if (substancekit::EnterCall("substanceHandleGetOutputs"))
+            return kSubstanceInvalidData;
         if (handle == nullptr || out == nullptr || flags != kSubstanceGetOutputsTake)
             return kSubstanceInvalidArgument;
         if (index >= handle->results.size() || count > handle->results.size() - index)
@@ -496,6 +511,8 @@ extern "C"
 
     int substanceHandleSwitchHard(SubstanceHandle_* handle, uint32_t flags, const SubstanceHardResources* resources, void*, void*)
     {
+        if (substancekit::EnterCall("substanceHandleSwitchHard"))
+            return kSubstanceInvalidData;
         if (handle == nullptr || resources == nullptr || flags != 0)
             return kSubstanceInvalidArgument;
         std::memcpy(handle->processors, resources->processorsCpu, sizeof(handle->processors));
@@ -505,6 +522,8 @@ extern "C"
 
     int substanceHandlePushSetInput(SubstanceHandle_* handle, uint32_t flags, uint32_t index, int type, const void* value, size_t)
     {
+        if (substancekit::EnterCall("substanceHandlePushSetInput"))
+            return kSubstanceInvalidData;
         if (handle == nullptr)
             return kSubstanceInvalidArgument;
         if (index >= handle->described.size())
@@ -546,6 +565,8 @@ extern "C"
 
     int substanceHandlePushOutputs(SubstanceHandle_* handle, uint32_t flags, const uint32_t* ids, uint32_t count, size_t userData)
     {
+        if (substancekit::EnterCall("substanceHandlePushOutputs"))
+            return kSubstanceInvalidData;
         if (handle == nullptr || (count != 0 && ids == nullptr))
             return kSubstanceInvalidArgument;
         std::vector<size_t> found;
@@ -571,6 +592,8 @@ extern "C"
 
     int substanceHandleStart(SubstanceHandle_* handle, uint32_t)
     {
+        if (substancekit::EnterCall("substanceHandleStart"))
+            return kSubstanceInvalidData;
         if (handle == nullptr)
             return kSubstanceInvalidArgument;
         std::vector<size_t> pending, userData;
@@ -584,6 +607,8 @@ extern "C"
 
     int substanceHandleFlush(SubstanceHandle_* handle)
     {
+        if (substancekit::EnterCall("substanceHandleFlush"))
+            return kSubstanceInvalidData;
         if (handle == nullptr)
             return kSubstanceInvalidArgument;
         handle->pending.clear();
@@ -593,6 +618,8 @@ extern "C"
 
     int substanceHandleRelease(SubstanceHandle_* handle)
     {
+        if (substancekit::EnterCall("substanceHandleRelease"))
+            return kSubstanceInvalidData;
         if (handle == nullptr)
             return kSubstanceInvalidArgument;
         for (size_t i = 0; i < handle->results.size(); ++i)
@@ -604,6 +631,8 @@ extern "C"
 
     int substanceLinkerContextInit(SubstanceLinkerContext_** context, uint32_t version, uint32_t option)
     {
+        if (substancekit::EnterCall("substanceLinkerContextInit"))
+            return kSubstanceInvalidData;
         if (context == nullptr)
             return kSubstanceInvalidArgument;
         *context = nullptr;
@@ -615,6 +644,8 @@ extern "C"
 
     int substanceLinkerContextSetCallback(SubstanceLinkerContext_* context, int number, void* callback)
     {
+        if (substancekit::EnterCall("substanceLinkerContextSetCallback"))
+            return kSubstanceInvalidData;
         if (context == nullptr)
             return kSubstanceInvalidArgument;
         if (number != kSubstanceCallbackLinkerUIDCollision)
@@ -625,6 +656,8 @@ extern "C"
 
     int substanceLinkerHandleInit(SubstanceLinkerHandle_** handle, SubstanceLinkerContext_* context)
     {
+        if (substancekit::EnterCall("substanceLinkerHandleInit"))
+            return kSubstanceInvalidData;
         if (handle == nullptr || context == nullptr)
             return kSubstanceInvalidArgument;
         *handle = new (std::nothrow) SubstanceLinkerHandle_;
@@ -636,6 +669,8 @@ extern "C"
 
     int substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle_* handle, const void* data, size_t size)
     {
+        if (substancekit::EnterCall("substanceLinkerHandlePushAssemblyMemory"))
+            return kSubstanceInvalidData;
         if (handle == nullptr)
             return kSubstanceInvalidArgument;
         std::vector<Graph> graphs;
@@ -683,6 +718,8 @@ extern "C"
     int substanceLinkerHandleCreateOutput(SubstanceLinkerHandle_* handle, uint32_t* newUID, int format, int mipmaps, int,
                                           const SubstanceLinkerOutputCreate* create)
     {
+        if (substancekit::EnterCall("substanceLinkerHandleCreateOutput"))
+            return kSubstanceInvalidData;
         if (handle == nullptr || newUID == nullptr || create == nullptr)
             return kSubstanceInvalidArgument;
         if (format != kSubstanceFormatRGBA8 && format != kSubstanceFormatDXT1 && format != kSubstanceFormatDXT5)
@@ -702,6 +739,8 @@ extern "C"
 
     int substanceLinkerConstifyInput(SubstanceLinkerHandle_* handle, uint32_t uid, const SubstanceLinkerInputValue* value)
     {
+        if (substancekit::EnterCall("substanceLinkerConstifyInput"))
+            return kSubstanceInvalidData;
         if (handle == nullptr || value == nullptr)
             return kSubstanceInvalidArgument;
         for (Input& in : handle->graph.inputs)
@@ -717,6 +756,8 @@ extern "C"
 
     int substanceLinkerHandleSelectOutputs(SubstanceLinkerHandle_* handle, int mode, uint32_t uid)
     {
+        if (substancekit::EnterCall("substanceLinkerHandleSelectOutputs"))
+            return kSubstanceInvalidData;
         if (handle == nullptr)
             return kSubstanceInvalidArgument;
         if (mode == kSubstanceSelectClear)
@@ -738,6 +779,8 @@ extern "C"
 
     int substanceLinkerHandleLink(SubstanceLinkerHandle_* handle, const uint8_t** data, size_t* size)
     {
+        if (substancekit::EnterCall("substanceLinkerHandleLink"))
+            return kSubstanceInvalidData;
         if (handle == nullptr || data == nullptr || size == nullptr)
             return kSubstanceInvalidArgument;
         Linked out;
@@ -749,8 +792,6 @@ extern "C"
                 for (const SubstanceLinkerChannel& ch : o.create.channels)
                     needed.insert(ch.outputUID);
             }
-        if (out.outputs.empty())
-            return kSubstanceInvalidData;
         for (const Source& s : handle->graph.sources)
             if (needed.count(s.uid))
                 out.sources.push_back(s);
@@ -763,6 +804,8 @@ extern "C"
 
     int substanceLinkerHandleRelease(SubstanceLinkerHandle_* handle)
     {
+        if (substancekit::EnterCall("substanceLinkerHandleRelease"))
+            return kSubstanceInvalidData;
         if (handle == nullptr)
             return kSubstanceInvalidArgument;
         delete handle;
@@ -771,9 +814,21 @@ extern "C"
 
     int substanceLinkerContextRelease(SubstanceLinkerContext_* context)
     {
+        if (substancekit::EnterCall("substanceLinkerContextRelease"))
+            return kSubstanceInvalidData;
         if (context == nullptr)
             return kSubstanceInvalidArgument;
         delete context;
+        return kSubstanceOk;
+    }
+
+    int substanceKitTestGetHardResources(SubstanceHandle_* handle, SubstanceHardResources* out)
+    {
+        if (handle == nullptr || out == nullptr)
+            return kSubstanceInvalidArgument;
+        std::memset(out, 0, sizeof(*out));
+        std::memcpy(out->processorsCpu, handle->processors, sizeof(handle->processors));
+        out->systemMemoryBudget = handle->memoryBudget;
         return kSubstanceOk;
     }
 }
