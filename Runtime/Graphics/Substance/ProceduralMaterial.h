@@ -219,6 +219,7 @@ public:
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     bool GetGenerateMipmaps() const { return m_GenerateMipmaps; }
+    void SetGenerateMipmaps(bool generate) { m_GenerateMipmaps = generate; }
     int GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
     std::vector<PPtr<ProceduralTexture>>& GetTextures() { return m_Textures; }
     std::vector<ProceduralTexture*>& GetTexturePointers() { return m_TexturePointers; }

@@ -140,15 +140,15 @@ TEST_F(TextureTest, AStoredFormatOutsideTheRangeLoadsAsZero)
     ProceduralTexture& stored = fixture.Texture(5, 1);
     stored.SetFormat(7);
     stored.SetSubstanceTextureUID(0x0000000500000009ull);
-    dynamic_array<UInt8> bytes = WriteToBytes(stored);
+    dynamic_array<UInt8> bytes = WriteObjectToBytes(stored);
     ProceduralTexture& loaded = fixture.Texture(1, 1);
-    ReadFromBytes(loaded, bytes);
+    ReadObjectFromBytes(loaded, bytes);
     EXPECT_EQ(0, loaded.GetFormat());
     EXPECT_EQ(0x0000000500000009ull, loaded.GetSubstanceTextureUID());
     // The byte-swapping reader agrees.
-    dynamic_array<UInt8> swapped = WriteToBytes<true>(stored);
+    dynamic_array<UInt8> swapped = WriteObjectToBytes<true>(stored);
     ProceduralTexture& other = fixture.Texture(1, 1);
-    ReadFromBytes<true>(other, swapped);
+    ReadObjectFromBytes<true>(other, swapped);
     EXPECT_EQ(0, other.GetFormat());
     EXPECT_EQ(0x0000000500000009ull, other.GetSubstanceTextureUID());
 }
