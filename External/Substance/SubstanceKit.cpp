@@ -308,29 +308,60 @@ int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
                                sourcePixels[i].data());
     }
 
-    // Compose the channels in the host's order.
-    std::vector<uint8_t> level(pixelBytes);
-    for (size_t p = 0; p < static_cast<size_t>(width) * static_cast<size_t>(height); ++p)
-        for (int c = 0; c < 4; ++c)
-        {
-            const SubstanceLinkerChannel& ch = output.create.channels[c];
-            const size_t s = static_cast<size_t>(std::find(sourceUIDs.begin(), sourceUIDs.end(), ch.outputUID) - sourceUIDs.begin());
-            uint8_t v = sourcePixels[s][p * 4 + ch.channel];
-            if (output.create.applyRanges)
-                v = SubstanceUnitToByte(ch.rangeMin + (ch.rangeMax - ch.rangeMin) * (static_cast<float>(v) / 255.0f));
-            level[p * 4 + static_cast<size_t>(c)] = v;
-        }
+    // Compose the channels in the host's order; a source's own channels
+    // in order without ranges are taken as they are.
+    size_t channelSource[4];
+    for (int c = 0; c < 4; ++c)
+        channelSource[c] =
+            static_cast<size_t>(std::find(sourceUIDs.begin(), sourceUIDs.end(), output.create.channels[c].outputUID) - sourceUIDs.begin());
+    bool identity = !output.create.applyRanges;
+    for (uint32_t c = 0; c < 4 && identity; ++c)
+        identity = channelSource[c] == 0 && output.create.channels[c].channel == c;
+    std::vector<uint8_t> level;
+    if (identity)
+        level.swap(sourcePixels[0]);
+    else
+    {
+        level.resize(pixelBytes);
+        for (size_t p = 0; p < static_cast<size_t>(width) * static_cast<size_t>(height); ++p)
+            for (int c = 0; c < 4; ++c)
+            {
+                const SubstanceLinkerChannel& ch = output.create.channels[c];
+                uint8_t v = sourcePixels[channelSource[c]][p * 4 + ch.channel];
+                if (output.create.applyRanges)
+                    v = SubstanceUnitToByte(ch.rangeMin + (ch.rangeMax - ch.rangeMin) * (static_cast<float>(v) / 255.0f));
+                level[p * 4 + static_cast<size_t>(c)] = v;
+            }
+    }
 
     const int full = 1 + std::max(log2w, log2h);
     const int levels = output.mipmaps <= 0 ? full : std::min(output.mipmaps, full);
+    // The chain's size first, so that the levels are written straight into the host's buffer.
+    size_t total = 0;
+    for (int l = 0, w = width, hgt = height; l < levels; ++l, w = std::max(w / 2, 1), hgt = std::max(hgt / 2, 1))
+        total += output.format == kSubstanceFormatRGBA8 ? static_cast<size_t>(w) * static_cast<size_t>(hgt) * 4
+                                                        : static_cast<size_t>((w + 3) / 4) * static_cast<size_t>((hgt + 3) / 4) *
+                                                              (output.format == kSubstanceFormatDXT5 ? 16 : 8);
+    uint8_t* buffer = static_cast<uint8_t*>(Allocate(h->context, total));
+    if (buffer == nullptr)
+        return kSubstanceOutOfMemory;
     std::vector<uint8_t> encoded;
+    uint8_t* out = buffer;
     int w = width, hgt = height;
     for (int l = 0; l < levels; ++l)
     {
         if (output.format == kSubstanceFormatRGBA8)
-            encoded.insert(encoded.end(), level.begin(), level.end());
+        {
+            std::memcpy(out, level.data(), level.size());
+            out += level.size();
+        }
         else
+        {
+            encoded.clear();
             AppendDXT(level, w, hgt, output.format == kSubstanceFormatDXT5, encoded);
+            std::memcpy(out, encoded.data(), encoded.size());
+            out += encoded.size();
+        }
         if (l + 1 < levels)
         {
             int nw = 0, nh = 0;
@@ -339,10 +370,6 @@ int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
             hgt = nh;
         }
     }
-    void* buffer = Allocate(h->context, encoded.size());
-    if (buffer == nullptr)
-        return kSubstanceOutOfMemory;
-    std::memcpy(buffer, encoded.data(), encoded.size());
     SubstanceTexture_& result = h->results[index];
     result = SubstanceTexture_{};
     result.buffer = buffer;

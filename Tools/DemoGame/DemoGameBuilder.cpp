@@ -38,7 +38,9 @@
 // --terrain-scene the terrain scene (two neighbouring terrains and a camera
 // whose script DemoTerrain flies it from near the ground to a high view);
 // --animation-scene the animation scene (a camera whose script DemoAvatar
-// builds avatars from a humanoid rig, and the avatar the builder made from it).
+// builds avatars from a humanoid rig, and the avatar the builder made from it);
+// --procedural-scene the procedural scene (a camera over a quad of baked
+// procedural pixels and one generated from the scene's procedural package).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +63,8 @@ int main(int argc, char** argv)
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
                      "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
-                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene]\n",
+                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene] "
+                     "[--procedural-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -107,6 +110,8 @@ int main(int argc, char** argv)
             options.physics2DScene = true;
         else if (std::strcmp(argv[i], "--animation-scene") == 0)
             options.animationScene = true;
+        else if (std::strcmp(argv[i], "--procedural-scene") == 0)
+            options.proceduralScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

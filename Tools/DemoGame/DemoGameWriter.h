@@ -117,6 +117,10 @@ struct DemoGameOptions
     // (Tools/DemoGame/DemoAnimation.h): a camera carrying the script
     // DemoAvatar, a humanoid rig and the avatar built from it.
     bool animationScene = false;
+    // The procedural scene in place of the demo scene
+    // (Tools/DemoGame/DemoProcedural.h): a camera carrying the script
+    // DemoProcedural over a baked and a generated procedural quad.
+    bool proceduralScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

@@ -221,6 +221,7 @@ public:
     bool GetGenerateMipmaps() const { return m_GenerateMipmaps; }
     void SetGenerateMipmaps(bool generate) { m_GenerateMipmaps = generate; }
     int GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
+    float GetLastAnimationTime() const { return m_LastAnimationTime; }
     std::vector<PPtr<ProceduralTexture>>& GetTextures() { return m_Textures; }
     std::vector<ProceduralTexture*>& GetTexturePointers() { return m_TexturePointers; }
     std::vector<SubstanceInput>& GetSubstanceInputs() { return m_Inputs; }

@@ -61,8 +61,20 @@ void RegisterClass_ProceduralTexture()
 
 void ProceduralTexture::SetOwner(ProceduralMaterial* owner)
 {
-    if (m_Owner == nullptr)
+    if (m_Owner == nullptr && owner != nullptr)
+    {
         m_Owner = owner;
+        m_OwnerInstanceID = owner->GetInstanceID();
+    }
+}
+
+ProceduralMaterial* ProceduralTexture::GetOwner() const
+{
+    // The material may be destroyed before its textures: the pointer counts
+    // only while its instance ID still names it.
+    if (m_Owner == nullptr || Object::IDToPointer(m_OwnerInstanceID) != m_Owner)
+        return nullptr;
+    return m_Owner;
 }
 
 TextureColorSpace ProceduralTexture::UploadColorSpace() const
@@ -195,7 +207,8 @@ void ProceduralTexture::UploadSubstanceTexture(SubstanceTexture_& result)
     m_DataHeight = height;
     m_MipCount = mips;
     m_UploadedFormat = m_RuntimeFormat;
-    if (m_Owner != nullptr && m_Owner->HasFlag(kProceduralReadable) &&
+    ProceduralMaterial* owner = GetOwner();
+    if (owner != nullptr && owner->HasFlag(kProceduralReadable) &&
         (m_RuntimeFormat == kTexFormatRGBA32 || m_RuntimeFormat == kTexFormatARGB32))
     {
         const size_t top = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
@@ -211,18 +224,18 @@ void ProceduralTexture::UploadSubstanceTexture(SubstanceTexture_& result)
 
 void ProceduralTexture::ReplaceClonedSourceInOwner()
 {
-    if (m_Owner != nullptr)
+    if (ProceduralMaterial* owner = GetOwner())
     {
         // Collect first: setting a texture may rebuild the sheet being walked.
         std::vector<Kromel::FastPropertyName> names;
-        for (const auto& [name, env] : m_Owner->GetSavedProperties().m_TexEnvs)
+        for (const auto& [name, env] : owner->GetSavedProperties().m_TexEnvs)
         {
             Texture* texture = env.m_Texture;
             if (texture != nullptr && texture->GetTextureID() == m_ClonedFromTextureID)
                 names.push_back(name);
         }
         for (const Kromel::FastPropertyName& name : names)
-            m_Owner->SetTexture(name, this);
+            owner->SetTexture(name, this);
     }
     m_UploadFlags &= ~static_cast<uint32_t>(kProceduralTextureReplaceClonedSource);
 }
@@ -257,7 +270,7 @@ ProceduralTexture* ProceduralTexture::Clone(ProceduralMaterial* newOwner)
     clone->Reset();
     clone->AwakeFromLoad(kAwakeCreatedFromCode);
     clone->m_SubstanceMaterial = newOwner;
-    clone->m_Owner = newOwner;
+    clone->SetOwner(newOwner);
     clone->m_SubstanceTextureUID = m_SubstanceTextureUID;
     clone->m_Type = m_Type;
     clone->m_AlphaSource = m_AlphaSource;
@@ -277,17 +290,18 @@ ProceduralTexture* ProceduralTexture::Clone(ProceduralMaterial* newOwner)
 
 bool ProceduralTexture::GetPixels32(int, int, int, int, ColorRGBA32* colors) const
 {
+    const ProceduralMaterial* owner = GetOwner();
     if (m_Format != 1)
     {
         WarningString(Format("Substance %s should be set to RAW in order to use GetPixels32 on its texture outputs.",
-                             m_Owner != nullptr ? m_Owner->GetName() : ""));
+                             owner != nullptr ? owner->GetName() : ""));
         return false;
     }
-    if (m_Owner != nullptr && !m_Owner->HasFlag(kProceduralReadable))
+    if (owner != nullptr && !owner->HasFlag(kProceduralReadable))
     {
         WarningString(
             Format("The isReadable property of Substance %s should be set to true in order to use GetPixels32 on its texture outputs.",
-                   m_Owner->GetName()));
+                   owner->GetName()));
         return false;
     }
     const TextureFormat format = m_BakedParameters.textureFormat;
@@ -332,11 +346,14 @@ bool ProceduralTexture::ExtractImage(ImageReference* dst, int) const
 
 void ProceduralTexture::MainThreadCleanup()
 {
-    if (m_Owner == nullptr && m_SubstanceMaterial.GetInstanceID() != 0)
+    if (GetOwner() == nullptr && m_SubstanceMaterial.GetInstanceID() != 0)
     {
         Object* found = Object::IDToPointer(m_SubstanceMaterial.GetInstanceID());
         if (found != nullptr && found->IsDerivedFrom(CLASS_ProceduralMaterial))
-            m_Owner = static_cast<ProceduralMaterial*>(found);
+        {
+            m_Owner = nullptr;
+            SetOwner(static_cast<ProceduralMaterial*>(found));
+        }
     }
     UnlockObjectCreation();
     if (SubstanceSystem* system = GetSubstanceSystemPtr())

@@ -118,7 +118,8 @@ public:
     TextureParameters& GetBakedParameters() { return m_BakedParameters; }
 
     void SetOwner(ProceduralMaterial* owner);
-    ProceduralMaterial* GetOwner() const { return m_Owner; }
+    // The owner material while it is alive (a destroyed one gives null).
+    ProceduralMaterial* GetOwner() const;
     PPtr<ProceduralMaterial> GetSubstanceMaterial() const { return m_SubstanceMaterial; }
     void SetSubstanceMaterial(PPtr<ProceduralMaterial> material) { m_SubstanceMaterial = material; }
 
@@ -135,6 +136,7 @@ private:
 
     PPtr<ProceduralMaterial> m_SubstanceMaterial;
     ProceduralMaterial* m_Owner = nullptr;
+    int m_OwnerInstanceID = 0;
     uint64_t m_SubstanceTextureUID = 0;
     uint32_t m_LinkerOutputUID = 0;
     int m_Type = 0;
