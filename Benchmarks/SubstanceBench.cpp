@@ -111,6 +111,9 @@ struct BenchMaterial
 bool StartSubstanceBench(benchmark::State& state)
 {
     StartEngineCoreForBenchmarks();
+    // The player makes the system in the classes' post-initialisation.
+    if (GetSubstanceSystemPtr() == nullptr)
+        SubstanceArchive::PostInitializeClass();
     if (SubstanceBenchGLDevice() == nullptr || GetSubstanceSystemPtr() == nullptr)
     {
         state.SkipWithError("no GL device or procedural system");

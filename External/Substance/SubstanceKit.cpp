@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <set>
 #include <unordered_set>
@@ -199,11 +200,9 @@ void SampleImage(const SubstanceTextureInput_* image, int width, int height, uin
 }
 
 // The next level of an RGBA8 image by averaging (edges clamp to one pixel).
-std::vector<uint8_t> Downsample(const std::vector<uint8_t>& src, int w, int h, int& nw, int& nh)
+void Downsample(const uint8_t* src, int w, int h, uint8_t* dst)
 {
-    nw = std::max(w / 2, 1);
-    nh = std::max(h / 2, 1);
-    std::vector<uint8_t> dst(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+    const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
     for (int y = 0; y < nh; ++y)
         for (int x = 0; x < nw; ++x)
             for (int c = 0; c < 4; ++c)
@@ -218,11 +217,12 @@ std::vector<uint8_t> Downsample(const std::vector<uint8_t>& src, int w, int h, i
                 dst[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4 + c] =
                     static_cast<uint8_t>((sum + 2) / 4);
             }
-    return dst;
 }
 
-void AppendDXT(const std::vector<uint8_t>& rgba, int w, int h, bool alpha, std::vector<uint8_t>& out)
+// DXT blocks of an RGBA8 image; the bytes written.
+size_t EncodeDXT(const uint8_t* rgba, int w, int h, bool alpha, uint8_t* out)
 {
+    uint8_t* start = out;
     for (int by = 0; by < h; by += 4)
         for (int bx = 0; bx < w; bx += 4)
         {
@@ -232,12 +232,19 @@ void AppendDXT(const std::vector<uint8_t>& rgba, int w, int h, bool alpha, std::
                 {
                     const int sx = std::min(bx + x, w - 1), sy = std::min(by + y, h - 1);
                     std::memcpy(block + (y * 4 + x) * 4,
-                                &rgba[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4], 4);
+                                rgba + (static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4, 4);
                 }
-            uint8_t encoded[16];
-            stb_compress_dxt_block(encoded, block, alpha ? 1 : 0, STB_DXT_HIGHQUAL);
-            out.insert(out.end(), encoded, encoded + (alpha ? 16 : 8));
+            stb_compress_dxt_block(out, block, alpha ? 1 : 0, STB_DXT_HIGHQUAL);
+            out += alpha ? 16 : 8;
         }
+    return static_cast<size_t>(out - start);
+}
+
+size_t LevelBytes(int format, int w, int h)
+{
+    if (format == kSubstanceFormatRGBA8)
+        return static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    return static_cast<size_t>((w + 3) / 4) * static_cast<size_t>((h + 3) / 4) * (format == kSubstanceFormatDXT5 ? 16 : 8);
 }
 
 int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
@@ -270,11 +277,45 @@ int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
     if (h->memoryBudget != 0 && working > h->memoryBudget && h->context->outOfMemory != nullptr)
         h->context->outOfMemory(h, 0);
 
-    std::vector<std::vector<uint8_t>> sourcePixels(sourceUIDs.size());
+    // The channels in the host's order; a source's own channels in order
+    // without ranges are taken as they are.
+    size_t channelSource[4];
+    for (int c = 0; c < 4; ++c)
+        channelSource[c] =
+            static_cast<size_t>(std::find(sourceUIDs.begin(), sourceUIDs.end(), output.create.channels[c].outputUID) - sourceUIDs.begin());
+    bool identity = !output.create.applyRanges;
+    for (uint32_t c = 0; c < 4 && identity; ++c)
+        identity = channelSource[c] == 0 && output.create.channels[c].channel == c;
+
+    const int full = 1 + std::max(log2w, log2h);
+    const int levels = output.mipmaps <= 0 ? full : std::min(output.mipmaps, full);
+    size_t total = 0;
+    for (int l = 0, w = width, hgt = height; l < levels; ++l, w = std::max(w / 2, 1), hgt = std::max(hgt / 2, 1))
+        total += LevelBytes(output.format, w, hgt);
+    uint8_t* buffer = static_cast<uint8_t*>(Allocate(h->context, total));
+    if (buffer == nullptr)
+        return kSubstanceOutOfMemory;
+    const bool raw = output.format == kSubstanceFormatRGBA8;
+
+    // Each source is drawn once; a raw output of one source in order is drawn
+    // straight into the host's buffer.
+    std::vector<std::unique_ptr<uint8_t[]>> owned(sourceUIDs.size());
+    std::vector<uint8_t*> sourcePixels(sourceUIDs.size());
     for (size_t i = 0; i < sourceUIDs.size(); ++i)
     {
+        if (i == 0 && identity && raw)
+            sourcePixels[i] = buffer;
+        else
+        {
+            owned[i].reset(new (std::nothrow) uint8_t[pixelBytes]);
+            if (owned[i] == nullptr)
+            {
+                Free(h->context, buffer);
+                return kSubstanceOutOfMemory;
+            }
+            sourcePixels[i] = owned[i].get();
+        }
         const Source& s = *FindSource(h->linked, sourceUIDs[i]);
-        sourcePixels[i].resize(pixelBytes);
         if (s.params.pattern == kSubstancePatternImage)
         {
             size_t described = h->described.size();
@@ -293,7 +334,7 @@ int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
                 if (h->context->imageLock != nullptr)
                     h->context->imageLock(h, userData, static_cast<uint32_t>(described), &current, &preferred);
             }
-            SampleImage(current, width, height, sourcePixels[i].data());
+            SampleImage(current, width, height, sourcePixels[i]);
             if (described < h->described.size() && h->context->imageUnlock != nullptr)
                 h->context->imageUnlock(h, userData, static_cast<uint32_t>(described), current);
             continue;
@@ -305,24 +346,25 @@ int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
         const Input* time = FindInput(h->linked, s.timeInput);
         const float t = time != nullptr && std::isfinite(time->value[0]) ? time->value[0] : 0.0f;
         SubstanceRenderPattern(params, width, height, t, seed != nullptr ? static_cast<uint32_t>(SaturateToInt(seed->value[0])) : 0u,
-                               sourcePixels[i].data());
+                               sourcePixels[i]);
     }
 
-    // Compose the channels in the host's order; a source's own channels
-    // in order without ranges are taken as they are.
-    size_t channelSource[4];
-    for (int c = 0; c < 4; ++c)
-        channelSource[c] =
-            static_cast<size_t>(std::find(sourceUIDs.begin(), sourceUIDs.end(), output.create.channels[c].outputUID) - sourceUIDs.begin());
-    bool identity = !output.create.applyRanges;
-    for (uint32_t c = 0; c < 4 && identity; ++c)
-        identity = channelSource[c] == 0 && output.create.channels[c].channel == c;
-    std::vector<uint8_t> level;
-    if (identity)
-        level.swap(sourcePixels[0]);
-    else
+    // Level 0 in RGBA8: the first source itself, or the channels composed.
+    std::unique_ptr<uint8_t[]> composed;
+    const uint8_t* level = sourcePixels[0];
+    if (!identity)
     {
-        level.resize(pixelBytes);
+        uint8_t* target = raw ? buffer : nullptr;
+        if (!raw)
+        {
+            composed.reset(new (std::nothrow) uint8_t[pixelBytes]);
+            target = composed.get();
+        }
+        if (target == nullptr)
+        {
+            Free(h->context, buffer);
+            return kSubstanceOutOfMemory;
+        }
         for (size_t p = 0; p < static_cast<size_t>(width) * static_cast<size_t>(height); ++p)
             for (int c = 0; c < 4; ++c)
             {
@@ -330,42 +372,40 @@ int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
                 uint8_t v = sourcePixels[channelSource[c]][p * 4 + ch.channel];
                 if (output.create.applyRanges)
                     v = SubstanceUnitToByte(ch.rangeMin + (ch.rangeMax - ch.rangeMin) * (static_cast<float>(v) / 255.0f));
-                level[p * 4 + static_cast<size_t>(c)] = v;
+                target[p * 4 + static_cast<size_t>(c)] = v;
             }
+        level = target;
     }
+    else if (raw)
+        level = buffer;
 
-    const int full = 1 + std::max(log2w, log2h);
-    const int levels = output.mipmaps <= 0 ? full : std::min(output.mipmaps, full);
-    // The chain's size first, so that the levels are written straight into the host's buffer.
-    size_t total = 0;
-    for (int l = 0, w = width, hgt = height; l < levels; ++l, w = std::max(w / 2, 1), hgt = std::max(hgt / 2, 1))
-        total += output.format == kSubstanceFormatRGBA8 ? static_cast<size_t>(w) * static_cast<size_t>(hgt) * 4
-                                                        : static_cast<size_t>((w + 3) / 4) * static_cast<size_t>((hgt + 3) / 4) *
-                                                              (output.format == kSubstanceFormatDXT5 ? 16 : 8);
-    uint8_t* buffer = static_cast<uint8_t*>(Allocate(h->context, total));
-    if (buffer == nullptr)
-        return kSubstanceOutOfMemory;
-    std::vector<uint8_t> encoded;
+    // The chain: raw levels each from the one before inside the buffer; DXT
+    // levels encoded from RGBA8 levels made beside it.
+    std::vector<uint8_t> scratch[2];
     uint8_t* out = buffer;
     int w = width, hgt = height;
     for (int l = 0; l < levels; ++l)
     {
-        if (output.format == kSubstanceFormatRGBA8)
+        if (raw)
         {
-            std::memcpy(out, level.data(), level.size());
-            out += level.size();
+            if (level != out)
+                std::memcpy(out, level, LevelBytes(output.format, w, hgt));
+            level = out;
+            out += LevelBytes(output.format, w, hgt);
         }
         else
-        {
-            encoded.clear();
-            AppendDXT(level, w, hgt, output.format == kSubstanceFormatDXT5, encoded);
-            std::memcpy(out, encoded.data(), encoded.size());
-            out += encoded.size();
-        }
+            out += EncodeDXT(level, w, hgt, output.format == kSubstanceFormatDXT5, out);
         if (l + 1 < levels)
         {
-            int nw = 0, nh = 0;
-            level = Downsample(level, w, hgt, nw, nh);
+            const int nw = std::max(w / 2, 1), nh = std::max(hgt / 2, 1);
+            uint8_t* next = out;
+            if (!raw)
+            {
+                scratch[l % 2].resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+                next = scratch[l % 2].data();
+            }
+            Downsample(level, w, hgt, next);
+            level = next;
             w = nw;
             hgt = nh;
         }
