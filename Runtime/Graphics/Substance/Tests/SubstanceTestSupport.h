@@ -247,6 +247,9 @@ public:
         return *texture;
     }
 
+    // Destroyed with the fixture's own objects.
+    void Adopt(Object& object) { m_Objects.push_back(object.GetInstanceID()); }
+
     void Forget(Object& object)
     {
         m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object.GetInstanceID()), m_Objects.end());
