@@ -368,3 +368,70 @@ TEST(KitLinker, APackagePushedTwiceRenamesItsCollidingUIDs)
     substanceLinkerContextRelease(context);
 }
 } // namespace
+
+namespace
+{
+std::vector<SubstanceTexture_> g_LinkedResults;
+void KeepLinkedResult(SubstanceHandle_* handle, uint32_t index, size_t)
+{
+    SubstanceTexture_ t{};
+    if (substanceHandleGetOutputs(handle, 2, index, 1, &t) == 0)
+        g_LinkedResults.push_back(t);
+}
+
+// Handles made straight from linked data of the fixture writer.
+TEST(KitLinkedData, AHandleFromLinkedDataReadsItsLengthFromTheHeaderAndRefusesBadCounts)
+{
+    packagewriter::LinkedInput size;
+    size.input = {10, 8, "$outputsize", {1, 1, 0, 0}};
+    packagewriter::LinkedInput frozen;
+    frozen.input = {11, 4, "$randomseed", {5, 0, 0, 0}};
+    frozen.frozen = true;
+    packagewriter::LinkedSource solid;
+    solid.output.uid = 20;
+    solid.output.pattern = packagewriter::kPatternSolid;
+    solid.output.colorA[0] = 1.0f;
+    solid.output.colorA[3] = 1.0f;
+    solid.sizeInput = 10;
+    packagewriter::LinkedOutput output;
+    output.uid = 30;
+    for (int c = 0; c < 4; ++c)
+        output.channelSource[c] = 20;
+    // Blue from the red channel, inverted alpha from the alpha channel.
+    output.channel[2] = 0;
+    output.rangeMin[3] = 1.0f;
+    output.rangeMax[3] = 0.0f;
+    output.applyRanges = 1;
+    const std::vector<uint8_t> bytes = packagewriter::WriteLinkedData({size, frozen}, {solid}, {output});
+
+    SubstanceContext_* context = nullptr;
+    ASSERT_EQ(0, substanceContextInitImpl(&context, nullptr, 0x10004, 0));
+    ASSERT_EQ(0, substanceContextSetCallback(context, 2, reinterpret_cast<void*>(&KeepLinkedResult)));
+    SubstanceHandle_* handle = nullptr;
+    ASSERT_EQ(0, substanceHandleInit(&handle, context, bytes.data(), 0, nullptr));
+    // The frozen seed is not described.
+    SubstanceInputDesc_ desc{};
+    EXPECT_EQ(0, substanceHandleGetInputDesc(handle, 0, &desc));
+    EXPECT_NE(0, substanceHandleGetInputDesc(handle, 1, &desc));
+    const uint32_t uid = 30;
+    g_LinkedResults.clear();
+    ASSERT_EQ(0, substanceHandlePushOutputs(handle, 2, &uid, 1, 0));
+    ASSERT_EQ(0, substanceHandleStart(handle, 0));
+    ASSERT_EQ(1u, g_LinkedResults.size());
+    const uint8_t* p = static_cast<const uint8_t*>(g_LinkedResults[0].buffer);
+    EXPECT_EQ(2, g_LinkedResults[0].level0Width);
+    EXPECT_EQ(255, p[0]);
+    EXPECT_EQ(255, p[2]);
+    EXPECT_EQ(0, p[3]);
+    std::free(g_LinkedResults[0].buffer);
+    substanceHandleRelease(handle);
+
+    std::vector<uint8_t> counted = bytes;
+    counted[8] = 0xFF; // an input count beyond the bytes
+    EXPECT_NE(0, substanceHandleInit(&handle, context, counted.data(), counted.size(), nullptr));
+    std::vector<uint8_t> longer = bytes;
+    longer[4] = static_cast<uint8_t>(longer[4] + 4); // a length header past the bytes given
+    EXPECT_NE(0, substanceHandleInit(&handle, context, longer.data(), longer.size(), nullptr));
+    substanceContextRelease(context);
+}
+} // namespace
