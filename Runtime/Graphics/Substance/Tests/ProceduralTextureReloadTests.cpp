@@ -12,7 +12,13 @@ namespace
 class TextureReloadTest : public DataFolderTest
 {
 protected:
-    TextureReloadTest() : DataFolderTest("substance") { RegisterSubstanceTestClassesOnce(); }
+    TextureReloadTest() : DataFolderTest("substance") {}
+    // The engine's classes before the test asset's.
+    static void SetUpTestSuite()
+    {
+        RegisterSubstanceTestClassesOnce();
+        DataFolderTest::SetUpTestSuite();
+    }
 };
 
 TEST_F(TextureReloadTest, AfterADeviceLossABakedTextureReadsItselfBackFromItsFile)
