@@ -344,6 +344,7 @@ void OnCollision(SubstanceLinkerHandle_*, uint32_t type, uint32_t previous, uint
 
 TEST(KitLinker, APackagePushedTwiceRenamesItsCollidingUIDs)
 {
+    g_Previous = g_New = g_Collisions = 0;
     const std::vector<uint8_t> bytes =
         packagewriter::WritePackage({packagewriter::MakeGraph("g", 1, 2, {Pattern(5, 0, {1, 1, 1, 1}, {})})});
     SubstanceLinkerContext_* context = nullptr;
