@@ -6,6 +6,7 @@
 // regenerates every output).
 #include <benchmark/benchmark.h>
 
+#include <thread>
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
@@ -103,8 +104,12 @@ struct BenchMaterial
     {
         system.QueueSubstance(material);
         system.QueueInput(material, input, value);
+        // The main thread's steps, giving the worker the processor between them.
         while (system.IsSubstanceProcessing(material))
+        {
             system.Update(false);
+            std::this_thread::yield();
+        }
     }
 };
 

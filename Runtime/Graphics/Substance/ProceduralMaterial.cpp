@@ -200,10 +200,11 @@ void ProceduralMaterial::Clean()
 
 void ProceduralMaterial::MainThreadCleanup()
 {
-    UnlockObjectCreation();
+    // The object model calls this without the object-creation lock, so the
+    // notification may wait for the worker, which takes that lock while it
+    // releases image inputs.
     if (SubstanceSystem* system = GetSubstanceSystemPtr())
         system->NotifySubstanceDestruction(this);
-    LockObjectCreation();
     Clean();
     Material::MainThreadCleanup();
 }

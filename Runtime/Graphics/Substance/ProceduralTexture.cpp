@@ -355,10 +355,9 @@ void ProceduralTexture::MainThreadCleanup()
             SetOwner(static_cast<ProceduralMaterial*>(found));
         }
     }
-    UnlockObjectCreation();
+    // Called without the object-creation lock (see ProceduralMaterial::MainThreadCleanup).
     if (SubstanceSystem* system = GetSubstanceSystemPtr())
         system->NotifyTextureDestruction(this);
-    LockObjectCreation();
     DeleteDeviceTexture();
     Texture::MainThreadCleanup();
 }
