@@ -13,9 +13,6 @@
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
-    X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
-    X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
     X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)
 
 // Classes built in a library above the object model: programs without that

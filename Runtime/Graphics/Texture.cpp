@@ -31,8 +31,6 @@ void CollectTextures(dynamic_array<Texture*>& out, bool sorted)
     Object::FindObjectsOfType(CLASS_Texture, &objects, sorted);
     for (Object* object : objects)
     {
-        if (object->GetClassID() == CLASS_ProceduralTexture)
-            continue;
         if (Texture* texture = dynamic_cast<Texture*>(object))
             out.push_back(texture);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/AssetBundleManager.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -85,6 +86,8 @@ void LoadLevelOperation::CollectPreloadAssets()
 
 void LoadLevelOperation::Perform()
 {
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+        substances->IncrementLoadOperationCounter();
     CollectPreloadAssets();
 
     PersistentManager& manager = GetPersistentManager();

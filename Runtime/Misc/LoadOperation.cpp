@@ -1,5 +1,6 @@
 #include "Runtime/Misc/LoadOperation.h"
 
+#include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Profiler/TimeHelper.h"
@@ -63,7 +64,9 @@ void LoadOperation::ObjectLoadedCallback(Object& object, void* userData)
 
 void LoadOperation::Perform()
 {
-    // (No procedural-texture system exists in this player, so there is no load counter to advance.)
+    // Procedural materials made by this load are stamped with the new count.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+        substances->IncrementLoadOperationCounter();
     LoadProgress& progress = BeginLoadProgress(static_cast<float>(m_LoadInstanceIDs.size()));
     PersistentManager* persistentManager = GetPersistentManagerPtr();
     if (persistentManager == nullptr)
@@ -86,7 +89,11 @@ void LoadOperation::Perform()
 
 bool LoadOperation::IntegrateTimeSliced(int milliseconds)
 {
-    return m_TimeSliceAwakeQueue.IntegrateTimeSliced(milliseconds);
+    if (!m_TimeSliceAwakeQueue.IntegrateTimeSliced(milliseconds))
+        return false;
+    // Done only once the procedural materials of this load are generated and uploaded.
+    SubstanceSystem* substances = GetSubstanceSystemPtr();
+    return substances == nullptr || substances->AreIntegratingQueuesEmpty();
 }
 
 void LoadOperation::IntegrateMainThread()

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/Cursors.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -342,7 +343,8 @@ void PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hookEvent)
         return;
     }
 
-    // No procedural-texture system exists yet.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+        substances->Update(false);
     CallSlot(gPlayerLoopCallbacks.NScreenUpdate);
     if (!batchMode)
         ProcessMouseInWindow();

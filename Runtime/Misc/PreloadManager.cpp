@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PreloadManager.h"
 
+#include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
@@ -229,6 +230,8 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping, bool ignoreSceneA
     // Read before integrating: a finished slice together with an earlier
     // "performed" proves nothing more was produced after the slice began.
     const PreloadManagerOperation::Status earlier = operation->GetStatus();
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr(); substances != nullptr && !substances->AreIntegratingQueuesEmpty())
+        substances->Update(stopping);
     if (!operation->IntegrateTimeSliced(GetTimeSliceTimeout()))
         return;
     const bool allowActivation = operation->GetAllowSceneActivation();

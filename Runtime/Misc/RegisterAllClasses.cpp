@@ -37,6 +37,9 @@ void RegisterAllClasses()
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();
     RegisterClass_Material();
+    RegisterClass_SubstanceArchive();
+    RegisterClass_ProceduralMaterial();
+    RegisterClass_ProceduralTexture();
     RegisterClass_ShaderVariantCollection();
     RegisterClass_ComputeShader();
     RegisterClass_BuildSettings();

@@ -41,6 +41,8 @@
 // builds avatars from a humanoid rig, and the avatar the builder made from it);
 // --gi-scene the real-time GI scene (a ground, two cubes, a sun and a point
 // light that the camera's script DemoRealtimeGI moves along a circle).
+// --procedural-scene the procedural scene (a camera over a quad of baked
+// procedural pixels and one generated from the scene's procedural package).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +65,8 @@ int main(int argc, char** argv)
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
                      "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
-                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene] [--gi-scene]\n",
+                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene] [--gi-scene] "
+                     "[--procedural-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -111,6 +114,8 @@ int main(int argc, char** argv)
             options.animationScene = true;
         else if (std::strcmp(argv[i], "--gi-scene") == 0)
             options.giScene = true;
+        else if (std::strcmp(argv[i], "--procedural-scene") == 0)
+            options.proceduralScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

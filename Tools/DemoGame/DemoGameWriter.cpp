@@ -68,6 +68,7 @@
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoUI.h"
 #include "Tools/DemoGame/DemoTerrain.h"
+#include "Tools/DemoGame/DemoProcedural.h"
 #include "Tools/DemoGame/DemoWind.h"
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
@@ -193,6 +194,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {"Assets/Animation.scene", {"DemoAvatar"}};
     if (options.giScene)
         return {"Assets/RealtimeGI.scene", {"DemoRealtimeGI"}};
+    if (options.proceduralScene)
+        return {"Assets/Procedural.scene", {"DemoProcedural"}};
     return {"Assets/Demo.scene", {"DemoLogger", "DemoDriver"}};
 }
 
@@ -218,7 +221,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
                        options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene ||
-                       options.audioScene || options.terrainScene || options.animationScene || options.giScene;
+                       options.audioScene || options.terrainScene || options.animationScene || options.giScene ||
+                       options.proceduralScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     // "Music", which carries the fade-in script (a root or the spinner's child).
@@ -391,6 +395,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The terrain scene: its camera (carrying the script), light and terrains.
     if (options.terrainScene)
         AddDemoTerrainSceneToScene(writer, nextID, roots);
+    if (options.proceduralScene)
+        AddDemoProceduralSceneToScene(writer, nextID, roots);
     // The animation scene: its camera (carrying the script), the rig and its avatar.
     bool sceneBuilt = true;
     if (options.animationScene)
@@ -933,6 +939,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoReflectionProbeAssets();
     ReleaseDemoWindAssets();
     ReleaseDemoTerrainAssets();
+    ReleaseDemoProceduralAssets();
     ReleaseDemoTextReferences();
     ReleaseDemoRenderLayersAssets();
     ReleaseDemoMoreAssets();

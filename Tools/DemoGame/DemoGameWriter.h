@@ -121,6 +121,10 @@ struct DemoGameOptions
     // (Tools/DemoGame/DemoRealtimeGI.h): a ground, two cubes, two lights and
     // a camera carrying the script DemoRealtimeGI.
     bool giScene = false;
+    // The procedural scene in place of the demo scene
+    // (Tools/DemoGame/DemoProcedural.h): a camera carrying the script
+    // DemoProcedural over a baked and a generated procedural quad.
+    bool proceduralScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

@@ -2023,7 +2023,100 @@ def write_avatar_goldens(folder):
             out.write(avatar_tree_text(version))
 
 
+
+# ---------------------------------------------------------------------------
+# Procedural records, written from their layouts: the golden files of the
+# procedural tests in Runtime/Graphics/Substance/Tests/Data. References are
+# null (file ID 0, path ID 0); strings and byte arrays are padded to 4 bytes.
+
+GOLDEN_PACKAGE_BYTES = bytes(range(9))
+
+GOLDEN_PROCEDURAL_INPUT = {
+    "name": "tint", "label": "Tint", "group": "Colours", "type": 1, "value": (0.5, 0.25, 1.0, 1.0),
+    "internal_type": 3, "internal_index": 2, "internal_identifier": 102, "component_labels": ["r", "g"],
+    "minimum": 0.0, "maximum": 1.0, "step": 0.01, "flags": 0x18, "altered": [3, 1], "enums": [(5, "five")],
+}
+
+
+def substance_archive_record(e):
+    r = Record(e)
+    r.string("GoldenPackage")
+    r.byte_array(GOLDEN_PACKAGE_BYTES)
+    return bytes(r.out)
+
+
+def procedural_material_record(e):
+    r = Record(e)
+    r.string("GoldenMaterial")
+    r.put("iq", 0, 0)  # no shader
+    r.string("")
+    r.put("Ii", 4, -1)
+    property_sheet_bytes(r, {"textures": [], "floats": [], "colors": []})
+    r.put("ii", 10, 11)  # m_Width, m_Height
+    r.put("B", 1)  # m_GenerateMipmaps
+    r.align()
+    r.put("i", 1)  # m_Textures: one null reference
+    r.put("iq", 0, 0)
+    r.put("I", 0x1004)  # m_Flags: readable, animated
+    r.put("i", 4)  # m_LoadingBehavior
+    r.put("iq", 0, 0)  # m_SubstancePackage
+    i = GOLDEN_PROCEDURAL_INPUT
+    r.put("i", 1)
+    for text in (i["name"], i["label"], i["group"]):
+        r.string(text)
+    r.put("i", i["type"])
+    r.put("4f", *i["value"])
+    r.put("iq", 0, 0)
+    r.put("iII", i["internal_type"], i["internal_index"], i["internal_identifier"])
+    r.put("i", len(i["component_labels"]))
+    for text in i["component_labels"]:
+        r.string(text)
+    r.put("3f", i["minimum"], i["maximum"], i["step"])
+    r.put("I", i["flags"])
+    r.put("i", len(i["altered"]))
+    for uid in sorted(i["altered"]):
+        r.put("I", uid)
+    r.put("i", len(i["enums"]))
+    for value, text in i["enums"]:
+        r.put("i", value)
+        r.string(text)
+    r.string("wall")  # m_PrototypeName
+    r.put("i", 42)  # m_AnimationUpdateRate
+    r.out += bytes(range(16))  # m_Hash
+    return bytes(r.out)
+
+
+def procedural_texture_record(e):
+    r = Record(e)
+    r.string("GoldenTexture")
+    r.put("iq", 0, 0)  # m_SubstanceMaterial
+    r.put("Q", 0x0000000100000007)
+    r.put("ii", 2, 1)  # Type, AlphaSource
+    r.put("Q", 0x0000000300000003)
+    r.put("B", 0)  # AlphaSourceIsGrayscale
+    r.align()
+    r.put("B", 1)  # m_AlphaSourceIsInverted
+    r.align()
+    r.put("ii", 3, 1)  # m_Mipmaps, Format
+    r.put("iifi", 1, 2, 0.5, 1)  # m_TextureSettings
+    r.byte_array(bytes((7 * k) & 0xFF for k in range(84)))  # m_BakedData
+    r.put("4i", 4, 4, 3, 4)  # m_BakedParameters
+    r.put("ii", 0, 1)  # m_LightmapFormat, m_ColorSpace
+    return bytes(r.out)
+
+
+def write_procedural_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    for kind, make in (("substance_archive", substance_archive_record), ("procedural_material", procedural_material_record),
+                       ("procedural_texture", procedural_texture_record)):
+        for suffix, e in (("le", "<"), ("be", ">")):
+            with open(os.path.join(folder, "golden_%s_%s.bin" % (kind, suffix)), "wb") as out:
+                out.write(make(e))
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--procedural":
+        write_procedural_goldens(sys.argv[2])
+        return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--meshes":
         write_mesh_goldens(sys.argv[2])
         return 0

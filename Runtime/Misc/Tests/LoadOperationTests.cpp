@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Substance/SubstanceArchive.h"
+#include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/Misc/LoadOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
@@ -72,6 +74,37 @@ TEST_F(LoadOperationTest, ProgressReachesNineTenthsWhileReadingAndOneBeforeTheOp
         EXPECT_EQ(asset->awakeCount, 1);
     }
     operation->Release();
+}
+
+TEST_F(LoadOperationTest, AnOperationIsDoneOnlyOnceTheProceduralWorkOfItsLoadIsIntegrated)
+{
+    // A procedural system of the test's own, stepped by the test (no worker).
+    SubstanceSystem* saved = SubstanceArchive::g_SubstanceSystem;
+    SubstanceSystem system(false);
+    SubstanceArchive::g_SubstanceSystem = &system;
+    WriteAssets(1);
+    LoadOperation* operation = MakeLoad(1);
+    const int before = system.GetLoadOperationCounter();
+    GetPreloadManager().AddToQueue(operation);
+    GetPreloadManager().UpdatePreloading();
+    ASSERT_TRUE(WaitFor([&] { return operation->GetStatus() == PreloadManagerOperation::kStatusPerformed; }));
+    EXPECT_EQ(before + 1, system.GetLoadOperationCounter());
+
+    // A material made by this load waits to be packed: the load is held.
+    ProceduralMaterial* material =
+        static_cast<ProceduralMaterial*>(Object::Produce(CLASS_ProceduralMaterial, 0, kMemBaseObject, kCreateRegistered));
+    EXPECT_EQ(system.GetLoadOperationCounter(), material->GetLoadOperationStamp());
+    system.QueueLoading(material);
+    EXPECT_EQ(100, RunFramesUntilDone(*operation, 100));
+    EXPECT_FALSE(operation->IsDone());
+    // Packing (it has no package: it is marked broken) empties the queue.
+    system.UpdateThreaded();
+    EXPECT_TRUE(material->HasFlag(kProceduralBroken));
+    EXPECT_LT(RunFramesUntilDone(*operation), 100000);
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    DestroySingleObject(material);
+    SubstanceArchive::g_SubstanceSystem = saved;
 }
 
 TEST_F(LoadOperationTest, IntegrationTakesNoMoreThanTheSlicePlusOneObjectPerFrame)

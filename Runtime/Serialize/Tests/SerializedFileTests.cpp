@@ -87,7 +87,7 @@ TEST(SerializedFile, EveryVersionOpensInBothByteOrdersWithAndWithoutTypeTrees)
 {
     FileTestObjects objects;
     FileTestAsset* first = objects.MakeAsset();
-    FileTestAsset* second = objects.MakeAsset(CLASS_SubstanceArchive);
+    FileTestAsset* second = objects.MakeAsset(CLASS_WebCamTexture);
     Fill(*first, 1);
     Fill(*second, 2);
     first->m_Ref = PPtr<Object>(second->GetInstanceID());
@@ -131,7 +131,7 @@ TEST(SerializedFile, EveryVersionOpensInBothByteOrdersWithAndWithoutTypeTrees)
         EXPECT_EQ(ids[1], 3);
         EXPECT_EQ(file->GetHighestID(), 3);
         EXPECT_EQ(file->GetClassID(3), CLASS_TextAsset);
-        EXPECT_EQ(file->GetClassID(-5), CLASS_SubstanceArchive);
+        EXPECT_EQ(file->GetClassID(-5), CLASS_WebCamTexture);
 
         ASSERT_EQ(file->GetExternalRefs().size(), 1u);
         EXPECT_EQ(file->GetExternalRefs()[0].pathName, "sharedassets1.assets");
@@ -701,7 +701,7 @@ TEST(SerializedFile, GetAllFileIDsSkipsClassesWithoutFactory)
     const std::vector<UInt8> bytes(4, 0);
     writer.AddRawObject(1, CLASS_TextAsset, bytes);
     writer.AddRawObject(2, 7, bytes); // no class 7
-    writer.AddRawObject(3, CLASS_SubstanceArchive, bytes);
+    writer.AddRawObject(3, CLASS_WebCamTexture, bytes);
     OpenedFile file(WriteTestFile(writer, "fileids"));
     ASSERT_TRUE(file.ok);
     dynamic_array<SInt64> all(kMemTempAlloc), producible(kMemTempAlloc);

@@ -20,7 +20,7 @@ public:
 
     DECLARE_OBJECT_SERIALIZE()
 
-    int m_ClassID = CLASS_SubstanceArchive;
+    int m_ClassID = CLASS_WebCamTexture;
     SInt32 m_Value = 0;
     std::vector<float> m_List;
     PPtr<Object> m_Strong;
@@ -37,7 +37,7 @@ template <class TransferFunction> void LinkedAsset::Transfer(TransferFunction& t
     transfer.Transfer(m_Weak, "m_Weak");
 }
 
-LinkedAsset* MakeAsset(int classID = CLASS_SubstanceArchive)
+LinkedAsset* MakeAsset(int classID = CLASS_WebCamTexture)
 {
     LinkedAsset* asset = ORVIK_NEW(LinkedAsset, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
     asset->m_ClassID = classID;
@@ -48,7 +48,7 @@ LinkedAsset* MakeAsset(int classID = CLASS_SubstanceArchive)
 struct AssetScope
 {
     std::vector<LinkedAsset*> assets;
-    LinkedAsset* Make(int classID = CLASS_SubstanceArchive)
+    LinkedAsset* Make(int classID = CLASS_WebCamTexture)
     {
         assets.push_back(MakeAsset(classID));
         return assets.back();
@@ -71,7 +71,7 @@ TEST(TransferUtility, GenerateTypeTreeOpensTheRootWithTheClassName)
     GenerateTypeTree(*asset, &tree, kNoTransferInstructionFlags);
     std::string text;
     tree.Root().DebugPrint(text);
-    EXPECT_EQ(text, "Base Type:SubstanceArchive ByteSize:-1 MetaFlag:32768 (node index: 0)\n"
+    EXPECT_EQ(text, "Base Type:WebCamTexture ByteSize:-1 MetaFlag:32768 (node index: 0)\n"
                     "\tm_Name Type:string ByteSize:-1 MetaFlag:32768 (node index: 1)\n"
                     "\t\tArray Type:Array ByteSize:-1 MetaFlag:16385 IsArray (node index: 2)\n"
                     "\t\t\tsize Type:int ByteSize:4 MetaFlag:1 (node index: 3)\n"

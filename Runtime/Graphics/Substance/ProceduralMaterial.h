@@ -1,0 +1,258 @@
+// The procedural material (class 185): a material whose textures the
+// procedural-texture kit generates from a graph of a package
+// (SubstanceArchive) and a list of named input values. It holds the package
+// reference, its generated textures (ProceduralTexture), one record per graph
+// input, the output size, a loading behaviour and a word of state flags. The
+// procedural texture system (SubstanceSystem) queues and drives it: packing
+// (ProceduralLinker.cpp) links it into a kit handle shared with the materials
+// packed beside it, generation (ProceduralMaterialGeneration.cpp) pushes its
+// inputs and outputs to the kit on the system's worker.
+#pragma once
+
+#include <atomic>
+#include <cfloat>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "External/Substance/SubstanceKit.h"
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/Hash128.h"
+
+class Image;
+class ProceduralTexture;
+class SubstanceArchive;
+class Texture2D;
+
+// m_Flags bits.
+enum ProceduralMaterialFlag : uint32_t
+{
+    kProceduralLegacyLoadTimeGenerated = 0x1,
+    kProceduralAnimated = 0x4,
+    kProceduralClonePending = 0x8,
+    kProceduralConstSizeAndSeed = 0x20,
+    kProceduralGenerationRequested = 0x40,
+    kProceduralLinkedDataInPackage = 0x80,
+    kProceduralBroken = 0x800,
+    kProceduralReadable = 0x1000,
+    kProceduralReleaseAfterGeneration = 0x2000,
+    kProceduralDestructionNotified = 0x4000,
+    kProceduralCacheWritten = 0x8000,
+    kProceduralCacheOutdated = 0x10000,
+};
+
+// What happens to a material at load (m_LoadingBehavior).
+enum ProceduralLoadingBehavior
+{
+    kProceduralLoadNotQueued = 0,
+    kProceduralLoadQueued = 1,
+    kProceduralLoadQueuedAndKept = 2,
+    kProceduralLoadBakedOnly = 3,
+    kProceduralLoadQueuedCached = 4,
+    kProceduralLoadNotQueuedCached = 5,
+};
+
+// SubstanceInput::flags bits.
+enum SubstanceInputFlag : uint32_t
+{
+    kSubstanceInputNoHint = 0x1,
+    kSubstanceInputModified = 0x2,
+    kSubstanceInputCached = 0x4,
+    kSubstanceInputNeedsPush = 0x8,
+    kSubstanceInputClamped = 0x10,
+};
+
+// SubstanceInput::type values this subsystem gives a meaning.
+enum
+{
+    kSubstanceInputTypeEnumeration = 7,
+    kSubstanceInputTypeTexture = 8,
+};
+
+typedef int ProceduralCacheSize;
+typedef int ProceduralProcessorUsage;
+typedef int SubstanceOutputFormat;
+
+// One input value: four components and, for image inputs, a texture.
+struct SubstanceValue
+{
+    float scalar[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    PPtr<Texture2D> texture;
+
+    static const char* GetTypeString() { return "SubstanceValue"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+struct SubstanceEnumItem
+{
+    int value = 0;
+    OrvikStr text;
+
+    static const char* GetTypeString() { return "SubstanceEnumItem"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// One graph input.
+struct SubstanceInput
+{
+    OrvikStr name;
+    OrvikStr label;
+    OrvikStr group;
+    int type = 1;
+    SubstanceValue value;
+    int internalType = 0;
+    uint32_t internalIndex = 0;
+    uint32_t internalIdentifier = 0;
+    uint32_t linkedIdentifier = 0; // not stored: the identifier inside the current kit handle
+    std::vector<OrvikStr> componentLabels;
+    float minimum = -FLT_MAX;
+    float maximum = FLT_MAX;
+    float step = 0.0f;
+    std::vector<SubstanceEnumItem> enumValues;
+    uint32_t flags = kSubstanceInputNeedsPush;
+    std::set<uint32_t> alteredTexturesUID;
+
+    static const char* GetTypeString() { return "SubstanceInput"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// Value components of a kit type: 0-3 floats (1-4), 4 one integer, 8-10
+// integers (2-4); 0 for images and the types this subsystem does not handle.
+int GetSubstanceInputComponentCount(int internalType);
+bool IsSubstanceIntegerType(int internalType);
+
+// A float from data or scripts as an int32: NaN gives 0, the rest saturates.
+int32_t SaturateFloatToInt32(float value);
+
+// The kit-handle record shared by the materials packed together.
+struct SubstanceData
+{
+    uint8_t* linkedData = nullptr;
+    SubstanceHandle_* handle = nullptr;
+    int refCount = 0;
+    // The linked data is the package's stored copy, which the package frees.
+    bool packageOwnsLinkedData = false;
+};
+
+// Free functions of generation: snapping, clamping and rounding a value for
+// an input, and the texture format of generated pixels.
+void ClampSubstanceInputValues(const SubstanceInput& input, SubstanceValue& value);
+TextureFormat GetSubstanceTextureFormat(SubstanceOutputFormat format, bool unused = false);
+// The memory budget in bytes of a budget step: 0 128 MiB, 1 256 MiB, 2 512 MiB,
+// 3 no limit (0), any other value 1.
+uint64_t GetProceduralMemoryBudget(ProceduralCacheSize size);
+
+class ProceduralMaterial : public Material
+{
+public:
+    // One image input's slot: all pointers owned by the slot except sourceTexture.
+    struct TextureInput
+    {
+        Texture2D* sourceTexture = nullptr;
+        Image* image = nullptr;
+        SubstanceTextureInput_* inputDesc = nullptr;
+        uint8_t* wideBuffer = nullptr;
+    };
+
+    ProceduralMaterial(MemLabelId label, ObjectCreationMode mode);
+    ~ProceduralMaterial() override;
+    static int GetClassIDStatic() { return CLASS_ProceduralMaterial; }
+    int GetClassIDVirtualInternal() const override { return CLASS_ProceduralMaterial; }
+    static void RegisterClass();
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+    DECLARE_OBJECT_SERIALIZE()
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void AwakeFromLoadThreaded() override {}
+    void MainThreadCleanup() override;
+    void ThreadedCleanup();
+
+    // Releases the kit handle (the last material of a record frees it) and
+    // marks every input for a new push.
+    void Clean();
+
+    // ---- packing
+    static void PackSubstances(std::vector<ProceduralMaterial*>& batch);
+    static ProceduralMaterial* m_PackedSubstance;
+
+    // ---- inputs and generation (worker, except where said)
+    void Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value);
+    bool ProcessTexturesThreaded(const std::map<ProceduralTexture*, SubstanceTexture_>& results);
+    void ApplyInputs(bool& changed, bool hint, std::set<uint32_t>& outputs);
+    void ApplyOutputs(bool& changed, bool hint, std::set<uint32_t>& outputs, const std::set<uint32_t>& cached);
+    void ApplyTextureInput(int inputIndex, const SubstanceTextureInput_& request);
+    void ReleaseTextureInputs();
+    // Cache steps; nothing is cached yet.
+    bool PreProcess(std::set<uint32_t>& cached);
+    void PostProcess(const std::map<ProceduralTexture*, SubstanceTexture_>& results, const std::set<uint32_t>& cached);
+    // The animation step of an animated material; nothing animates yet.
+    void UpdateAnimation(float time);
+
+    SubstanceHandle_* GetSubstanceHandle() const;
+    SubstanceData* GetSubstanceData() const { return m_SubstanceData.load(); }
+    SubstanceInput* FindSubstanceInput(const std::string& name);
+    const SubstanceInput* FindSubstanceInput(const std::string& name) const;
+    void SetSize(int width, int height);
+    static bool IsSubstanceSupported() { return true; }
+
+    // ---- fields
+    uint32_t GetFlags() const { return m_Flags.load(); }
+    bool HasFlag(uint32_t flag) const { return (m_Flags.load() & flag) != 0; }
+    void SetFlag(uint32_t flag) { m_Flags.fetch_or(flag); }
+    void ClearFlag(uint32_t flag) { m_Flags.fetch_and(~flag); }
+    int GetLoadingBehavior() const { return m_LoadingBehavior; }
+    void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
+    int GetLoadOperationStamp() const { return m_LoadOperationStamp; }
+    ProceduralCacheSize GetProceduralMemoryWorkBudget() const { return m_ProceduralMemoryWorkBudget.load(); }
+    ProceduralCacheSize GetProceduralMemorySleepBudget() const { return m_ProceduralMemorySleepBudget.load(); }
+    void SetProceduralMemoryWorkBudget(ProceduralCacheSize size) { m_ProceduralMemoryWorkBudget = size; }
+    void SetProceduralMemorySleepBudget(ProceduralCacheSize size) { m_ProceduralMemorySleepBudget = size; }
+    PPtr<SubstanceArchive> GetSubstancePackagePPtr() const { return m_SubstancePackage; }
+    void SetSubstancePackage(SubstanceArchive* package);
+    SubstanceArchive* GetSubstancePackage() const { return m_SubstancePackagePtr; }
+    const OrvikStr& GetPrototypeName() const { return m_PrototypeName; }
+    void SetPrototypeName(const char* name) { m_PrototypeName = name; }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    bool GetGenerateMipmaps() const { return m_GenerateMipmaps; }
+    void SetGenerateMipmaps(bool generate) { m_GenerateMipmaps = generate; }
+    int GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
+    float GetLastAnimationTime() const { return m_LastAnimationTime; }
+    std::vector<PPtr<ProceduralTexture>>& GetTextures() { return m_Textures; }
+    std::vector<ProceduralTexture*>& GetTexturePointers() { return m_TexturePointers; }
+    std::vector<SubstanceInput>& GetSubstanceInputs() { return m_Inputs; }
+    std::vector<TextureInput>& GetTextureInputs() { return m_TextureInputs; }
+    // Adds an image-input slot (its zero-filled description block allocated).
+    void AddTextureInputSlot(Texture2D* source);
+    Hash128& GetHash() { return m_Hash; }
+
+    // Guards every material's input records against the worker.
+    static Mutex m_InputMutex;
+
+private:
+    void FreeTextureInputs(bool keepSlots);
+
+    std::atomic<ProceduralCacheSize> m_ProceduralMemoryWorkBudget{0};
+    std::atomic<ProceduralCacheSize> m_ProceduralMemorySleepBudget{4};
+    PPtr<SubstanceArchive> m_SubstancePackage;
+    SubstanceArchive* m_SubstancePackagePtr = nullptr;
+    std::atomic<SubstanceData*> m_SubstanceData{nullptr};
+    OrvikStr m_PrototypeName;
+    int m_Width = 9;
+    int m_Height = 9;
+    bool m_GenerateMipmaps = true;
+    std::vector<PPtr<ProceduralTexture>> m_Textures;
+    std::vector<ProceduralTexture*> m_TexturePointers;
+    std::vector<SubstanceInput> m_Inputs;
+    Hash128 m_Hash;
+    std::vector<TextureInput> m_TextureInputs;
+    int m_AnimationUpdateRate = 42;
+    float m_LastAnimationTime = 0.0f;
+    std::atomic<uint32_t> m_Flags{0};
+    int m_LoadingBehavior = kProceduralLoadQueued;
+    int m_LoadOperationStamp = 0;
+};

@@ -1,0 +1,40 @@
+// The procedural scene (the builder's --procedural-scene): a camera
+// "Demo Procedural Camera" carrying the script DemoProcedural over two quads,
+// with the scene's procedural package "DemoProceduralPackage" (a checker graph
+// "DemoChecker" of the kit layer's format, Tools/ProceduralPackageWriter):
+// - "Demo Baked Quad", with the material "DemoBakedChecker" of loading
+//   behaviour 3, whose texture holds baked pixels (an 8 x 8 checker of orange
+//   and blue cells of 2 texels), shown as they are;
+// - "Demo Generated Quad", with "DemoGeneratedChecker" of loading behaviour 1,
+//   whose texture holds no pixels: it shows the blue placeholder until the
+//   material's wake-up generates it.
+// The package, materials, textures, shader and quad mesh are written into the
+// scene file itself.
+#pragma once
+
+#include <vector>
+
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
+class SerializedFileWriter;
+namespace Orvik
+{
+class GameObject;
+}
+
+extern const char* const kDemoProceduralCameraName;  // "Demo Procedural Camera"
+extern const char* const kDemoProceduralPackageName; // "DemoProceduralPackage"
+extern const char* const kDemoBakedQuadName;         // "Demo Baked Quad"
+extern const char* const kDemoGeneratedQuadName;     // "Demo Generated Quad"
+extern const char* const kDemoBakedMaterialName;     // "DemoBakedChecker"
+extern const char* const kDemoGeneratedMaterialName; // "DemoGeneratedChecker"
+constexpr int kDemoProceduralCheckerSize = 8;
+constexpr int kDemoProceduralGameObjectCount = 3;
+
+// The checker's texel at (x, y): orange or blue cells of 2 texels.
+void DemoProceduralCheckerTexel(int x, int y, unsigned char rgba[4]);
+// Adds the camera (first, carrying the scene's script), the two quads and
+// their assets from `nextID` on; the roots join `roots` (the caller destroys them).
+void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
+// Destroys the assets made for the scene.
+void ReleaseDemoProceduralAssets();
