@@ -221,8 +221,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
                        options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene ||
-                       options.audioScene || options.terrainScene || options.animationScene || options.giScene ||
-                       options.proceduralScene;
+                       options.audioScene || options.terrainScene || options.animationScene || options.giScene || options.proceduralScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     // "Music", which carries the fade-in script (a root or the spinner's child).
