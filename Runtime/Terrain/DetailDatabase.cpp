@@ -26,11 +26,12 @@ const Kromel::FastPropertyName& DetailMainTexName()
     return kMainTex;
 }
 
-// Bayer matrix entry of an 8 × 8 matrix: B2n = [[4B, 4B + 2], [4B + 3, 4B + 1]].
+// Entry of the 8 × 8 Bayer matrix, B2n = [[4B, 4B + 2], [4B + 3, 4B + 1]]:
+// the quadrant of the outermost split is the lowest digit in base 4.
 constexpr int DetailBayer8(int row, int column)
 {
     int value = 0;
-    for (int bit = 2; bit >= 0; --bit)
+    for (int bit = 0; bit <= 2; ++bit)
     {
         const int r = (row >> bit) & 1, c = (column >> bit) & 1;
         const int quadrant = r == 0 ? (c == 0 ? 0 : 2) : (c == 0 ? 3 : 1);
