@@ -83,6 +83,7 @@ Mesh* DetailDatabase::BuildMesh(int x, int y, const Vector3f& terrainSize, Detai
 {
     if (x < 0 || y < 0 || x >= m_PatchCount || y >= m_PatchCount)
         return nullptr;
+    density = density > 0.0f ? std::min(density, 1.0f) : 0.0f;
     int vertexCount = 0, indexCount = 0;
     ComputeVertexAndTriangleCount(m_Patches[x + y * m_PatchCount], mode, density, &vertexCount, &indexCount);
     if (vertexCount == 0 || indexCount == 0)

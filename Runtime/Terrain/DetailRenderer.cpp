@@ -130,7 +130,8 @@ DetailPatchRender& DetailRenderer::GrabCachedPatch(int x, int y, DetailRenderMod
 
 void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float density, bool collectPatches)
 {
-    density = std::clamp(density, 0.0f, 1.0f);
+    // Not a number counts as 0.
+    density = density > 0.0f ? std::min(density, 1.0f) : 0.0f;
     ++m_FrameCounter;
     TerrainData* data = m_Database;
     if (data == nullptr || m_Materials[0] == nullptr)

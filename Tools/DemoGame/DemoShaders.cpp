@@ -467,6 +467,14 @@ Shader* GetDemoWindTreeShader()
     return nullptr;
 }
 
+Shader* GetDemoShader(long long localID)
+{
+    for (size_t i = 0; i < Made().demo.size(); ++i)
+        if (kDemoShaders[i].localID == localID)
+            return Made().demo[i];
+    return nullptr;
+}
+
 Shader* GetDemoBuiltinShader(long long localID)
 {
     MadeShaders& made = Made();

@@ -6,7 +6,8 @@
 // and crown mesh with a mesh filter and renderer, with 300 instances on the
 // heightmap; a level-of-detail prefab of two meshes and a billboard, each
 // level with a tree of the demo's wind, with 60 instances in a band across the
-// terrain scene's view) and an empty detail grid; and "DemoTerrainDataEast", its
+// terrain scene's view) and grass, reeds and rocks along the valley
+// (DemoTerrainDetails.h); and "DemoTerrainDataEast", its
 // neighbour to the east (same size and levels, the surface continued, the same
 // layers).
 //

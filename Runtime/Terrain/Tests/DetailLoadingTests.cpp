@@ -46,7 +46,7 @@ protected:
 
 TEST_F(DetailLoadingTest, TheLoadingThreadPacksTheAtlasAndTheWakeRemapsFreesAndUploads)
 {
-    const std::string path = DataPath("sharedassets0.assets");
+    const std::string path = DataPath("detailassets0.assets");
     {
         TerrainScope scope;
         Texture2D& grass = scope.MakeTexture(8, ColorRGBA32(20, 200, 40, 255));
@@ -103,4 +103,7 @@ TEST_F(DetailLoadingTest, TheLoadingThreadPacksTheAtlasAndTheWakeRemapsFreesAndU
     EXPECT_GT(texel.r, 0.8f);
     EXPECT_LT(texel.g, 0.2f);
     operation->Release();
+    // Gone before the next test's persistent manager hands out the same IDs.
+    for (SInt64 local = 3; local >= 1; --local)
+        DestroySingleObject(InstanceIDToObject(IDOf(path, local)));
 }
