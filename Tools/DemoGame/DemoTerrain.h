@@ -52,9 +52,9 @@ extern const char* const kDemoTerrainEastName;     // "Demo Terrain East"
 constexpr float kDemoTerrainBasemapDistance = 150.0f;
 constexpr int kDemoTerrainTreeCount = 300;
 constexpr int kDemoTerrainLODTreeCount = 60;
-// The two tree prefabs (the level-of-detail one a root and three levels),
-// loaded while the first terrain data wakes.
-constexpr int kDemoTerrainGameObjectCount = 1 + 4;
+// The two tree prefabs (the level-of-detail one a root and three levels) and
+// the detail rock, loaded while the first terrain data wakes.
+constexpr int kDemoTerrainGameObjectCount = 1 + 4 + 1;
 
 // The heights of one of the two terrains (east: the one beside the first).
 void FillDemoTerrainHeights(TerrainData& data, bool east);
