@@ -131,6 +131,13 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
     const float cell = 1.0f / (static_cast<float>(P) * static_cast<float>(S));
     int written = 0, indexed = 0;
     float maxHeight = 0.0f, maxHalfWidth = 0.0f;
+    // The patch's samples' normals are computed once for all its objects. The
+    // bounds grow as the vertices are written.
+    Heightmap::SobelCache sobel;
+    if (mode != kDetailVertexLit)
+        heightmap.PrepareSobelCache(sobel, static_cast<float>(patchX) / P, static_cast<float>(patchY) / P,
+                                    static_cast<float>(patchX + 1) / P, static_cast<float>(patchY + 1) / P);
+    MinMaxAABB box;
 
     for (size_t k = 0; k < patch.layerIndices.size() && S > 0; ++k)
     {
@@ -171,7 +178,7 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                     const float height = Lerp(prototype->minHeight, prototype->maxHeight, t);
                     Vector3f terrainNormal(0.0f, 1.0f, 0.0f);
                     if (mode != kDetailVertexLit)
-                        terrainNormal = heightmap.GetInterpolatedNormal(nx, nz);
+                        terrainNormal = heightmap.GetInterpolatedNormal(nx, nz, sobel);
                     Matrix4x4f placement;
                     Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
                     const float halfWidth = 0.5f * width;
@@ -186,12 +193,13 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                         rotation = Quaternionf(0.0f, std::sin(r3 * 3.14159265f), 0.0f, std::cos(r3 * 3.14159265f));
                         placement.SetTRS(p, rotation, Vector3f(width, height, width));
                     }
-                    const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f), Vector4f(-halfWidth, height, 0.0f, 0.0f),
+                    const Vector4f offsets[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f), Vector4f(-halfWidth, height, 0.0f, 0.0f),
                                                  Vector4f(halfWidth, height, 0.0f, 0.0f), Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
                     for (int i = 0; i < nv; ++i)
                     {
                         const size_t v = static_cast<size_t>(written + i);
                         Vector3f out = billboard ? p : placement.MultiplyPoint3(prototype->vertices[i]);
+                        box.Encapsulate(out);
                         std::memcpy(position + v * sPosition, &out, sizeof(Vector3f));
                         Vector3f n3 = terrainNormal;
                         if (mode == kDetailVertexLit)
@@ -202,7 +210,7 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                         const Vector2f spot(nx, nz);
                         std::memcpy(uv1 + v * sUV1, &spot, sizeof(Vector2f));
                         if (billboard)
-                            std::memcpy(tangent + v * sTangent, &corners[i & 3], sizeof(Vector4f));
+                            std::memcpy(tangent + v * sTangent, &offsets[i & 3], sizeof(Vector4f));
                         const ColorRGBA32 base =
                             static_cast<size_t>(i) < prototype->colors.size() ? prototype->colors[i] : ColorRGBA32(255, 255, 255, 255);
                         UInt8 rgba[4] = {
@@ -224,18 +232,21 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
         mesh.ResizeVertices(static_cast<uint32_t>(written), channels, 0, VertexLayouts::kVertexChannelsDefault,
                             VertexLayouts::kVertexStreamsDefault);
     mesh.SetColorsInDeviceOrder(swapRedBlue);
-    mesh.SetIndicesComplex(indices.data(), static_cast<uint32_t>(indexed), 0, kPrimitiveTriangles, Mesh::kSetIndicesSource16Bit);
-    mesh.SetChannelsDirty(channels, true);
-    mesh.RecalculateBounds();
+    // The bounds of the vertices written, then the indices over the whole
+    // mesh (which takes those bounds without another scan).
+    AABB bounds = written > 0 ? AABB(box) : AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     if (billboard)
     {
-        const AABB& recomputed = mesh.GetLocalAABB();
-        Vector3f center = recomputed.GetCenter(), extent = recomputed.GetExtent();
+        Vector3f center = bounds.GetCenter(), extent = bounds.GetExtent();
         center.y += maxHeight * 0.5f;
         extent.y += maxHeight * 0.5f;
         const float side = std::max(maxHeight, maxHalfWidth);
         extent.x += side;
         extent.z += side;
-        mesh.SetBounds(AABB(center, extent));
+        bounds = AABB(center, extent);
     }
+    mesh.SetBounds(bounds);
+    mesh.SetIndicesComplex(indices.data(), static_cast<uint32_t>(indexed), 0, kPrimitiveTriangles,
+                           Mesh::kSetIndicesSource16Bit | Mesh::kSetIndicesWholeMesh);
+    mesh.SetChannelsDirty(channels, true);
 }

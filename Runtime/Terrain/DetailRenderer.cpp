@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
@@ -69,7 +70,9 @@ int DetailToPatch(float value, int patchCount)
 } // namespace
 
 DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& position)
-    : m_Database(terrainData), m_TerrainSize(0.0f, 0.0f, 0.0f), m_LightmapIndex(kNoLightmap), m_LightmapIndexDynamic(kNoLightmap),
+    : m_Visible{dynamic_array<DetailPatchRender*>(kMemTerrain), dynamic_array<DetailPatchRender*>(kMemTerrain),
+                dynamic_array<DetailPatchRender*>(kMemTerrain)},
+      m_Database(terrainData), m_TerrainSize(0.0f, 0.0f, 0.0f), m_LightmapIndex(kNoLightmap), m_LightmapIndexDynamic(kNoLightmap),
       m_LightmapST(1.0f, 1.0f, 0.0f, 0.0f), m_LightmapSTDynamic(1.0f, 1.0f, 0.0f, 0.0f), m_Position(position), m_FrameCounter(0),
       m_WaveTime(0.0f)
 {
@@ -112,10 +115,21 @@ void DetailRenderer::SetLightmapST(const Vector4f& scaleOffset, int type)
 
 DetailPatchRender& DetailRenderer::GrabCachedPatch(int x, int y, DetailRenderMode mode, float density)
 {
+    PatchCache::iterator hint = m_PatchCache[mode].end();
+    return GrabCachedPatch(x, y, mode, density, hint);
+}
+
+DetailPatchRender& DetailRenderer::GrabCachedPatch(int x, int y, DetailRenderMode mode, float density, PatchCache::iterator& hint)
+{
     TerrainData* data = m_Database;
     DetailDatabase& database = data->GetDetailDatabase();
     const UInt32 key = static_cast<UInt32>(database.GetPatchCount()) * static_cast<UInt32>(y) + static_cast<UInt32>(x);
-    DetailPatchRender& entry = m_PatchCache[mode][key];
+    // Patches are grabbed in ascending keys: the one after the last grabbed
+    // is where the next one is or goes.
+    const PatchCache::iterator found = m_PatchCache[mode].try_emplace(hint, key);
+    hint = std::next(found);
+    DetailPatchRender& entry = found->second;
+    ++m_Grabbed[mode];
     if (!entry.isBuilt)
     {
         entry.mesh = database.BuildMesh(x, y, m_TerrainSize, mode, density);
@@ -172,13 +186,22 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
     const bool billboardSupported = billboardShader != nullptr && billboardShader->IsSupported();
     const float sqrDistance = D * D;
 
+    // The visible entries of each mode in key order (patches are visited in
+    // ascending keys), so that only this call's choice is drawn.
+    PatchCache::iterator hints[kDetailRenderModeCount];
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+    {
+        hints[mode] = m_PatchCache[mode].begin();
+        m_Visible[mode].clear();
+        m_Grabbed[mode] = 0;
+    }
     auto select = [&](int x, int z, bool inWindow)
     {
         if (database.IsPatchEmpty(x, z))
             return;
         for (int mode = billboardSupported ? 0 : 1; mode < kDetailRenderModeCount; ++mode)
         {
-            DetailPatchRender& entry = GrabCachedPatch(x, z, static_cast<DetailRenderMode>(mode), density);
+            DetailPatchRender& entry = GrabCachedPatch(x, z, static_cast<DetailRenderMode>(mode), density, hints[mode]);
             entry.isVisible = false;
             if (!inWindow || entry.mesh == nullptr)
                 continue;
@@ -186,6 +209,8 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
             if (CalculateSqrDistance(rel, bounds) > sqrDistance)
                 continue;
             entry.isVisible = IntersectAABBFrustumFull(AABB(bounds.GetCenter() + m_Position, bounds.GetExtent()), planes);
+            if (entry.isVisible)
+                m_Visible[mode].push_back(&entry);
         }
     };
     if (collectPatches)
@@ -223,11 +248,9 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
         block.AddPropertyColor(DetailNames().wavingTint, database.GetWavingGrassTint());
         block.AddPropertyVector(DetailNames().cameraRight, Vector4f(right.x, right.y, right.z, 0.0f));
         block.AddPropertyVector(DetailNames().cameraUp, Vector4f(up.x, up.y, up.z, 0.0f));
-        for (auto& [key, entry] : m_PatchCache[mode])
+        for (DetailPatchRender* entry : m_Visible[mode])
         {
-            if (!entry.isVisible)
-                continue;
-            IntermediateRenderer* renderer = AddMeshIntermediateRenderer(translation, entry.mesh, PPtr<Material>(m_Materials[mode]), layer,
+            IntermediateRenderer* renderer = AddMeshIntermediateRenderer(translation, entry->mesh, PPtr<Material>(m_Materials[mode]), layer,
                                                                          kShadowCastingOff, true, 0, &camera);
             if (renderer == nullptr)
                 continue;
@@ -241,7 +264,12 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
 
     if (!collectPatches)
         return;
-    for (PatchCache& cache : m_PatchCache)
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+    {
+        PatchCache& cache = m_PatchCache[mode];
+        // Nothing to free when every entry was grabbed by this call.
+        if (cache.size() <= m_Grabbed[mode])
+            continue;
         for (auto it = cache.begin(); it != cache.end();)
         {
             if (it->second.lastUsedFrame < m_FrameCounter)
@@ -252,6 +280,7 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
             else
                 ++it;
         }
+    }
 }
 
 void DetailRenderer::ReloadDirtyDetails()

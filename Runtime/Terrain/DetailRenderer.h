@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 
 class Camera;
@@ -95,6 +96,11 @@ public:
 
 private:
     void ClearCache(PatchCache& cache);
+    DetailPatchRender& GrabCachedPatch(int x, int y, DetailRenderMode mode, float density, PatchCache::iterator& hint);
+
+    // This call's visible entries and grab count per mode.
+    dynamic_array<DetailPatchRender*> m_Visible[kDetailRenderModeCount];
+    size_t m_Grabbed[kDetailRenderModeCount] = {0, 0, 0};
 
     Material* m_Materials[kDetailRenderModeCount];
     PPtr<TerrainData> m_Database;
