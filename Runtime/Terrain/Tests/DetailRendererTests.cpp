@@ -194,8 +194,15 @@ TEST(DetailRenderer, CollectedPatchesAreFreedWhenTheyLeaveTheWindowAndKeptOtherw
         meadow.Place(Vector3f(4.0f, 1.0f, 4.0f));
         renderer.Render(*meadow.camera, 4.0f, 0, 1.0f, collect);
         const std::set<std::pair<int, int>> first = meadow.Cached(renderer, kDetailGrassMesh);
-        meadow.Place(Vector3f(60.0f, 1.0f, 60.0f));
+        meadow.Place(Vector3f(60.0f, 1.0f, 60.0f), 180.0f);
+        meadow.camera->ClearIntermediateRenderers();
         renderer.Render(*meadow.camera, 4.0f, 0, 1.0f, collect);
+        // Looking back (-z) from the far corner: only patches near the
+        // camera are drawn, none of the first window.
+        const IntermediateRenderers& queued = meadow.camera->GetIntermediateRenderers();
+        EXPECT_GT(queued.GetRendererCount(), 0u) << collect;
+        for (size_t i = 0; i < queued.GetRendererCount(); ++i)
+            EXPECT_GT(queued.GetBoundingBoxes()[i].GetMax().x, 40.0f) << collect;
         if (!collect)
         {
             // Every patch is built and kept, wherever the camera is.
