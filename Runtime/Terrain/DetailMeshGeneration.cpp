@@ -159,6 +159,9 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                 m_Random.SetSeed(cellIndex +
                                  1013u * (static_cast<uint32_t>(P) * static_cast<uint32_t>(patchX) + static_cast<uint32_t>(patchY)));
                 const int objects = static_cast<int>((kDitherTable[x & 7][y & 7] - 0.5f) / 64.0f + m * density);
+                // The cell's corner in the whole terrain, the same for all its objects.
+                const float cellX = x / (static_cast<float>(S) * P) + static_cast<float>(patchX) / P;
+                const float cellZ = y / (static_cast<float>(S) * P) + static_cast<float>(patchY) / P;
                 for (int o = 0; o < objects; ++o)
                 {
                     // The counting pass caps a layer after density, this one
@@ -166,8 +169,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                     if (written + nv > vertexCount || indexed + ni > indexCount)
                         break;
                     const float r1 = DetailDraw(m_Random), r2 = DetailDraw(m_Random);
-                    const float nx = x / (static_cast<float>(S) * P) + static_cast<float>(patchX) / P + r1 * cell;
-                    const float nz = y / (static_cast<float>(S) * P) + static_cast<float>(patchY) / P + r2 * cell;
+                    const float nx = cellX + r1 * cell;
+                    const float nz = cellZ + r2 * cell;
                     const Vector3f p(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz), nz * terrainSize.z);
                     const float t = (PerlinNoise::Noise(p.x * prototype->noiseSpread, p.z * prototype->noiseSpread) + 0.69f) / 1.483f;
                     UInt8 tint[4] = {DetailColorByte(prototype->dryColor.r, prototype->healthyColor.r, t),
