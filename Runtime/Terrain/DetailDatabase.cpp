@@ -167,9 +167,14 @@ int DetailDatabase::AddLayerIndex(int detailIndex, DetailPatch& patch)
 
 void DetailDatabase::RemoveLocalLayerIndex(int index, DetailPatch& patch)
 {
+    if (index < 0 || static_cast<size_t>(index) >= patch.layerIndices.size())
+        return;
     const size_t cells = static_cast<size_t>(m_PatchSamples) * m_PatchSamples;
     patch.layerIndices.erase(patch.layerIndices.begin() + index);
-    patch.numberOfObjects.erase(patch.numberOfObjects.begin() + cells * index, patch.numberOfObjects.begin() + cells * (index + 1));
+    // Counts short of their layers (data not yet made consistent) lose what there is.
+    const size_t first = std::min(cells * static_cast<size_t>(index), patch.numberOfObjects.size());
+    const size_t last = std::min(first + cells, patch.numberOfObjects.size());
+    patch.numberOfObjects.erase(patch.numberOfObjects.begin() + first, patch.numberOfObjects.begin() + last);
 }
 
 template <class Visit>
@@ -303,6 +308,9 @@ void DetailDatabase::CleanupPrototype(DetailPrototype& prototype, const char*)
 
 void DetailDatabase::ValidateDetails()
 {
+    // The asset checks its consistency before it wakes: the grid is made
+    // consistent first.
+    MakeConsistentAfterLoad();
     const size_t prototypes = m_DetailPrototypes.size();
     bool removed[256] = {};
     for (DetailPatch& patch : m_Patches)

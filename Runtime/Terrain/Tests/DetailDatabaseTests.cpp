@@ -287,6 +287,7 @@ TEST(DetailDatabase, AGridThatDoesNotMatchItsSizesIsClearedOnWaking)
         {"too many patches", 1, 8, 2, 0, 0},
         {"counts short of the layers", 2, 8, 4, 2, 64},
         {"counts past the layers", 2, 8, 4, 0, 10},
+        {"layers past the prototypes with short counts", 2, 8, 4, 3, 70},
         {"patch count out of range", 10001, 8, 0, 0, 0},
         {"samples out of range", 1, 4, 1, 0, 0},
     };
@@ -296,6 +297,7 @@ TEST(DetailDatabase, AGridThatDoesNotMatchItsSizesIsClearedOnWaking)
         DetailDatabase& details = data.GetDetailDatabase();
         details.m_PatchCount = c.patchCount;
         details.m_PatchSamples = c.samples;
+        details.m_DetailPrototypes.push_back(DetailPrototype());
         details.m_Patches.resize_initialized(c.patches);
         if (!details.m_Patches.empty())
         {
@@ -305,6 +307,9 @@ TEST(DetailDatabase, AGridThatDoesNotMatchItsSizesIsClearedOnWaking)
             last.numberOfObjects.resize_initialized(c.counts, 1);
         }
         LogRecorder log;
+        // The asset's consistency check comes before its wake and validates
+        // the layers of the grid as read.
+        data.CheckConsistency();
         data.AwakeFromLoad(kDefaultAwakeFromLoad);
         const bool consistent = std::string(c.name) == "consistent";
         ASSERT_EQ(consistent ? 0u : 1u, log.Errors().size()) << c.name;
