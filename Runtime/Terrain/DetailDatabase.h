@@ -97,8 +97,8 @@ public:
     static const char* GetTypeString() { return "DetailDatabase"; }
     // Also carries the tree database's two arrays.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
-    // On waking: a grid whose patches do not match its sizes is cleared (no
-    // patches) with one error naming the asset.
+    // Before first use (validation or waking): a grid whose patches do not
+    // match its sizes is cleared (no patches) with one error naming the asset.
     void MakeConsistentAfterLoad();
 
     // --- The grid ---------------------------------------------------------
