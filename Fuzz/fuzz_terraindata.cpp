@@ -12,7 +12,10 @@
 // data's trees, their prototypes given the harness's own prefabs (a mesh tree,
 // and a level-of-detail tree of two levels with tree components), are drawn by
 // a tree renderer in two frames at fuzzed distances, with a fuzzed tree
-// injected between them, on the recording device.
+// injected between them, on the recording device. Then the data's detail
+// prototypes take the harness's quad texture or rock prefab, every patch's
+// mesh is built in each render mode at a fuzzed density, and a detail
+// renderer selects and draws patches for a fuzzed camera in two frames.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +41,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -57,6 +61,9 @@ ScriptMapper* s_Mapper = nullptr;
 // level-of-detail tree.
 Orvik::GameObject* s_TreePrefab = nullptr;
 Orvik::GameObject* s_LODTreePrefab = nullptr;
+// What every fuzzed detail prototype is given: a quad texture or a rock.
+Texture2D* s_DetailTexture = nullptr;
+Orvik::GameObject* s_DetailPrefab = nullptr;
 
 // The terrain's default splat shaders, one plain pass each.
 const char* const kSplatShaders[][2] = {
@@ -141,6 +148,42 @@ void MakeTreePrefabs()
     s_LODTreePrefab->QueryComponent<LODGroup>()->SetLODArray(lods);
 }
 
+void MakeDetailPrototypes()
+{
+    const char* const names[3] = {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
+                                  "Hidden/TerrainEngine/Details/WavingDoublePass"};
+    Shader* lit = nullptr;
+    for (const char* name : names)
+    {
+        Shader& shader = AddShader(std::string("Shader \"") + name +
+                                   "\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} _Cutoff (\"Cutoff\", Float) = 0.5 } "
+                                   "SubShader { Pass { } } }");
+        if (lit == nullptr)
+            lit = &shader;
+    }
+    s_DetailTexture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+    s_DetailTexture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+    s_DetailTexture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Material* material = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+    material->Reset();
+    material->SetShader(lit);
+    material->AwakeFromLoad(kAwakeCreatedFromCode);
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+    mesh->Reset();
+    const Vector3f corners[4] = {Vector3f(-0.5f, 0, -0.5f), Vector3f(0.5f, 0, -0.5f), Vector3f(0, 0.5f, 0.5f), Vector3f(0, 0.2f, 0)};
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0.5f, 1), Vector2f(0.5f, 0.5f)};
+    const uint16_t triangles[9] = {0, 1, 2, 0, 2, 3, 1, 3, 2};
+    mesh->SetVertices(corners, 4);
+    mesh->SetUv(0, uvs, 4);
+    mesh->SetIndices(triangles, 9, 0, kPrimitiveTriangles);
+    s_DetailPrefab = &CreateGameObject("Fuzz Rock", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    s_DetailPrefab->SetIsPersistent(true);
+    s_DetailPrefab->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer& renderer = *s_DetailPrefab->QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(PPtr<Material>(material), 0);
+}
+
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzRuntimeOnly))
@@ -160,6 +203,7 @@ void Initialize()
     InitializeModule_Terrain();
     AddSplatShaders();
     MakeTreePrefabs();
+    MakeDetailPrototypes();
     s_Time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
     SetManagerPtrInContext(ManagerContext::kTimeManager, s_Time);
     Orvik::GameObject& camera = CreateGameObject("Fuzz Camera", "Transform", "Camera", nullptr);
@@ -242,6 +286,45 @@ void DrawTrees(TerrainData& data, const float* points, const uint16_t* edit, con
 }
 
 volatile float g_Sink;
+
+// Every patch mesh of the details in each mode, then a detail renderer's
+// selection and draws for a fuzzed camera in two frames.
+void DrawDetails(TerrainData& data, const float* points, const uint16_t* edit, const ChannelAssigns& channels)
+{
+    s_Device->ClearCalls();
+    DetailDatabase& details = data.GetDetailDatabase();
+    dynamic_array<DetailPrototype> prototypes(details.GetDetailPrototypes());
+    for (size_t i = 0; i < prototypes.size(); ++i)
+    {
+        prototypes[i].usePrototypeMesh = int(i % 2);
+        prototypes[i].prototypeTexture = PPtr<Texture2D>(s_DetailTexture);
+        prototypes[i].prototype = PPtr<Orvik::GameObject>(s_DetailPrefab);
+    }
+    details.SetDetailPrototypes(prototypes);
+    const Vector3f size = data.GetHeightmap().GetSize();
+    const int patches = details.GetPatchCount();
+    for (int y = 0; y < patches; ++y)
+        for (int x = 0; x < patches; ++x)
+            for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+                if (Mesh* mesh = details.BuildMesh(x, y, size, DetailRenderMode(mode), points[3]))
+                {
+                    g_Sink = float(mesh->GetVertexCount());
+                    DestroySingleObject(mesh);
+                }
+    DetailRenderer renderer(PPtr<TerrainData>(&data), Vector3f(0.0f, 0.0f, 0.0f));
+    renderer.SetLightmapIndex(int(edit[0]) - 2, 0);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        s_Camera->GetGameObject().GetTransform().SetPosition(
+            Vector3f(points[0] * size.x + 7.0f * float(frame), points[1], points[2] * size.z - 5.0f * float(frame)));
+        renderer.Render(*s_Camera, points[4], 0, points[5], (edit[3] & 1) != 0);
+        IntermediateRenderers& list = s_Camera->GetIntermediateRenderers();
+        for (size_t i = 0; i < list.GetRendererCount(); ++i)
+            list.GetSceneNodes()[i].renderer->Render(0, channels);
+        s_Camera->ClearIntermediateRenderers();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -317,6 +400,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
         channels.Bind(kShaderChannelTexCoord1, kVertexCompTexCoord1);
         DrawTrees(*terrain, points, edit, channels);
+        channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+        channels.Bind(kShaderChannelTangent, kVertexCompAttrib14);
+        DrawDetails(*terrain, points, edit, channels);
     }
 
     std::vector<Object*> made;

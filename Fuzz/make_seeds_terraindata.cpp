@@ -1,5 +1,7 @@
 // Writes the seed corpus of fuzz_terraindata: the demo's terrain heights with
-// four layers, a tree prototype and trees, in each reader's form, and the
+// four layers, a tree prototype and trees, a grid of 4 × 4 detail patches with
+// a layer of each render mode (and one past the prototypes), in each
+// reader's form, and the
 // golden asset of the terrain tests in both byte orders.
 // Usage: make_seeds_terraindata <source tree> <corpus folder>
 #include <cstdio>
@@ -70,6 +72,25 @@ int main(int argc, char** argv)
         tree.index = i % 3 == 2 ? 5 : 0;
         trees.GetInstances().push_back(tree);
     }
+
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.SetDetailResolution(32, 8);
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+    {
+        DetailPrototype prototype;
+        prototype.renderMode = mode;
+        details.m_DetailPrototypes.push_back(prototype);
+    }
+    std::vector<int> counts(32 * 32);
+    for (int layer = 0; layer < kDetailRenderModeCount; ++layer)
+    {
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = int(i * (layer + 3) % 5);
+        details.SetLayer(0, 0, 32, 32, layer, counts.data());
+    }
+    DetailPatch& corner = details.m_Patches[0];
+    corner.layerIndices.push_back(5);
+    corner.numberOfObjects.resize_initialized(corner.numberOfObjects.size() + 64, 2);
 
     bool ok = true;
     const char* const kReaders[4] = {"native", "swapped", "tree", "tree_swapped"};

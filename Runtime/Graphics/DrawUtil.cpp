@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
@@ -95,7 +96,14 @@ bool GetInstanceMesh(const BatchInstanceData& instance, InstanceMesh& out)
         out.staticBatchIndex = meshRenderer->GetMeshStaticBatchIndex();
         return out.mesh != nullptr;
     }
-    // Intermediate renderers carry no mesh this layer can reach yet.
+    // A one-frame mesh draw: its own mesh, never statically batched.
+    if (type == kRendererIntermediate)
+    {
+        out.mesh = static_cast<IntermediateRenderer*>(renderer)->GetMesh();
+        out.additionalStreams = nullptr;
+        out.staticBatchIndex = 0;
+        return out.mesh != nullptr;
+    }
     return false;
 }
 

@@ -482,6 +482,53 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
     return NormalizeSafe(blend, Vector3f::zero);
 }
 
+void Heightmap::PrepareSobelCache(SobelCache& cache, float u0, float v0, float u1, float v1) const
+{
+    const int x0 = static_cast<int>(GridCoordinate(u0, m_Width)), y0 = static_cast<int>(GridCoordinate(v0, m_Height));
+    const int x1 = static_cast<int>(GridCoordinate(u1, m_Width)) + 1, y1 = static_cast<int>(GridCoordinate(v1, m_Height)) + 1;
+    cache.x0 = x0;
+    cache.y0 = y0;
+    cache.width = std::max(x1 - x0 + 1, 0);
+    cache.height = std::max(y1 - y0 + 1, 0);
+    // A region of more samples than this is not worth its memory: queried
+    // each time.
+    if (static_cast<size_t>(cache.width) * static_cast<size_t>(cache.height) > (1u << 16))
+        cache.width = cache.height = 0;
+    const size_t count = static_cast<size_t>(cache.width) * static_cast<size_t>(cache.height);
+    cache.normals.resize_uninitialized(count);
+    cache.known.clear();
+    cache.known.resize_initialized(count, 0);
+}
+
+Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) const
+{
+    const float fx = GridCoordinate(u, m_Width);
+    const float fy = GridCoordinate(v, m_Height);
+    const int ix = static_cast<int>(fx);
+    const int iy = static_cast<int>(fy);
+    const float s = fx - static_cast<float>(ix);
+    const float t = fy - static_cast<float>(iy);
+    auto normal = [&](int x, int y)
+    {
+        const int cx = x - cache.x0, cy = y - cache.y0;
+        if (cx < 0 || cy < 0 || cx >= cache.width || cy >= cache.height)
+            return CalculateNormalSobel(x, y);
+        const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(cache.width) + static_cast<size_t>(cx);
+        if (!cache.known[index])
+        {
+            cache.normals[index] = CalculateNormalSobel(x, y);
+            cache.known[index] = 1;
+        }
+        return cache.normals[index];
+    };
+    const Vector3f n00 = normal(ix, iy);
+    const Vector3f n10 = normal(ix + 1, iy);
+    const Vector3f n01 = normal(ix, iy + 1);
+    const Vector3f n11 = normal(ix + 1, iy + 1);
+    const Vector3f blend = (n00 * (1.0f - s) + n10 * s) * (1.0f - t) + (n01 * (1.0f - s) + n11 * s) * t;
+    return NormalizeSafe(blend, Vector3f::zero);
+}
+
 float Heightmap::GetSteepness(float u, float v) const
 {
     const float y = GetInterpolatedNormal(u, v).y;

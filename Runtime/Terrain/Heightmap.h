@@ -104,6 +104,18 @@ public:
     static float Bilerp(const float* corners, float u, float v);
     static float InterpolatePatchHeight(const float* patch, float u, float v);
     Vector3f GetInterpolatedNormal(float u, float v) const;
+    // The same normal, the samples' Sobel normals kept in the cache for the
+    // next queries (for many queries in one region): samples inside the
+    // cache's rectangle are computed once, others each time.
+    struct SobelCache
+    {
+        int x0 = 0, y0 = 0, width = 0, height = 0;
+        dynamic_array<Vector3f> normals;
+        dynamic_array<UInt8> known;
+    };
+    // Readies the cache for queries in [u0, u1] x [v0, v1].
+    void PrepareSobelCache(SobelCache& cache, float u0, float v0, float u1, float v1) const;
+    Vector3f GetInterpolatedNormal(float u, float v, SobelCache& cache) const;
     float GetSteepness(float u, float v) const;
     Vector3f CalculateNormalSobel(int x, int y) const;
     static Vector3f CalculateNormalSobel(int x, int y, int width, int height, const SInt16* samples, const Vector3f& scale);

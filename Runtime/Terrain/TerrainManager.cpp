@@ -168,7 +168,8 @@ void TerrainManager::CullAllTerrains(int cullingMask)
                                          int(materials.size()), terrain->TryGetSplatBaseMaterial());
         }
         if (DrawsDetails(*terrain) && record->details != nullptr)
-            record->details->Render(*camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(), false);
+            record->details->Render(*camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
+                                    terrain->m_CollectDetailPatches);
         if (DrawsTrees(*terrain) && record->trees != nullptr)
         {
             int offset = -1;

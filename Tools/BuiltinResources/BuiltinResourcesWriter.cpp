@@ -51,10 +51,18 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
 
 const char* GetOrvikTerrainShaderSource(OrvikTerrainShader shader)
 {
-    static const char* const kSources[kOrvikTerrainShaderCount] = {
-        kTerrain_Terrain_DiffuseSource,          kTerrain_Terrain_Diffuse_AddPassSource,  kTerrain_DiffuseSource,
-        kTerrain_Terrain_StandardSource,         kTerrain_Terrain_Standard_AddPassSource, kTerrain_Terrain_SpecularSource,
-        kTerrain_Terrain_Specular_AddPassSource, kTerrain_Terrain_Specular_BaseSource,    kTerrainEngine_BillboardTreeSource};
+    static const char* const kSources[kOrvikTerrainShaderCount] = {kTerrain_Terrain_DiffuseSource,
+                                                                   kTerrain_Terrain_Diffuse_AddPassSource,
+                                                                   kTerrain_DiffuseSource,
+                                                                   kTerrain_Terrain_StandardSource,
+                                                                   kTerrain_Terrain_Standard_AddPassSource,
+                                                                   kTerrain_Terrain_SpecularSource,
+                                                                   kTerrain_Terrain_Specular_AddPassSource,
+                                                                   kTerrain_Terrain_Specular_BaseSource,
+                                                                   kTerrainEngine_BillboardTreeSource,
+                                                                   kTerrainEngine_Details_BillboardWavingDoublePassSource,
+                                                                   kTerrainEngine_Details_VertexlitSource,
+                                                                   kTerrainEngine_Details_WavingDoublePassSource};
     return shader >= 0 && shader < kOrvikTerrainShaderCount ? kSources[shader] : nullptr;
 }
 

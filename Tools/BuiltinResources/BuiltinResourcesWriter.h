@@ -50,8 +50,8 @@ enum OrvikSceneShader
 const char* GetOrvikSceneShaderSource(OrvikSceneShader shader);
 
 // The terrain's shaders of our own: the splat shaders with their add-pass
-// and base-map dependencies, and the tree billboards', found by name through
-// a game's script mapper.
+// and base-map dependencies, the tree billboards' and the three detail
+// shaders, found by name through a game's script mapper.
 enum OrvikTerrainShader
 {
     kOrvikTerrainDiffuseShader,         // "Nature/Terrain/Diffuse"
@@ -63,6 +63,9 @@ enum OrvikTerrainShader
     kOrvikTerrainSpecularAddPassShader, // "Hidden/TerrainEngine/Splatmap/Specular-AddPass"
     kOrvikTerrainSpecularBaseShader,    // "Hidden/TerrainEngine/Splatmap/Specular-Base"
     kOrvikTerrainBillboardTreeShader,   // "Hidden/TerrainEngine/BillboardTree"
+    kOrvikTerrainDetailBillboardShader, // "Hidden/TerrainEngine/Details/BillboardWavingDoublePass"
+    kOrvikTerrainDetailVertexLitShader, // "Hidden/TerrainEngine/Details/Vertexlit"
+    kOrvikTerrainDetailWavingShader,    // "Hidden/TerrainEngine/Details/WavingDoublePass"
     kOrvikTerrainShaderCount
 };
 const char* GetOrvikTerrainShaderSource(OrvikTerrainShader shader);

@@ -219,6 +219,10 @@ SubShader { Pass { Color [_Color] } }
     {22, "Nature/Terrain/Specular", GetOrvikTerrainShaderSource(kOrvikTerrainSpecularShader)},
     // The terrain's tree billboards.
     {23, "Hidden/TerrainEngine/BillboardTree", GetOrvikTerrainShaderSource(kOrvikTerrainBillboardTreeShader)},
+    // The terrain's details.
+    {27, "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", GetOrvikTerrainShaderSource(kOrvikTerrainDetailBillboardShader)},
+    {28, "Hidden/TerrainEngine/Details/Vertexlit", GetOrvikTerrainShaderSource(kOrvikTerrainDetailVertexLitShader)},
+    {29, "Hidden/TerrainEngine/Details/WavingDoublePass", GetOrvikTerrainShaderSource(kOrvikTerrainDetailWavingShader)},
     // The level-of-detail trees, swaying with the tree wind model.
     {kDemoWindTreeShaderLocalID, "Orvik/Demo Wind Tree", kDemoWindTreeShaderSource},
 };
@@ -459,6 +463,14 @@ Shader* GetDemoWindTreeShader()
 {
     for (size_t i = 0; i < Made().demo.size(); ++i)
         if (kDemoShaders[i].localID == kDemoWindTreeShaderLocalID)
+            return Made().demo[i];
+    return nullptr;
+}
+
+Shader* GetDemoShader(long long localID)
+{
+    for (size_t i = 0; i < Made().demo.size(); ++i)
+        if (kDemoShaders[i].localID == localID)
             return Made().demo[i];
     return nullptr;
 }

@@ -56,6 +56,8 @@ Shader* GetDemoWindTreeShader();
 // The built-in shader of the given local ID in "orvik default resources"
 // (null for none); it lives until WriteDemoBuiltinResources releases it.
 Shader* GetDemoBuiltinShader(long long localID);
+// One of the demo's own shaders by its local ID in "sharedassets0.assets".
+Shader* GetDemoShader(long long localID);
 // The lit shader ("Orvik/Lit") the scene's lit materials are made over.
 Shader* GetDemoLitShader();
 // The default UI shader ("UI/Default").

@@ -28,6 +28,7 @@
 #include "Tools/DemoGame/DemoBillboards.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/DemoGame/DemoTerrainDetails.h"
 #include "Tools/DemoGame/DemoWind.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -359,6 +360,7 @@ void AddDemoTerrainToScene(SerializedFileWriter& writer, SInt64& nextID, Terrain
         tree.index = 1;
         trees.AddTree(tree);
     }
+    AddDemoTerrainDetails(writer, nextID, west);
     for (TerrainData* data : {&west, &east})
     {
         SplatDatabase& splats = data->GetSplatDatabase();
@@ -415,6 +417,7 @@ void AddDemoTerrainSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
         terrain.SetTerrainData(PPtr<TerrainData>(data[i]));
         terrain.m_SplatMapDistance = kDemoTerrainBasemapDistance;
         terrain.m_TreeBillboardDistance = 120.0f;
+        terrain.m_DetailObjectDistance = 250.0f;
         go.MarkActiveRecursively(true);
         roots.push_back(&go);
         writer.AddObject(nextID++, go);
@@ -433,6 +436,7 @@ void AddDemoTerrainAssetsToSharedAssets(SerializedFileWriter& writer)
         writer.AddObject(kDemoTerrainFirstLocalID + i, *prefabObjects[i]);
     for (int i = 0; i < kDemoLODTreeSharedAssetCount; ++i)
         writer.AddObject(kDemoLODTreeFirstLocalID + i, *s_LODPrefab[i]);
+    AddDemoTerrainDetailAssetsToSharedAssets(writer);
 }
 
 void ReleaseDemoTerrainAssets()
@@ -453,6 +457,7 @@ void ReleaseDemoTerrainAssets()
             DestroySingleObject(s_LODPrefab[i]);
     }
     s_LODPrefab.clear();
+    ReleaseDemoTerrainDetailAssets();
     for (auto it = s_Assets.rbegin(); it != s_Assets.rend(); ++it)
         DestroySingleObject(*it);
     s_Assets.clear();

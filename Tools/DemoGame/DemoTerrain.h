@@ -6,7 +6,8 @@
 // and crown mesh with a mesh filter and renderer, with 300 instances on the
 // heightmap; a level-of-detail prefab of two meshes and a billboard, each
 // level with a tree of the demo's wind, with 60 instances in a band across the
-// terrain scene's view) and an empty detail grid; and "DemoTerrainDataEast", its
+// terrain scene's view) and grass, reeds and rocks along the valley
+// (DemoTerrainDetails.h); and "DemoTerrainDataEast", its
 // neighbour to the east (same size and levels, the surface continued, the same
 // layers).
 //
@@ -51,9 +52,9 @@ extern const char* const kDemoTerrainEastName;     // "Demo Terrain East"
 constexpr float kDemoTerrainBasemapDistance = 150.0f;
 constexpr int kDemoTerrainTreeCount = 300;
 constexpr int kDemoTerrainLODTreeCount = 60;
-// The two tree prefabs (the level-of-detail one a root and three levels),
-// loaded while the first terrain data wakes.
-constexpr int kDemoTerrainGameObjectCount = 1 + 4;
+// The two tree prefabs (the level-of-detail one a root and three levels) and
+// the detail rock, loaded while the first terrain data wakes.
+constexpr int kDemoTerrainGameObjectCount = 1 + 4 + 1;
 
 // The heights of one of the two terrains (east: the one beside the first).
 void FillDemoTerrainHeights(TerrainData& data, bool east);

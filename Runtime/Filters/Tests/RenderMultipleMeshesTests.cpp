@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
@@ -312,3 +314,35 @@ TEST_F(RenderMultipleMeshesTest, TheRenderThreadBatchesTheDataOfTheDrawEvenAfter
     s_HeldBatchingDevice = nullptr;
 }
 } // namespace
+
+TEST_F(RenderMultipleMeshesTest, OneFrameMeshDrawsAreDrawnAloneOrBatchedLikeMeshRenderers)
+{
+    for (bool allow : {false, true})
+    {
+        BatchingScope batching;
+        Mesh& small = MakeFan(scene, 5);
+        Mesh& large = MakeFan(scene, 400);
+        std::vector<BatchInstanceData> instances(3);
+        Mesh* meshes[3] = {&small, &small, &large};
+        std::vector<std::unique_ptr<MeshIntermediateRenderer>> renderers;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            Matrix4x4f place;
+            place.SetTranslate(Vector3f(float(i), 0, 0));
+            renderers.emplace_back(new MeshIntermediateRenderer());
+            renderers.back()->Initialize(place, meshes[i], meshes[i]->GetLocalAABB(), PPtr<Material>(), 0, 0, true, 0);
+            instances[i].xform = place;
+            instances[i].renderer = renderers.back().get();
+            instances[i].subsetIndex = 0;
+            instances[i].xformType = 0;
+        }
+        RenderMultipleMeshData data;
+        data.instances = instances.data();
+        data.count = 3;
+        data.allowDynamicBatching = allow;
+        RenderMultipleMeshes(data, PositionNormalUV());
+        // The two small draws join a batch when allowed; the large one is drawn alone.
+        EXPECT_EQ(allow ? 2 : 3, batching.device.CountCalls("DrawBuffers")) << allow;
+        EXPECT_EQ(allow ? 1 : 0, batching.Stats().dynamicBatches) << allow;
+    }
+}
