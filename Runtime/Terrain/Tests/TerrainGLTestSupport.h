@@ -12,6 +12,11 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
 
+// The terrain drawing tests' frame and their golden comparison's tolerance.
+constexpr int kTerrainGLFrameSize = 128;
+constexpr int kTerrainGLChannelTolerance = 3;
+constexpr int kTerrainGLMaxOffPixels = 40;
+
 class TerrainGLTest : public ::testing::Test
 {
 protected:

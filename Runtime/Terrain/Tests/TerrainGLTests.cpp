@@ -36,9 +36,6 @@
 
 namespace
 {
-const int kFrameSize = 128;
-const int kChannelTolerance = 3;
-const int kMaxOffPixels = 40;
 
 // A layer texture of one colour with a little grain, so that its repeats show.
 Texture2D& MakeLayerTexture(TerrainScope& scope, const ColorRGBA32& base)
@@ -84,7 +81,7 @@ public:
             m_Mapper->AddShader(made);
         }
         m_Window = GetRenderManager().GetWindowRect();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kFrameSize), float(kFrameSize)));
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kTerrainGLFrameSize), float(kTerrainGLFrameSize)));
         InitializeModule_Terrain();
         const ColorRGBA32 colours[4] = {ColorRGBA32(70, 150, 60, 255), ColorRGBA32(130, 120, 110, 255), ColorRGBA32(210, 190, 120, 255),
                                         ColorRGBA32(240, 240, 250, 255)};
@@ -135,7 +132,7 @@ public:
         SetGfxDevice(&device);
         Camera& camera = *m_Cameras.first;
         GetITerrainManager()->CullAllTerrains(int(camera.GetCullingMask()));
-        BeginClipSpaceFrame(device, kFrameSize);
+        BeginClipSpaceFrame(device, kTerrainGLFrameSize);
         device.Clear(kGfxClearAll, clear, 1.0f, 0);
         device.SetProjectionMatrix(camera.GetProjectionMatrix());
         BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
@@ -164,8 +161,8 @@ public:
             if (channels != nullptr)
                 patch->Render(0, *channels);
         }
-        std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        std::vector<uint8_t> pixels(size_t(kTerrainGLFrameSize) * kTerrainGLFrameSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kTerrainGLFrameSize, kTerrainGLFrameSize, pixels.data()));
         device.EndFrame();
         camera.ClearIntermediateRenderers();
         return pixels;
@@ -272,14 +269,16 @@ protected:
             SetGfxDevice(&device);
             TerrainGLScene scene(neighbours);
             direct = scene.Draw(device, clear);
-            EXPECT_MATCHES_GOLDEN(golden, direct.data(), kFrameSize, kFrameSize, kChannelTolerance, kMaxOffPixels);
+            EXPECT_MATCHES_GOLDEN(golden, direct.data(), kTerrainGLFrameSize, kTerrainGLFrameSize, kTerrainGLChannelTolerance,
+                                  kTerrainGLMaxOffPixels);
             check(scene, direct);
 
             GetITerrainManager()->UnloadTerrainsFromGfxDevice();
             GetITerrainManager()->ReloadTerrainsToGfxDevice();
             const std::vector<uint8_t> reloaded = scene.Draw(device, clear);
-            const RGBAPicture picture{kFrameSize, kFrameSize, direct};
-            EXPECT_EQ(0, CountPixelsOff(picture, reloaded.data(), kFrameSize, kFrameSize, 0)) << "after the device's release";
+            const RGBAPicture picture{kTerrainGLFrameSize, kTerrainGLFrameSize, direct};
+            EXPECT_EQ(0, CountPixelsOff(picture, reloaded.data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 0))
+                << "after the device's release";
         }
 
         ResetDeviceObjects();
@@ -294,8 +293,9 @@ protected:
         {
             TerrainGLScene scene(neighbours);
             const std::vector<uint8_t> threaded = scene.Draw(*client, clear);
-            const RGBAPicture picture{kFrameSize, kFrameSize, direct};
-            EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kFrameSize, kFrameSize, 0)) << "through the render thread";
+            const RGBAPicture picture{kTerrainGLFrameSize, kTerrainGLFrameSize, direct};
+            EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 0))
+                << "through the render thread";
         }
         ResetDeviceObjects();
         ORVIK_DELETE(client, kMemGfxDevice);

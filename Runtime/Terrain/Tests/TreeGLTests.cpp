@@ -48,9 +48,6 @@
 
 namespace
 {
-const int kFrameSize = 128;
-const int kChannelTolerance = 3;
-const int kMaxOffPixels = 40;
 const float kTreeDistance = 140.0f;
 const float kBillboardDistance = 40.0f;
 const float kCrossFade = 20.0f;
@@ -157,7 +154,7 @@ public:
         Shader& tree = MakeShader(kTreeShader);
         MakeShader(GetOrvikTerrainShaderSource(kOrvikTerrainBillboardTreeShader));
         m_Window = GetRenderManager().GetWindowRect();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kFrameSize), float(kFrameSize)));
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kTerrainGLFrameSize), float(kTerrainGLFrameSize)));
 
         std::vector<Vector3f> positions, normals;
         std::vector<uint16_t> indices;
@@ -276,7 +273,7 @@ public:
         billboardBatches = int(drawn.size()) - meshTrees;
 
         RenderTexture::SetActive(nullptr);
-        SetUpClipSpace(device, kFrameSize, kFrameSize);
+        SetUpClipSpace(device, kTerrainGLFrameSize, kTerrainGLFrameSize);
         device.Clear(kGfxClearAll, ColorRGBAf(0.55f, 0.7f, 0.9f, 1.0f), 1.0f, 0);
         camera.SetupRender(Kromel::GetSharedPassContext(), 0);
         for (BaseRenderer* renderer : drawn)
@@ -289,8 +286,8 @@ public:
             if (channels != nullptr)
                 renderer->Render(0, *channels);
         }
-        std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        std::vector<uint8_t> pixels(size_t(kTerrainGLFrameSize) * kTerrainGLFrameSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kTerrainGLFrameSize, kTerrainGLFrameSize, pixels.data()));
         camera.ClearIntermediateRenderers();
         // The atlas as the imposter camera left it.
         ImposterRenderTexture* imposter = m_Renderer->GetImposter();
@@ -440,10 +437,10 @@ TEST_F(TreeGL, ARowOfTreesFadesFromMeshesIntoBillboardsFromTheAtlasAndEndsAtTheT
         // distance.
         EXPECT_EQ(7, scene.meshTrees);
         EXPECT_GT(scene.billboardBatches, 0);
-        EXPECT_MATCHES_GOLDEN("Runtime/Terrain/Tests/Data/TreeRowMeshesAndBillboards.png", direct.data(), kFrameSize, kFrameSize,
-                              kChannelTolerance, kMaxOffPixels);
+        EXPECT_MATCHES_GOLDEN("Runtime/Terrain/Tests/Data/TreeRowMeshesAndBillboards.png", direct.data(), kTerrainGLFrameSize,
+                              kTerrainGLFrameSize, kTerrainGLChannelTolerance, kTerrainGLMaxOffPixels);
         EXPECT_MATCHES_GOLDEN("Runtime/Terrain/Tests/Data/TreeImposterAtlas.png", scene.atlasPixels.data(), scene.atlasWidth, 256,
-                              kChannelTolerance, kMaxOffPixels);
+                              kTerrainGLChannelTolerance, kTerrainGLMaxOffPixels);
     }
 
     ResetDeviceObjects();
@@ -458,8 +455,8 @@ TEST_F(TreeGL, ARowOfTreesFadesFromMeshesIntoBillboardsFromTheAtlasAndEndsAtTheT
     {
         TreeGLScene scene;
         const std::vector<uint8_t> threaded = scene.Draw(*client);
-        const RGBAPicture picture{kFrameSize, kFrameSize, direct};
-        EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kFrameSize, kFrameSize, 0)) << "through the render thread";
+        const RGBAPicture picture{kTerrainGLFrameSize, kTerrainGLFrameSize, direct};
+        EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 0)) << "through the render thread";
     }
     ResetDeviceObjects();
     ORVIK_DELETE(client, kMemGfxDevice);
@@ -482,11 +479,12 @@ TEST_F(TreeGL, UnderAWindZoneTheMeshTreesBendAndSwayDifferentlyAtTwoTimes)
         for (int i = 0; i < 2; ++i)
         {
             direct[i] = scene.Draw(device, times[i]);
-            EXPECT_MATCHES_GOLDEN(goldens[i], direct[i].data(), kFrameSize, kFrameSize, kChannelTolerance, kMaxOffPixels);
+            EXPECT_MATCHES_GOLDEN(goldens[i], direct[i].data(), kTerrainGLFrameSize, kTerrainGLFrameSize, kTerrainGLChannelTolerance,
+                                  kTerrainGLMaxOffPixels);
         }
         // The sway moved the trees between the two times.
-        const RGBAPicture earlier{kFrameSize, kFrameSize, direct[0]};
-        EXPECT_GT(CountPixelsOff(earlier, direct[1].data(), kFrameSize, kFrameSize, 8), 50);
+        const RGBAPicture earlier{kTerrainGLFrameSize, kTerrainGLFrameSize, direct[0]};
+        EXPECT_GT(CountPixelsOff(earlier, direct[1].data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 8), 50);
     }
 
     ResetDeviceObjects();
@@ -503,8 +501,8 @@ TEST_F(TreeGL, UnderAWindZoneTheMeshTreesBendAndSwayDifferentlyAtTwoTimes)
         for (int i = 0; i < 2; ++i)
         {
             const std::vector<uint8_t> threaded = scene.Draw(*client, times[i]);
-            const RGBAPicture picture{kFrameSize, kFrameSize, direct[i]};
-            EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kFrameSize, kFrameSize, 0))
+            const RGBAPicture picture{kTerrainGLFrameSize, kTerrainGLFrameSize, direct[i]};
+            EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 0))
                 << "through the render thread at " << times[i];
         }
     }
@@ -534,8 +532,8 @@ TEST_F(TreeGL, LevelOfDetailTreesShowTheirFirstMeshTheirSecondAndTheirBillboardB
         direct = scene.Draw(device);
         // One level each, nearest first: level 0, level 1, the billboard.
         EXPECT_EQ((std::vector<uint32_t>{1, 2, 4}), scene.drawnLevels);
-        EXPECT_MATCHES_GOLDEN("Runtime/Terrain/Tests/Data/TreeLevelsByDistance.png", direct.data(), kFrameSize, kFrameSize,
-                              kChannelTolerance, kMaxOffPixels);
+        EXPECT_MATCHES_GOLDEN("Runtime/Terrain/Tests/Data/TreeLevelsByDistance.png", direct.data(), kTerrainGLFrameSize,
+                              kTerrainGLFrameSize, kTerrainGLChannelTolerance, kTerrainGLMaxOffPixels);
     }
 
     ResetDeviceObjects();
@@ -552,8 +550,8 @@ TEST_F(TreeGL, LevelOfDetailTreesShowTheirFirstMeshTheirSecondAndTheirBillboardB
         scene.Draw(*client);
         BillboardBatchManager::BeforeRender(scene.GetCamera());
         const std::vector<uint8_t> threaded = scene.Draw(*client);
-        const RGBAPicture picture{kFrameSize, kFrameSize, direct};
-        EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kFrameSize, kFrameSize, 0)) << "through the render thread";
+        const RGBAPicture picture{kTerrainGLFrameSize, kTerrainGLFrameSize, direct};
+        EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 0)) << "through the render thread";
     }
     ResetDeviceObjects();
     ORVIK_DELETE(client, kMemGfxDevice);
