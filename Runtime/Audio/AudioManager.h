@@ -27,6 +27,8 @@ struct AudioConfigurationScripting
 };
 
 class AudioScriptBufferManager;
+class AudioClip;
+class WWW;
 class AudioListener;
 class AudioReverbZone;
 class AudioSource;
@@ -119,6 +121,11 @@ public:
     static int GetAutomaticUpdateMode(Orvik::GameObject* go);
 
     FMOD_RESULT CreateAllocationBoundSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, FMOD::Sound** sound);
+    // A kit sound over a download's bytes, or fed by a clip's movie queue;
+    // null on failure (the kit's text and code kept as the last error).
+    FMOD::Sound* CreateFMODSoundFromWWW(WWW* download, int soundType, int soundFormat, int frequency, int channels, bool stream,
+                                        bool compressed);
+    FMOD::Sound* CreateFMODSoundFromMovie(AudioClip* clip);
     // Bytes the kit holds now (no kit system needed).
     int GetMemoryAllocated() const;
     float GetCPUUsage() const;

@@ -10,7 +10,6 @@
 
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
@@ -18,7 +17,6 @@
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
     X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
-    X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
     X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)
@@ -29,6 +27,8 @@
 #define ORVIK_STAND_IN_CLASSES(X)                                                                                                          \
     X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
+    X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
+    X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
