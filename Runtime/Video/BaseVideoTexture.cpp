@@ -138,8 +138,8 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
     const bool npot = IsNPOTTextureAllowed(false);
     m_TextureWidth = npot ? width : NextPowerOfTwo(width);
     m_TextureHeight = npot ? height : NextPowerOfTwo(height);
-    m_PaddedWidth = std::min(width + 1, m_TextureWidth);
-    m_PaddedHeight = std::min(height + 1, m_TextureHeight);
+    m_PaddedWidth = int(std::min<int64_t>(int64_t(width) + 1, m_TextureWidth));
+    m_PaddedHeight = int(std::min<int64_t>(int64_t(height) + 1, m_TextureHeight));
     if (!m_IsReadable)
     {
         CreateGfxTextureAndUploadData(false);

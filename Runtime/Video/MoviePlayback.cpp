@@ -347,6 +347,18 @@ double MoviePlayback::GetMovieTime(bool useAudio)
     return now;
 }
 
+int16_t MoviePlayback::PCMFromFloat(float sample)
+{
+    float x = sample * 32767.0f + 0.5f;
+    if (x < 0.0f)
+        x -= 0.99999994f;
+    if (!(x == x))
+        return 0;
+    // Held in range before the conversion, which then is defined.
+    x = std::min(32767.0f, std::max(-32768.0f, x));
+    return static_cast<int16_t>(static_cast<int>(x));
+}
+
 bool MoviePlayback::MovieStreamImage()
 {
     if (m_Data == nullptr && !m_VideoInitialized && !m_AudioInitialized)
@@ -370,16 +382,7 @@ bool MoviePlayback::MovieStreamImage()
                 int16_t* out = m_PCMBuffer + m_PCMFill / 2;
                 for (int i = 0; i < k; ++i)
                     for (int c = 0; c < channels; ++c)
-                    {
-                        float x = pcm[c][i] * 32767.0f + 0.5f;
-                        if (x < 0.0f)
-                            x -= 0.99999994f;
-                        // Held in range before the conversion, which then is defined.
-                        x = std::min(32767.0f, std::max(-32768.0f, x));
-                        if (!(x == x))
-                            x = 0.0f;
-                        *out++ = static_cast<int16_t>(static_cast<int>(x));
-                    }
+                        *out++ = PCMFromFloat(pcm[c][i]);
                 vorbis_synthesis_read(&m_VorbisState, k);
                 m_PCMFill += k * channels * 2;
                 m_PCMFull = kPCMBufferBytes - m_PCMFill < 2 * channels;
@@ -409,11 +412,24 @@ bool MoviePlayback::MovieStreamImage()
             if (m_VideoBufferTime >= GetMovieTime(audioPlaying))
                 m_VideoBufferReady = true;
         }
-        // 5. Out of data.
+        // 5. Out of data. Pages the header search read ahead still wait in
+        // the sync state (a short movie is read whole by it): they are moved
+        // into the streams before the movie counts as ended.
         if (!m_VideoBufferReady && !(m_PCMFull && audioPlaying) && m_ReadPos >= m_DataSize)
         {
-            m_EndOfData = true;
-            return false;
+            bool moved = false;
+            while (ogg_sync_pageout(&m_OggSync, &m_OggPage) > 0)
+            {
+                QueuePage(&m_OggPage);
+                moved = true;
+            }
+            if (!moved)
+            {
+                m_EndOfData = true;
+                return false;
+            }
+            m_EndOfData = false;
+            continue;
         }
         const bool audioNeedsData = m_AudioInitialized && audioPlaying && !m_PCMFull;
         // 6. Feed.

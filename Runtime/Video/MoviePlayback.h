@@ -86,6 +86,10 @@ public:
     const theora_info& GetTheoraInfo() const { return m_TheoraInfo; }
     const theora_comment& GetTheoraComments() const { return m_TheoraComment; }
 
+    // One decoded sample as 16-bit PCM: rounded to nearest (halves away
+    // from zero upward), held to the 16-bit range; not a number gives 0.
+    static int16_t PCMFromFloat(float sample);
+
     static constexpr int kPCMBufferBytes = 16384;
     static constexpr int kFeedBytes = 4096;
     static constexpr int kFirstDownloadBytes = 16384;

@@ -81,7 +81,8 @@ const PageView* PageAt(const std::vector<PageView>& pages, size_t offset)
 
 size_t Find(const std::vector<unsigned char>& file, const char* text, size_t length)
 {
-    auto it = std::search(file.begin(), file.end(), text, text + length);
+    auto it = std::search(file.begin(), file.end(), text, text + length,
+                          [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); });
     return it == file.end() ? std::string::npos : size_t(it - file.begin());
 }
 
