@@ -371,6 +371,9 @@ bool MoviePlayback::MovieStreamImage()
     ogg_packet packet;
     for (;;)
     {
+        // A pass that changes nothing ends the step: it would only repeat
+        // (the clock is read, not waited for).
+        bool progress = false;
         // 3. Sound into the PCM buffer.
         while (m_AudioInitialized && audioPlaying && !m_PCMFull)
         {
@@ -391,9 +394,11 @@ bool MoviePlayback::MovieStreamImage()
                 else
                     m_AudioGranulePos += k;
                 m_AudioTimeStamp = GetRealtime();
+                progress = true;
             }
             else if (ogg_stream_packetout(&m_VorbisStream, &packet) > 0)
             {
+                progress = true;
                 if (vorbis_synthesis(&m_VorbisBlock, &packet) == 0)
                     vorbis_synthesis_blockin(&m_VorbisState, &m_VorbisBlock);
             }
@@ -405,6 +410,7 @@ bool MoviePlayback::MovieStreamImage()
         {
             if (ogg_stream_packetout(&m_TheoraStream, &packet) <= 0)
                 break;
+            progress = true;
             const bool decoded = theora_decode_packetin(&m_TheoraState, &packet) == 0;
             m_VideoBufferTime = theora_granule_time(&m_TheoraState, m_TheoraState.granulepos);
             if (!decoded)
@@ -435,11 +441,13 @@ bool MoviePlayback::MovieStreamImage()
         // 6. Feed.
         if ((m_VideoInitialized && !m_VideoBufferReady) || audioNeedsData)
         {
-            FeedData();
+            if (FeedData() > 0)
+                progress = true;
             while (ogg_sync_pageout(&m_OggSync, &m_OggPage) > 0)
             {
                 QueuePage(&m_OggPage);
                 m_EndOfData = false;
+                progress = true;
             }
         }
         // 7. Hand out sound and the frame.
@@ -452,6 +460,7 @@ bool MoviePlayback::MovieStreamImage()
                 {
                     m_PCMFill = 0;
                     m_PCMFull = false;
+                    progress = true;
                 }
             }
             if (m_VideoBufferReady && GetMovieTime(audioPlaying) >= m_VideoBufferTime)
@@ -483,6 +492,7 @@ bool MoviePlayback::MovieStreamImage()
             }
         }
         // 8.
+        const bool wasStarted = m_CanStartPlaying;
         if (!skipToNine && !((m_VideoInitialized && !m_VideoBufferReady) || (m_AudioInitialized && audioPlaying && !m_PCMFull)))
             m_CanStartPlaying = true;
         // 9.
@@ -490,6 +500,8 @@ bool MoviePlayback::MovieStreamImage()
             m_CanStartPlaying = true;
         if (frameShown)
             return true;
+        if (!progress && wasStarted == m_CanStartPlaying)
+            return false;
     }
 }
 
@@ -550,10 +562,13 @@ void MoviePlayback::PauseAudio()
 void MoviePlayback::Stop()
 {
     m_IsPlaying = false;
-    if (IsChannelLive())
+    if (SoundChannelInstance* channel = m_AudioChannel.Get())
     {
-        m_AudioChannel->Stop();
+        // Stopped and gone at once: every holder of the handle (the audio
+        // source too) reads it as dead from now on.
+        channel->Stop();
         m_AudioChannel = SoundChannel();
+        ORVIK_DELETE(channel, kMemAudio);
     }
     if (m_AudioClip != nullptr)
         m_AudioClip->ClearQueue();
