@@ -46,7 +46,7 @@ public:
     int CountMipmaps() const override { return 1; }
     void UnloadFromGfxDevice(bool) override {}
     void UploadToGfxDevice() override {}
-    size_t GetRuntimeMemorySize() const { return size_t(m_TextureWidth) * size_t(m_TextureHeight) * 4u; }
+    size_t GetRuntimeMemorySize() const override { return size_t(m_TextureWidth) * size_t(m_TextureHeight) * 4u; }
 
     virtual void InitVideoMemory(int width, int height);
     virtual void ReleaseVideoMemory();

@@ -86,7 +86,7 @@ size_t Find(const std::vector<unsigned char>& file, const char* text, size_t len
     return it == file.end() ? std::string::npos : size_t(it - file.begin());
 }
 
-void FillFrame(th_ycbcr_buffer buffer, std::vector<unsigned char> planes[3], const th_info& info, int frame)
+void FillFrame(th_ycbcr_buffer buffer, std::vector<unsigned char> planes[3], const th_info& info, int frame, bool pattern)
 {
     uint8_t y, cb, cr;
     MediaWriter::MovieFrameColour(frame, y, cb, cr);
@@ -96,6 +96,11 @@ void FillFrame(th_ycbcr_buffer buffer, std::vector<unsigned char> planes[3], con
     for (int i = 0; i < 3; ++i)
     {
         planes[i].assign(size_t(widths[i]) * size_t(heights[i]), values[i]);
+        if (pattern)
+            for (int yy = 0; yy < heights[i]; ++yy)
+                for (int xx = 0; xx < widths[i]; ++xx)
+                    planes[i][size_t(yy) * size_t(widths[i]) + size_t(xx)] =
+                        uint8_t(values[i] + ((xx * (3 + i) + yy * (2 + i) + frame * 4) & 63) + (((xx ^ yy) * 7 + frame) & 15));
         buffer[i].width = widths[i];
         buffer[i].height = heights[i];
         buffer[i].stride = widths[i];
@@ -160,14 +165,14 @@ struct TheoraStream
         return true;
     }
 
-    void Frames(int count, std::vector<TimedPage>& pages)
+    void Frames(int count, bool pattern, std::vector<TimedPage>& pages)
     {
         ogg_packet packet;
         ogg_page page;
         for (int k = 0; k < count; ++k)
         {
             th_ycbcr_buffer buffer;
-            FillFrame(buffer, planes, info, k);
+            FillFrame(buffer, planes, info, k, pattern);
             th_encode_ycbcr_in(encoder, buffer);
             while (th_encode_packetout(encoder, k == count - 1, &packet) > 0)
                 ogg_stream_packetin(&stream, &packet);
@@ -259,9 +264,9 @@ std::vector<unsigned char> MediaWriter::WriteMovie(const MovieOptions& options)
         return {};
 
     if (options.video)
-        video.Frames(options.frames, pages);
+        video.Frames(options.frames, options.pattern, pages);
     if (options.extraStream)
-        extra.Frames(std::min(options.frames, 4), pages);
+        extra.Frames(std::min(options.frames, 4), false, pages);
     if (audio)
     {
         const int frames = int(seconds * options.audioRate);

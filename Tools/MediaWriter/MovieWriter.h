@@ -36,6 +36,9 @@ struct MovieOptions
     // Bits per second the Theora header announces (0: quality only).
     int videoBitrate = 0;
     int videoQuality = 48;
+    // Frames of a moving pattern instead of one flat colour (for the
+    // benchmarks: flat frames cost the decoder almost nothing).
+    bool pattern = false;
 };
 
 // Y, Cb and Cr of frame k.
