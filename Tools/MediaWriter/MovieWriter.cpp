@@ -25,6 +25,16 @@ void Append(std::vector<unsigned char>& out, const ogg_page& page)
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
+// A page on which no packet ends (granule -1) keeps its stream's last time,
+// so sorting the streams' pages by time never moves it before its packet's
+// start.
+double PageTime(const ogg_page& page, double time, double& last)
+{
+    if (ogg_page_granulepos(&page) >= 0)
+        last = time;
+    return last;
+}
+
 TimedPage Copy(const ogg_page& page, double time)
 {
     TimedPage timed{time, {}};
@@ -100,7 +110,7 @@ void FillFrame(th_ycbcr_buffer buffer, std::vector<unsigned char> planes[3], con
             for (int yy = 0; yy < heights[i]; ++yy)
                 for (int xx = 0; xx < widths[i]; ++xx)
                     planes[i][size_t(yy) * size_t(widths[i]) + size_t(xx)] =
-                        uint8_t(values[i] + ((xx * (3 + i) + yy * (2 + i) + frame * 4) & 63) + (((xx ^ yy) * 7 + frame) & 15));
+                        uint8_t(values[i] / 2 + ((xx * (3 + i) + yy * (2 + i) + frame * 4) & 127));
         buffer[i].width = widths[i];
         buffer[i].height = heights[i];
         buffer[i].stride = widths[i];
@@ -167,6 +177,7 @@ struct TheoraStream
 
     void Frames(int count, bool pattern, std::vector<TimedPage>& pages)
     {
+        double last = 0.0;
         ogg_packet packet;
         ogg_page page;
         for (int k = 0; k < count; ++k)
@@ -177,10 +188,10 @@ struct TheoraStream
             while (th_encode_packetout(encoder, k == count - 1, &packet) > 0)
                 ogg_stream_packetin(&stream, &packet);
             while (ogg_stream_pageout(&stream, &page) != 0)
-                pages.push_back(Copy(page, th_granule_time(encoder, ogg_page_granulepos(&page))));
+                pages.push_back(Copy(page, PageTime(page, th_granule_time(encoder, ogg_page_granulepos(&page)), last)));
         }
         while (ogg_stream_flush(&stream, &page) != 0)
-            pages.push_back(Copy(page, th_granule_time(encoder, ogg_page_granulepos(&page))));
+            pages.push_back(Copy(page, PageTime(page, th_granule_time(encoder, ogg_page_granulepos(&page)), last)));
     }
 
     void Close()
@@ -272,6 +283,7 @@ std::vector<unsigned char> MediaWriter::WriteMovie(const MovieOptions& options)
         const int frames = int(seconds * options.audioRate);
         const std::vector<float> tone = Sine(frames, 1, options.audioRate, options.toneHz, options.toneAmplitude);
         const int chunk = 1024;
+        double lastAudio = 0.0;
         ogg_packet packet;
         ogg_page page;
         for (int done = 0;; done += chunk)
@@ -295,14 +307,14 @@ std::vector<unsigned char> MediaWriter::WriteMovie(const MovieOptions& options)
                 {
                     ogg_stream_packetin(&vs, &packet);
                     while (ogg_stream_pageout(&vs, &page) != 0)
-                        pages.push_back(Copy(page, double(ogg_page_granulepos(&page)) / options.audioRate));
+                        pages.push_back(Copy(page, PageTime(page, double(ogg_page_granulepos(&page)) / options.audioRate, lastAudio)));
                 }
             }
             if (n <= 0)
                 break;
         }
         while (ogg_stream_flush(&vs, &page) != 0)
-            pages.push_back(Copy(page, double(ogg_page_granulepos(&page)) / options.audioRate));
+            pages.push_back(Copy(page, PageTime(page, double(ogg_page_granulepos(&page)) / options.audioRate, lastAudio)));
         ogg_stream_clear(&vs);
         vorbis_block_clear(&vb);
         vorbis_dsp_clear(&vd);
