@@ -244,3 +244,40 @@ TEST_F(MovieTextureGLTest, WithItsSoundPlayingTheFrameFollowsTheSoundsClock)
     DestroySingleObject(texture);
     DestroySingleObject(clip);
 }
+
+TEST(MovieSound, SixChannelsFillTheBufferWithWholeFramesAndARefusedChunkWaits)
+{
+    RegisterVideoTestClassesOnce();
+    ManualTimeManager time;
+    WavAudioManager audio;
+    MediaWriter::MovieOptions options;
+    options.video = false;
+    options.audioChannels = 6;
+    options.audioRate = 48000;
+    const std::vector<unsigned char> movie = Movie(options);
+    MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    texture->SetMovieData(movie.data(), long(movie.size()));
+    texture->SetMovieAudioClip(clip);
+    texture->TryLoadMovie();
+    MoviePlayback& playback = texture->GetMoviePlayback();
+    ASSERT_TRUE(playback.MovieHasAudio());
+    clip->SetMoviePlayback(&playback);
+    ASSERT_TRUE(clip->ReadyToPlay());
+    SoundChannel channel = clip->AllocateChannel(false, 0);
+    ASSERT_TRUE(bool(channel));
+    playback.SetAudioChannel(channel);
+    // A queue that cannot take another chunk.
+    std::vector<uint8_t> held(60000, 0);
+    ASSERT_TRUE(clip->QueueAudioData(held.data(), unsigned(held.size())));
+    playback.MovieStreamImage();
+    EXPECT_EQ(16380, playback.GetPCMFill());
+    EXPECT_TRUE(playback.IsPCMFull());
+    clip->ClearQueue();
+    playback.MovieStreamImage();
+    EXPECT_GT(clip->GetQueuedByteCount(), 0u);
+    EXPECT_EQ(0u, clip->GetQueuedByteCount() % 12);
+    texture->Stop();
+    DestroySingleObject(texture);
+    DestroySingleObject(clip);
+}
