@@ -11,6 +11,17 @@
 
 #include "Tools/MediaWriter/MediaWriter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVIK_MOVIE_WRITER_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVIK_MOVIE_WRITER_LSAN 1
+#endif
+#endif
+#if defined(ORVIK_MOVIE_WRITER_LSAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 struct TimedPage
@@ -245,7 +256,16 @@ std::vector<unsigned char> MediaWriter::WriteMovie(const MovieOptions& options)
     if (audio)
     {
         vorbis_info_init(&vi);
-        if (vorbis_encode_init_vbr(&vi, options.audioChannels, options.audioRate, 0.4f) != 0)
+        // libvorbisenc (1.3.7) keeps one block of its set-up for more than two
+        // channels after vorbis_info_clear: not ours to free, so not reported.
+#if defined(ORVIK_MOVIE_WRITER_LSAN)
+        __lsan_disable();
+#endif
+        const int encoderInit = vorbis_encode_init_vbr(&vi, options.audioChannels, options.audioRate, 0.4f);
+#if defined(ORVIK_MOVIE_WRITER_LSAN)
+        __lsan_enable();
+#endif
+        if (encoderInit != 0)
         {
             video.Close();
             return {};
