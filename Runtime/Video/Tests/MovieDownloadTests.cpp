@@ -3,6 +3,7 @@
 // duration, and the end that waits for the download.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -50,6 +51,17 @@ protected:
         s_Movie = new std::vector<unsigned char>(MediaWriter::WriteMovie(options));
         WriteFileContent(*s_Folder + "/movie.ogv", std::string(s_Movie->begin(), s_Movie->end()));
         WriteFileContent(*s_Folder + "/again.ogv", std::string(s_Movie->begin(), s_Movie->end()));
+        // A larger movie of a moving pattern, for the download's estimate.
+        MediaWriter::MovieOptions large;
+        large.width = 320;
+        large.height = 240;
+        large.frames = 60;
+        large.pattern = true;
+        large.audioChannels = 0;
+        large.theoraDuration = "10";
+        const std::vector<unsigned char> big = MediaWriter::WriteMovie(large);
+        s_LargeSize = big.size();
+        WriteFileContent(*s_Folder + "/large.ogv", std::string(big.begin(), big.end()));
         s_Server = new DownloadTestServer(false, *s_Folder);
     }
     static void TearDownTestSuite()
@@ -68,10 +80,12 @@ protected:
     WWW* Get(const std::string& path) { return WWW::Create(s_Server->Url(path).c_str(), nullptr, -1, WWW::WWWHeaders()); }
 
     static std::string* s_Folder;
+    static size_t s_LargeSize;
     static std::vector<unsigned char>* s_Movie;
     static DownloadTestServer* s_Server;
 };
 std::string* MovieDownloadTest::s_Folder = nullptr;
+size_t MovieDownloadTest::s_LargeSize = 0;
 std::vector<unsigned char>* MovieDownloadTest::s_Movie = nullptr;
 DownloadTestServer* MovieDownloadTest::s_Server = nullptr;
 } // namespace
@@ -125,6 +139,29 @@ TEST_F(MovieDownloadTest, TheEndOfAPartialDownloadIsNotTheEndOfTheMovie)
         texture->Update();
     }
     EXPECT_FALSE(texture->IsPlaying());
+    DestroySingleObject(texture->GetMovieAudioClip());
+    DestroySingleObject(texture);
+    download->Release();
+}
+
+TEST_F(MovieDownloadTest, ADownloadIsReadyWhileItsRemainingTimeIsBelowTheDurationAndAMargin)
+{
+    ManualTimeManager time;
+    // One part in fifty: held, the estimated remaining time grows fifty times
+    // as fast as the time spent waiting.
+    const size_t part = std::max<size_t>(s_LargeSize / 50, 16384);
+    ASSERT_GT(s_LargeSize, part * 10);
+    WWW* download = Get("/filestall/large.ogv/" + std::to_string(part));
+    ASSERT_TRUE(WaitFor([&] { return Received(download) >= part; }));
+    MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    texture->InitStream(download);
+    ASSERT_TRUE(WaitFor([&] { return download->GetETA() > 11.0; }));
+    EXPECT_FALSE(texture->ReadyToPlay());
+    EXPECT_EQ(10.0f, texture->GetMoviePlayback().GetDuration());
+    FetchWithCurl(s_Server->Url("/release/large.ogv"));
+    // The rest arrives at once: the estimate falls below 11 s.
+    ASSERT_TRUE(WaitFor([&] { return download->GetETA() < 11.0; }));
+    EXPECT_TRUE(texture->ReadyToPlay());
     DestroySingleObject(texture->GetMovieAudioClip());
     DestroySingleObject(texture);
     download->Release();
