@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Video/MoviePlayback.h"
 
 namespace
 {
@@ -179,7 +180,12 @@ SoundChannel SampleClip::AllocateChannel(bool paused, uint64_t startTime)
 
 AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode) : SampleClip(label, mode) {}
 
-AudioClip::~AudioClip() = default;
+AudioClip::~AudioClip()
+{
+    CutLegacyLinks();
+    if (m_LegacyData != nullptr)
+        ORVIK_DELETE(m_LegacyData, kMemAudio);
+}
 
 Object* AudioClip::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {
@@ -227,14 +233,8 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     m_Sound.Release();
     m_Sound = CreateSound();
-}
-
-SoundHandle AudioClip::CreateSound()
-{
-    // Clips from data build their sound from the resource file; downloads,
-    // movies and script-made clips bring their own.
-    LoadBaseSound();
-    return m_Sound;
+    if (IsLive() && m_LegacyData != nullptr)
+        m_LegacyData->m_OpenState = 0;
 }
 
 int AudioClip::GetFormatFromExtension(const std::string& extension)
@@ -268,6 +268,18 @@ bool AudioClip::IsFormatSupportedByPlatform(const std::string& extension)
 
 uint32_t AudioClip::GetSampleCount() const
 {
+    if (m_LegacyData != nullptr)
+    {
+        if (MoviePlayback* movie = m_LegacyData->m_MoviePlayback)
+        {
+            const double count = std::trunc(double(m_Channels) * (double(movie->GetDuration()) * double(m_Frequency)));
+            if (!(count > 0.0))
+                return 0;
+            return count >= double(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max() : uint32_t(count);
+        }
+        SoundHandleAPI* api = m_Sound.operator->();
+        return api != nullptr ? api->GetLengthPCM() : 0;
+    }
     // From data: a product that is not a number or lies outside the range
     // answers 0 or the largest count instead of an undefined conversion.
     const double count = std::trunc(double(m_Frequency) * double(m_Length));
@@ -294,6 +306,32 @@ bool AudioClip::SetData(const float* data, unsigned int frames, unsigned int off
     return true;
 }
 
+int AudioClip::GetChannelCount() const
+{
+    if (m_LegacyData == nullptr)
+        return m_Channels;
+    SoundHandleAPI* api = m_Sound.operator->();
+    return api != nullptr ? api->GetNumChannels() : 0;
+}
+
+int AudioClip::GetFrequency() const
+{
+    if (m_LegacyData == nullptr)
+        return m_Frequency;
+    SoundHandleAPI* api = m_Sound.operator->();
+    return api != nullptr ? static_cast<int>(api->GetFrequency()) : 0;
+}
+
+float AudioClip::GetLengthSec() const
+{
+    if (m_LegacyData == nullptr)
+        return m_Length;
+    if (MoviePlayback* movie = m_LegacyData->m_MoviePlayback)
+        return movie->GetDuration();
+    SoundHandleAPI* api = m_Sound.operator->();
+    return api != nullptr ? api->GetLengthMS() * 0.001f : 0.0f;
+}
+
 void AudioClip::Cleanup()
 {
     m_Sound.Release();
@@ -308,5 +346,6 @@ void AudioClip::Reload()
 void AudioClip::MainThreadCleanup()
 {
     m_Sound.Release();
+    CutLegacyLinks();
     SampleClip::MainThreadCleanup();
 }

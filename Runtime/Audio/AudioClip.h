@@ -11,8 +11,14 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/File/StreamedResource.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class MoviePlayback;
+class WWW;
 
 class SampleClip : public NamedObject
 {
@@ -64,9 +70,36 @@ public:
     int m_CompressionFormat = 0;
 };
 
+// Clips whose sound comes from a download, a movie's sound track, the
+// microphone or a script carry a LegacyData record (AudioClipLegacy.cpp).
 class AudioClip : public SampleClip
 {
 public:
+    struct LegacyData
+    {
+        LegacyData();
+        int m_SoundType = 0;
+        int m_SoundFormat = 0;
+        // Decoded movie sound waiting for the kit (at most kMaxQueuedBytes).
+        dynamic_array<uint8_t> m_AudioQueue;
+        bool m_UserGenerated = false;
+        uint32_t m_UserLengthSamples = 0;
+        bool m_UserIsStream = true;
+        WWW* m_StreamData = nullptr;
+        bool m_ExternalStream = false;
+        MoviePlayback* m_MoviePlayback = nullptr;
+        int m_OpenState = 3;
+        MonoDomain* m_ScriptingDomain = nullptr;
+        ScriptingMethodMono m_PCMReaderMethod;
+        ScriptingMethodMono m_PCMSetPositionMethod;
+        bool m_StreamDownload = false;
+        bool m_CompressedDownload = false;
+
+        // One lock for the queues of every clip.
+        static Mutex m_AudioQueueMutex;
+    };
+    static constexpr size_t kMaxQueuedBytes = 65535;
+
     AudioClip(MemLabelId label, ObjectCreationMode mode);
     ~AudioClip() override;
 
@@ -85,9 +118,10 @@ public:
     static bool IsFormatSupportedByPlatform(const std::string& extension);
 
     uint32_t GetSampleCount() const;
-    int GetChannelCount() const { return m_Channels; }
-    int GetFrequency() const { return m_Frequency; }
-    float GetLengthSec() const { return m_Length; }
+    // A legacy clip answers from its sound (or its movie).
+    int GetChannelCount() const;
+    int GetFrequency() const;
+    float GetLengthSec() const;
     bool GetData(float* data, unsigned int frames, unsigned int offsetFrames) const;
     bool SetData(const float* data, unsigned int frames, unsigned int offsetFrames);
     // The kit goes down: the sound is dropped.
@@ -95,7 +129,45 @@ public:
     // Read again from its file, which wakes it and builds its sound anew.
     void Reload();
 
+    // ---- Downloads, movies, scripts and the microphone
+    void EnableLegacyMode();
+    bool IsLegacy() const { return m_LegacyData != nullptr; }
+    LegacyData* GetLegacyData() const { return m_LegacyData; }
+    bool InitStream(WWW* download, MoviePlayback* movie, bool stream, bool compressed, int soundType);
+    void SetMoviePlayback(MoviePlayback* movie);
+    MoviePlayback* GetMoviePlayback() const;
+    MoviePlayback* GetMovie() const { return m_LegacyData != nullptr ? m_LegacyData->m_MoviePlayback : nullptr; }
+    bool CreateUserSound(const std::string& name, uint32_t lengthSamples, int16_t channels, uint32_t frequency, bool stream);
+    void CreateScriptCallback();
+    bool InitWSound(FMOD::Sound* sound);
+    bool ReadyToPlay();
+    bool QueueAudioData(void* data, unsigned int size);
+    bool GetQueuedAudioData(void** destination, unsigned int size);
+    void ClearQueue();
+    // Bytes waiting in the queue (0 without a record).
+    size_t GetQueuedByteCount() const;
+
+    // The kit's callbacks: file callbacks over a download (the download is
+    // the file's name), the movie's PCM reader and a script clip's two.
+    // The file size WWWOpen reports: received bytes over the progress, held
+    // to 32 bits (0 without a progress or for one that is not a number).
+    static uint32_t EstimateDownloadSize(size_t received, float progress);
+    static FMOD_RESULT WWWOpen(const char* name, int unicode, unsigned int* filesize, void** handle, void** userdata);
+    static FMOD_RESULT WWWClose(void* handle, void* userdata);
+    static FMOD_RESULT WWWRead(void* handle, void* buffer, unsigned int sizebytes, unsigned int* bytesread, void* userdata);
+    static FMOD_RESULT WWWSeek(void* handle, unsigned int pos, void* userdata);
+    static FMOD_RESULT pcmread(FMOD_SOUND* sound, void* data, unsigned int datalen);
+    static FMOD_RESULT ScriptPCMReadCallback(FMOD_SOUND* sound, void* data, unsigned int datalen);
+    static FMOD_RESULT ScriptPCMSetPositionCallback(FMOD_SOUND* sound, int subsound, unsigned int position, FMOD_TIMEUNIT postype);
+
     static constexpr int kClassID = 83;
+
+private:
+    LegacyData& GetOrCreateLegacyData();
+    SoundHandle CreateUserSoundHandle();
+    void CutLegacyLinks();
+
+    LegacyData* m_LegacyData = nullptr;
 };
 
 void RegisterClass_SampleClip();

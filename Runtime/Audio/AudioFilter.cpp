@@ -173,13 +173,14 @@ struct MixerThreadAttachment
     }
 };
 
-void KeepMixerThreadAttached(MonoDomain* domain)
+} // namespace
+
+void KeepAudioThreadAttached(MonoDomain* domain)
 {
     static thread_local MixerThreadAttachment s_Attachment;
     if (s_Attachment.held == nullptr)
         s_Attachment.held = AttachScriptingThread(domain);
 }
-} // namespace
 
 FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inbuffer, float* outbuffer, unsigned int length, int inchannels,
                                             int)
@@ -202,7 +203,7 @@ FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inbuff
     {
         attached = AttachScriptingThread(filter->m_Domain);
         if (attached != nullptr && Thread::CurrentThreadIsEngineThread())
-            KeepMixerThreadAttached(filter->m_Domain);
+            KeepAudioThreadAttached(filter->m_Domain);
     }
     if (onMainThread || attached != nullptr)
     {

@@ -82,3 +82,6 @@ public:
 };
 
 void RegisterClass_AudioFilter();
+// An engine thread of the kit that ran a script callback stays attached to
+// the scripting runtime until it ends (one attachment more than the call's).
+void KeepAudioThreadAttached(MonoDomain* domain);

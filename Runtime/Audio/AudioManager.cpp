@@ -1,5 +1,8 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Video/MoviePlayback.h"
+
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -1139,4 +1142,66 @@ void AudioManager::MainThreadCleanup()
         m_FMODSystem->release();
     m_FMODSystem = nullptr;
     GlobalGameManager::MainThreadCleanup();
+}
+
+FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(WWW* download, int soundType, int soundFormat, int frequency, int channels, bool stream,
+                                                  bool compressed)
+{
+    if (m_FMODSystem == nullptr || download == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO exinfo = {};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.decodebuffersize = 16384;
+    exinfo.suggestedsoundtype = static_cast<FMOD_SOUND_TYPE>(soundType);
+    exinfo.format = static_cast<FMOD_SOUND_FORMAT>(soundFormat);
+    exinfo.defaultfrequency = frequency;
+    exinfo.numchannels = channels;
+    exinfo.useropen = &AudioClip::WWWOpen;
+    exinfo.userclose = &AudioClip::WWWClose;
+    exinfo.userread = &AudioClip::WWWRead;
+    exinfo.userseek = &AudioClip::WWWSeek;
+    exinfo.userdata = download;
+    FMOD_MODE mode = soundType == kFMODSoundTypeMPEG ? (kFMODModeMPEGSearch | kFMODModeSoftware | kFMODMode3D | FMOD_LOOP_NORMAL)
+                                                     : (kFMODModeIgnoreTags | kFMODModeSoftware | kFMODMode3D | FMOD_LOOP_NORMAL);
+    mode |= stream ? kFMODModeStream : (compressed ? kFMODModeCompressedSample : kFMODModeDecodedSample);
+    if (soundType == kFMODSoundTypeRaw)
+        mode |= kFMODModeRaw;
+    FMOD::Sound* sound = nullptr;
+    const FMOD_RESULT result = m_FMODSystem->createSound(reinterpret_cast<const char*>(download), mode, &exinfo, &sound);
+    if (result != FMOD_OK)
+    {
+        m_LastErrorString = FMOD::ErrorText(result);
+        m_LastFMODErrorResult = result;
+        return nullptr;
+    }
+    sound->setMode(FMOD_LOOP_OFF);
+    return sound;
+}
+
+FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip)
+{
+    MoviePlayback* movie = clip != nullptr ? clip->GetMovie() : nullptr;
+    if (m_FMODSystem == nullptr || movie == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO exinfo = {};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = 0xFFFFFFFFu;
+    exinfo.decodebuffersize = 4096;
+    exinfo.format = kFMODSoundFormatPCM16;
+    exinfo.defaultfrequency = movie->GetMovieAudioRate();
+    exinfo.numchannels = movie->GetMovieAudioChannelCount();
+    exinfo.pcmreadcallback = &AudioClip::pcmread;
+    exinfo.userdata = clip;
+    const FMOD_MODE mode =
+        kFMODModeIgnoreTags | kFMODModeUserCreated | kFMODModeStream | kFMODModeSoftware | kFMODMode3D | FMOD_LOOP_NORMAL;
+    FMOD::Sound* sound = nullptr;
+    const FMOD_RESULT result = m_FMODSystem->createSound(nullptr, mode, &exinfo, &sound);
+    if (result != FMOD_OK)
+    {
+        m_LastErrorString = FMOD::ErrorText(result);
+        m_LastFMODErrorResult = result;
+        return nullptr;
+    }
+    sound->setMode(FMOD_LOOP_OFF);
+    return sound;
 }

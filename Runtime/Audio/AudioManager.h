@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "External/FMOD/FMODKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -27,6 +29,8 @@ struct AudioConfigurationScripting
 };
 
 class AudioScriptBufferManager;
+class AudioClip;
+class WWW;
 class AudioListener;
 class AudioReverbZone;
 class AudioMixer;
@@ -129,6 +133,27 @@ public:
     static int GetAutomaticUpdateMode(Orvik::GameObject* go);
 
     FMOD_RESULT CreateAllocationBoundSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, FMOD::Sound** sound);
+    // A kit sound over a download's bytes, or fed by a clip's movie queue;
+    // null on failure (the kit's text and code kept as the last error).
+    FMOD::Sound* CreateFMODSoundFromWWW(WWW* download, int soundType, int soundFormat, int frequency, int channels, bool stream,
+                                        bool compressed);
+    FMOD::Sound* CreateFMODSoundFromMovie(AudioClip* clip);
+
+    // The microphone (device: a record driver's index), available with a kit
+    // system and the user's microphone authorization (AudioManagerMicrophone).
+    std::vector<std::string> GetRecordDevices();
+    int GetMicrophoneDeviceIDFromName(const std::string& name);
+    void GetDeviceCaps(int device, int* minFrequency, int* maxFrequency);
+    FMOD::Sound* CreateSound(int device, int lengthSeconds, int frequency);
+    // The instance ID of a new clip named "Microphone" recording into its
+    // sound, or 0.
+    int StartRecord(int device, bool loop, int lengthSeconds, int frequency);
+    void EndRecord(int device);
+    bool IsRecording(int device);
+    unsigned int GetRecordPosition(int device);
+    int GetMicAudioClip(int device);
+    // The kit's format and bytes per sample for a record driver's caps.
+    static int CapsToSoundFormat(unsigned int caps, int* bytesPerSample);
     // Bytes the kit holds now (no kit system needed).
     int GetMemoryAllocated() const;
     float GetCPUUsage() const;
@@ -199,6 +224,8 @@ private:
 
     std::string m_LastErrorString;
     int m_LastFMODErrorResult = 0;
+    std::map<std::string, int> m_MicrophoneDeviceIDs;
+    std::map<int, int> m_MicrophoneClips;
     SoundManager* m_SoundManager = nullptr;
     AudioScriptBufferManager* m_ScriptBufferManager = nullptr;
     std::mutex m_ScriptBufferManagerMutex;

@@ -11,6 +11,8 @@
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Video/BaseVideoTexture.h"
+#include "Runtime/Video/MovieTexture.h"
 
 void RegisterModuleClasses_Audio(ClassRegistrationContext&)
 {
@@ -151,4 +153,51 @@ void AudioModule::AudioManagerAwakeFromLoad(AwakeFromLoadMode mode)
 {
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AwakeFromLoad(mode);
+}
+
+void AudioModule::StopVideoTextures()
+{
+    BaseVideoTexture::StopVideoTextures();
+}
+
+void AudioModule::UpdateVideoTextures()
+{
+    BaseVideoTexture::UpdateVideoTextures();
+}
+
+void AudioModule::PauseVideoTextures()
+{
+    BaseVideoTexture::PauseVideoTextures();
+}
+
+void AudioModule::SuspendVideoTextures()
+{
+    BaseVideoTexture::SuspendVideoTextures();
+}
+
+void AudioModule::ResumeVideoTextures()
+{
+    BaseVideoTexture::ResumeVideoTextures();
+}
+
+Object* AudioModule::CreateMovieTextureFromWWW(WWW& www)
+{
+    MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    texture->Reset();
+    texture->InitStream(&www);
+    return texture;
+}
+
+Object* AudioModule::CreateAudioClipFromWWW(WWW& www, bool threeD, bool stream, int audioType)
+{
+    // Every download sound is made in 3D (its mode has the bit), so threeD
+    // changes nothing; the clip streams only when asked to.
+    (void)threeD;
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    clip->EnableLegacyMode();
+    clip->Reset();
+    if (clip->InitStream(&www, nullptr, stream, false, audioType))
+        return clip;
+    DestroySingleObject(clip);
+    return nullptr;
 }

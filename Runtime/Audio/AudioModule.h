@@ -5,8 +5,8 @@
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Modules/ModuleManager.h"
 
-// Registers the module's twenty classes: the audio manager, and the classes
-// still to come through their stand-in rows.
+// Registers the module's twenty classes (the mixer and web-camera classes
+// through their placeholder rows).
 void RegisterModuleClasses_Audio(ClassRegistrationContext& context);
 // The scripting calls come with the audio bindings; nothing to register yet.
 void RegisterModuleICalls_Audio();
@@ -18,10 +18,18 @@ void CleanupModule_Audio();
 IAudio* InitializeAudioModule();
 void CleanupAudioModule();
 
-// Forwards the core's calls to the audio manager and its sound manager.
+// Forwards the core's calls to the audio manager, its sound manager and the
+// video textures, and makes clips and movie textures over downloads.
 class AudioModule final : public IAudio
 {
 public:
+    void StopVideoTextures() override;
+    void UpdateVideoTextures() override;
+    void PauseVideoTextures() override;
+    void SuspendVideoTextures() override;
+    void ResumeVideoTextures() override;
+    Object* CreateMovieTextureFromWWW(WWW& www) override;
+    Object* CreateAudioClipFromWWW(WWW& www, bool threeD, bool stream, int audioType) override;
     void SetListenerPause(bool pause) override;
     void SetApplicationPause(bool pause) override;
     void Update() override;

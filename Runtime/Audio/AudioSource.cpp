@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Video/MoviePlayback.h"
 
 namespace
 {
@@ -369,7 +370,9 @@ void AudioSource::SetPitch(float pitch)
                       this);
         return;
     }
-    // Movie clips (not built yet) keep their pitch within 0..3.
+    // A movie's sound keeps its pitch within 0..3.
+    if (clip != nullptr && clip->GetMovie() != nullptr)
+        pitch = std::clamp(pitch, 0.0f, 3.0f);
     m_Pitch = pitch;
     ForEachChannel(
         [&](SoundChannelInstance& channel, bool)
@@ -701,7 +704,23 @@ void AudioSource::Play(double time)
             }
         }
     }
-    // Movie sound tracks come with the movies.
+    // A movie's sound track plays on a fresh sound of the clip, whose channel
+    // the movie follows.
+    if (MoviePlayback* movie = clip != nullptr ? clip->GetMovie() : nullptr)
+    {
+        if (SoundChannelInstance* main = m_Channel.Get())
+            main->Stop();
+        m_Channel = SoundChannel();
+        clip->m_Sound.Release();
+        clip->m_Sound = clip->CreateSound();
+        if (clip->IsLive())
+        {
+            m_Channel = clip->m_Sound.CreateChannel(m_Paused);
+            if (SoundChannelInstance* main = m_Channel.Get())
+                main->m_AudioSource = this;
+            movie->SetAudioChannel(m_Channel);
+        }
+    }
     if (SoundChannelInstance* main = m_Channel.Get())
     {
         main->setChannelGroup(m_dryGroup);

@@ -10,10 +10,8 @@
 
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
-    X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)
+    X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)
 
 // Classes built in a library above the object model: programs without that
 // library (the lower libraries' tests) get a placeholder in their place, and
@@ -24,6 +22,8 @@
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)                                                                        \
     X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
+    X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
+    X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \

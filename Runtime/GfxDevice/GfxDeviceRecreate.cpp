@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -97,7 +98,10 @@ void CleanupAllGfxDeviceResources()
     SkinnedMeshRenderer::UnloadAllFromGfxDevice();
     Shader::DeleteAllShaders(s_DeletedShaderIDs);
     Shader::UnloadDefaultKromelShader();
-    // No video textures exist without the audio module.
+    // The video textures (from the audio module) hold their pixels: their
+    // device textures come back from them with the other textures.
+    if (IAudio* audio = GetIAudio())
+        audio->SuspendVideoTextures();
     // Textures that only the device holds (made unreadable by code) cannot
     // come back, so they stay.
     Texture::ReloadAll(true, false, false, true);
@@ -138,6 +142,8 @@ void RecreateAllGfxDeviceResources()
                           mesh->ReloadToGfxDevice();
                   });
     Texture::ReloadAll(false, true, false, true);
+    if (IAudio* audio = GetIAudio())
+        audio->ResumeVideoTextures();
     // Loading the default shader starts the shared pass context afresh, so
     // the saved head and global textures go back after it.
     Shader::LoadDefaultKromelShader();

@@ -54,6 +54,8 @@ public:
     ZeruVizorozud* GetAuthorizationDialog();
     // Both rights granted again, the pending request dropped.
     void Reset();
+    // Tests: the granted modes as given.
+    void SetAuthorizationForTesting(int modes) { m_AuthorizationMode = modes; }
 
     // Whether every bit of modes is granted.
     bool HasUserAuthorization(int modes) const { return (m_AuthorizationMode & modes) == modes; }

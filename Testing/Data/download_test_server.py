@@ -18,6 +18,9 @@ a time limit. Paths:
   /stallafter/CODE  that status with Content-Length 1000, then silence as for /stall
   /lengthwrong/D/N  Content-Length D, then N bytes of /bytes/N and the connection closed
   /lengthstall/D/N  Content-Length D, then N bytes of /bytes/N and silence as for /stall
+  /filestall/NAME/N the file NAME with its whole length as Content-Length, its first N bytes, then
+                    silence until /release/NAME is asked for, then the rest
+  /release/NAME     lets every held /filestall/NAME go on
   /hits             the number of requests served so far (those of /hits excluded)
 """
 import argparse
@@ -32,6 +35,13 @@ import urllib.parse
 hits = 0
 hits_lock = threading.Lock()
 files_dir = None
+releases = {}
+releases_lock = threading.Lock()
+
+
+def release_event(name):
+    with releases_lock:
+        return releases.setdefault(name, threading.Event())
 
 
 def body_bytes(n):
@@ -105,6 +115,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.send_body(200, f.read())
             else:
                 self.send_body(404, b"no such file", reason="Not Found")
+        elif kind == "filestall" and files_dir is not None:
+            path = os.path.join(files_dir, os.path.basename(parts[1]))
+            with open(path, "rb") as f:
+                data = f.read()
+            first = min(int(parts[2]), len(data))
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            try:
+                self.wfile.write(data[:first])
+                self.wfile.flush()
+                release_event(parts[1]).wait(60.0)
+                self.wfile.write(data[first:])
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            self.close_connection = True
+        elif kind == "release":
+            release_event(parts[1]).set()
+            self.send_body(200, b"released")
         elif kind == "echo":
             lines = "".join("%s: %s\n" % (k, v) for k, v in self.headers.items())
             self.send_body(200, ("method: GET\n" + lines).encode())

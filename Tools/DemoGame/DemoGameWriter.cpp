@@ -59,6 +59,7 @@
 #include "Tools/DemoGame/DemoAnimator.h"
 #include "Tools/DemoGame/DemoClips.h"
 #include "Tools/DemoGame/DemoAudio.h"
+#include "Tools/DemoGame/DemoMovie.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoParticles.h"
@@ -545,6 +546,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         MapDemoAudioAssets(writer);
         demoMusic = AddDemoAudioToScene(writer, nextID, roots, *cameraObjects.front());
     }
+    // The movie screen and its sound.
+    if (!plain)
+    {
+        MapDemoMovieAssets(writer);
+        AddDemoMovieToScene(writer, nextID, roots);
+    }
     // Lens flares (seen by the first camera) and halos.
     if (!plain && !cameraObjects.empty())
     {
@@ -820,6 +827,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     if (options.drawingScene)
         AddDemoDrawingAssetsToSharedAssets(writer, *preload);
     AddDemoGpuProgramsToSharedAssets(writer, *preload);
+    AddDemoMovieToSharedAssets(writer, *preload);
     const bool written =
         AddDemoAudioToSharedAssets(writer, *preload, DeleteLastPathNameComponent(path), error) && writer.WriteToFile(path, error);
     DestroySingleObject(preload);
@@ -952,6 +960,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoPhysicsAssets();
     ReleaseDemoPhysicsTerrainAssets();
     ReleaseDemoAudioAssets();
+    ReleaseDemoMovieAssets();
     ReleaseDemoAnimationAssets();
     ReleaseDemoAnimatorAssets();
     if (crate != nullptr)

@@ -24,6 +24,7 @@
 #include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoAudio.h"
+#include "Tools/DemoGame/DemoMovie.h"
 #include "Tools/DemoGame/DemoTerrain.h"
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoWind.h"
@@ -33,12 +34,13 @@
 // renderers' objects (the skinned, LOD, line, trail, sprite and billboard ones too), the text mesh and GUI text, the lens flare,
 // flare light and halo objects, the GUI texture and the projector, the two reflection probes and the reflective sphere, the two wind zones,
 // the hidden object of the identity transform that stands in for the static batch's missing root (made when the batch is first placed),
-// the particle systems' own objects, the legacy particle effects', the preloaded tree prefab of the terrain, "Music" and "Clicks".
-constexpr int kDemoSceneGameObjectCount = 3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 +
-                                          kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount + kDemoTextGameObjectCount +
-                                          kDemoBillboardGameObjectCount + kDemoFlareGameObjectCount + kDemoRenderLayersGameObjectCount +
-                                          kDemoReflectionGameObjectCount + kDemoWindGameObjectCount + kDemoParticleGameObjectCount +
-                                          kDemoLegacyParticleGameObjectCount + kDemoTerrainGameObjectCount + kDemoAudioGameObjectCount;
+// the particle systems' own objects, the legacy particle effects', the preloaded tree prefab of the terrain, "Music" and "Clicks",
+// "MovieScreen" and "MovieSound".
+constexpr int kDemoSceneGameObjectCount =
+    3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 + kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount +
+    kDemoTextGameObjectCount + kDemoBillboardGameObjectCount + kDemoFlareGameObjectCount + kDemoRenderLayersGameObjectCount +
+    kDemoReflectionGameObjectCount + kDemoWindGameObjectCount + kDemoParticleGameObjectCount + kDemoLegacyParticleGameObjectCount +
+    kDemoTerrainGameObjectCount + kDemoAudioGameObjectCount + kDemoMovieGameObjectCount;
 
 // The player's line once the demo scene is in.
 inline std::string DemoSceneLoadedLine()

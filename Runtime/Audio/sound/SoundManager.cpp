@@ -517,6 +517,8 @@ FMOD_RESULT SoundManager::createSound(const char* name, FMOD_MODE mode, FMOD_CRE
     instance->m_Mode = mode;
     instance->m_Flags = flags;
     instance->m_Clip = clip;
+    // The kit may call a user sound's read callback before this returns.
+    instance->m_ClipPtr = dynamic_pptr_cast<SampleClip*>(clip);
     const bool nonBlocking = (mode & kFMODModeNonBlocking) != 0;
     if (nonBlocking)
         m_LoadingSounds.push_back(instance->m_ListNode);
