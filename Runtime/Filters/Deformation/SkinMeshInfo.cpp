@@ -145,7 +145,11 @@ void SkinMesh(SkinMeshInfo& info)
 
 void ApplyBlendShapes(SkinMeshInfo& info, uint8_t* buffer)
 {
-    std::memcpy(buffer, info.source, static_cast<size_t>(info.vertexCount) * static_cast<size_t>(info.sourceStride));
+    const size_t bytes = static_cast<size_t>(info.vertexCount) * static_cast<size_t>(info.sourceStride);
+    // A mesh without vertices has nothing to copy or shape.
+    if (bytes == 0 || info.source == nullptr)
+        return;
+    std::memcpy(buffer, info.source, bytes);
     const BlendShapeData& data = *info.shapeData;
     for (int c = 0; c < info.shapeWeightCount; ++c)
     {
