@@ -31,6 +31,8 @@ namespace OrvikEngine
         Invalid = 2,
     }
 
+    // The native pointer must stay the first field.
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class NavMeshPath
     {
         internal IntPtr m_Ptr;
@@ -236,7 +238,7 @@ namespace OrvikEngine
             }
         }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern void CopyPathTo(NavMeshPath path);
+        public extern void CopyPathTo(NavMeshPath path);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool FindClosestEdge(out NavMeshHit hit);
