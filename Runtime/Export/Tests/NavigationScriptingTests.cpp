@@ -208,6 +208,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!IsSkipped())
+            CallNavigationProbe("ReleasePaths");
         if (m_Layer > 0)
             GetNavMeshManager().UnloadData(m_Layer);
         if (m_Asset != nullptr)

@@ -15,6 +15,24 @@ public static class NavigationProbes
         catch (Exception e) { return e.GetType().FullName; }
     }
 
+    // Every path a probe makes, destroyed when the test ends, so none waits
+    // for a finaliser past the runtime's end.
+    static List<NavMeshPath> s_Paths = new List<NavMeshPath>();
+
+    static NavMeshPath NewPath()
+    {
+        var path = new NavMeshPath();
+        s_Paths.Add(path);
+        return path;
+    }
+
+    public static void ReleasePaths()
+    {
+        foreach (NavMeshPath path in s_Paths)
+            Destroy(path);
+        s_Paths.Clear();
+    }
+
     static string V(Vector3 v) { return v.x.ToString("0.##") + " " + v.y.ToString("0.##") + " " + v.z.ToString("0.##"); }
 
     static void Destroy(NavMeshPath path)
@@ -38,7 +56,7 @@ public static class NavigationProbes
         seen.Add("prediction: " + NavMesh.avoidancePredictionTime);
         NavMesh.pathfindingIterationsPerFrame = -5;
         seen.Add("iterations: " + NavMesh.pathfindingIterationsPerFrame);
-        var path = new NavMeshPath();
+        var path = NewPath();
         seen.Add("new: " + (int)path.status + "," + path.corners.Length);
         bool found = NavMesh.CalculatePath(new Vector3(1, 0, 2), new Vector3(6, 0, 3), -1, path);
         seen.Add("ground: " + found + "," + (int)path.status + "," + path.corners.Length + "," + V(path.corners[path.corners.Length - 1]));
@@ -79,7 +97,7 @@ public static class NavigationProbes
     public static string GonePaths(NavMeshAgent agent)
     {
         var seen = new List<string>();
-        var destroyed = new NavMeshPath();
+        var destroyed = NewPath();
         Destroy(destroyed);
         Destroy(destroyed);
         var bare = (NavMeshPath)FormatterServices.GetUninitializedObject(typeof(NavMeshPath));
@@ -147,7 +165,7 @@ public static class NavigationProbes
         seen.Add(agent.FindClosestEdge(out hit) + "," + hit.hit);
         seen.Add(agent.Raycast(new Vector3(2, 0, 2), out hit).ToString());
         seen.Add(agent.SamplePathPosition(-1, 1, out hit).ToString());
-        seen.Add(agent.CalculatePath(new Vector3(2, 0, 2), new NavMeshPath()).ToString());
+        seen.Add(agent.CalculatePath(new Vector3(2, 0, 2), NewPath()).ToString());
         seen.Add(agent.hasPath + "," + agent.pathPending + "," + agent.isOnOffMeshLink + "," + agent.currentOffMeshLinkData.valid);
         agent.Stop();
         agent.Resume();
@@ -170,7 +188,7 @@ public static class NavigationProbes
     public static string AfterPath(NavMeshAgent agent)
     {
         NavMeshHit hit;
-        var copy = new NavMeshPath();
+        var copy = NewPath();
         agent.CopyPathTo(copy);
         string text = agent.pathPending + "," + agent.hasPath + "," + (int)agent.pathStatus + "," + V(agent.pathEndPosition) + "," +
                       (agent.remainingDistance > 0) + "," + (int)copy.status + "," + copy.corners.Length + "," + V(copy.corners[0]) + "," + V(copy.corners[copy.corners.Length - 1]);
@@ -187,7 +205,7 @@ public static class NavigationProbes
     {
         var agent = NewAgent(1, 1);
         OrvikEngine.Object.DestroyImmediate(agent.gameObject);
-        var path = new NavMeshPath();
+        var path = NewPath();
         var seen = new List<string>();
         seen.Add(Try(() => agent.speed = 1));
         seen.Add(Try(() => agent.SetDestination(new Vector3(1, 1, 1))));
