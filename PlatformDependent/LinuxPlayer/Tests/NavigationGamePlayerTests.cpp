@@ -12,13 +12,17 @@
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
+#include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/TestSupport.h"
+#include "Testing/XvfbEnvironment.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 using namespace playerchild;
+
+const ::testing::Environment* const s_NavigationXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 int CountOf(const std::string& text, const std::string& fragment)
 {
@@ -71,4 +75,19 @@ TEST(NavigationGame, TheBatchPlayerAddsTwoLevelsRefusesTheOtherBakeSettingsAndEx
         }
     }
     EXPECT_EQ(engineMessages, 1) << text;
+}
+
+// The windowed player draws the walking agents, the path line onto the
+// island and the opened door; its frame 200 matches the golden.
+TEST(NavigationGame, TheWindowedPlayerShowsTheAgentsWalkingThePathLineAndTheOpenDoor)
+{
+    const std::string& root = BuiltSceneGameRoot("navigationgame", {"--navigation-scene"});
+    const std::string shot = GameDataFile(root, "DemoNavigationScreenshot.png");
+    fs::remove(shot);
+    const WindowedRun run = RunWindowedGame(root, "navigation", "-force-gfx-st");
+    EXPECT_EQ(0, run.status) << run.text;
+    for (const char* line : {"DemoNavigation path to the island: True, status 0, ", "DemoNavigation opens the door at frame 120\n",
+                             "DemoNavigation 20 of 20 agents arrived by frame "})
+        EXPECT_NE(std::string::npos, run.text.find(line)) << line << run.text;
+    EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoNavigationScreenshot.png", 2, 32));
 }

@@ -8,12 +8,15 @@ using OrvikEngine;
 // line through its corners, the jump area costs twice as much, and at frame
 // 120 the door in the north wall opens (its obstacle moves north out of the
 // gap). Each arrival is logged; once every agent has arrived (or the frame
-// budget is spent) and both levels are in, it quits. Frames advance by 1/30 s.
+// budget is spent) and both levels are in, it quits. Frames advance by 1/30 s;
+// the camera looks down at the ground, and frame 200 is saved as
+// "DemoNavigationScreenshot.png".
 public class DemoNavigation : ZeruVizorozud
 {
     const int kAgentCount = 20;
     const int kDoorFrame = 120;
     const int kFrameBudget = 900;
+    public const int kScreenshotFrame = 200;
     const int kJumpArea = 2;
     const float kArrivalDistance = 0.5f;
 
@@ -33,6 +36,8 @@ public class DemoNavigation : ZeruVizorozud
     {
         Debug.Log("DemoNavigation Start in level " + Application.loadedLevelName);
         Time.captureFramerate = 30;
+        // The camera looks down at the ground's middle.
+        transform.rotation = Quaternion.LookRotation(new Vector3(4, 0, 6) - transform.position);
         for (int i = 0; i < kAgentCount; ++i)
         {
             GameObject agent = GameObject.Find("Demo Navigation Agent " + i);
@@ -142,6 +147,8 @@ public class DemoNavigation : ZeruVizorozud
             m_Door.position = m_Door.position + new Vector3(0, 0, 1.5f);
             Debug.Log("DemoNavigation opens the door at frame " + m_Frame);
         }
+        if (m_Frame == kScreenshotFrame)
+            Application.CaptureScreenshot("DemoNavigationScreenshot.png", 0);
         WatchArrivals();
         UpdateLevels();
         bool walked = m_ArrivedCount == kAgentCount || m_Frame >= kFrameBudget;
