@@ -357,3 +357,33 @@ TEST(NavigationBindingTable, TheModulesTablesRunInTheirOrderBeforeTheLinks)
     EXPECT_EQ("OrvikEngine.OffMeshLinkData::GetOffMeshLinkInternal", first[113]);
     EXPECT_EQ("OrvikEngine.OffMeshLink::set_endTransform", first[113 + 18]);
 }
+
+// A path of more polygons than the corner scratch on the stack holds (a row
+// of 21 tiles of 8 x 8 quads, apart from the ground) takes its scratch from
+// the heap and still answers its corners along the row.
+TEST_F(NavigationScripting, CornersOfALongPathComeFromAHeapScratch)
+{
+    NavMeshFixture row;
+    for (int x = 0; x < 21; ++x)
+        row.tiles.push_back(MakeGridTile(x, 10, 8, 8));
+    NavMeshData* asset = static_cast<NavMeshData*>(Object::Produce(CLASS_NavMeshData, 0, kMemBaseObject, kCreateRegistered));
+    const std::vector<uint8_t> written = WriteNavMeshDataObject(row);
+    ReadObjectFromBytes(*asset, dynamic_array<UInt8>(written.begin(), written.end(), kMemTempAlloc));
+    const int layer = GetNavMeshManager().LoadData(*asset);
+    ASSERT_GE(layer, 1);
+    MonoObject* path = CallNavigationProbe("LongPath");
+    const NavMeshPath* native = NavMeshPathArg(path).GetPtr();
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ(168, native->GetPolygonCount());
+    EXPECT_GT((native->GetPolygonCount() + 2) * sizeof(Vector3f), 2000u);
+    const std::vector<std::string> corners = Split(NavigationProbeText("Corners", {path}), ',');
+    ASSERT_EQ(5u, corners.size());
+    EXPECT_EQ("0", corners[0]);
+    EXPECT_EQ("0.25 0 42", corners[1]);
+    EXPECT_EQ("83.75 0 42", corners[2]);
+    EXPECT_EQ("True", corners[3]);
+    EXPECT_LE(std::stoi(corners[4]), 170);
+    EXPECT_GE(std::stoi(corners[4]), 2);
+    GetNavMeshManager().UnloadData(layer);
+    DestroySingleObject(asset);
+}

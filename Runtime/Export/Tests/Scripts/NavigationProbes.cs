@@ -90,6 +90,22 @@ public static class NavigationProbes
         return string.Join("\n", seen.ToArray());
     }
 
+    public static NavMeshPath LongPath()
+    {
+        var path = NewPath();
+        NavMesh.CalculatePath(new Vector3(0.25f, 0, 42), new Vector3(83.75f, 0, 42), -1, path);
+        return path;
+    }
+
+    public static string Corners(NavMeshPath path)
+    {
+        Vector3[] corners = path.corners;
+        bool onTheLine = true;
+        foreach (Vector3 c in corners)
+            onTheLine &= c.z == 42 && c.y == 0;
+        return (int)path.status + "," + V(corners[0]) + "," + V(corners[corners.Length - 1]) + "," + onTheLine + "," + corners.Length;
+    }
+
     public static float PredictionTime() { return NavMesh.avoidancePredictionTime; }
 
     // Paths whose native object is gone: destroyed (twice: the second finds
