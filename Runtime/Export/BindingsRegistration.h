@@ -83,8 +83,13 @@ void RegisterModuleICalls_ParticleSystem();
 void ExportParticleSystemBindings();
 void RegisterModuleICalls_ParticlesLegacy();
 void ExportParticlesLegacyBindings();
-// The off-mesh link's 19 calls (ExportOffMeshLinkBindings).
+// Navigation: NavMesh's 18, NavMeshPath's 6, NavMeshAgent's 68,
+// NavMeshObstacle's 21 and the off-mesh link's 19 calls, in that order.
 void RegisterModuleICalls_AI();
+void ExportNavMeshBindings();
+void ExportNavMeshPathBindings();
+void ExportNavMeshAgentBindings();
+void ExportNavMeshObstacleBindings();
 void ExportOffMeshLinkBindings();
 // The 369 calls of 3D physics (ExportNewDynamics, PhysicsBindings.h).
 void RegisterModuleICalls_Physics();

@@ -140,5 +140,9 @@ void ExportOffMeshLinkBindings()
 
 void RegisterModuleICalls_AI()
 {
+    ExportNavMeshBindings();
+    ExportNavMeshPathBindings();
+    ExportNavMeshAgentBindings();
+    ExportNavMeshObstacleBindings();
     ExportOffMeshLinkBindings();
 }

@@ -14,10 +14,12 @@
 //
 // The navigation scene's game is four levels: the navigation scene in
 // "mainData" (a game object "Demo Navigation" with a camera and, with
-// scripts, DemoNavigation, which loads the next two levels additively, then
-// quits; and the agents of DemoNavigationAgents); "level0", a neighbour of the same bake settings (three tiles north
-// of the ground); "level1", a scene baked with another agent radius; "level2",
-// a scene without navigation. Each level has its "sharedassets<n>.assets".
+// scripts, DemoNavigation, which loads the next two levels additively,
+// walks the agents to their destinations, then quits; and the agents of
+// DemoNavigationAgents); "level0", a neighbour of the same bake settings
+// (three tiles north of the ground); "level1", a scene baked with another
+// agent radius; "level2", a scene without navigation. Each level has its
+// "sharedassets<n>.assets".
 #pragma once
 
 #include <string>

@@ -8,8 +8,8 @@
 // in the scene file; its agent has the capsule's radius and height and a
 // base offset of half the height, so the transform stands at the capsule's
 // centre. Avoidance types 1 to 4 and priorities 30 to 70 are mixed through
-// each group. Nothing gives them destinations in the game yet: the tests do,
-// natively.
+// each group. The DemoNavigation script gives them destinations in the game;
+// the tests also do, natively.
 #pragma once
 
 #include <vector>

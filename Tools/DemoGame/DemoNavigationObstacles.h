@@ -5,7 +5,8 @@
 // rests. An off-mesh link "Demo Navigation Ledge Link" joins the stair
 // block's top step (the ledge, at (11.5, 0.4, 2)) to the floor at (7, 0, 2),
 // both ways, at a cost of 2 a unit, more than walking down the steps.
-// Nothing moves the door in the game yet: the tests do.
+// The DemoNavigation script opens the door at frame 120; the tests move it
+// natively.
 #pragma once
 
 #include <vector>
