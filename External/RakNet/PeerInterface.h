@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "External/RakNet/BitStream.h"
+#include "External/RakNet/PluginInterface.h"
 #include "External/RakNet/RakNetTypes.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -133,7 +134,12 @@ public:
     void SetTimeoutTime(unsigned milliseconds, const SystemAddress& address);
 
     // The oldest received packet, or null; remote procedure calls are not run.
+    // Attached plug-ins see it first, in the order they were attached.
     Packet* Receive();
+    // Plug-ins stay the caller's; attaching one twice attaches it once. Main
+    // thread only, like Receive.
+    void AttachPlugin(PluginInterface* plugin);
+    void DetachPlugin(PluginInterface* plugin);
     void DeallocatePacket(Packet* packet);
 
     // To one accepted connection, or with `broadcast` to all but that one.
@@ -233,6 +239,7 @@ private:
     size_t m_ReceivedBytes = 0;
     std::map<std::string, RPCFunction> m_RPCs;
     std::string m_RPCError;
+    std::vector<PluginInterface*> m_Plugins;
 };
 
 PeerInterface* CreatePeer();
