@@ -12,10 +12,10 @@ bool NatTypeDetectionClient::DetectNATType(const SystemAddress& server)
     return m_Peer->Send(&request, 1, kPriorityHigh, kReliable, 0, server, false);
 }
 
-bool NatTypeDetectionClient::OnReceive(Packet& packet)
+bool NatTypeDetectionClient::OnReceive(Packet*& packet)
 {
-    if (packet.length >= 1 && packet.data[0] == kIdNatTypeDetectionReply)
-        packet.data[0] = kIdNatTypeDetectionResult;
+    if (packet->length >= 1 && packet->data[0] == kIdNatTypeDetectionReply)
+        packet->data[0] = kIdNatTypeDetectionResult;
     return true;
 }
 } // namespace RakNet

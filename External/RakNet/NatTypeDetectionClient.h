@@ -24,6 +24,6 @@ public:
     // Sends the request to a server this peer is connected to; false when it
     // could not be sent (not attached, not connected).
     bool DetectNATType(const SystemAddress& server);
-    bool OnReceive(Packet& packet) override;
+    bool OnReceive(Packet*& packet) override;
 };
 } // namespace RakNet

@@ -487,7 +487,7 @@ Packet* PeerInterface::Receive()
         // Plug-ins may send, so they run outside the lock.
         bool keep = true;
         for (size_t i = 0; i < m_Plugins.size() && keep; ++i)
-            keep = m_Plugins[i]->OnReceive(*packet);
+            keep = m_Plugins[i]->OnReceive(packet);
         if (keep)
             return packet;
         DeallocatePacket(packet);
@@ -509,6 +509,11 @@ void PeerInterface::DetachPlugin(PluginInterface* plugin)
         return;
     m_Plugins.erase(it);
     plugin->OnDetach();
+}
+
+Packet* PeerInterface::AllocatePacket(size_t length)
+{
+    return NewPacket(length);
 }
 
 void PeerInterface::DeallocatePacket(Packet* packet)

@@ -141,6 +141,8 @@ public:
     void AttachPlugin(PluginInterface* plugin);
     void DetachPlugin(PluginInterface* plugin);
     void DeallocatePacket(Packet* packet);
+    // A packet of `length` bytes, as Receive hands them out.
+    static Packet* AllocatePacket(size_t length);
 
     // To one accepted connection, or with `broadcast` to all but that one.
     bool Send(const char* data, int length, PacketPriority priority, PacketReliability reliability, char orderingChannel,

@@ -1,6 +1,7 @@
 // A plug-in of a peer: it sees every packet before Receive hands it out and
-// may rewrite it in place, or keep it from the caller. Plug-ins run on the
-// thread that calls Receive.
+// may rewrite it, replace it (freeing the old one with the peer's
+// DeallocatePacket, making the new one with AllocatePacket), or keep it from
+// the caller. Plug-ins run on the thread that calls Receive.
 #pragma once
 
 namespace RakNet
@@ -15,7 +16,7 @@ public:
     virtual void OnAttach(PeerInterface* peer) { m_Peer = peer; }
     virtual void OnDetach() { m_Peer = nullptr; }
     // False keeps the packet from the caller (the peer frees it).
-    virtual bool OnReceive(Packet& packet)
+    virtual bool OnReceive(Packet*& packet)
     {
         (void)packet;
         return true;

@@ -241,7 +241,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
     m_ViewIDAllocator.SetMinAvailableViewIDs(100);
-    m_UseNat = false;
+    SetUseNat(false);
     m_FacilitatorID = ServiceAddress(kFacilitatorPort);
     m_ConnTesterAddress = ServiceAddress(kConnTesterPort);
     m_ConnTesterStatus = -1;
@@ -308,6 +308,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     if (m_UseNat && m_Peer->GetConnectionState(m_FacilitatorID) != RakNet::kIsConnected)
     {
         ResolveFacilitatorAddress();
+        m_NatPunchthrough.SetFacilitator(m_FacilitatorID);
         if (m_Peer->Connect(m_FacilitatorID.ToString(false).c_str(), m_FacilitatorID.port, nullptr, 0, 0, kConnectAttempts,
                             kConnectInterval) != RakNet::kConnectionAttemptStarted)
             LogAlways(Format("Failed to connect to NAT facilitator at %s\n", m_FacilitatorID.ToString().c_str()));
@@ -378,7 +379,7 @@ int NetworkManager::ConnectToServer(const char* host, int port, const std::strin
 
 int NetworkManager::Connect(const std::string& host, int remotePort, const std::string& password)
 {
-    m_UseNat = false;
+    SetUseNat(false);
     if (m_UseProxy)
     {
         ResolveProxyAddress();
@@ -430,8 +431,15 @@ int NetworkManager::Connect(RakNet::RakNetGUID server, int listenPort, const std
 
 void NetworkManager::SetUseNat(bool useNat)
 {
-    // The punch-through plug-in follows the flag.
+    if (useNat == m_UseNat)
+        return;
     m_UseNat = useNat;
+    if (m_Peer == nullptr)
+        return;
+    if (useNat)
+        m_Peer->AttachPlugin(&m_NatPunchthrough);
+    else
+        m_Peer->DetachPlugin(&m_NatPunchthrough);
 }
 
 void NetworkManager::ResolveFacilitatorAddress()
@@ -456,6 +464,7 @@ void NetworkManager::SwapFacilitatorID(const SystemAddress& newFacilitator)
     m_Peer->CloseConnection(m_FacilitatorID, true, 0, RakNet::kPriorityLow);
     m_OldFacilitatorID = m_FacilitatorID;
     m_FacilitatorID = newFacilitator;
+    m_NatPunchthrough.SetFacilitator(newFacilitator);
     // Closing is queued, so a peer that was connected still reports so here.
     if (m_Peer->GetConnectionState(m_OldFacilitatorID) == RakNet::kIsConnected &&
         ConnectToServer(m_FacilitatorID.ToString(false).c_str(), m_FacilitatorID.port, std::string()) != RakNet::kConnectionAttemptStarted)

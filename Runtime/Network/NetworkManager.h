@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "External/RakNet/BitStream.h"
+#include "External/RakNet/NatPunchthroughClient.h"
 #include "External/RakNet/PeerInterface.h"
 #include "External/RakNet/RakNetTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -405,6 +406,8 @@ private:
     NetworkViewIDAllocator m_ViewIDAllocator;
     uint32_t m_SendingEnabled = 0;
     bool m_UseNat = false;
+    // Attached to the peer while m_UseNat is set.
+    RakNet::NatPunchthroughClient m_NatPunchthrough;
     RakNet::SystemAddress m_FacilitatorID;
     bool m_PingConnecting = false;
     // The hosts a host-list connect pinged; only their pongs connect.

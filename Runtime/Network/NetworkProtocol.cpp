@@ -92,8 +92,8 @@ void NetworkManager::ProcessPacket(uint8_t id)
         {
             NetworkInfo(nullptr, "Connected to facilitator at %s\n", senderText.c_str());
             std::string facilitator = m_FacilitatorID.ToString().substr(0, 31);
-            // The punch-through to the server belongs to the NAT plug-in.
             NetworkInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_ServerGUID.ToString().c_str(), facilitator.c_str());
+            m_NatPunchthrough.OpenNAT(m_ServerGUID, m_FacilitatorID);
             break;
         }
         if (fromFacilitator && IsServer())
@@ -148,6 +148,13 @@ void NetworkManager::ProcessPacket(uint8_t id)
         break;
     }
     case RakNet::kIdConnectionAttemptFailed:
+        if (sender == m_FacilitatorID && IsServer() && m_UseNat)
+        {
+            // A server keeps trying to reach its facilitator; scripts are not told.
+            NetworkInfo(nullptr, "Failed to connect to NAT facilitator at %s, trying again.\n", senderText.c_str());
+            ConnectToServer(m_FacilitatorID.ToString(false).c_str(), m_FacilitatorID.port, std::string());
+            break;
+        }
         ProtocolError(Format("The connection request to %s failed. Are you sure the server can be connected to?", senderText.c_str()));
         SendFailure(id);
         break;

@@ -19,6 +19,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ManualClock.h"
 #include "Testing/TransferTestSupport.h"
+#include "Tools/NetworkServices/NetworkServices.h"
 
 namespace connection_tester_tests
 {
@@ -62,54 +63,24 @@ void RegisterClasses()
     RegisterClass_MonoManager();
 }
 
-// The connection-test service: answers a NAT-type request with `natType`
-// and a port test by connecting back (or with 254 when `reachable` is false).
-struct TestServer
+// The connection-test service's double, which can also hang up on the first request.
+struct TestServer : ConnectionTesterDouble
 {
-    RakNet::PeerInterface* peer = RakNet::CreatePeer();
-    int natType = 0;
-    bool reachable = true;
     bool dropOnRequest = false;
-    int requests = 0;
+    TestServer() { EXPECT_TRUE(Start(0)); }
+    RakNet::PeerInterface* const peer = GetPeer();
 
-    TestServer()
+protected:
+    void Handle(RakNet::Packet& packet) override
     {
-        RakNet::SocketDescriptor socket(0, "127.0.0.1");
-        EXPECT_EQ(peer->Startup(8, 1, &socket, 1), RakNet::kStarted);
-        peer->SetMaximumIncomingConnections(8);
-    }
-    ~TestServer() { RakNet::DestroyPeer(peer); }
-    RakNet::SystemAddress Address() const { return RakNet::SystemAddress("127.0.0.1", peer->GetInternalID().port); }
-
-    void Serve()
-    {
-        while (RakNet::Packet* p = peer->Receive())
+        const uint8_t id = packet.data[0];
+        if (dropOnRequest && (id == RakNet::kIdNatTypeDetectionRequest || id == kNetMsgConnTestRequest))
         {
-            const uint8_t id = p->data[0];
-            if (id == RakNet::kIdNatTypeDetectionRequest || id == kNetMsgConnTestRequest)
-                ++requests;
-            if (dropOnRequest && requests > 0)
-                peer->CloseConnection(p->systemAddress, true);
-            else if (id == RakNet::kIdNatTypeDetectionRequest)
-            {
-                const char reply[2] = {char(RakNet::kIdNatTypeDetectionReply), char(natType)};
-                peer->Send(reply, 2, RakNet::kPriorityHigh, RakNet::kReliable, 0, p->systemAddress, false);
-            }
-            else if (id == kNetMsgConnTestRequest && p->length >= 5)
-            {
-                RakNet::BitStream in(p->data + 1, p->length - 1);
-                int32_t port = 0;
-                in.Read(port);
-                if (reachable)
-                    peer->Connect("127.0.0.1", static_cast<unsigned short>(port), nullptr, 0);
-                else
-                {
-                    const char failed = char(kNetMsgConnTestFailed);
-                    peer->Send(&failed, 1, RakNet::kPriorityHigh, RakNet::kReliable, 0, p->systemAddress, false);
-                }
-            }
-            peer->DeallocatePacket(p);
+            ++requests;
+            m_Peer->CloseConnection(packet.systemAddress, true);
+            return;
         }
+        ConnectionTesterDouble::Handle(packet);
     }
 };
 
@@ -436,5 +407,92 @@ TEST_F(ConnectionTesterTest, ASecondPingWaitsForTheFirstAndQuitWaitsForTheRunnin
     third->Release();
     EXPECT_EQ(Ping::LiveCount(), before);
     NetworkManager::SetPingFunction(nullptr);
+}
+} // namespace connection_tester_tests
+
+namespace connection_tester_tests
+{
+// A server behind the facilitator and clients that reach it by GUID.
+class NatPunchthroughTest : public ConnectionTesterTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionTesterTest::SetUp();
+        ASSERT_TRUE(m_Facilitator.Start(0));
+        m_Server = ProduceObject<NetworkManager>();
+        m_Server->SetFacilitatorAddress(m_Facilitator.Address());
+        m_Manager->SetFacilitatorAddress(m_Facilitator.Address());
+    }
+    void TearDown() override
+    {
+        m_Server->MainThreadCleanup();
+        DestroySingleObject(m_Server);
+        ConnectionTesterTest::TearDown();
+    }
+    bool PumpAll(const std::function<bool()>& done, unsigned ms = 5000)
+    {
+        const RakNet::Time end = RakNet::GetTime() + ms;
+        while (!done())
+        {
+            if (RakNet::GetTime() >= end)
+                return false;
+            m_Manager->NetworkUpdate();
+            m_Server->NetworkUpdate();
+            m_Facilitator.Serve();
+            RakNet::RakSleep(1);
+        }
+        return true;
+    }
+    int ConnectedToFacilitator() { return int(m_Facilitator.GetPeer()->NumberOfConnections()); }
+
+    FacilitatorDouble m_Facilitator;
+    NetworkManager* m_Server = nullptr;
+};
+
+TEST_F(NatPunchthroughTest, ServerKeepsItsFacilitatorConnectionAcrossARestartWithoutTellingScripts)
+{
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, true), 0);
+    EXPECT_TRUE(m_Server->GetUseNat());
+    ASSERT_TRUE(PumpAll([&] { return ConnectedToFacilitator() == 1; }));
+    const unsigned short port = m_Facilitator.Address().port;
+    s_Messages.clear();
+    m_Facilitator.Stop();
+    ASSERT_TRUE(m_Facilitator.Start(port));
+    EXPECT_TRUE(PumpAll([&] { return ConnectedToFacilitator() == 1; }, 8000));
+    for (const auto& m : s_Messages)
+        ADD_FAILURE() << m.first << " " << m.second;
+    EXPECT_TRUE(m_Server->IsServer());
+}
+
+TEST_F(NatPunchthroughTest, ClientReachesTheServerByGUIDAndCompletesTheHandshake)
+{
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, true), 0);
+    ASSERT_TRUE(PumpAll([&] { return ConnectedToFacilitator() == 1; }));
+    m_Manager->SetDebugLevel(1);
+    m_Server->SetDebugLevel(1);
+    LogCapture log;
+    ASSERT_EQ(m_Manager->Connect(m_Server->GetPeer()->GetMyGUID(), 0, ""), 0);
+    EXPECT_TRUE(log.Contains("Sent connect request to facilitator at " + m_Facilitator.Address().ToString()));
+    EXPECT_TRUE(PumpAll([&] { return m_Manager->IsClient() && m_Server->GetConnectionCount() == 1; }));
+    EXPECT_TRUE(log.Contains("Successfully performed NAT punchthrough to"));
+    EXPECT_TRUE(log.Contains("Successfully accepted NAT punchthrough connection from"));
+    EXPECT_FALSE(log.Contains("Unhandled message"));
+    EXPECT_TRUE(m_Facilitator.Logged("introduced"));
+}
+
+TEST_F(NatPunchthroughTest, UnknownTargetsAndALostFacilitatorFailTheConnect)
+{
+    ASSERT_EQ(m_Manager->Connect(RakNet::RakNetGUID(12345), 0, ""), 0);
+    EXPECT_TRUE(PumpAll([&] { return Got("OnFailedToConnect", RakNet::kIdNatTargetNotConnected); }));
+    // Stopped while the request is open: the facilitator never answers it.
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, true), 0);
+    ASSERT_TRUE(PumpAll([&] { return ConnectedToFacilitator() == 1; }));
+    m_Facilitator.holdRequests = true;
+    ASSERT_EQ(m_Manager->Connect(m_Server->GetPeer()->GetMyGUID(), 0, ""), 0);
+    ASSERT_TRUE(PumpAll([&] { return m_Facilitator.Logged("held request"); }));
+    m_Facilitator.Stop();
+    EXPECT_TRUE(PumpAll([&] { return Got("OnFailedToConnect", RakNet::kIdNatTargetUnresponsive); }));
+    EXPECT_FALSE(m_Manager->IsClient());
 }
 } // namespace connection_tester_tests

@@ -1,0 +1,74 @@
+// Test doubles of the services that help peers find each other: each is a
+// transport peer on 127.0.0.1 (port 0 picks one; Address reads it back) that
+// answers what it receives on Serve and logs what it did, for tests to read.
+// They run on the thread that calls Serve.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "External/RakNet/RakNetTypes.h"
+
+namespace RakNet
+{
+class PeerInterface;
+}
+
+class NetworkServiceDouble
+{
+public:
+    NetworkServiceDouble();
+    virtual ~NetworkServiceDouble();
+    NetworkServiceDouble(const NetworkServiceDouble&) = delete;
+    NetworkServiceDouble& operator=(const NetworkServiceDouble&) = delete;
+
+    // Listens on 127.0.0.1:port; false when the port is taken.
+    bool Start(unsigned short port);
+    void Stop();
+    RakNet::SystemAddress Address() const;
+    RakNet::PeerInterface* GetPeer() { return m_Peer; }
+    // Handles everything received so far.
+    void Serve();
+    const std::vector<std::string>& Log() const { return m_Log; }
+    bool Logged(const std::string& fragment) const;
+
+protected:
+    virtual void Handle(RakNet::Packet& packet) = 0;
+    void Write(const std::string& line) { m_Log.push_back(line); }
+    bool SendTo(const RakNet::SystemAddress& to, const unsigned char* data, unsigned length);
+
+    RakNet::PeerInterface* m_Peer;
+    std::vector<std::string> m_Log;
+};
+
+// Introduces two connected peers to each other by GUID.
+class FacilitatorDouble : public NetworkServiceDouble
+{
+public:
+    // Answers every request with a failure instead of introducing.
+    bool failPunch = false;
+    // Leaves requests unanswered (logged as held).
+    bool holdRequests = false;
+
+protected:
+    void Handle(RakNet::Packet& packet) override;
+
+private:
+    std::map<uint64_t, RakNet::SystemAddress> m_Connected;
+};
+
+// Answers NAT-type requests with `natType`, and a port test (253) by
+// connecting back to the named port on 127.0.0.1 or, when `reachable` is
+// false, with 254.
+class ConnectionTesterDouble : public NetworkServiceDouble
+{
+public:
+    int natType = 0;
+    bool reachable = true;
+    int requests = 0;
+
+protected:
+    void Handle(RakNet::Packet& packet) override;
+};
