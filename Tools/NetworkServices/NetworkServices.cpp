@@ -10,6 +10,13 @@ namespace
 // The identifiers of the engine's connection test (its message protocol).
 const uint8_t kConnTestRequest = 253;
 const uint8_t kConnTestFailed = 254;
+const uint8_t kClientInit = 129;
+const uint8_t kRequestInit = 131;
+const uint8_t kProxyConnect = 132;
+const uint8_t kProxyToServer = 133;
+const uint8_t kProxyToClient = 134;
+const uint8_t kRelayed = 135;
+const uint8_t kProxyInit = 136;
 } // namespace
 
 NetworkServiceDouble::NetworkServiceDouble() : m_Peer(RakNet::CreatePeer()) {}
@@ -162,5 +169,123 @@ void ConnectionTesterDouble::Handle(RakNet::Packet& packet)
             SendTo(packet.systemAddress, &failed, 1);
             Write("port " + std::to_string(port) + " unreachable");
         }
+    }
+}
+
+void ProxyDouble::Relay(const RakNet::SystemAddress& to, uint8_t id, const RakNet::SystemAddress& about, const unsigned char* data,
+                        unsigned length)
+{
+    RakNet::BitStream out;
+    out.Write(id);
+    out.Write(about);
+    if (length)
+        out.Write(reinterpret_cast<const char*>(data), length);
+    SendTo(to, out.GetData(), out.GetNumberOfBytesUsed());
+}
+
+void ProxyDouble::Handle(RakNet::Packet& packet)
+{
+    const RakNet::SystemAddress& sender = packet.systemAddress;
+    const uint8_t id = packet.data[0];
+    switch (id)
+    {
+    case kProxyInit:
+    {
+        m_Servers.push_back(sender);
+        RakNet::BitStream reply;
+        reply.Write(kProxyInit);
+        reply.Write(proxyVersion);
+        reply.Write(uint16_t(refuseRelay ? 0 : relayPort));
+        SendTo(sender, reply.GetData(), reply.GetNumberOfBytesUsed());
+        Write("relay for server " + sender.ToString() + " port " + std::to_string(refuseRelay ? 0 : relayPort));
+        break;
+    }
+    case kProxyConnect:
+    {
+        RakNet::BitStream in(packet.data + 1, packet.length - 1);
+        int32_t clientProxyVersion = 0;
+        RakNet::SystemAddress server;
+        bool hasPassword = false;
+        if (!in.Read(clientProxyVersion) || !in.Read(server) || !in.Read(hasPassword))
+        {
+            Write("short 132 from " + sender.ToString());
+            break;
+        }
+        if (hasPassword)
+        {
+            // The length is bounded by the bytes present.
+            uint64_t length = 0;
+            if (!in.Read(length) || length > in.GetNumberOfUnreadBits() / 8)
+            {
+                Write("bad password length from " + sender.ToString());
+                break;
+            }
+            in.IgnoreBits(unsigned(length * 8));
+        }
+        bool useNat = false;
+        int32_t protocolVersion = 0;
+        if (!in.Read(useNat) || !in.Read(protocolVersion))
+        {
+            Write("short 132 from " + sender.ToString());
+            break;
+        }
+        bool known = false;
+        for (const RakNet::SystemAddress& s : m_Servers)
+            known = known || s == server;
+        if (!known)
+        {
+            Write("no server " + server.ToString() + " for client " + sender.ToString());
+            break;
+        }
+        m_ClientServer[sender] = server;
+        RakNet::BitStream init;
+        init.Write(kRequestInit);
+        init.Write(proxyVersion);
+        init.Write(protocolVersion);
+        Relay(server, kRelayed, sender, init.GetData(), init.GetNumberOfBytesUsed());
+        Write("client " + sender.ToString() + " joins server " + server.ToString());
+        break;
+    }
+    case kProxyToServer:
+    {
+        auto found = m_ClientServer.find(sender);
+        if (found == m_ClientServer.end() || packet.length < 2)
+            break;
+        const uint8_t inner = packet.data[1] == RakNet::kIdTimestamp && packet.length >= 11 ? packet.data[10] : packet.data[1];
+        Relay(found->second, kRelayed, sender, packet.data + 1, packet.length - 1);
+        Write("133 from " + sender.ToString() + " as 135 inner " + std::to_string(inner));
+        break;
+    }
+    case kProxyToClient:
+    {
+        if (packet.length < 8)
+            break;
+        RakNet::BitStream in(packet.data + 1, packet.length - 1);
+        RakNet::SystemAddress client;
+        in.Read(client);
+        const unsigned char* rest = packet.data + 7;
+        const unsigned restLength = packet.length - 7;
+        const uint8_t inner = rest[0] == RakNet::kIdTimestamp && restLength >= 10 ? rest[9] : rest[0];
+        if (inner == kClientInit)
+            SendTo(client, rest, restLength);
+        else
+            Relay(client, kRelayed, sender, rest, restLength);
+        Write("134 to " + client.ToString() + " inner " + std::to_string(inner) + (rest[0] == kClientInit ? " plain" : " as 135"));
+        break;
+    }
+    case RakNet::kIdDisconnectionNotification:
+    case RakNet::kIdConnectionLost:
+    {
+        auto found = m_ClientServer.find(sender);
+        if (found == m_ClientServer.end())
+            break;
+        const unsigned char left = RakNet::kIdDisconnectionNotification;
+        Relay(found->second, kRelayed, sender, &left, 1);
+        Write("client " + sender.ToString() + " left");
+        m_ClientServer.erase(found);
+        break;
+    }
+    default:
+        break;
     }
 }

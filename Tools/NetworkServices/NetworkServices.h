@@ -72,3 +72,28 @@ public:
 protected:
     void Handle(RakNet::Packet& packet) override;
 };
+
+// The relay proxy: grants servers a relay port (136), joins a client to the
+// server its 132 names (as a relayed 131 with the proxy's version, then the
+// client's protocol version), forwards a client's 133 messages to its server
+// as 135 with the client's address, passes a server's 134 to the named
+// client (an inner 129 as the plain 129, anything else as 135 with the
+// server's address), and tells the server of a client that left (a relayed
+// 19).
+class ProxyDouble : public NetworkServiceDouble
+{
+public:
+    uint16_t relayPort = 10000;
+    // Answers 136 with port 0.
+    bool refuseRelay = false;
+    int32_t proxyVersion = 1;
+
+protected:
+    void Handle(RakNet::Packet& packet) override;
+
+private:
+    void Relay(const RakNet::SystemAddress& to, uint8_t id, const RakNet::SystemAddress& about, const unsigned char* data, unsigned length);
+
+    std::vector<RakNet::SystemAddress> m_Servers;
+    std::map<RakNet::SystemAddress, RakNet::SystemAddress> m_ClientServer;
+};

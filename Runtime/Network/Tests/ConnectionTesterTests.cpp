@@ -496,3 +496,96 @@ TEST_F(NatPunchthroughTest, UnknownTargetsAndALostFacilitatorFailTheConnect)
     EXPECT_FALSE(m_Manager->IsClient());
 }
 } // namespace connection_tester_tests
+
+namespace connection_tester_tests
+{
+std::vector<std::pair<RakNet::PeerInterface*, int32_t>> s_ProxiedCalls;
+
+void RecordProxiedCall(RakNet::RPCParameters* p)
+{
+    RakNet::BitStream args(p->input, unsigned((p->numberOfBitsOfData + 7) / 8));
+    int32_t value = -1;
+    args.Read(value);
+    s_ProxiedCalls.emplace_back(p->recipient, value);
+}
+
+RakNet::BitStream Int32Args(int32_t value)
+{
+    RakNet::BitStream args;
+    args.Write(value);
+    return args;
+}
+
+// A server and a client that reach each other only through the proxy.
+class RelayProxyTest : public NatPunchthroughTest
+{
+protected:
+    void SetUp() override
+    {
+        NatPunchthroughTest::SetUp();
+        ASSERT_TRUE(m_Proxy.Start(0));
+        s_ProxiedCalls.clear();
+        for (NetworkManager* m : {m_Manager, m_Server})
+        {
+            m->SetUseProxy(true);
+            m->SetProxyAddress(m_Proxy.Address());
+            m->RegisterRPC("ProxiedCall", &RecordProxiedCall);
+        }
+    }
+    bool PumpProxy(const std::function<bool()>& done)
+    {
+        return PumpAll(
+            [&]
+            {
+                m_Proxy.Serve();
+                return done();
+            });
+    }
+    int32_t Calls(NetworkManager* at)
+    {
+        int32_t n = 0;
+        for (const auto& c : s_ProxiedCalls)
+            n += c.first == at->GetPeer();
+        return n;
+    }
+
+    ProxyDouble m_Proxy;
+};
+
+TEST_F(RelayProxyTest, TheRelayPortIsGrantedOrRefused)
+{
+    m_Proxy.refuseRelay = true;
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
+    EXPECT_TRUE(PumpProxy([&] { return Got("OnServerInitialized", -1); }));
+    EXPECT_EQ(m_Server->GetRelayPort(), 0);
+    m_Proxy.refuseRelay = false;
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
+    EXPECT_TRUE(PumpProxy([&] { return Got("OnServerInitialized", -2); }));
+    EXPECT_EQ(m_Server->GetRelayPort(), 10000);
+    EXPECT_EQ(m_Server->GetPort(-2), 10000);
+}
+
+TEST_F(RelayProxyTest, AClientJoinsThroughTheProxyAndItsTrafficIsRelayed)
+{
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
+    ASSERT_TRUE(PumpProxy([&] { return Got("OnServerInitialized", -2); }));
+    const int serverPort = m_Server->GetPeer()->GetInternalID().port;
+    ASSERT_EQ(m_Manager->Connect("127.0.0.1", serverPort, 0, ""), 0);
+    ASSERT_TRUE(PumpProxy([&] { return m_Manager->IsClient() && m_Server->GetConnectionCount() == 1; }));
+    EXPECT_TRUE(m_Proxy.Logged("134 to " + m_Manager->GetPeer()->GetInternalID().ToString() + " inner 129 plain"));
+    EXPECT_TRUE(m_Server->GetPlayers()[0].relayed);
+
+    RakNet::BitStream up = Int32Args(5);
+    m_Manager->PerformRPC("ProxiedCall", kRPCToServer, up, NetworkViewID(), 0);
+    EXPECT_TRUE(PumpProxy([&] { return Calls(m_Server) == 1; }));
+    EXPECT_TRUE(m_Proxy.Logged("133 from"));
+    RakNet::BitStream down = Int32Args(6);
+    m_Server->PerformRPC("ProxiedCall", kRPCToOthers, down, NetworkViewID(), 0);
+    EXPECT_TRUE(PumpProxy([&] { return m_Proxy.Logged("inner 11 as 135"); }));
+
+    // The proxy goes away: the client is told it is disconnected.
+    s_Messages.clear();
+    m_Proxy.Stop();
+    EXPECT_TRUE(PumpAll([&] { return Got("OnDisconnectedFromServer", RakNet::kIdDisconnectionNotification); }));
+}
+} // namespace connection_tester_tests
