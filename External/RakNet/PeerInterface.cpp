@@ -772,6 +772,8 @@ void PeerInterface::HandleControl(Connection& c, const unsigned char* data, size
         }
         std::string password(passwordLength, '\0');
         in.Read(password.data(), passwordLength);
+        if (m_RefuseAsBanned)
+            return Refuse(c, kIdConnectionBanned);
         if (AcceptedIncoming() >= m_MaxIncoming)
             return Refuse(c, kIdNoFreeIncomingConnections);
         if (password != m_IncomingPassword)

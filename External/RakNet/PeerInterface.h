@@ -176,6 +176,9 @@ public:
     // Copies up to *length bytes; *length becomes the password's length.
     void GetIncomingPassword(char* passwordData, int* passwordDataLength) const;
 
+    // Refuses every new incoming connection as banned (22), for test doubles.
+    void SetRefuseAsBanned(bool refuse) { m_RefuseAsBanned = refuse; }
+
     void InitializeSecurity() { m_Security = true; }
     void DisableSecurity() { m_Security = false; }
     bool IsSecurityEnabled() const { return m_Security; }
@@ -228,6 +231,7 @@ private:
     RakNetGUID m_GUID;
     std::string m_IncomingPassword;
     bool m_Security = false;
+    std::atomic<bool> m_RefuseAsBanned{false};
     std::atomic<bool> m_OccasionalPing{false};
     std::atomic<int64_t> m_ClockOffset{0};
     double m_SimulatorBitsPerSecond = 0;

@@ -11,7 +11,6 @@
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \

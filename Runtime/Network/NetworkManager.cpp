@@ -14,6 +14,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
@@ -498,6 +499,11 @@ void NetworkManager::SetConnTesterAddress(const SystemAddress& address)
 
 void NetworkManager::Disconnect(int blockMilliseconds, bool resetParameters)
 {
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->Disconnect();
+    }
     if (m_Peer)
         m_Peer->Shutdown(unsigned(std::max(blockMilliseconds, 0)), 0, RakNet::kPriorityLow);
     if (m_PeerType == kServer || m_PeerType == kClient)
@@ -646,8 +652,12 @@ void NetworkManager::DispatchPacket(RakNet::Packet* packet)
     uint8_t id = packet->data[0];
     if (id == RakNet::kIdTimestamp && packet->length >= 10)
         id = packet->data[9];
-    // No master-server client exists: every packet is the manager's.
-    ProcessPacket(id);
+    // The master server's packets are its client's.
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer && packet->systemAddress == masterServer->GetAddress())
+        masterServer->ProcessPacket(packet);
+    else
+        ProcessPacket(id);
     m_Packet = nullptr;
 }
 

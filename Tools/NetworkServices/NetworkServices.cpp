@@ -3,7 +3,9 @@
 #include "External/RakNet/BitStream.h"
 #include "External/RakNet/NatPunchthroughClient.h"
 #include "External/RakNet/NatTypeDetectionClient.h"
+#include "External/RakNet/LightweightDatabaseClient.h"
 #include "External/RakNet/PeerInterface.h"
+#include "External/RakNet/StringCompressor.h"
 
 namespace
 {
@@ -288,4 +290,153 @@ void ProxyDouble::Handle(RakNet::Packet& packet)
     default:
         break;
     }
+}
+
+using RakNet::DataStructures::Table;
+
+Table MasterServerDouble::NewTable()
+{
+    Table t;
+    t.columns = {{"Row", Table::NUMERIC},
+                 {"Sender", Table::STRING},
+                 {"Sender port", Table::NUMERIC},
+                 {"Updates", Table::NUMERIC},
+                 {"NAT", Table::NUMERIC},
+                 {"Game name", Table::STRING},
+                 {"Connected players", Table::NUMERIC},
+                 {"Player limit", Table::NUMERIC},
+                 {"Password protected", Table::NUMERIC},
+                 {"IP address", Table::BINARY},
+                 {"Port", Table::NUMERIC},
+                 {"Comment", Table::STRING},
+                 {"GUID", Table::STRING}};
+    return t;
+}
+
+const Table* MasterServerDouble::Find(const std::string& gameType) const
+{
+    auto it = m_Tables.find(gameType);
+    return it == m_Tables.end() ? nullptr : &it->second;
+}
+
+void MasterServerDouble::AddRow(const std::string& gameType, const Table::Row& row)
+{
+    auto it = m_Tables.find(gameType);
+    if (it == m_Tables.end())
+        it = m_Tables.emplace(gameType, NewTable()).first;
+    it->second.rows.push_back(row);
+}
+
+void MasterServerDouble::SendRedirect(const RakNet::SystemAddress& to, const RakNet::SystemAddress& master,
+                                      const RakNet::SystemAddress& facilitator)
+{
+    RakNet::BitStream out;
+    out.Write(uint8_t(201));
+    out.Write(master);
+    out.Write(facilitator);
+    SendTo(to, out.GetData(), out.GetNumberOfBytesUsed());
+}
+
+void MasterServerDouble::SendText(const RakNet::SystemAddress& to, const std::string& text)
+{
+    RakNet::BitStream out;
+    out.Write(uint8_t(202));
+    out.Write(uint32_t(text.size()));
+    out.Write(text.data(), unsigned(text.size()));
+    SendTo(to, out.GetData(), out.GetNumberOfBytesUsed());
+}
+
+void MasterServerDouble::Handle(RakNet::Packet& packet)
+{
+    const uint8_t id = packet.data[0];
+    if (id != RakNet::kIdDatabaseUpdateRow && id != RakNet::kIdDatabaseQueryRequest && id != RakNet::kIdDatabaseRemoveRow)
+        return;
+    RakNet::BitStream in(packet.data + 1, packet.length - 1);
+    if (id != RakNet::kIdDatabaseRemoveRow)
+        in.IgnoreBits(24); // the version bytes
+    char tableName[RakNet::kMaxTableNameLength];
+    bool password = false;
+    if (!RakNet::StringCompressor::DecodeString(tableName, sizeof(tableName), &in) || !in.Read(password) || password)
+    {
+        Write("bad request " + std::to_string(id));
+        return;
+    }
+    const std::string type = tableName;
+    if (id == RakNet::kIdDatabaseQueryRequest)
+    {
+        ++queries;
+        const Table* table = Find(type);
+        RakNet::BitStream out;
+        if (table == nullptr)
+        {
+            out.Write(uint8_t(RakNet::kIdDatabaseUnknownTable));
+            Write("query of unknown " + type);
+        }
+        else
+        {
+            out.Write(uint8_t(RakNet::kIdDatabaseQueryReply));
+            RakNet::TableSerializer::SerializeTable(*table, out);
+            Write("query of " + type + " rows " + std::to_string(table->rows.size()));
+        }
+        SendTo(packet.systemAddress, out.GetData(), out.GetNumberOfBytesUsed());
+        return;
+    }
+    if (id == RakNet::kIdDatabaseRemoveRow)
+    {
+        uint32_t rowID = 0;
+        if (!in.Read(rowID))
+            return;
+        auto it = m_Tables.find(type);
+        if (it != m_Tables.end())
+            for (size_t i = 0; i < it->second.rows.size(); ++i)
+                if (it->second.rows[i].rowID == rowID)
+                {
+                    it->second.rows.erase(it->second.rows.begin() + long(i));
+                    Write("removed row " + std::to_string(rowID) + " of " + type);
+                    break;
+                }
+        return;
+    }
+    uint8_t mode = 0;
+    bool hasRow = false;
+    uint32_t rowID = 0;
+    uint8_t count = 0;
+    if (!in.Read(mode) || !in.Read(hasRow) || (hasRow && !in.Read(rowID)) || !in.Read(count))
+        return;
+    ++updates;
+    auto it = m_Tables.find(type);
+    if (it == m_Tables.end())
+        it = m_Tables.emplace(type, NewTable()).first;
+    Table& table = it->second;
+    Table::Row* row = nullptr;
+    for (Table::Row& r : table.rows)
+        if (hasRow && r.rowID == rowID)
+            row = &r;
+    if (row == nullptr)
+    {
+        table.rows.emplace_back();
+        row = &table.rows.back();
+        row->rowID = m_NextRow++;
+        row->cells.resize(table.columns.size());
+    }
+    for (unsigned i = 0; i < count; ++i)
+    {
+        RakNet::DatabaseCellUpdate cell;
+        if (!cell.Deserialize(in))
+            break;
+        for (size_t c = 0; c < table.columns.size(); ++c)
+            if (table.columns[c].columnName == cell.columnName && table.columns[c].columnType == cell.columnType)
+                row->cells[c] = cell.cellValue;
+    }
+    row->cells[0].Set(double(row->rowID));
+    row->cells[1].Set(packet.systemAddress.ToString(false));
+    row->cells[2].Set(double(packet.systemAddress.port));
+    row->cells[3].Set(row->cells[3].i + 1);
+    row->cells[12].Set(packet.guid.ToString());
+    RakNet::BitStream reply;
+    reply.Write(uint8_t(200));
+    reply.Write(row->rowID);
+    SendTo(packet.systemAddress, reply.GetData(), reply.GetNumberOfBytesUsed());
+    Write("update row " + std::to_string(row->rowID) + " of " + type + " players " + std::to_string(int(row->cells[6].i)) + " limit " +
+          std::to_string(int(row->cells[7].i)));
 }

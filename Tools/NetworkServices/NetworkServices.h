@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "External/RakNet/RakNetTypes.h"
+#include "External/RakNet/TableSerializer.h"
 
 namespace RakNet
 {
@@ -96,4 +97,32 @@ private:
 
     std::vector<RakNet::SystemAddress> m_Servers;
     std::map<RakNet::SystemAddress, RakNet::SystemAddress> m_ClientServer;
+};
+
+// The master server: a table per game type whose rows have four columns of
+// the service's own (row, sender's address, its port, update count), the
+// host's eight cells by name, and the sender's GUID. A row update is
+// answered with 200 and the row ID, a query with 78 and the table (79 for
+// an unknown game type); removals delete the row. Tests send redirects (201)
+// and texts (202), and refuse connections as banned through the peer.
+class MasterServerDouble : public NetworkServiceDouble
+{
+public:
+    void SendRedirect(const RakNet::SystemAddress& to, const RakNet::SystemAddress& master, const RakNet::SystemAddress& facilitator);
+    void SendText(const RakNet::SystemAddress& to, const std::string& text);
+    // Adds a row made by the test to the table of the game type.
+    void AddRow(const std::string& gameType, const RakNet::DataStructures::Table::Row& row);
+    // The table of a game type; null when there is none.
+    const RakNet::DataStructures::Table* Find(const std::string& gameType) const;
+    // The columns every table has.
+    static RakNet::DataStructures::Table NewTable();
+    int updates = 0;
+    int queries = 0;
+
+protected:
+    void Handle(RakNet::Packet& packet) override;
+
+private:
+    std::map<std::string, RakNet::DataStructures::Table> m_Tables;
+    uint32_t m_NextRow = 1;
 };

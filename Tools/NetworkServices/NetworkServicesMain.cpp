@@ -16,7 +16,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s facilitator|tester|proxy [port [seconds]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s facilitator|tester|proxy|master [port [seconds]]\n", argv[0]);
         return 2;
     }
     std::unique_ptr<NetworkServiceDouble> service;
@@ -26,6 +26,8 @@ int main(int argc, char** argv)
         service = std::make_unique<ConnectionTesterDouble>();
     else if (std::strcmp(argv[1], "proxy") == 0)
         service = std::make_unique<ProxyDouble>();
+    else if (std::strcmp(argv[1], "master") == 0)
+        service = std::make_unique<MasterServerDouble>();
     else
     {
         std::fprintf(stderr, "unknown role %s\n", argv[1]);
