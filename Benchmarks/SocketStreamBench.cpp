@@ -42,9 +42,10 @@ void SocketStream64MBEngine(benchmark::State& state)
         size_t received = 0;
         while (received < kTotal)
         {
-            if (sent < kTotal)
+            // Queue as much as the send buffer takes, then move it.
+            for (int n = 1; sent < kTotal && n > 0;)
             {
-                const int n = sender.Send(chunk.data(), unsigned(std::min<size_t>(kChunk, kTotal - sent)));
+                n = sender.Send(chunk.data(), unsigned(std::min<size_t>(kChunk, kTotal - sent)));
                 if (n > 0)
                     sent += size_t(n);
             }
