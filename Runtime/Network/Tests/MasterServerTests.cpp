@@ -211,6 +211,15 @@ TEST_F(MasterServerTest, AHostRegistersOnceWithinTwoSecondsAndGetsItsRowID)
     EXPECT_EQ(m_Master->GetHostDatabaseID(), -1);
 }
 
+TEST_F(MasterServerTest, DisconnectingTheServerRemovesItsRow)
+{
+    Registered();
+    ASSERT_TRUE(m_Double.Find("Shooter") && m_Double.Find("Shooter")->rows.size() == 1);
+    m_Network->Disconnect(200);
+    EXPECT_TRUE(Pump([&] { return m_Double.Logged("removed row 1 of Shooter"); }));
+    EXPECT_FALSE(m_Master->IsRegistered());
+}
+
 TEST_F(MasterServerTest, PlayerCountsLeaveOutADedicatedServer)
 {
     ASSERT_EQ(m_Network->InitializeServer(8, 0, false), 0);
