@@ -466,20 +466,54 @@ void PeerInterface::QueuePacket(uint8_t id, const SystemAddress& from, const Rak
 
 Packet* PeerInterface::Receive()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    // With nothing waiting, the caller services the host itself: what it
-    // sent since goes out now and what has arrived is taken at once, instead
-    // of when the service thread next wakes.
-    if (m_Received.empty() && m_Host != nullptr)
-        ServiceLocked();
-    // A caller still taking packets services the host when they run out.
-    ++m_ReceiveCalls;
-    if (m_Received.empty())
-        return nullptr;
-    Packet* packet = m_Received.front();
-    m_Received.pop_front();
-    m_ReceivedBytes -= packet->length;
-    return packet;
+    for (;;)
+    {
+        Packet* packet = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            // With nothing waiting, the caller services the host itself: what
+            // it sent since goes out now and what has arrived is taken at
+            // once, instead of when the service thread next wakes.
+            if (m_Received.empty() && m_Host != nullptr)
+                ServiceLocked();
+            // A caller still taking packets services the host when they run out.
+            ++m_ReceiveCalls;
+            if (m_Received.empty())
+                return nullptr;
+            packet = m_Received.front();
+            m_Received.pop_front();
+            m_ReceivedBytes -= packet->length;
+        }
+        // Plug-ins may send, so they run outside the lock.
+        bool keep = true;
+        for (size_t i = 0; i < m_Plugins.size() && keep; ++i)
+            keep = m_Plugins[i]->OnReceive(packet);
+        if (keep)
+            return packet;
+        DeallocatePacket(packet);
+    }
+}
+
+void PeerInterface::AttachPlugin(PluginInterface* plugin)
+{
+    if (plugin == nullptr || std::find(m_Plugins.begin(), m_Plugins.end(), plugin) != m_Plugins.end())
+        return;
+    m_Plugins.push_back(plugin);
+    plugin->OnAttach(this);
+}
+
+void PeerInterface::DetachPlugin(PluginInterface* plugin)
+{
+    auto it = std::find(m_Plugins.begin(), m_Plugins.end(), plugin);
+    if (it == m_Plugins.end())
+        return;
+    m_Plugins.erase(it);
+    plugin->OnDetach();
+}
+
+Packet* PeerInterface::AllocatePacket(size_t length)
+{
+    return NewPacket(length);
 }
 
 void PeerInterface::DeallocatePacket(Packet* packet)
@@ -738,6 +772,8 @@ void PeerInterface::HandleControl(Connection& c, const unsigned char* data, size
         }
         std::string password(passwordLength, '\0');
         in.Read(password.data(), passwordLength);
+        if (m_RefuseAsBanned)
+            return Refuse(c, kIdConnectionBanned);
         if (AcceptedIncoming() >= m_MaxIncoming)
             return Refuse(c, kIdNoFreeIncomingConnections);
         if (password != m_IncomingPassword)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "External/RakNet/BitStream.h"
+#include "External/RakNet/PluginInterface.h"
 #include "External/RakNet/RakNetTypes.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -133,8 +134,15 @@ public:
     void SetTimeoutTime(unsigned milliseconds, const SystemAddress& address);
 
     // The oldest received packet, or null; remote procedure calls are not run.
+    // Attached plug-ins see it first, in the order they were attached.
     Packet* Receive();
+    // Plug-ins stay the caller's; attaching one twice attaches it once. Main
+    // thread only, like Receive.
+    void AttachPlugin(PluginInterface* plugin);
+    void DetachPlugin(PluginInterface* plugin);
     void DeallocatePacket(Packet* packet);
+    // A packet of `length` bytes, as Receive hands them out.
+    static Packet* AllocatePacket(size_t length);
 
     // To one accepted connection, or with `broadcast` to all but that one.
     bool Send(const char* data, int length, PacketPriority priority, PacketReliability reliability, char orderingChannel,
@@ -167,6 +175,9 @@ public:
     void SetIncomingPassword(const char* passwordData, int passwordDataLength);
     // Copies up to *length bytes; *length becomes the password's length.
     void GetIncomingPassword(char* passwordData, int* passwordDataLength) const;
+
+    // Refuses every new incoming connection as banned (22), for test doubles.
+    void SetRefuseAsBanned(bool refuse) { m_RefuseAsBanned = refuse; }
 
     void InitializeSecurity() { m_Security = true; }
     void DisableSecurity() { m_Security = false; }
@@ -220,6 +231,7 @@ private:
     RakNetGUID m_GUID;
     std::string m_IncomingPassword;
     bool m_Security = false;
+    std::atomic<bool> m_RefuseAsBanned{false};
     std::atomic<bool> m_OccasionalPing{false};
     std::atomic<int64_t> m_ClockOffset{0};
     double m_SimulatorBitsPerSecond = 0;
@@ -233,6 +245,7 @@ private:
     size_t m_ReceivedBytes = 0;
     std::map<std::string, RPCFunction> m_RPCs;
     std::string m_RPCError;
+    std::vector<PluginInterface*> m_Plugins;
 };
 
 PeerInterface* CreatePeer();

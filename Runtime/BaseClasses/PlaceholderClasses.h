@@ -10,7 +10,6 @@
 
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)
 
 // Classes built in a library above the object model: programs without that

@@ -65,6 +65,7 @@ void RegisterAllClasses()
     ParticleAnimator::SetDestroyObjectDelayedFunction(DestroyObjectDelayed);
     RegisterClass_NetworkManager();
     RegisterClass_NetworkView();
+    RegisterClass_MasterServerInterface();
     // The network manager tells every game object about connections.
     SetSendMessageToEveryoneFunction(SendMessageToEveryone);
     // Network destruction destroys at the end of the frame, as scripts do.

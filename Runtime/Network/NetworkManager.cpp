@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
@@ -30,9 +32,12 @@ const unsigned short kProxyPort = 10746;
 const unsigned kConnectAttempts = 12;
 const unsigned kConnectInterval = 500;
 const int kInitialBatchSize = 50;
-// The default hosts of the outside services (resolved when their address is 0).
-const char* const kFacilitatorHost = "facilitator.orvik.invalid";
-const char* const kProxyHost = "proxy.orvik.invalid";
+// The host of the outside services, resolved when their address is 0.
+std::string& ServiceHost()
+{
+    static std::string host;
+    return host;
+}
 
 double DefaultClock()
 {
@@ -40,6 +45,7 @@ double DefaultClock()
 }
 
 NetworkManager::ClockFunction* s_Clock = &DefaultClock;
+NetworkManager::PingFunction* s_PingFunction = &PingImpl;
 
 SystemAddress ServiceAddress(unsigned short port)
 {
@@ -113,6 +119,21 @@ NetworkManager::~NetworkManager()
 void NetworkManager::SetClockFunction(ClockFunction* clock)
 {
     s_Clock = clock ? clock : &DefaultClock;
+}
+
+double NetworkManager::Clock()
+{
+    return s_Clock();
+}
+
+void NetworkManager::SetServiceHost(const std::string& host)
+{
+    ServiceHost() = host;
+}
+
+const std::string& NetworkManager::GetServiceHost()
+{
+    return ServiceHost();
 }
 
 // ---- Logging ----
@@ -203,6 +224,7 @@ void NetworkManager::RebuildPrefabToAsset()
 
 void NetworkManager::MainThreadCleanup()
 {
+    m_ConnTester.reset();
     m_PingThread.WaitForExit(true);
     RakNet::DestroyPeer(m_Peer);
     m_Peer = nullptr;
@@ -220,10 +242,11 @@ void NetworkManager::NetworkOnApplicationQuit()
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
     m_ViewIDAllocator.SetMinAvailableViewIDs(100);
-    m_UseNat = false;
+    SetUseNat(false);
     m_FacilitatorID = ServiceAddress(kFacilitatorPort);
     m_ConnTesterAddress = ServiceAddress(kConnTesterPort);
     m_ConnTesterStatus = -1;
+    m_ConnTester.reset();
     m_MaxConnections = 0;
     m_PingThread.WaitForExit(true);
     m_ProxyAddress = ServiceAddress(kProxyPort);
@@ -269,8 +292,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
         return kNetworkStartFailed;
     }
     m_MaxConnections = connections;
-    if (useNat != m_UseNat)
-        m_UseNat = useNat;
+    SetUseNat(useNat);
     if (!StartPeer(static_cast<unsigned short>(slots), listenPort))
     {
         LogAlways("Failed to initialize network interface. Is the listen port already in use?");
@@ -286,17 +308,18 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     NetworkInfo(nullptr, "Running as server. Player ID is 0.");
     if (m_UseNat && m_Peer->GetConnectionState(m_FacilitatorID) != RakNet::kIsConnected)
     {
-        ResolveAddress(m_FacilitatorID, kFacilitatorHost, nullptr, "Cannot resolve the NAT facilitator address");
+        ResolveFacilitatorAddress();
+        m_NatPunchthrough.SetFacilitator(m_FacilitatorID);
         if (m_Peer->Connect(m_FacilitatorID.ToString(false).c_str(), m_FacilitatorID.port, nullptr, 0, 0, kConnectAttempts,
                             kConnectInterval) != RakNet::kConnectionAttemptStarted)
-            LogAlways("Failed to connect to NAT facilitator\n");
+            LogAlways(Format("Failed to connect to NAT facilitator at %s\n", m_FacilitatorID.ToString().c_str()));
     }
     if (!m_UseProxy)
     {
         SendToAllNetworkViews(kServerInitialized, 0);
         return kNetworkSuccess;
     }
-    ResolveAddress(m_ProxyAddress, kProxyHost, nullptr, "Cannot resolve the proxy server address");
+    ResolveProxyAddress();
     if (m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.data(), int(m_ProxyPassword.size()), 0,
                         kConnectAttempts, kConnectInterval) != RakNet::kConnectionAttemptStarted)
         LogAlways(Format("Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str()));
@@ -357,10 +380,10 @@ int NetworkManager::ConnectToServer(const char* host, int port, const std::strin
 
 int NetworkManager::Connect(const std::string& host, int remotePort, const std::string& password)
 {
-    m_UseNat = false;
+    SetUseNat(false);
     if (m_UseProxy)
     {
-        ResolveAddress(m_ProxyAddress, kProxyHost, nullptr, "Cannot resolve the proxy server address");
+        ResolveProxyAddress();
         if (ConnectToServer(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword) !=
             RakNet::kConnectionAttemptStarted)
         {
@@ -384,29 +407,103 @@ int NetworkManager::Connect(const std::string& host, int remotePort, const std::
 
 int NetworkManager::Connect(RakNet::RakNetGUID server, int listenPort, const std::string& password)
 {
-    // A server behind NAT is reached through the facilitator; the
-    // punch-through itself belongs to the NAT plug-in.
+    // A server behind an address translator is reached through the
+    // facilitator, which introduces both sides for the punch-through.
+    SetUseNat(true);
     Disconnect(200, true);
     if (!StartPeer(2, listenPort))
     {
         LogAlways("Failed to initialize network connection before connecting.");
         return kNetworkStartFailed;
     }
-    m_UseNat = true;
-    m_ServerGUID = server;
-    if (!password.empty())
-        m_ServerPassword = password;
-    ResolveAddress(m_FacilitatorID, kFacilitatorHost, nullptr, "Cannot resolve the NAT facilitator address");
+    RakNet::RakSleep(1);
+    ResolveFacilitatorAddress();
     if (ConnectToServer(m_FacilitatorID.ToString(false).c_str(), m_FacilitatorID.port, std::string()) != RakNet::kConnectionAttemptStarted)
     {
-        LogAlways("Failed to connect to NAT facilitator\n");
+        LogAlways(Format("Failed to connect to NAT facilitator at %s\n", m_FacilitatorID.ToString().c_str()));
         return kNetworkStartFailed;
     }
+    NetworkInfo(nullptr, "Sent connect request to facilitator at %s\n", m_FacilitatorID.ToString().c_str());
+    if (!password.empty())
+        m_ServerPassword = password;
+    m_ServerGUID = server;
     return kNetworkSuccess;
+}
+
+void NetworkManager::SetUseNat(bool useNat)
+{
+    if (useNat == m_UseNat)
+        return;
+    m_UseNat = useNat;
+    if (m_Peer == nullptr)
+        return;
+    if (useNat)
+        m_Peer->AttachPlugin(&m_NatPunchthrough);
+    else
+        m_Peer->DetachPlugin(&m_NatPunchthrough);
+}
+
+void NetworkManager::ResolveFacilitatorAddress()
+{
+    ResolveAddress(m_FacilitatorID, ServiceHost().c_str(), nullptr, "Cannot resolve facilitator address");
+}
+
+void NetworkManager::ResolveProxyAddress()
+{
+    ResolveAddress(m_ProxyAddress, ServiceHost().c_str(), nullptr, "Cannot resolve proxy address");
+}
+
+SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve)
+{
+    if (resolve)
+        ResolveFacilitatorAddress();
+    return m_FacilitatorID;
+}
+
+void NetworkManager::SwapFacilitatorID(const SystemAddress& newFacilitator)
+{
+    m_Peer->CloseConnection(m_FacilitatorID, true, 0, RakNet::kPriorityLow);
+    m_OldFacilitatorID = m_FacilitatorID;
+    m_FacilitatorID = newFacilitator;
+    m_NatPunchthrough.SetFacilitator(newFacilitator);
+    // Closing is queued, so a peer that was connected still reports so here.
+    if (m_Peer->GetConnectionState(m_OldFacilitatorID) == RakNet::kIsConnected &&
+        ConnectToServer(m_FacilitatorID.ToString(false).c_str(), m_FacilitatorID.port, std::string()) != RakNet::kConnectionAttemptStarted)
+        NetworkError(nullptr, "Internal problem connecting to new facilitator address");
+}
+
+int NetworkManager::TestConnection(bool forceNATType, bool forceTest)
+{
+    if (m_ConnTesterStatus != -1 && !forceTest)
+        return m_ConnTesterStatus;
+    if (!m_ConnTester)
+    {
+        if (m_ConnTesterAddress.binaryAddress == 0)
+            ResolveAddress(m_ConnTesterAddress, ServiceHost().c_str(), nullptr,
+                           "Cannot resolve connection tester address, you must be connected to the internet before performing this or set "
+                           "the address to something accessible to you.");
+        m_ConnTester = std::make_unique<ConnectionTester>(m_ConnTesterAddress, *this);
+    }
+    m_ConnTesterStatus = m_ConnTester->RunTest(forceNATType);
+    return m_ConnTesterStatus;
+}
+
+void NetworkManager::SetConnTesterAddress(const SystemAddress& address)
+{
+    m_ConnTesterAddress = address;
+    if (!m_ConnTester)
+        m_ConnTester = std::make_unique<ConnectionTester>(address, *this);
+    m_ConnTester->SetAddress(address);
+    m_ConnTesterStatus = -1;
 }
 
 void NetworkManager::Disconnect(int blockMilliseconds, bool resetParameters)
 {
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->Disconnect();
+    }
     if (m_Peer)
         m_Peer->Shutdown(unsigned(std::max(blockMilliseconds, 0)), 0, RakNet::kPriorityLow);
     if (m_PeerType == kServer || m_PeerType == kClient)
@@ -516,17 +613,30 @@ void NetworkManager::SetSimulation(int level)
 
 // ---- The per-frame update ----
 
-void NetworkManager::QueuePing(Ping* ping)
+void NetworkManager::PingWrapper(Ping* ping)
 {
     if (ping == nullptr)
         return;
+    // This reference passes to the ping thread, which releases it.
     ping->Retain();
-    m_PingQueue.push_back(ping);
+    if (!m_PingThread.IsRunning())
+    {
+        m_PingThread.WaitForExit(true);
+        m_PingThread.SetName("OrvikNetPing");
+        m_PingThread.Run(&NetworkManager::PingThreadMain, ping);
+    }
+    else
+        m_PingQueue.push_back(ping);
+}
+
+void NetworkManager::SetPingFunction(PingFunction* function)
+{
+    s_PingFunction = function ? function : &PingImpl;
 }
 
 void* NetworkManager::PingThreadMain(void* userData)
 {
-    PingImpl(static_cast<Ping*>(userData));
+    s_PingFunction(static_cast<Ping*>(userData));
     return nullptr;
 }
 
@@ -542,8 +652,12 @@ void NetworkManager::DispatchPacket(RakNet::Packet* packet)
     uint8_t id = packet->data[0];
     if (id == RakNet::kIdTimestamp && packet->length >= 10)
         id = packet->data[9];
-    // No master-server client exists: every packet is the manager's.
-    ProcessPacket(id);
+    // The master server's packets are its client's.
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer && packet->systemAddress == masterServer->GetAddress())
+        masterServer->ProcessPacket(packet);
+    else
+        ProcessPacket(id);
     m_Packet = nullptr;
 }
 
@@ -563,9 +677,12 @@ void NetworkManager::NetworkUpdate()
         // The thread releases the queue's reference when it is done.
         Ping* ping = m_PingQueue.front();
         m_PingQueue.pop_front();
+        m_PingThread.WaitForExit(true);
         m_PingThread.SetName("OrvikNetPing");
         m_PingThread.Run(&NetworkManager::PingThreadMain, ping);
     }
+    if (m_ConnTester)
+        m_ConnTesterStatus = m_ConnTester->Update();
     while (packet != nullptr)
     {
         DispatchPacket(packet);

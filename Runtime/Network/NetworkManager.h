@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "External/RakNet/BitStream.h"
+#include "External/RakNet/NatPunchthroughClient.h"
 #include "External/RakNet/PeerInterface.h"
 #include "External/RakNet/RakNetTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/OrvikGUID.h"
 
+class ConnectionTester;
 class NetworkView;
 class Ping;
 class Transform;
@@ -180,6 +182,33 @@ public:
     bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyAddress(const RakNet::SystemAddress& address) { m_ProxyAddress = address; }
     const RakNet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+
+    // The NAT facilitator: whether servers keep a connection to it, and where
+    // it is (its host resolved first when asked and the address is 0).
+    void SetUseNat(bool useNat);
+    bool GetUseNat() const { return m_UseNat; }
+    RakNet::SystemAddress GetFacilitatorAddress(bool resolve);
+    void SetFacilitatorAddress(const RakNet::SystemAddress& address) { m_FacilitatorID = address; }
+    void ResolveFacilitatorAddress();
+    void ResolveProxyAddress();
+    // The master-server client moves this peer to another master server and
+    // facilitator; notices from the old ones are then ignored by a server.
+    void SwapFacilitatorID(const RakNet::SystemAddress& newFacilitator);
+    void SetOldMasterServerAddress(const RakNet::SystemAddress& address) { m_OldMasterServerID = address; }
+    // The host of the outside services when their address is 0; empty by
+    // default, so such an address stays unresolved with an error.
+    static void SetServiceHost(const std::string& host);
+    static const std::string& GetServiceHost();
+
+    // The connection test: the status kept until forced or the tester's
+    // address changes (see ConnectionTester.h for the values).
+    int TestConnection(bool forceNATType, bool forceTest);
+    void SetConnTesterAddress(const RakNet::SystemAddress& address);
+    const RakNet::SystemAddress& GetConnTesterAddress() const { return m_ConnTesterAddress; }
+    ConnectionTester* GetConnectionTester() { return m_ConnTester.get(); }
 
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
     void SetAssetToPrefab(const AssetToPrefab& map);
@@ -316,11 +345,18 @@ public:
     void RPCReceiveViewIDBatch(RakNet::RPCParameters* parameters);
     void RPCNetworkDestroy(RakNet::RPCParameters* parameters);
 
-    // The ping thread measures queued pings one at a time; the queue holds a
-    // reference to each.
-    void QueuePing(Ping* ping);
+    // A script's ping: measured at once on the ping thread when it is free,
+    // else queued; pings run one at a time in request order, each holding a
+    // reference until it has run.
+    void PingWrapper(Ping* ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+    // What the ping thread runs on each ping (PingImpl; tests hold it up).
+    typedef void PingFunction(Ping* ping);
+    static void SetPingFunction(PingFunction* function);
 
     static void SetClockFunction(ClockFunction* clock);
+    // Seconds of the settable clock the waits of the services are measured in.
+    static double Clock();
 
     int GetClassIDVirtualInternal() const override { return CLASS_NetworkManager; }
     static int GetClassIDStatic() { return CLASS_NetworkManager; }
@@ -370,6 +406,8 @@ private:
     NetworkViewIDAllocator m_ViewIDAllocator;
     uint32_t m_SendingEnabled = 0;
     bool m_UseNat = false;
+    // Attached to the peer while m_UseNat is set.
+    RakNet::NatPunchthroughClient m_NatPunchthrough;
     RakNet::SystemAddress m_FacilitatorID;
     bool m_PingConnecting = false;
     // The hosts a host-list connect pinged; only their pongs connect.
@@ -380,6 +418,7 @@ private:
     dynamic_bitset m_UsedInitIndices;
     int m_ConnTesterStatus = -1;
     RakNet::SystemAddress m_ConnTesterAddress;
+    std::unique_ptr<ConnectionTester> m_ConnTester;
     int m_MaxConnections = 0;
     Thread m_PingThread;
     std::deque<Ping*> m_PingQueue;

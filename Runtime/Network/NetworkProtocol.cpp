@@ -7,6 +7,7 @@
 
 #include "External/RakNet/PeerInterface.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -91,8 +92,8 @@ void NetworkManager::ProcessPacket(uint8_t id)
         {
             NetworkInfo(nullptr, "Connected to facilitator at %s\n", senderText.c_str());
             std::string facilitator = m_FacilitatorID.ToString().substr(0, 31);
-            // The punch-through to the server belongs to the NAT plug-in.
             NetworkInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_ServerGUID.ToString().c_str(), facilitator.c_str());
+            m_NatPunchthrough.OpenNAT(m_ServerGUID, m_FacilitatorID);
             break;
         }
         if (fromFacilitator && IsServer())
@@ -147,6 +148,13 @@ void NetworkManager::ProcessPacket(uint8_t id)
         break;
     }
     case RakNet::kIdConnectionAttemptFailed:
+        if (sender == m_FacilitatorID && IsServer() && m_UseNat)
+        {
+            // A server keeps trying to reach its facilitator; scripts are not told.
+            NetworkInfo(nullptr, "Failed to connect to NAT facilitator at %s, trying again.\n", senderText.c_str());
+            ConnectToServer(m_FacilitatorID.ToString(false).c_str(), m_FacilitatorID.port, std::string());
+            break;
+        }
         ProtocolError(Format("The connection request to %s failed. Are you sure the server can be connected to?", senderText.c_str()));
         SendFailure(id);
         break;
@@ -159,7 +167,13 @@ void NetworkManager::ProcessPacket(uint8_t id)
         SendFailure(id);
         break;
     case RakNet::kIdNewIncomingConnection:
-        if (IsServer())
+        if (sender == m_ConnTesterAddress && m_ConnTester)
+        {
+            // The connection tester reached this server's port.
+            m_ConnTester->ReportTestSucceeded();
+            m_ConnTesterStatus = m_ConnTester->GetStatus();
+        }
+        else if (IsServer())
             NetworkInfo(nullptr, "New connection established (%s)", senderText.c_str());
         else
         {
@@ -260,9 +274,22 @@ void NetworkManager::ProcessPacket(uint8_t id)
         break;
     }
     case RakNet::kIdNatPunchthroughSucceeded:
-        // Byte 1 tells which side initiated; the NAT plug-in acts on it.
-        HasBytes(start + 2, id);
+    {
+        if (!HasBytes(start + 2, id))
+            break;
+        if (m_Packet->data[start + 1] != 0)
+        {
+            // This peer initiated: the path to the server is open.
+            NetworkInfo(nullptr, "Successfully performed NAT punchthrough to %s\n", senderText.c_str());
+            m_ServerAddress = sender;
+            if (ConnectToServer(sender.ToString(false).c_str(), sender.port, m_ServerPassword) != RakNet::kConnectionAttemptStarted)
+                ProtocolError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                              "connections.");
+        }
+        else
+            NetworkInfo(nullptr, "Successfully accepted NAT punchthrough connection from %s\n", senderText.c_str());
         break;
+    }
     case kNetMsgStateUpdate:
     case kNetMsgInitialState:
         m_BitStream.Reset();
@@ -347,8 +374,18 @@ void NetworkManager::ProcessPacket(uint8_t id)
         uint16_t relayPort = 0;
         in.Read(proxyVersion);
         in.Read(relayPort);
-        m_RelayPort = relayPort;
-        SendToAllNetworkViews(kServerInitialized, relayPort != 0 ? -2 : -1);
+        NetworkLog(nullptr, "Proxy version %d", proxyVersion);
+        if (relayPort != 0)
+        {
+            m_RelayPort = relayPort;
+            NetworkLog(nullptr, "Successfully initialized relay service from proxy server. Using port %u.", unsigned(relayPort));
+            SendToAllNetworkViews(kServerInitialized, -2);
+        }
+        else
+        {
+            NetworkLog(nullptr, "Failed to initialize relay service from proxy server. No available ports reported.");
+            SendToAllNetworkViews(kServerInitialized, -1);
+        }
         break;
     }
     default:

@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetworkUtility.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -60,9 +61,27 @@ std::string GetLocalIP()
     return InAddrToIP(&local);
 }
 
+namespace
+{
+int InterfaceIPs(char slots[kMaxIPs][kIPTextSize]);
+GetIPsFunction* s_GetIPs = &InterfaceIPs;
+} // namespace
+
+void SetGetIPsFunction(GetIPsFunction* function)
+{
+    s_GetIPs = function ? function : &InterfaceIPs;
+}
+
 int GetIPs(char slots[kMaxIPs][kIPTextSize])
 {
     std::memset(slots, 0, sizeof(char) * kMaxIPs * kIPTextSize);
+    return std::clamp(s_GetIPs(slots), 0, int(kMaxIPs));
+}
+
+namespace
+{
+int InterfaceIPs(char slots[kMaxIPs][kIPTextSize])
+{
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
     {
@@ -92,6 +111,7 @@ int GetIPs(char slots[kMaxIPs][kIPTextSize])
         freeifaddrs(list);
     return count;
 }
+} // namespace
 
 std::string GetHostName()
 {

@@ -30,6 +30,10 @@ bool NetworkInitialize();
 void NetworkCleanup();
 std::string GetLocalIP();
 int GetIPs(char slots[kMaxIPs][kIPTextSize]);
+// The source of GetIPs' list: the machine's interfaces, or a function a test
+// sets (null sets the interfaces back).
+typedef int GetIPsFunction(char slots[kMaxIPs][kIPTextSize]);
+void SetGetIPsFunction(GetIPsFunction* function);
 std::string GetHostName();
 std::string InAddrToIP(const sockaddr_in* address);
 // True when the IPv4 address (network byte order) is public.

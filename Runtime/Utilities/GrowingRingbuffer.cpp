@@ -57,6 +57,24 @@ void GrowingRingbuffer::DestroyBlock(Block* block)
     ORVIK_DELETE(block, m_Label);
 }
 
+uint64_t GrowingRingbuffer::NextBlockSize(uint64_t capacity, uint64_t maxSize)
+{
+    if (capacity == 0)
+        return 0;
+    // Largest power of two not above 2 * capacity - 1: the capacity doubles
+    // while it is a power of two. Counted in 64 bits, where it cannot wrap.
+    const uint64_t limit = 2 * capacity - 1;
+    uint64_t size = 1;
+    while (size * 2 <= limit)
+        size *= 2;
+    uint64_t most = 1;
+    while (most < maxSize)
+        most *= 2;
+    if (most > (uint64_t(1) << 31))
+        most = uint64_t(1) << 31;
+    return capacity + size > most ? 0 : size;
+}
+
 void* GrowingRingbuffer::WritePtr(uint32_t* bytes)
 {
     Block* block = m_WriteBlock;
@@ -89,15 +107,9 @@ void GrowingRingbuffer::WritePtrUpdate(void*, uint32_t bytes)
     if (used == m_MaxSize)
         return; // the ring holds all it may
 
-    // Largest power of two not above 2 * capacity - 1: the capacity doubles
-    // while it is a power of two.
-    uint64_t capacity = m_Capacity.load(std::memory_order_acquire);
-    uint64_t limit = 2 * capacity - 1;
-    uint64_t size = 1;
-    while (size * 2 <= limit)
-        size *= 2;
-    if (size > 0x80000000u || capacity + size > 0xFFFFFFFFu)
-        return; // the 32-bit counters cannot describe more
+    const uint64_t size = NextBlockSize(m_Capacity.load(std::memory_order_acquire), m_MaxSize);
+    if (size == 0)
+        return; // full until the reader drains it
     Block* next = CreateBlock(static_cast<uint32_t>(size));
     if (next == nullptr)
         return; // writes wait for the reader instead

@@ -39,6 +39,10 @@ public:
     uint32_t GetCapacity() const { return m_Capacity.load(std::memory_order_acquire); }
     uint32_t GetMaxSize() const { return m_MaxSize; }
     bool IsEmpty() const { return GetSize() == 0; }
+    // The size of the block chained after a ring of `capacity` bytes, or 0
+    // when none may be: one that would take the capacity past the maximum
+    // rounded up to a power of two, or past 2^31 bytes.
+    static uint64_t NextBlockSize(uint64_t capacity, uint64_t maxSize);
 
 private:
     struct Block

@@ -1,0 +1,300 @@
+#include "Runtime/Network/Sockets.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include "Runtime/Utilities/CRC.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const socklen_t kIPv4AddressLength = sizeof(sockaddr_in);
+
+timeval Milliseconds(long ms)
+{
+    timeval t;
+    t.tv_sec = ms / 1000;
+    t.tv_usec = (ms % 1000) * 1000;
+    return t;
+}
+
+bool SelectOne(int handle, bool write, long ms)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(handle, &set);
+    timeval t = Milliseconds(ms);
+    return select(handle + 1, write ? nullptr : &set, write ? &set : nullptr, nullptr, &t) == 1;
+}
+} // namespace
+
+Socket::Socket(int family, int type, int protocol) : m_SocketHandle(socket(family, type, protocol))
+{
+    if (CheckError(m_SocketHandle, "unable to create socket"))
+        return;
+    SetIgnoreSIGPIPE(true);
+}
+
+Socket::Socket(int handle) : m_SocketHandle(handle)
+{
+    SetIgnoreSIGPIPE(true);
+}
+
+Socket::~Socket()
+{
+    Close(m_SocketHandle);
+}
+
+bool Socket::SetBlocking(int handle, bool block)
+{
+    return fcntl(handle, F_SETFL, block ? 0 : O_NONBLOCK) != -1;
+}
+
+bool Socket::SetBlocking(bool block)
+{
+    return !CheckError(SetBlocking(m_SocketHandle, block) ? 0 : -1, "failed to set blocking mode");
+}
+
+bool Socket::SetIgnoreSIGPIPE(bool ignore)
+{
+    // Linux has no socket option for it: the flag goes with every send.
+    if (ignore)
+        m_SendRecvFlags |= MSG_NOSIGNAL;
+    else
+        m_SendRecvFlags &= ~MSG_NOSIGNAL;
+    return true;
+}
+
+int Socket::SetSocketOption(int level, int option, void* value, size_t length)
+{
+    return setsockopt(m_SocketHandle, level, option, value, socklen_t(length));
+}
+
+int Socket::SetSocketOption(int level, int option, bool value)
+{
+    int v = value ? 1 : 0;
+    return SetSocketOption(level, option, &v, sizeof(v));
+}
+
+bool Socket::SetReuseAddress(bool reuse)
+{
+    if (CheckError(SetSocketOption(SOL_SOCKET, SO_REUSEADDR, reuse), "set reusable addr failed"))
+        return false;
+    return !CheckError(SetSocketOption(SOL_SOCKET, SO_REUSEPORT, reuse), "set reusable port failed");
+}
+
+int Socket::Send(const void* data, size_t length, SendUserData* userData)
+{
+    ssize_t result;
+    if (userData)
+        result = sendto(m_SocketHandle, data, length, m_SendRecvFlags | userData->flags, userData->dstAddr, userData->dstLen);
+    else
+        result = send(m_SocketHandle, data, length, m_SendRecvFlags);
+    if (result >= 0)
+        errno = 0;
+    return int(result);
+}
+
+int Socket::Recv(void* data, size_t length, RecvUserData* userData)
+{
+    ssize_t result;
+    if (userData)
+        result = recvfrom(m_SocketHandle, data, length, (m_SendRecvFlags & ~MSG_NOSIGNAL) | userData->flags, userData->srcAddr,
+                          &userData->srcLen);
+    else
+        result = recvfrom(m_SocketHandle, data, length, m_SendRecvFlags & ~MSG_NOSIGNAL, nullptr, nullptr);
+    if (result >= 0)
+        errno = 0;
+    return int(result);
+}
+
+bool Socket::WaitForAvailableSendBuffer(long milliseconds)
+{
+    return SelectOne(m_SocketHandle, true, milliseconds);
+}
+
+bool Socket::WaitForAvailableRecvData(long milliseconds)
+{
+    return SelectOne(m_SocketHandle, false, milliseconds);
+}
+
+bool Socket::WouldBlockError()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS;
+}
+
+int Socket::GetError()
+{
+    return errno;
+}
+
+void Socket::SetError(int error)
+{
+    errno = error;
+}
+
+int Socket::Close(int handle)
+{
+    return handle >= 0 ? close(handle) : -1;
+}
+
+const char* Socket::GetSocketErrorMsg(int error)
+{
+    return strerror(error);
+}
+
+bool Socket::CheckError(int result, const char* message, int allowedError, int identifier)
+{
+    if (result >= 0)
+    {
+        errno = 0;
+        return false;
+    }
+    const int error = errno;
+    if (error == allowedError)
+        return false;
+    if (message == nullptr)
+        return true;
+    const std::string text = Format("Socket: %s, error: %s(%d)", message, GetSocketErrorMsg(error), error);
+    DebugStringToFile(text.c_str(), 0, "", 0, kError, 0, identifier);
+    errno = error;
+    return true;
+}
+
+int Socket::ComputeIdentifier(const sockaddr* address)
+{
+    if (address == nullptr)
+        return 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(address);
+    // The IPv4 address and four bytes after it, then the port.
+    uint32_t crc = CRCBegin();
+    crc = CRCFeed(crc, bytes + 4, 8);
+    crc = CRCFeed(crc, bytes + 2, 2);
+    return int(CRCDone(crc));
+}
+
+int Socket::PollAsyncConnection(int handle, long milliseconds)
+{
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(handle, &writable);
+    FD_SET(handle, &failed);
+    timeval t = milliseconds == 0 ? timeval{0, 10} : Milliseconds(milliseconds);
+    const int ready = select(handle + 1, nullptr, &writable, &failed, &t);
+    if (ready == 0)
+    {
+        errno = EINPROGRESS;
+        return -1;
+    }
+    if (ready != 1)
+        return -1;
+    int pending = 0;
+    socklen_t length = sizeof(pending);
+    if (getsockopt(handle, SOL_SOCKET, SO_ERROR, &pending, &length) != 0)
+        return -1;
+    errno = pending;
+    return pending == 0 ? 0 : -1;
+}
+
+int Socket::Connect(const char* ip, unsigned short port, long timeoutMs, bool silent, bool reportFailure)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = inet_addr(ip ? ip : "");
+    return Connect(reinterpret_cast<const sockaddr*>(&address), kIPv4AddressLength, timeoutMs, silent, reportFailure);
+}
+
+int Socket::Connect(const sockaddr* address, socklen_t length, long timeoutMs, bool silent, bool reportFailure)
+{
+    const int identifier = ComputeIdentifier(address);
+    const int handle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (CheckError(handle, silent ? nullptr : "failed to create socket", 0, identifier))
+        return -1;
+    if (!SetBlocking(handle, false) && !silent)
+        CheckError(-1, "unable to set blocking mode", 0, identifier);
+    const char* message = reportFailure && !silent ? "connect failed" : nullptr;
+    bool failed = CheckError(connect(handle, address, length), message, EINPROGRESS, identifier);
+    if (!failed && timeoutMs != -1)
+        failed = CheckError(PollAsyncConnection(handle, timeoutMs), message, 0, identifier);
+    if (failed)
+    {
+        if (message)
+            DebugStringToFile("connect failed", 0, "", 0, kError, 0, identifier);
+        Close(handle);
+        return -1;
+    }
+    RemoveErrorWithIdentifierFromConsole(identifier);
+    return handle;
+}
+
+// ---- UDP ----
+
+UdpSocket::UdpSocket() : Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP) {}
+
+bool UdpSocket::Open(const char* ip, int port)
+{
+    m_IsOpen = false;
+    if (m_SocketHandle == -1)
+    {
+        ErrorString("Socket doesn't exist");
+        return false;
+    }
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (ip)
+    {
+        address.sin_addr.s_addr = inet_addr(ip);
+        if (address.sin_addr.s_addr == INADDR_NONE)
+        {
+            ErrorString(Format("Wrong ip address {%s}", ip));
+            return false;
+        }
+    }
+    if (!SetBlocking(false))
+    {
+        ErrorString("Cannot switch socket to unblock mode");
+        return false;
+    }
+    if (CheckError(bind(m_SocketHandle, reinterpret_cast<sockaddr*>(&address), kIPv4AddressLength), "bind failed"))
+        return false;
+    m_IsOpen = true;
+    return true;
+}
+
+bool UdpSocket::Send(const void* data, size_t length, sockaddr* to)
+{
+    m_SendUserData.dstAddr = to;
+    m_SendUserData.dstLen = kIPv4AddressLength;
+    const int sent = Socket::Send(data, length, &m_SendUserData);
+    if (sent > 0)
+        return true;
+    if (sent < 0 && WouldBlockError())
+        return false;
+    CheckError(-1, "Cannot send");
+    return false;
+}
+
+int UdpSocket::Recv(void* buffer, size_t size, sockaddr* from)
+{
+    m_RecvUserData.srcAddr = from;
+    m_RecvUserData.srcLen = kIPv4AddressLength;
+    const int received = Socket::Recv(buffer, size, &m_RecvUserData);
+    if (received > 0)
+        return received;
+    if (received < 0 && WouldBlockError())
+        return 0;
+    // An empty datagram is logged too (with whatever error is set, none).
+    const int error = errno;
+    DebugStringToFile(Format("Socket: %s, error: %s(%d)", "Cannot receive", GetSocketErrorMsg(error), error).c_str(), 0, "", 0, kError);
+    return 0;
+}
