@@ -80,7 +80,10 @@ inline const Vector3f& TriVertex(const DetailMesh& mesh, const DetailMeshPoly& p
 class HullClipCallback : public QueryDetailBVTreeCallback
 {
 public:
-    HullClipCallback(const CarveHull& planes, VertexWelder<64>& welder) : m_Planes(planes), m_Welder(welder) {}
+    HullClipCallback(const CarveHull& planes, VertexWelder<64>& welder, DynamicMesh::Polygon& poly, DynamicMesh::Polygon& scratch)
+        : m_Planes(planes), m_Welder(welder), m_Poly(poly), m_Scratch(scratch)
+    {
+    }
     void process(const DetailMesh& mesh, const DetailMeshPoly& poly, const int* triangles, int count) override
     {
         for (int i = 0; i < count; ++i)
@@ -101,16 +104,17 @@ public:
 private:
     const CarveHull& m_Planes;
     VertexWelder<64>& m_Welder;
-    DynamicMesh::Polygon m_Poly{kMemTempAlloc};
-    DynamicMesh::Polygon m_Scratch{kMemTempAlloc};
+    DynamicMesh::Polygon& m_Poly;
+    DynamicMesh::Polygon& m_Scratch;
 };
 
 // Clips the offered triangles to a polygon's outline into a triangle soup.
 class DetailClipCallback : public QueryDetailBVTreeCallback
 {
 public:
-    DetailClipCallback(const CarveHull& planes, VertexWelder<64>& welder, ClippedDetailMesh& out)
-        : m_Planes(planes), m_Welder(welder), m_Out(out)
+    DetailClipCallback(const CarveHull& planes, VertexWelder<64>& welder, dynamic_array<uint16_t>& indices, DynamicMesh::Polygon& poly,
+                       DynamicMesh::Polygon& scratch)
+        : m_Planes(planes), m_Welder(welder), m_Indices(indices), m_Poly(poly), m_Scratch(scratch)
     {
     }
     void process(const DetailMesh& mesh, const DetailMeshPoly& poly, const int* triangles, int count) override
@@ -130,9 +134,9 @@ public:
                 const int current = m_Welder.AddUnique(m_Poly[k]);
                 if (first != previous && previous != current && first != current)
                 {
-                    m_Out.indices.push_back(static_cast<uint16_t>(first));
-                    m_Out.indices.push_back(static_cast<uint16_t>(previous));
-                    m_Out.indices.push_back(static_cast<uint16_t>(current));
+                    m_Indices.push_back(static_cast<uint16_t>(first));
+                    m_Indices.push_back(static_cast<uint16_t>(previous));
+                    m_Indices.push_back(static_cast<uint16_t>(current));
                 }
                 previous = current;
             }
@@ -142,9 +146,9 @@ public:
 private:
     const CarveHull& m_Planes;
     VertexWelder<64>& m_Welder;
-    ClippedDetailMesh& m_Out;
-    DynamicMesh::Polygon m_Poly{kMemTempAlloc};
-    DynamicMesh::Polygon m_Scratch{kMemTempAlloc};
+    dynamic_array<uint16_t>& m_Indices;
+    DynamicMesh::Polygon& m_Poly;
+    DynamicMesh::Polygon& m_Scratch;
 };
 
 class PickHeightCallback : public QueryDetailBVTreeCallback
@@ -194,14 +198,71 @@ struct SourceTile
     Vector3f centre;
 };
 
+// Work arrays of one carve, made once and reused by every shape, island and
+// polygon, so that the carve's temporary memory is taken in a few blocks
+// that do not grow while it runs.
+struct CarveScratch
+{
+    explicit CarveScratch(int polyCount)
+        : marked(kMemTempAlloc), island(kMemTempAlloc), stack(kMemTempAlloc), points(kMemTempAlloc), projected(kMemTempAlloc),
+          hull(kMemTempAlloc), offset(kMemTempAlloc), poly(kMemTempAlloc), polyScratch(kMemTempAlloc), indices(kMemTempAlloc),
+          planes(kMemTempAlloc), welder(points, 0.01f)
+    {
+        const size_t polys = static_cast<size_t>(std::max(polyCount, 0));
+        marked.reserve(polys);
+        island.reserve(polys);
+        stack.reserve(polys);
+        const size_t work = 64;
+        points.reserve(work);
+        welder.Reserve(work);
+        projected.reserve(work);
+        hull.reserve(2 * work);
+        offset.reserve(2 * work);
+        poly.reserve(work);
+        polyScratch.reserve(work);
+        indices.reserve(3 * work);
+        planes.reserve(DynamicMesh::kMaxVertices);
+    }
+    dynamic_array<uint8_t> marked;
+    dynamic_array<int> island;
+    dynamic_array<int> stack;
+    // Welded points of the island or polygon at hand.
+    dynamic_array<Vector3f> points;
+    CarvePolyline projected;
+    CarvePolyline hull;
+    CarvePolyline offset;
+    DynamicMesh::Polygon poly;
+    DynamicMesh::Polygon polyScratch;
+    dynamic_array<uint16_t> indices;
+    CarveHull planes;
+    VertexWelder<64> welder;
+};
+
 } // namespace
 
 void BuildDetailMesh(DetailMesh& mesh, const NavMeshTileSections& sections, const Vector3f& centre)
 {
     const SourceTile tile{sections, centre};
     const dtTileHeader& header = *tile.sections.header;
+    // Every array at its final size at once.
+    size_t vertexCount = 0, triangleCount = 0, nodeCount = 0, largest = 0;
+    for (int p = 0; p < header.polygonCount; ++p)
+    {
+        const dtDetailMesh& detail = tile.sections.detailMeshes[p];
+        vertexCount += tile.sections.polygons[p].vertexCount + detail.vertexCount;
+        triangleCount += detail.triangleCount;
+        if (detail.triangleCount > kDetailTreeThreshold)
+        {
+            nodeCount += 2 * static_cast<size_t>(detail.triangleCount) - 1;
+            largest = std::max<size_t>(largest, detail.triangleCount);
+        }
+    }
     mesh.polys.reserve(header.polygonCount);
+    mesh.vertices.reserve(vertexCount);
+    mesh.tris.reserve(4 * triangleCount);
+    mesh.nodes.reserve(nodeCount);
     dynamic_array<DetailTriangleItem> items(kMemTempAlloc);
+    items.reserve(largest);
     for (int p = 0; p < header.polygonCount; ++p)
     {
         const dtPoly& poly = tile.sections.polygons[p];
@@ -254,23 +315,24 @@ void PolyBounds(const DetailMesh& mesh, const DetailMeshPoly& poly, Vector3f& bm
     }
 }
 
-void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const DetailMesh& mesh, const SourceTile& tile,
+void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, CarveScratch& work, const DetailMesh& mesh, const SourceTile& tile,
                       const CarveHull& planes, const Vector3f& bmin, const Vector3f& bmax)
 {
     const int polyCount = static_cast<int>(mesh.polys.size());
-    dynamic_array<uint8_t> marked(polyCount, 0, kMemTempAlloc);
+    dynamic_array<uint8_t>& marked = work.marked;
+    marked.resize_uninitialized(polyCount);
     for (int p = 0; p < polyCount; ++p)
     {
         Vector3f pmin, pmax;
         PolyBounds(mesh, mesh.polys[p], pmin, pmax);
         marked[p] = OverlapsStrict(pmin, pmax, bmin, bmax) ? 1 : 0;
     }
-    dynamic_array<int> island(kMemTempAlloc);
-    dynamic_array<int> stack(kMemTempAlloc);
-    dynamic_array<Vector3f> points(kMemTempAlloc);
-    CarvePolyline projected(kMemTempAlloc);
-    CarvePolyline hull(kMemTempAlloc);
-    CarvePolyline offset(kMemTempAlloc);
+    dynamic_array<int>& island = work.island;
+    dynamic_array<int>& stack = work.stack;
+    dynamic_array<Vector3f>& points = work.points;
+    CarvePolyline& projected = work.projected;
+    CarvePolyline& hull = work.hull;
+    CarvePolyline& offset = work.offset;
     for (int start = 0; start < polyCount; ++start)
     {
         if (marked[start] != 1)
@@ -298,10 +360,12 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const Detai
             }
         }
         std::sort(island.begin(), island.end());
-        points.clear();
-        VertexWelder<64> welder(points, 0.01f);
+        // The island's own welder: empty points and buckets.
+        VertexWelder<64>& welder = work.welder;
+        welder.Clear();
         DynamicMesh::DetailHull detailHull;
-        HullClipCallback clip(planes, welder);
+        detailHull.polys.reserve(island.size());
+        HullClipCallback clip(planes, welder, work.poly, work.polyScratch);
         for (int p : island)
         {
             clip.kept = false;
@@ -319,6 +383,7 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const Detai
             if (hull.size() >= 3)
             {
                 OffsetPolygon(offset, hull, 0.011f);
+                detailHull.planes.reserve(offset.size());
                 AppendEdgePlanes(detailHull.planes, offset);
             }
             else
@@ -326,14 +391,28 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const Detai
         }
         else
             detailHull.polys.clear();
-        hulls.push_back(detailHull);
+        hulls.push_back(std::move(detailHull));
     }
 }
 
-void ClipDetailMeshes(dynamic_array<ClippedDetailMesh>& clipped, const DetailMesh& mesh, const DynamicMesh& dynamicMesh, float tolerance)
+void ClipDetailMeshes(dynamic_array<ClippedDetailMesh>& clipped, CarveScratch& work, const DetailMesh& mesh, const DynamicMesh& dynamicMesh,
+                      float tolerance)
 {
-    CarvePolyline outline(kMemTempAlloc);
-    CarveHull planes(kMemTempAlloc);
+    int made = 0;
+    for (int p = 0; p < dynamicMesh.PolyCount(); ++p)
+    {
+        const DynamicMesh::Poly& poly = dynamicMesh.GetPoly(p);
+        if (poly.status != 0 && poly.vertexCount != mesh.polys[dynamicMesh.GetData(p)].vertCount)
+            ++made;
+    }
+    clipped.reserve(made);
+    CarvePolyline& outline = work.projected;
+    CarveHull& planes = work.planes;
+    // One welder over the work points serves every polygon: it starts empty
+    // for each, and its points and triangles are copied out at their size.
+    VertexWelder<64> welder(work.points, tolerance);
+    welder.Reserve(work.points.capacity());
+    dynamic_array<uint16_t>& indices = work.indices;
     for (int p = 0; p < dynamicMesh.PolyCount(); ++p)
     {
         const DynamicMesh::Poly& poly = dynamicMesh.GetPoly(p);
@@ -356,12 +435,15 @@ void ClipDetailMeshes(dynamic_array<ClippedDetailMesh>& clipped, const DetailMes
         bmin.z -= 2.0f * tolerance;
         bmax.x += 2.0f * tolerance;
         bmax.z += 2.0f * tolerance;
+        welder.Clear();
+        indices.clear();
+        DetailClipCallback clip(planes, welder, indices, work.poly, work.polyScratch);
+        QueryDetailBVTree(mesh, mesh.polys[source], bmin, bmax, &clip);
         clipped.push_back(ClippedDetailMesh());
         ClippedDetailMesh& out = clipped.back();
         out.poly = p;
-        VertexWelder<64> welder(out.vertices, tolerance);
-        DetailClipCallback clip(planes, welder, out);
-        QueryDetailBVTree(mesh, mesh.polys[source], bmin, bmax, &clip);
+        out.vertices.assign(work.points.begin(), work.points.end());
+        out.indices.assign(indices.begin(), indices.end());
     }
 }
 
@@ -787,8 +869,11 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
 
     const float h = walkableHeight;
     const float r = walkableRadius;
+    CarveScratch work(header.polygonCount);
     dynamic_array<DynamicMesh::DetailHull> detailHulls(kMemTempAlloc);
+    detailHulls.reserve(std::min<size_t>(2 * count, 256));
     CarveHull planes(kMemTempAlloc);
+    planes.reserve(64);
     for (unsigned long s = 0; s < count; ++s)
     {
         const NavMeshCarveData& shape = shapes[s];
@@ -809,12 +894,13 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
         wmax.x += kCarveReach * r;
         wmax.z += kCarveReach * r;
         wmin.y -= kCarveReach * h;
-        BuildDetailHulls(detailHulls, mesh, tile, planes, wmin, wmax);
+        BuildDetailHulls(detailHulls, work, mesh, tile, planes, wmin, wmax);
     }
 
     const float tolerance = tileSize * 6.103515625e-05f;
     DynamicMesh dynamicMesh(tolerance);
-    dynamicMesh.Reserve(header.vertexCount, header.polygonCount);
+    // Room for what the cuts usually add.
+    dynamicMesh.Reserve(header.vertexCount + header.vertexCount / 2 + 64, header.polygonCount + header.polygonCount / 2 + 64);
     for (int v = 0; v < header.vertexCount; ++v)
         dynamicMesh.AddVertex(Vector3f(tile.sections.vertices + 3 * v) - c);
     for (int p = 0; p < header.polygonCount; ++p)
@@ -860,7 +946,7 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
     }
 
     dynamic_array<ClippedDetailMesh> clipped(kMemTempAlloc);
-    ClipDetailMeshes(clipped, mesh, dynamicMesh, tolerance);
+    ClipDetailMeshes(clipped, work, mesh, dynamicMesh, tolerance);
     const int polyCount = dynamicMesh.PolyCount();
     dynamic_array<int> clippedOf(polyCount, -1, kMemTempAlloc);
     for (size_t i = 0; i < clipped.size(); ++i)
@@ -936,6 +1022,7 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
     uint32_t vertexBase = 0;
     uint32_t triangleBase = 0;
     dynamic_array<uint32_t> masks(kMemTempAlloc);
+    masks.reserve(work.points.capacity());
     Vector3f outline[DynamicMesh::kMaxVertices];
     for (int p = 0; p < polyCount; ++p)
     {
