@@ -76,27 +76,49 @@ inline const Vector3f& TriVertex(const DetailMesh& mesh, const DetailMeshPoly& p
     return mesh.vertices[poly.vertBase + mesh.tris[triangle * 4 + corner]];
 }
 
-// Clips the offered triangles by a hull and welds what remains.
+// Clips the offered triangles by a hull and welds what remains. Only the
+// welded points matter here, so a detail vertex that came through unclipped
+// is welded once: welding the same point again finds what the first time
+// found or added, and changes nothing. `welded[v] == stamp` marks detail
+// vertex v as welded into the current points.
 class HullClipCallback : public QueryDetailBVTreeCallback
 {
 public:
-    HullClipCallback(const CarveHull& planes, VertexWelder<64>& welder, DynamicMesh::Polygon& poly, DynamicMesh::Polygon& scratch)
-        : m_Planes(planes), m_Welder(welder), m_Poly(poly), m_Scratch(scratch)
+    HullClipCallback(const CarveHull& planes, VertexWelder<64>& welder, DynamicMesh::Polygon& poly, DynamicMesh::Polygon& scratch,
+                     int* welded, int stamp)
+        : m_Planes(planes), m_Welder(welder), m_Poly(poly), m_Scratch(scratch), m_Welded(welded), m_Stamp(stamp)
     {
     }
     void process(const DetailMesh& mesh, const DetailMeshPoly& poly, const int* triangles, int count) override
     {
         for (int i = 0; i < count; ++i)
         {
+            int corners[3];
             m_Poly.clear();
             for (int k = 0; k < 3; ++k)
-                m_Poly.push_back(TriVertex(mesh, poly, triangles[i], k));
+            {
+                corners[k] = poly.vertBase + mesh.tris[triangles[i] * 4 + k];
+                m_Poly.push_back(mesh.vertices[corners[k]]);
+            }
             HullPolygonIntersection(m_Poly, m_Planes, m_Scratch);
             if (m_Poly.empty())
                 continue;
             kept = true;
             for (const Vector3f& v : m_Poly)
+            {
+                int corner = -1;
+                for (int k = 0; k < 3 && corner == -1; ++k)
+                {
+                    const Vector3f& c = mesh.vertices[corners[k]];
+                    if (v.x == c.x && v.y == c.y && v.z == c.z)
+                        corner = corners[k];
+                }
+                if (corner != -1 && m_Welded[corner] == m_Stamp)
+                    continue;
                 m_Welder.AddUnique(v);
+                if (corner != -1)
+                    m_Welded[corner] = m_Stamp;
+            }
         }
     }
     bool kept = false;
@@ -106,6 +128,8 @@ private:
     VertexWelder<64>& m_Welder;
     DynamicMesh::Polygon& m_Poly;
     DynamicMesh::Polygon& m_Scratch;
+    int* m_Welded;
+    int m_Stamp;
 };
 
 // Clips the offered triangles to a polygon's outline into a triangle soup.
@@ -236,6 +260,9 @@ struct CarveScratch
     dynamic_array<uint16_t> indices;
     CarveHull planes;
     VertexWelder<64> welder;
+    // Per detail vertex, the island whose points it was welded into.
+    dynamic_array<int> welded{kMemTempAlloc};
+    int islands = 0;
 };
 
 } // namespace
@@ -365,7 +392,9 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, CarveScratc
         welder.Clear();
         DynamicMesh::DetailHull detailHull;
         detailHull.polys.reserve(island.size());
-        HullClipCallback clip(planes, welder, work.poly, work.polyScratch);
+        if (work.welded.size() != mesh.vertices.size())
+            work.welded.assign(mesh.vertices.size(), -1);
+        HullClipCallback clip(planes, welder, work.poly, work.polyScratch, work.welded.data(), work.islands++);
         for (int p : island)
         {
             clip.kept = false;
