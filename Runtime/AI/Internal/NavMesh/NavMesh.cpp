@@ -188,6 +188,14 @@ struct EdgePoint
     float position[3];
 };
 
+// An edge's points as (u, height) pairs along its border.
+struct EdgeSlabs
+{
+    int count;
+    float u[kMaxEdgeDetailPoints];
+    float y[kMaxEdgeDetailPoints];
+};
+
 // A point of one polygon's detail surface.
 const float* DetailTriangleVertex(const dtMeshTile& tile, const dtPoly& poly, const dtDetailMesh& detail, uint16_t index)
 {
@@ -605,6 +613,21 @@ void dtNavMesh::connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target,
         if (edges == nullptr)
             return;
     }
+    // Each target edge's slabs, worked out the first time an edge of this
+    // tile may meet it and kept for the others (count -1 until then).
+    EdgeSlabs stackSlabs[kStackBorderEdges];
+    EdgeSlabs* slabs = stackSlabs;
+    if (edgeCount > kStackBorderEdges)
+    {
+        slabs = static_cast<EdgeSlabs*>(dtAllocTemp(sizeof(EdgeSlabs) * static_cast<size_t>(edgeCount)));
+        if (slabs == nullptr)
+        {
+            dtFreeTemp(edges);
+            return;
+        }
+    }
+    for (int n = 0; n < edgeCount; ++n)
+        slabs[n].count = -1;
     int gathered = 0;
     for (int k = 0; k < target.header->polygonCount; ++k)
     {
@@ -664,10 +687,16 @@ void dtNavMesh::connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target,
                     pointCount = GetPolyEdgeDetailPoints(tile, i, j, points, kMaxEdgeDetailPoints);
                     MakeEdgeSlabs(points, pointCount, side, u, y);
                 }
-                EdgePoint otherPoints[kMaxEdgeDetailPoints];
-                const int otherCount = GetPolyEdgeDetailPoints(target, edge.polygon, edge.edge, otherPoints, kMaxEdgeDetailPoints);
-                float ou[kMaxEdgeDetailPoints], oy[kMaxEdgeDetailPoints];
-                MakeEdgeSlabs(otherPoints, otherCount, targetSide, ou, oy);
+                EdgeSlabs& other = slabs[n];
+                if (other.count < 0)
+                {
+                    EdgePoint otherPoints[kMaxEdgeDetailPoints];
+                    other.count = GetPolyEdgeDetailPoints(target, edge.polygon, edge.edge, otherPoints, kMaxEdgeDetailPoints);
+                    MakeEdgeSlabs(otherPoints, other.count, targetSide, other.u, other.y);
+                }
+                const int otherCount = other.count;
+                const float* ou = other.u;
+                const float* oy = other.y;
                 bool connects = false;
                 for (int a = 0; a + 1 < pointCount && !connects; ++a)
                 {
@@ -704,6 +733,8 @@ void dtNavMesh::connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target,
             }
         }
     }
+    if (slabs != stackSlabs)
+        dtFreeTemp(slabs);
     if (edges != stackEdges)
         dtFreeTemp(edges);
 }

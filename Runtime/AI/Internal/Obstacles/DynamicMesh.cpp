@@ -115,8 +115,19 @@ DynamicMesh::DynamicMesh(float tolerance)
 void DynamicMesh::Reserve(int vertexCount, int polyCount)
 {
     m_Vertices.reserve(std::max(vertexCount, 0));
+    m_Welder.Reserve(std::max(vertexCount, 0));
     m_Polygons.reserve(std::max(polyCount, 0));
     m_Data.reserve(std::max(polyCount, 0));
+    // A polygon clipped by a hull has at most one vertex more per plane; the
+    // usual hulls stay well within this.
+    const size_t work = 4 * kMaxVertices;
+    m_Distances.reserve(work);
+    m_NewLabels.reserve(work);
+    m_Inside.reserve(work);
+    m_Source.reserve(work);
+    m_Scratch.reserve(work);
+    m_Labels.reserve(work);
+    m_Pieces.reserve(work);
 }
 
 int DynamicMesh::AddVertex(const Vector3f& v)
@@ -304,8 +315,20 @@ void DynamicMesh::Subtract(dynamic_array<Polygon>& pieces, const Polygon& source
         }
         return;
     }
-    dynamic_array<int> farBefore(m, -1, kMemTempAlloc);
-    dynamic_array<int> farAfter(m, -1, kMemTempAlloc);
+    // The far source vertex of each inside vertex's two edges (on the stack
+    // for the usual few vertices).
+    const int kLocal = 32;
+    int localBefore[kLocal], localAfter[kLocal];
+    dynamic_array<int> heap(kMemTempAlloc);
+    if (m > kLocal)
+        heap.resize_uninitialized(2 * static_cast<size_t>(m));
+    int* farBefore = m > kLocal ? heap.data() : localBefore;
+    int* farAfter = m > kLocal ? heap.data() + m : localAfter;
+    for (int i = 0; i < m; ++i)
+    {
+        farBefore[i] = -1;
+        farAfter[i] = -1;
+    }
     for (int i = 0; i < m; ++i)
     {
         if (labels[i] < kPlaneLabel)
@@ -607,6 +630,11 @@ void DynamicMesh::BuildEdgeConnections(dynamic_array<Edge>& edges) const
     const size_t vertexCount = m_Vertices.size();
     dynamic_array<int> first(vertexCount, -1, kMemTempAlloc);
     dynamic_array<int> next(kMemTempAlloc);
+    size_t edgeCount = 0;
+    for (const Poly& poly : m_Polygons)
+        edgeCount += poly.vertexCount;
+    edges.reserve(edgeCount);
+    next.reserve(edgeCount);
     for (size_t p = 0; p < m_Polygons.size(); ++p)
     {
         const Poly& poly = m_Polygons[p];

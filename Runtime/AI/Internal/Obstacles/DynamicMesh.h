@@ -28,6 +28,8 @@ public:
     int Add(const Vector3f& v);
     // Forgets every vertex (the array is emptied too).
     void Clear();
+    // Room for this many vertices without growing the chains.
+    void Reserve(size_t count) { m_Next.reserve(count); }
 
 private:
     float CellSize() const { return 10.0f * m_Tolerance; }
@@ -89,6 +91,8 @@ public:
 
     explicit DynamicMesh(float tolerance);
 
+    // Room for this many vertices and polygons (and the clipping's work
+    // arrays), so that a cut grows no array while it stays within them.
     void Reserve(int vertexCount, int polyCount);
     int AddVertex(const Vector3f& v);
     void AddPolygon(const uint16_t* ids, const int& data, unsigned long count);

@@ -15,10 +15,13 @@ namespace
 {
 CarveJobInfo s_info;
 
-// Strict: boxes that only touch do not overlap.
-bool Overlaps(const MinMaxAABB& a, const MinMaxAABB& b)
+// Boxes in centre and extent form, whose overlap test is strict: boxes that
+// only touch do not overlap.
+void ToBoxes(dynamic_array<AABB>& boxes, const dynamic_array<MinMaxAABB>& bounds)
 {
-    return IntersectAABBAABB(AABB(a), AABB(b));
+    boxes.resize_uninitialized(bounds.size());
+    for (size_t i = 0; i < bounds.size(); ++i)
+        boxes[i] = AABB(bounds[i]);
 }
 
 bool IsFiniteShape(const NavMeshCarveData& data)
@@ -114,11 +117,28 @@ bool NavMeshCarving::CompareCarveData(const NavMeshCarveData& a, const NavMeshCa
 int NavMeshCarving::CollectCarveDataAndOperation(CarveDataArrays& out, const MinMaxAABB& tileBounds,
                                                  const dynamic_array<MinMaxAABB>& changedBounds) const
 {
+    dynamic_array<AABB> removed(kMemTempAlloc), changed(kMemTempAlloc), slots(kMemTempAlloc);
+    ToBoxes(removed, m_RemovedBounds);
+    ToBoxes(changed, changedBounds);
+    SlotBoxes(slots);
+    return CollectCarveDataAndOperation(out, AABB(tileBounds), removed, changed, slots);
+}
+
+void NavMeshCarving::SlotBoxes(dynamic_array<AABB>& boxes) const
+{
+    boxes.resize_uninitialized(m_Obstacles.size());
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
+        boxes[i] = m_Obstacles[i].hasBounds ? AABB(m_Obstacles[i].lastBounds) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+int NavMeshCarving::CollectCarveDataAndOperation(CarveDataArrays& out, const AABB& tileBox, const dynamic_array<AABB>& removedBoxes,
+                                                 const dynamic_array<AABB>& changedBoxes, const dynamic_array<AABB>& slotBoxes) const
+{
     bool stale = false;
     bool touched = false;
-    for (const MinMaxAABB& box : m_RemovedBounds)
+    for (const AABB& box : removedBoxes)
     {
-        if (Overlaps(box, tileBounds))
+        if (IntersectAABBAABB(box, tileBox))
         {
             stale = true;
             touched = true;
@@ -127,9 +147,9 @@ int NavMeshCarving::CollectCarveDataAndOperation(CarveDataArrays& out, const Min
     }
     if (!touched)
     {
-        for (const MinMaxAABB& box : changedBounds)
+        for (const AABB& box : changedBoxes)
         {
-            if (Overlaps(box, tileBounds))
+            if (IntersectAABBAABB(box, tileBox))
             {
                 touched = true;
                 break;
@@ -138,9 +158,10 @@ int NavMeshCarving::CollectCarveDataAndOperation(CarveDataArrays& out, const Min
     }
     if (!touched)
         return 0;
-    for (const ObstacleCarveInfo& slot : m_Obstacles)
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
     {
-        if (slot.obstacle != nullptr && slot.hasBounds && Overlaps(slot.lastBounds, tileBounds))
+        const ObstacleCarveInfo& slot = m_Obstacles[i];
+        if (slot.obstacle != nullptr && slot.hasBounds && IntersectAABBAABB(slotBoxes[i], tileBox))
             out.carveData.push_back(slot.carveData);
     }
     if (!out.carveData.empty())
@@ -182,6 +203,11 @@ void NavMeshCarving::PrepareCarving()
         const float h = manager->GetNavMeshParams().walkableHeight;
         dynamic_array<TileLocation> tiles(kMemTempAlloc);
         manager->GetSourceTileDataBounds(tiles);
+        // Every box in centre and extent form once, not once per tile.
+        dynamic_array<AABB> removedBoxes(kMemTempAlloc), changedBoxes(kMemTempAlloc), slotBoxes(kMemTempAlloc);
+        ToBoxes(removedBoxes, m_RemovedBounds);
+        ToBoxes(changedBoxes, changed);
+        SlotBoxes(slotBoxes);
         for (const TileLocation& tile : tiles)
         {
             MinMaxAABB bounds = tile.bounds;
@@ -194,17 +220,19 @@ void NavMeshCarving::PrepareCarving()
             entry.layer = tile.layer;
             entry.tileX = tile.x;
             entry.tileY = tile.y;
+            const AABB tileBox(bounds);
             if (m_DirtyLayers.count(tile.layer) != 0)
             {
-                for (const ObstacleCarveInfo& slot : m_Obstacles)
+                for (size_t i = 0; i < m_Obstacles.size(); ++i)
                 {
-                    if (slot.obstacle != nullptr && slot.hasBounds && Overlaps(slot.lastBounds, bounds))
+                    const ObstacleCarveInfo& slot = m_Obstacles[i];
+                    if (slot.obstacle != nullptr && slot.hasBounds && IntersectAABBAABB(slotBoxes[i], tileBox))
                         entry.carveData.push_back(slot.carveData);
                 }
                 if (!entry.carveData.empty())
                     m_CarveDataArrays.push_back(entry);
             }
-            else if (CollectCarveDataAndOperation(entry, bounds, changed) != 0)
+            else if (CollectCarveDataAndOperation(entry, tileBox, removedBoxes, changedBoxes, slotBoxes) != 0)
                 m_CarveDataArrays.push_back(entry);
         }
     }

@@ -83,6 +83,11 @@ public:
     // shapes.
     int CollectCarveDataAndOperation(CarveDataArrays& out, const MinMaxAABB& tileBounds,
                                      const dynamic_array<MinMaxAABB>& changedBounds) const;
+    // The same over boxes in centre and extent form, made once per
+    // preparation: the stale boxes, the changed ones and each slot's last
+    // bounds (used only where the slot has bounds).
+    int CollectCarveDataAndOperation(CarveDataArrays& out, const AABB& tileBox, const dynamic_array<AABB>& removedBoxes,
+                                     const dynamic_array<AABB>& changedBoxes, const dynamic_array<AABB>& slotBoxes) const;
     // The order of shapes within a tile: by x, z, y of the position, then
     // the larger first.
     static bool CompareCarveData(const NavMeshCarveData& a, const NavMeshCarveData& b);
@@ -95,6 +100,7 @@ public:
 
 private:
     void FreeResults();
+    void SlotBoxes(dynamic_array<AABB>& boxes) const;
 
     JobFence m_CarveJobFence;
     dynamic_array<ObstacleCarveInfo> m_Obstacles;

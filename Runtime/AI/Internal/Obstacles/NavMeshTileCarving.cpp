@@ -76,24 +76,49 @@ inline const Vector3f& TriVertex(const DetailMesh& mesh, const DetailMeshPoly& p
     return mesh.vertices[poly.vertBase + mesh.tris[triangle * 4 + corner]];
 }
 
-// Clips the offered triangles by a hull and welds what remains.
+// Clips the offered triangles by a hull and welds what remains. Only the
+// welded points matter here, so a detail vertex that came through unclipped
+// is welded once: welding the same point again finds what the first time
+// found or added, and changes nothing. `welded[v] == stamp` marks detail
+// vertex v as welded into the current points.
 class HullClipCallback : public QueryDetailBVTreeCallback
 {
 public:
-    HullClipCallback(const CarveHull& planes, VertexWelder<64>& welder) : m_Planes(planes), m_Welder(welder) {}
+    HullClipCallback(const CarveHull& planes, VertexWelder<64>& welder, DynamicMesh::Polygon& poly, DynamicMesh::Polygon& scratch,
+                     int* welded, int stamp)
+        : m_Planes(planes), m_Welder(welder), m_Poly(poly), m_Scratch(scratch), m_Welded(welded), m_Stamp(stamp)
+    {
+    }
     void process(const DetailMesh& mesh, const DetailMeshPoly& poly, const int* triangles, int count) override
     {
         for (int i = 0; i < count; ++i)
         {
+            int corners[3];
             m_Poly.clear();
             for (int k = 0; k < 3; ++k)
-                m_Poly.push_back(TriVertex(mesh, poly, triangles[i], k));
+            {
+                corners[k] = poly.vertBase + mesh.tris[triangles[i] * 4 + k];
+                m_Poly.push_back(mesh.vertices[corners[k]]);
+            }
             HullPolygonIntersection(m_Poly, m_Planes, m_Scratch);
             if (m_Poly.empty())
                 continue;
             kept = true;
             for (const Vector3f& v : m_Poly)
+            {
+                int corner = -1;
+                for (int k = 0; k < 3 && corner == -1; ++k)
+                {
+                    const Vector3f& c = mesh.vertices[corners[k]];
+                    if (v.x == c.x && v.y == c.y && v.z == c.z)
+                        corner = corners[k];
+                }
+                if (corner != -1 && m_Welded[corner] == m_Stamp)
+                    continue;
                 m_Welder.AddUnique(v);
+                if (corner != -1)
+                    m_Welded[corner] = m_Stamp;
+            }
         }
     }
     bool kept = false;
@@ -101,16 +126,19 @@ public:
 private:
     const CarveHull& m_Planes;
     VertexWelder<64>& m_Welder;
-    DynamicMesh::Polygon m_Poly{kMemTempAlloc};
-    DynamicMesh::Polygon m_Scratch{kMemTempAlloc};
+    DynamicMesh::Polygon& m_Poly;
+    DynamicMesh::Polygon& m_Scratch;
+    int* m_Welded;
+    int m_Stamp;
 };
 
 // Clips the offered triangles to a polygon's outline into a triangle soup.
 class DetailClipCallback : public QueryDetailBVTreeCallback
 {
 public:
-    DetailClipCallback(const CarveHull& planes, VertexWelder<64>& welder, ClippedDetailMesh& out)
-        : m_Planes(planes), m_Welder(welder), m_Out(out)
+    DetailClipCallback(const CarveHull& planes, VertexWelder<64>& welder, dynamic_array<uint16_t>& indices, DynamicMesh::Polygon& poly,
+                       DynamicMesh::Polygon& scratch)
+        : m_Planes(planes), m_Welder(welder), m_Indices(indices), m_Poly(poly), m_Scratch(scratch)
     {
     }
     void process(const DetailMesh& mesh, const DetailMeshPoly& poly, const int* triangles, int count) override
@@ -130,9 +158,9 @@ public:
                 const int current = m_Welder.AddUnique(m_Poly[k]);
                 if (first != previous && previous != current && first != current)
                 {
-                    m_Out.indices.push_back(static_cast<uint16_t>(first));
-                    m_Out.indices.push_back(static_cast<uint16_t>(previous));
-                    m_Out.indices.push_back(static_cast<uint16_t>(current));
+                    m_Indices.push_back(static_cast<uint16_t>(first));
+                    m_Indices.push_back(static_cast<uint16_t>(previous));
+                    m_Indices.push_back(static_cast<uint16_t>(current));
                 }
                 previous = current;
             }
@@ -142,9 +170,9 @@ public:
 private:
     const CarveHull& m_Planes;
     VertexWelder<64>& m_Welder;
-    ClippedDetailMesh& m_Out;
-    DynamicMesh::Polygon m_Poly{kMemTempAlloc};
-    DynamicMesh::Polygon m_Scratch{kMemTempAlloc};
+    dynamic_array<uint16_t>& m_Indices;
+    DynamicMesh::Polygon& m_Poly;
+    DynamicMesh::Polygon& m_Scratch;
 };
 
 class PickHeightCallback : public QueryDetailBVTreeCallback
@@ -194,14 +222,74 @@ struct SourceTile
     Vector3f centre;
 };
 
+// Work arrays of one carve, made once and reused by every shape, island and
+// polygon, so that the carve's temporary memory is taken in a few blocks
+// that do not grow while it runs.
+struct CarveScratch
+{
+    explicit CarveScratch(int polyCount)
+        : marked(kMemTempAlloc), island(kMemTempAlloc), stack(kMemTempAlloc), points(kMemTempAlloc), projected(kMemTempAlloc),
+          hull(kMemTempAlloc), offset(kMemTempAlloc), poly(kMemTempAlloc), polyScratch(kMemTempAlloc), indices(kMemTempAlloc),
+          planes(kMemTempAlloc), welder(points, 0.01f)
+    {
+        const size_t polys = static_cast<size_t>(std::max(polyCount, 0));
+        marked.reserve(polys);
+        island.reserve(polys);
+        stack.reserve(polys);
+        const size_t work = 64;
+        points.reserve(work);
+        welder.Reserve(work);
+        projected.reserve(work);
+        hull.reserve(2 * work);
+        offset.reserve(2 * work);
+        poly.reserve(work);
+        polyScratch.reserve(work);
+        indices.reserve(3 * work);
+        planes.reserve(DynamicMesh::kMaxVertices);
+    }
+    dynamic_array<uint8_t> marked;
+    dynamic_array<int> island;
+    dynamic_array<int> stack;
+    // Welded points of the island or polygon at hand.
+    dynamic_array<Vector3f> points;
+    CarvePolyline projected;
+    CarvePolyline hull;
+    CarvePolyline offset;
+    DynamicMesh::Polygon poly;
+    DynamicMesh::Polygon polyScratch;
+    dynamic_array<uint16_t> indices;
+    CarveHull planes;
+    VertexWelder<64> welder;
+    // Per detail vertex, the island whose points it was welded into.
+    dynamic_array<int> welded{kMemTempAlloc};
+    int islands = 0;
+};
+
 } // namespace
 
 void BuildDetailMesh(DetailMesh& mesh, const NavMeshTileSections& sections, const Vector3f& centre)
 {
     const SourceTile tile{sections, centre};
     const dtTileHeader& header = *tile.sections.header;
+    // Every array at its final size at once.
+    size_t vertexCount = 0, triangleCount = 0, nodeCount = 0, largest = 0;
+    for (int p = 0; p < header.polygonCount; ++p)
+    {
+        const dtDetailMesh& detail = tile.sections.detailMeshes[p];
+        vertexCount += tile.sections.polygons[p].vertexCount + detail.vertexCount;
+        triangleCount += detail.triangleCount;
+        if (detail.triangleCount > kDetailTreeThreshold)
+        {
+            nodeCount += 2 * static_cast<size_t>(detail.triangleCount) - 1;
+            largest = std::max<size_t>(largest, detail.triangleCount);
+        }
+    }
     mesh.polys.reserve(header.polygonCount);
+    mesh.vertices.reserve(vertexCount);
+    mesh.tris.reserve(4 * triangleCount);
+    mesh.nodes.reserve(nodeCount);
     dynamic_array<DetailTriangleItem> items(kMemTempAlloc);
+    items.reserve(largest);
     for (int p = 0; p < header.polygonCount; ++p)
     {
         const dtPoly& poly = tile.sections.polygons[p];
@@ -254,23 +342,24 @@ void PolyBounds(const DetailMesh& mesh, const DetailMeshPoly& poly, Vector3f& bm
     }
 }
 
-void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const DetailMesh& mesh, const SourceTile& tile,
+void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, CarveScratch& work, const DetailMesh& mesh, const SourceTile& tile,
                       const CarveHull& planes, const Vector3f& bmin, const Vector3f& bmax)
 {
     const int polyCount = static_cast<int>(mesh.polys.size());
-    dynamic_array<uint8_t> marked(polyCount, 0, kMemTempAlloc);
+    dynamic_array<uint8_t>& marked = work.marked;
+    marked.resize_uninitialized(polyCount);
     for (int p = 0; p < polyCount; ++p)
     {
         Vector3f pmin, pmax;
         PolyBounds(mesh, mesh.polys[p], pmin, pmax);
         marked[p] = OverlapsStrict(pmin, pmax, bmin, bmax) ? 1 : 0;
     }
-    dynamic_array<int> island(kMemTempAlloc);
-    dynamic_array<int> stack(kMemTempAlloc);
-    dynamic_array<Vector3f> points(kMemTempAlloc);
-    CarvePolyline projected(kMemTempAlloc);
-    CarvePolyline hull(kMemTempAlloc);
-    CarvePolyline offset(kMemTempAlloc);
+    dynamic_array<int>& island = work.island;
+    dynamic_array<int>& stack = work.stack;
+    dynamic_array<Vector3f>& points = work.points;
+    CarvePolyline& projected = work.projected;
+    CarvePolyline& hull = work.hull;
+    CarvePolyline& offset = work.offset;
     for (int start = 0; start < polyCount; ++start)
     {
         if (marked[start] != 1)
@@ -298,10 +387,14 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const Detai
             }
         }
         std::sort(island.begin(), island.end());
-        points.clear();
-        VertexWelder<64> welder(points, 0.01f);
+        // The island's own welder: empty points and buckets.
+        VertexWelder<64>& welder = work.welder;
+        welder.Clear();
         DynamicMesh::DetailHull detailHull;
-        HullClipCallback clip(planes, welder);
+        detailHull.polys.reserve(island.size());
+        if (work.welded.size() != mesh.vertices.size())
+            work.welded.assign(mesh.vertices.size(), -1);
+        HullClipCallback clip(planes, welder, work.poly, work.polyScratch, work.welded.data(), work.islands++);
         for (int p : island)
         {
             clip.kept = false;
@@ -319,6 +412,7 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const Detai
             if (hull.size() >= 3)
             {
                 OffsetPolygon(offset, hull, 0.011f);
+                detailHull.planes.reserve(offset.size());
                 AppendEdgePlanes(detailHull.planes, offset);
             }
             else
@@ -326,14 +420,28 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const Detai
         }
         else
             detailHull.polys.clear();
-        hulls.push_back(detailHull);
+        hulls.push_back(std::move(detailHull));
     }
 }
 
-void ClipDetailMeshes(dynamic_array<ClippedDetailMesh>& clipped, const DetailMesh& mesh, const DynamicMesh& dynamicMesh, float tolerance)
+void ClipDetailMeshes(dynamic_array<ClippedDetailMesh>& clipped, CarveScratch& work, const DetailMesh& mesh, const DynamicMesh& dynamicMesh,
+                      float tolerance)
 {
-    CarvePolyline outline(kMemTempAlloc);
-    CarveHull planes(kMemTempAlloc);
+    int made = 0;
+    for (int p = 0; p < dynamicMesh.PolyCount(); ++p)
+    {
+        const DynamicMesh::Poly& poly = dynamicMesh.GetPoly(p);
+        if (poly.status != 0 && poly.vertexCount != mesh.polys[dynamicMesh.GetData(p)].vertCount)
+            ++made;
+    }
+    clipped.reserve(made);
+    CarvePolyline& outline = work.projected;
+    CarveHull& planes = work.planes;
+    // One welder over the work points serves every polygon: it starts empty
+    // for each, and its points and triangles are copied out at their size.
+    VertexWelder<64> welder(work.points, tolerance);
+    welder.Reserve(work.points.capacity());
+    dynamic_array<uint16_t>& indices = work.indices;
     for (int p = 0; p < dynamicMesh.PolyCount(); ++p)
     {
         const DynamicMesh::Poly& poly = dynamicMesh.GetPoly(p);
@@ -356,12 +464,15 @@ void ClipDetailMeshes(dynamic_array<ClippedDetailMesh>& clipped, const DetailMes
         bmin.z -= 2.0f * tolerance;
         bmax.x += 2.0f * tolerance;
         bmax.z += 2.0f * tolerance;
+        welder.Clear();
+        indices.clear();
+        DetailClipCallback clip(planes, welder, indices, work.poly, work.polyScratch);
+        QueryDetailBVTree(mesh, mesh.polys[source], bmin, bmax, &clip);
         clipped.push_back(ClippedDetailMesh());
         ClippedDetailMesh& out = clipped.back();
         out.poly = p;
-        VertexWelder<64> welder(out.vertices, tolerance);
-        DetailClipCallback clip(planes, welder, out);
-        QueryDetailBVTree(mesh, mesh.polys[source], bmin, bmax, &clip);
+        out.vertices.assign(work.points.begin(), work.points.end());
+        out.indices.assign(indices.begin(), indices.end());
     }
 }
 
@@ -787,8 +898,11 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
 
     const float h = walkableHeight;
     const float r = walkableRadius;
+    CarveScratch work(header.polygonCount);
     dynamic_array<DynamicMesh::DetailHull> detailHulls(kMemTempAlloc);
+    detailHulls.reserve(std::min<size_t>(2 * count, 256));
     CarveHull planes(kMemTempAlloc);
+    planes.reserve(64);
     for (unsigned long s = 0; s < count; ++s)
     {
         const NavMeshCarveData& shape = shapes[s];
@@ -809,12 +923,13 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
         wmax.x += kCarveReach * r;
         wmax.z += kCarveReach * r;
         wmin.y -= kCarveReach * h;
-        BuildDetailHulls(detailHulls, mesh, tile, planes, wmin, wmax);
+        BuildDetailHulls(detailHulls, work, mesh, tile, planes, wmin, wmax);
     }
 
     const float tolerance = tileSize * 6.103515625e-05f;
     DynamicMesh dynamicMesh(tolerance);
-    dynamicMesh.Reserve(header.vertexCount, header.polygonCount);
+    // Room for what the cuts usually add.
+    dynamicMesh.Reserve(header.vertexCount + header.vertexCount / 2 + 64, header.polygonCount + header.polygonCount / 2 + 64);
     for (int v = 0; v < header.vertexCount; ++v)
         dynamicMesh.AddVertex(Vector3f(tile.sections.vertices + 3 * v) - c);
     for (int p = 0; p < header.polygonCount; ++p)
@@ -860,7 +975,7 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
     }
 
     dynamic_array<ClippedDetailMesh> clipped(kMemTempAlloc);
-    ClipDetailMeshes(clipped, mesh, dynamicMesh, tolerance);
+    ClipDetailMeshes(clipped, work, mesh, dynamicMesh, tolerance);
     const int polyCount = dynamicMesh.PolyCount();
     dynamic_array<int> clippedOf(polyCount, -1, kMemTempAlloc);
     for (size_t i = 0; i < clipped.size(); ++i)
@@ -936,6 +1051,7 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
     uint32_t vertexBase = 0;
     uint32_t triangleBase = 0;
     dynamic_array<uint32_t> masks(kMemTempAlloc);
+    masks.reserve(work.points.capacity());
     Vector3f outline[DynamicMesh::kMaxVertices];
     for (int p = 0; p < polyCount; ++p)
     {
