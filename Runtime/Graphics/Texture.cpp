@@ -21,7 +21,15 @@ std::mutex Texture::s_TextureIDMapMutex;
 
 namespace
 {
-TextureReloadHook s_ReloadHook = nullptr;
+constexpr int kMaxReloadHooks = 4;
+TextureReloadHook s_ReloadHooks[kMaxReloadHooks] = {};
+
+void CallReloadHooks(bool unload, bool load)
+{
+    for (TextureReloadHook hook : s_ReloadHooks)
+        if (hook != nullptr)
+            hook(unload, load);
+}
 
 // Every loaded texture object; placeholder rows of texture classes not built
 // yet are not textures and are left out.
@@ -37,9 +45,25 @@ void CollectTextures(dynamic_array<Texture*>& out, bool sorted)
 }
 } // namespace
 
-void SetTextureReloadHook(TextureReloadHook hook)
+void AddTextureReloadHook(TextureReloadHook hook)
 {
-    s_ReloadHook = hook;
+    for (TextureReloadHook& slot : s_ReloadHooks)
+        if (slot == hook)
+            return;
+    for (TextureReloadHook& slot : s_ReloadHooks)
+        if (slot == nullptr)
+        {
+            slot = hook;
+            return;
+        }
+    ErrorString("AddTextureReloadHook: no free slot");
+}
+
+void RemoveTextureReloadHook(TextureReloadHook hook)
+{
+    for (TextureReloadHook& slot : s_ReloadHooks)
+        if (slot == hook)
+            slot = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -278,8 +302,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
         texture->UnloadFromGfxDevice(false);
         texture->UploadToGfxDevice();
     }
-    if (s_ReloadHook != nullptr)
-        s_ReloadHook(true, true);
+    CallReloadHooks(true, true);
 }
 
 int Texture::GetAnisoLimit()
@@ -343,8 +366,7 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll, bool keepTe
         if (load)
             texture->UploadToGfxDevice();
     }
-    if (s_ReloadHook != nullptr)
-        s_ReloadHook(unload, load);
+    CallReloadHooks(unload, load);
 }
 
 // ---------------------------------------------------------------------------

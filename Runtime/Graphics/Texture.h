@@ -175,9 +175,10 @@ private:
 };
 
 // Procedural materials and sprites rebuild after textures reload; their
-// subsystems set the hook (unload, load).
+// subsystems add a hook (unload, load), called in the order added.
 typedef void (*TextureReloadHook)(bool unload, bool load);
-void SetTextureReloadHook(TextureReloadHook hook);
+void AddTextureReloadHook(TextureReloadHook hook);
+void RemoveTextureReloadHook(TextureReloadHook hook);
 
 // The upload of a 2D mip chain with the master limit and the device's size
 // limit applied (a 1x1 placeholder when even the smallest level is too big).

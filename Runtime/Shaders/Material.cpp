@@ -689,6 +689,16 @@ Material* Material::GetDefaultDiffuseMaterial()
     return material;
 }
 
+namespace
+{
+Material::ProceduralCloneHook s_ProceduralCloneHook = nullptr;
+}
+
+void Material::SetProceduralCloneHook(ProceduralCloneHook hook)
+{
+    s_ProceduralCloneHook = hook;
+}
+
 Material* Material::GetInstantiatedMaterial(Material* material, Object& owner, bool allowInEditMode)
 {
     if (material == nullptr)
@@ -701,10 +711,17 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object& owner, b
         DebugStringToFile("Instantiating material due to calling renderer.material during edit mode. This will leak materials into the "
                           "scene. You most likely want to use renderer.sharedMaterial instead.",
                           0, __FILE__, __LINE__, kError, owner.GetInstanceID());
-    // No procedural materials exist yet: every copy is a plain material.
-    Material* copy = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
-    copy->Reset();
-    copy->AwakeFromLoad(kAwakeCreatedFromCode);
+    // A procedural material is cloned by its own class, which keeps its
+    // textures and inputs; the material state below is copied for both kinds.
+    Material* copy = nullptr;
+    if (material->GetClassID() == CLASS_ProceduralMaterial && s_ProceduralCloneHook != nullptr)
+        copy = s_ProceduralCloneHook(*material);
+    if (copy == nullptr)
+    {
+        copy = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+        copy->Reset();
+        copy->AwakeFromLoad(kAwakeCreatedFromCode);
+    }
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     copy->m_Shader = material->m_Shader;
     copy->m_Owner = owner.GetInstanceID();

@@ -92,6 +92,10 @@ public:
     // The owner's private copy of a shared material (null: the default
     // diffuse material); the copy itself when it already is the owner's.
     static Material* GetInstantiatedMaterial(Material* material, Object& owner, bool allowInEditMode);
+    // The procedural materials' clone, installed by their class: instantiation
+    // copies a procedural material through it.
+    typedef Material* (*ProceduralCloneHook)(Material& source);
+    static void SetProceduralCloneHook(ProceduralCloneHook hook);
 
     // ---- shader
     // Null only clears the reference (the live sheet and recorded passes

@@ -173,12 +173,12 @@ void OnTexturesReloaded(bool, bool load)
 
 void Sprite::InitializeClass()
 {
-    SetTextureReloadHook(OnTexturesReloaded);
+    AddTextureReloadHook(OnTexturesReloaded);
 }
 
 void Sprite::CleanupClass()
 {
-    SetTextureReloadHook(nullptr);
+    RemoveTextureReloadHook(OnTexturesReloaded);
 }
 
 void RegisterClass_Sprite()

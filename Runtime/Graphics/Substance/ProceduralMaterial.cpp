@@ -110,23 +110,41 @@ Object* ProceduralMaterial::PRODUCE(MemLabelId label, ObjectCreationMode mode)
     return ORVIK_NEW(ProceduralMaterial, label)(label, mode);
 }
 
+namespace
+{
+Material* CloneProceduralMaterial(Material& source)
+{
+    return static_cast<ProceduralMaterial&>(source).Clone();
+}
+
+void ReloadProceduralMaterials(bool unload, bool load)
+{
+    ProceduralMaterial::ReloadAll(unload, load);
+}
+
+void CleanupProceduralMaterialClass()
+{
+    Material::SetProceduralCloneHook(nullptr);
+    RemoveTextureReloadHook(ReloadProceduralMaterials);
+}
+} // namespace
+
 void ProceduralMaterial::RegisterClass()
 {
     if (Object::ClassIDToRTTI(CLASS_Material) == nullptr)
         Material::RegisterClass();
     Object::RegisterClass(CLASS_ProceduralMaterial, CLASS_Material, "ProceduralMaterial", sizeof(ProceduralMaterial), PRODUCE, false,
                           false);
+    // Instantiation for renderers and the textures' reload reach the
+    // procedural materials through these.
+    Material::SetProceduralCloneHook(CloneProceduralMaterial);
+    AddTextureReloadHook(ReloadProceduralMaterials);
 }
 
 void RegisterClass_ProceduralMaterial()
 {
-    RegisterInitializeClassCallback(CLASS_ProceduralMaterial, ProceduralMaterial::RegisterClass, nullptr, nullptr, nullptr);
-}
-
-void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
-{
-    // Dependency resolution and queueing come with the material's wake-up.
-    Material::AwakeFromLoad(mode);
+    RegisterInitializeClassCallback(CLASS_ProceduralMaterial, ProceduralMaterial::RegisterClass, nullptr, nullptr,
+                                    CleanupProceduralMaterialClass);
 }
 
 void ProceduralMaterial::SetSubstancePackage(SubstanceArchive* package)

@@ -19,6 +19,8 @@
 #include "External/Substance/SubstanceKit.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/Hash128.h"
@@ -189,8 +191,53 @@ public:
     // Cache steps; nothing is cached yet.
     bool PreProcess(std::set<uint32_t>& cached);
     void PostProcess(const std::map<ProceduralTexture*, SubstanceTexture_>& results, const std::set<uint32_t>& cached);
-    // The animation step of an animated material; nothing animates yet.
+    // ---- waking, clones, rebuild requests and reloads (main thread)
+    // Resolves the package, the image-input textures and the generated
+    // textures; a material missing what it needs is marked broken.
+    void AwakeDependencies(bool unused);
+    // Completes the package half of the alpha-source UIDs of the textures.
+    void FixAlphaSourcesUIDs();
+    // A clone for a renderer, sharing the textures until its first rebuild.
+    ProceduralMaterial* Clone();
+    void RebuildClone();
+    void RebuildTextures();
+    void RebuildTexturesImmediately();
+    // One animation step at `time` seconds: "$time" moves and a rebuild is asked.
     void UpdateAnimation(float time);
+    // Unloads and reloads the textures of every procedural material in memory.
+    static void ReloadAll(bool unload, bool load);
+
+    // ---- script-facing properties (main thread): getters read the input
+    // records under m_InputMutex, setters queue their values with the system.
+    bool HasSubstanceProperty(const std::string& name) const;
+    std::vector<std::string> GetSubstanceProperties() const;
+    bool GetSubstanceBoolean(const std::string& name) const;
+    void SetSubstanceBoolean(const std::string& name, bool value);
+    float GetSubstanceFloat(const std::string& name) const;
+    void SetSubstanceFloat(const std::string& name, float value);
+    Vector4f GetSubstanceVector(const std::string& name) const;
+    void SetSubstanceVector(const std::string& name, const Vector4f& value);
+    ColorRGBAf GetSubstanceColor(const std::string& name) const;
+    void SetSubstanceColor(const std::string& name, const ColorRGBAf& value);
+    int GetSubstanceEnum(const std::string& name) const;
+    void SetSubstanceEnum(const std::string& name, int index);
+    Texture2D* GetSubstanceTexture(const std::string& name) const;
+    void SetSubstanceTexture(const std::string& name, Texture2D* texture);
+    bool IsSubstancePropertyCached(const std::string& name) const;
+    void CacheSubstanceProperty(const std::string& name, bool cached);
+    void ClearCache();
+    void SetProceduralMemoryBudget(ProceduralCacheSize size);
+    ProceduralCacheSize GetProceduralMemoryBudget() const { return m_ProceduralMemoryWorkBudget.load(); }
+    static void SetProceduralProcessorUsage(ProceduralProcessorUsage usage);
+    static ProceduralProcessorUsage GetProceduralProcessorUsage();
+    bool IsProcessing() const;
+    static void StopProcessing(bool wait);
+    void SetAnimationUpdateRate(int rate) { m_AnimationUpdateRate = rate; }
+    // Generated at load time: animated, or a loading behaviour that queues.
+    bool IsLoadTimeGenerated() const;
+    void SetLoadTimeGenerated(bool generated) { m_LoadingBehavior = generated ? kProceduralLoadQueued : kProceduralLoadNotQueued; }
+    bool IsReadable() const { return HasFlag(kProceduralReadable); }
+    void SetReadable(bool readable) { readable ? SetFlag(kProceduralReadable) : ClearFlag(kProceduralReadable); }
 
     SubstanceHandle_* GetSubstanceHandle() const;
     SubstanceData* GetSubstanceData() const { return m_SubstanceData.load(); }

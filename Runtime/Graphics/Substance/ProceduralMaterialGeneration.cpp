@@ -156,8 +156,6 @@ bool ProceduralMaterial::PreProcess(std::set<uint32_t>&)
 
 void ProceduralMaterial::PostProcess(const std::map<ProceduralTexture*, SubstanceTexture_>&, const std::set<uint32_t>&) {}
 
-void ProceduralMaterial::UpdateAnimation(float) {}
-
 bool ProceduralMaterial::ProcessTexturesThreaded(const std::map<ProceduralTexture*, SubstanceTexture_>& results)
 {
     if (HasFlag(kProceduralBroken))

@@ -133,7 +133,8 @@ void ProceduralTexture::AwakeFromLoad(AwakeFromLoadMode mode)
     const bool hasBytes = m_BakedParameters.width != 0 && !m_BakedData.empty();
     if (hasBytes && HasValidBakedData(true))
     {
-        if (m_UploadState <= kProceduralTexturePlaceholder)
+        // Also after an unload, which keeps the upload state.
+        if (m_UploadState <= kProceduralTexturePlaceholder || !(m_UploadFlags & kProceduralTextureOnDevice))
             UploadBakedTexture();
     }
     else if (m_UploadState == kProceduralTextureNothingUploaded)
@@ -247,7 +248,11 @@ void ProceduralTexture::AwakeClone()
 
 void ProceduralTexture::UnloadFromGfxDevice(bool)
 {
+    // The upload state stays: the procedural reload that follows a texture
+    // reload tells by it which textures held pixels and must come back.
+    const int state = m_UploadState;
     DeleteDeviceTexture();
+    m_UploadState = state;
 }
 
 void ProceduralTexture::RemoveTexture()

@@ -110,6 +110,7 @@ public:
     int GetFormat() const { return m_Format; }
     void SetFormat(int format) { m_Format = format; }
     int GetOutputType() const { return m_Type; }
+    void SetOutputType(int type) { m_Type = type; }
     TextureFormat GetRuntimeFormat() const { return m_RuntimeFormat; }
     TextureFormat GetUploadedFormat() const { return m_UploadedFormat; }
     int GetUploadState() const { return m_UploadState; }

@@ -863,6 +863,12 @@ size_t SubstanceSystem::GetPendingInputsSizeForTesting()
     return m_PendingInputs.size();
 }
 
+bool SubstanceSystem::IsAnimatedForTesting(const ProceduralMaterial* material)
+{
+    Mutex::AutoLock lock(m_AnimatedMaterialsMutex);
+    return std::find(m_AnimatedMaterials.begin(), m_AnimatedMaterials.end(), material) != m_AnimatedMaterials.end();
+}
+
 size_t SubstanceSystem::GetLoadingQueueSizeForTesting()
 {
     Mutex::AutoLock lock(m_LoadingQueueMutex);

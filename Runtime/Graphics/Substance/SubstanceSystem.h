@@ -124,6 +124,7 @@ public:
     size_t GetProcessingQueueSizeForTesting();
     size_t GetPendingInputsSizeForTesting();
     size_t GetLoadingQueueSizeForTesting();
+    bool IsAnimatedForTesting(const ProceduralMaterial* material);
     // The queued inputs of the material's task in the processing queue, or of its pending task.
     std::map<std::string, SubstanceValue> GetQueuedInputsForTesting(const ProceduralMaterial* material, bool pending);
     Thread& GetThreadForTesting() { return m_Thread; }

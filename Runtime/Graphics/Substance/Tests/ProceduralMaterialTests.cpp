@@ -57,6 +57,8 @@ protected:
         ProceduralMaterial& material = fixture.Material(package, WallGraph("wall"), {}, 1, name);
         material.SetPrototypeName("");
         material.GetSubstanceInputs().clear();
+        // Without textures the wake-up marks it broken; the stored forms start bare.
+        material.ClearFlag(kProceduralBroken);
         return material;
     }
 

@@ -2,7 +2,7 @@
 // system of the test's own (with or without its worker) in place of the
 // global one, a recording device that keeps the arguments of texture uploads,
 // and the fixture: a package of the kit layer's format, materials with their
-// textures and inputs, resolved as dependency resolution will do later.
+// textures and inputs, resolved by their own dependency resolution.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -190,7 +190,7 @@ public:
     }
 
     // A material of the graph's inputs and one texture per listed output,
-    // resolved: package pointer, texture pointers and owners, image-input slots.
+    // resolved by the material's own dependency resolution (not queued).
     ProceduralMaterial& Material(SubstanceArchive& package, const packagewriter::Graph& graph, const std::vector<uint32_t>& outputs,
                                  int format = 1, const char* name = "material")
     {
@@ -211,17 +211,14 @@ public:
                 if (o.sourceInput == in.uid || in.name[0] == '$')
                     input.alteredTexturesUID.insert(o.uid);
             material->GetSubstanceInputs().push_back(input);
-            if (in.kitType == 5)
-                material->AddTextureInputSlot(nullptr);
         }
         for (uint32_t uid : outputs)
         {
             ProceduralTexture& texture = Texture(uid, format);
-            texture.SetOwner(material);
             texture.SetSubstanceMaterial(material);
             material->GetTextures().push_back(&texture);
-            material->GetTexturePointers().push_back(&texture);
         }
+        material->AwakeDependencies(false);
         return *material;
     }
 
