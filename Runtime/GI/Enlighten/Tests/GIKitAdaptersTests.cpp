@@ -10,12 +10,36 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
 #include "Runtime/GI/Enlighten/OrvikGPUTexture.h"
-#include "Runtime/GI/Tests/GITestSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "Testing/SceneTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
 {
+// Lightmap settings in the context over a recording device.
+struct GITestScene
+{
+    GITestScene()
+    {
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        lightmapSettings = &objects.Make<LightmapSettings>(CLASS_LightmapSettings);
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, lightmapSettings);
+    }
+    ~GITestScene()
+    {
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+    }
+    RecordingGfxDevice device;
+    SceneTestObjects objects;
+    LightmapSettings* lightmapSettings = nullptr;
+};
+
 void Words(const Geo::GeoGuid& guid, uint32_t out[4])
 {
     std::memcpy(out, &guid, 16);
