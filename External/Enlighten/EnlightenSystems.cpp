@@ -213,6 +213,15 @@ const InputLightingBuffer* CpuSystem::GetInputLightingBuffer() const
     return m_InputLightingBuffer;
 }
 
+bool CpuSystem::SetLastOutput(int type, uint32_t value)
+{
+    if (type < 0 || type >= kOutputTextureTypeCount || (m_HasLastOutput[type] && m_LastOutput[type] == value))
+        return false;
+    m_HasLastOutput[type] = true;
+    m_LastOutput[type] = value;
+    return true;
+}
+
 int CpuSystem::GetLightBankBuffers() const
 {
     return 0;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "External/Enlighten/EnlightenKit.h"
 
@@ -149,6 +150,9 @@ public:
     int GetOutputHeight() const { return m_OutputHeight; }
     // Binds the records (borrowed); the GUID and output size come from the core.
     void SetRecords(const RadSystemCore* core, const InputWorkspace* workspace);
+    // The environment whose emission lights the system.
+    void SetEmissiveEnvironment(const Geo::GeoGuid& environment) { m_EmissiveEnvironment = environment; }
+    const Geo::GeoGuid& GetEmissiveEnvironment() const { return m_EmissiveEnvironment; }
 
 protected:
     Geo::GeoGuid m_Guid;
@@ -156,6 +160,7 @@ protected:
     const InputWorkspace* m_InputWorkspace = nullptr;
     int m_OutputWidth = 0;
     int m_OutputHeight = 0;
+    Geo::GeoGuid m_EmissiveEnvironment;
     std::atomic<int32_t> m_UpdateCounter{-1};
 };
 
@@ -194,7 +199,23 @@ public:
     virtual const InputLightingBuffer* GetInputLightingBuffer() const;
     virtual int GetLightBankBuffers() const;
 
+    // The solve's state, touched by one worker at a time: the lit value
+    // (three floats) of every sample point, and the value last written to
+    // each output (false when it is unchanged).
+    bool HasLitValues() const { return m_HasLitValues; }
+    const std::vector<float>& LitValues() const { return m_LitValues; }
+    void SetLitValues(std::vector<float> values)
+    {
+        m_LitValues = std::move(values);
+        m_HasLitValues = true;
+    }
+    bool SetLastOutput(int type, uint32_t value);
+
 protected:
+    std::vector<float> m_LitValues;
+    bool m_HasLitValues = false;
+    uint32_t m_LastOutput[kOutputTextureTypeCount] = {};
+    bool m_HasLastOutput[kOutputTextureTypeCount] = {};
     std::atomic<bool> m_UpdatePending[kOutputTextureTypeCount];
     InputLightingBuffer* m_InputLightingBuffer = nullptr;
     const void* m_AlbedoData = nullptr;

@@ -46,7 +46,7 @@ HLRTThreadGroup::HLRTThreadGroup() : m_NumThreads(1), m_Threads(kMemDynamicArray
 
 HLRTThreadGroup::~HLRTThreadGroup()
 {
-    Shutdown();
+    HLRTThreadGroup::Shutdown();
 }
 
 void HLRTThreadGroup::Release()
@@ -57,7 +57,7 @@ void HLRTThreadGroup::Release()
 
 void HLRTThreadGroup::Init()
 {
-    Shutdown();
+    HLRTThreadGroup::Shutdown();
     const size_t count = m_NumThreads > 0 ? static_cast<size_t>(m_NumThreads) : 0;
     m_Threads.resize_initialized(count, nullptr);
     m_WorkerData.resize_initialized(count, nullptr);
