@@ -22,7 +22,8 @@ uint32_t EncodeRgbm(float r, float g, float b)
     float m = std::max(std::max(r, g), std::max(b, 1e-6f)) / range;
     m = std::min(std::max(m, 1.0f / 255.0f), 1.0f);
     const float alpha = std::ceil(m * 255.0f) / 255.0f;
-    auto channel = [&](float v) {
+    auto channel = [&](float v)
+    {
         const float c = std::min(std::max(v / (alpha * range), 0.0f), 1.0f);
         return static_cast<uint32_t>(c * 255.0f + 0.5f);
     };
@@ -37,10 +38,12 @@ void CpuUpdateManagerCommon::Update()
 {
     EnqueueAndWait([this] { RunStages(); });
     std::vector<CpuSystem*> systems;
-    EnqueueAndWait([&] {
-        for (auto& entry : m_Systems)
-            systems.push_back(entry.second);
-    });
+    EnqueueAndWait(
+        [&]
+        {
+            for (auto& entry : m_Systems)
+                systems.push_back(entry.second);
+        });
     for (CpuSystem* system : systems)
         system->UpdateGpuTexture();
 }
@@ -277,23 +280,27 @@ void MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
 {
     if (system == nullptr)
         return;
-    Enqueue(kCommandAddSystem, [this, system] {
-        CpuSystem*& slot = m_Systems[Key(system->GetSystemGuid())];
-        if (slot != nullptr && slot != system)
-            slot->Release();
-        slot = system;
-    });
+    Enqueue(kCommandAddSystem,
+            [this, system]
+            {
+                CpuSystem*& slot = m_Systems[Key(system->GetSystemGuid())];
+                if (slot != nullptr && slot != system)
+                    slot->Release();
+                slot = system;
+            });
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Geo::GeoGuid& guid)
 {
-    Enqueue(kCommandRemoveSystem, [this, guid] {
-        auto it = m_Systems.find(Key(guid));
-        if (it == m_Systems.end())
-            return;
-        it->second->Release();
-        m_Systems.erase(it);
-    });
+    Enqueue(kCommandRemoveSystem,
+            [this, guid]
+            {
+                auto it = m_Systems.find(Key(guid));
+                if (it == m_Systems.end())
+                    return;
+                it->second->Release();
+                m_Systems.erase(it);
+            });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties)
@@ -303,19 +310,24 @@ void MultithreadCpuUpdateManager::EnqueueSetWorkerProperties(const UpdateManager
 
 void MultithreadCpuUpdateManager::EnqueueSetAllUpdateCounters(int32_t counter)
 {
-    Enqueue(kCommandSetAllUpdateCounters, [this, counter] {
-        for (auto& entry : m_Systems)
-            entry.second->SetUpdateCounter(counter);
-    });
+    Enqueue(kCommandSetAllUpdateCounters,
+            [this, counter]
+            {
+                for (auto& entry : m_Systems)
+                    entry.second->SetUpdateCounter(counter);
+            });
 }
 
-void MultithreadCpuUpdateManager::EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter, const Geo::GeoGuid& value)
+void MultithreadCpuUpdateManager::EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter,
+                                                            const Geo::GeoGuid& value)
 {
-    Enqueue(kCommandSetObjectParameter, [this, object, parameter, value] {
-        auto it = m_Systems.find(Key(object));
-        if (it != m_Systems.end() && parameter == kParameterEmissiveEnvironment)
-            it->second->SetEmissiveEnvironment(value);
-    });
+    Enqueue(kCommandSetObjectParameter,
+            [this, object, parameter, value]
+            {
+                auto it = m_Systems.find(Key(object));
+                if (it != m_Systems.end() && parameter == kParameterEmissiveEnvironment)
+                    it->second->SetEmissiveEnvironment(value);
+            });
 }
 
 void MultithreadCpuUpdateManager::Clear()

@@ -77,6 +77,9 @@ void HLRTThreadGroup::Init()
         data->thread = m_Threads[i];
         data->startSemaphore.Reset();
         m_Threads[i]->SetName("EnlightenWorker");
+        // Set before the start too: the thread layer applies a change made
+        // from inside a thread that is still being created racily.
+        m_Threads[i]->SetPriority(kWorkerPriority);
         m_Threads[i]->Run(&TUpdateFunction, data, 0, -1);
     }
 }
