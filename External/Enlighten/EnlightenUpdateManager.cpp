@@ -171,15 +171,16 @@ void MultithreadCpuUpdateManager::CommandThreadMain()
         m_Properties.m_ThreadGroup->Shutdown();
 }
 
-void MultithreadCpuUpdateManager::Enqueue(CommandKind kind, std::function<void()> command)
+bool MultithreadCpuUpdateManager::Enqueue(CommandKind kind, std::function<void()> command)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Stopped)
-        return;
+    if (m_Stopped || m_Stop)
+        return false;
     ++m_CommandCounts[kind];
     m_Queue.push_back(std::move(command));
     ++m_Queued;
     m_Wake.notify_one();
+    return true;
 }
 
 void MultithreadCpuUpdateManager::EnqueueAndWait(std::function<void()> command)
@@ -276,58 +277,58 @@ bool MultithreadCpuUpdateManager::HasSystem(const Geo::GeoGuid& guid)
     return found;
 }
 
-void MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
+bool MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
 {
     if (system == nullptr)
-        return;
-    Enqueue(kCommandAddSystem,
-            [this, system]
-            {
-                CpuSystem*& slot = m_Systems[Key(system->GetSystemGuid())];
-                if (slot != nullptr && slot != system)
-                    slot->Release();
-                slot = system;
-            });
+        return false;
+    return Enqueue(kCommandAddSystem,
+                   [this, system]
+                   {
+                       CpuSystem*& slot = m_Systems[Key(system->GetSystemGuid())];
+                       if (slot != nullptr && slot != system)
+                           slot->Release();
+                       slot = system;
+                   });
 }
 
-void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Geo::GeoGuid& guid)
+bool MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Geo::GeoGuid& guid)
 {
-    Enqueue(kCommandRemoveSystem,
-            [this, guid]
-            {
-                auto it = m_Systems.find(Key(guid));
-                if (it == m_Systems.end())
-                    return;
-                it->second->Release();
-                m_Systems.erase(it);
-            });
+    return Enqueue(kCommandRemoveSystem,
+                   [this, guid]
+                   {
+                       auto it = m_Systems.find(Key(guid));
+                       if (it == m_Systems.end())
+                           return;
+                       it->second->Release();
+                       m_Systems.erase(it);
+                   });
 }
 
-void MultithreadCpuUpdateManager::EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties)
+bool MultithreadCpuUpdateManager::EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties)
 {
-    Enqueue(kCommandSetWorkerProperties, [this, properties] { m_WorkerProperties = properties; });
+    return Enqueue(kCommandSetWorkerProperties, [this, properties] { m_WorkerProperties = properties; });
 }
 
-void MultithreadCpuUpdateManager::EnqueueSetAllUpdateCounters(int32_t counter)
+bool MultithreadCpuUpdateManager::EnqueueSetAllUpdateCounters(int32_t counter)
 {
-    Enqueue(kCommandSetAllUpdateCounters,
-            [this, counter]
-            {
-                for (auto& entry : m_Systems)
-                    entry.second->SetUpdateCounter(counter);
-            });
+    return Enqueue(kCommandSetAllUpdateCounters,
+                   [this, counter]
+                   {
+                       for (auto& entry : m_Systems)
+                           entry.second->SetUpdateCounter(counter);
+                   });
 }
 
-void MultithreadCpuUpdateManager::EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter,
+bool MultithreadCpuUpdateManager::EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter,
                                                             const Geo::GeoGuid& value)
 {
-    Enqueue(kCommandSetObjectParameter,
-            [this, object, parameter, value]
-            {
-                auto it = m_Systems.find(Key(object));
-                if (it != m_Systems.end() && parameter == kParameterEmissiveEnvironment)
-                    it->second->SetEmissiveEnvironment(value);
-            });
+    return Enqueue(kCommandSetObjectParameter,
+                   [this, object, parameter, value]
+                   {
+                       auto it = m_Systems.find(Key(object));
+                       if (it != m_Systems.end() && parameter == kParameterEmissiveEnvironment)
+                           it->second->SetEmissiveEnvironment(value);
+                   });
 }
 
 void MultithreadCpuUpdateManager::Clear()

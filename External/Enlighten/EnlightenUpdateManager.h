@@ -129,13 +129,15 @@ public:
     // its outputs and lighting buffer allocated; null when the core is not
     // readable or there is no memory. Not yet known to the manager.
     CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace, uint32_t outputMask);
+    // The Enqueue calls answer false when the command was dropped (the
+    // manager stopped working).
     // The manager owns the system from here on; a system of the same GUID is
     // released first.
-    void EnqueueAddSystem(CpuSystem* system);
-    void EnqueueRemoveSystem(const Geo::GeoGuid& guid);
-    void EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
-    void EnqueueSetAllUpdateCounters(int32_t counter);
-    void EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter, const Geo::GeoGuid& value);
+    bool EnqueueAddSystem(CpuSystem* system);
+    bool EnqueueRemoveSystem(const Geo::GeoGuid& guid);
+    bool EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
+    bool EnqueueSetAllUpdateCounters(int32_t counter);
+    bool EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter, const Geo::GeoGuid& value);
 
     int GetCommandCount(CommandKind kind) const { return m_CommandCounts[kind]; }
     const UpdateManagerProperties& GetProperties() const { return m_Properties; }
@@ -147,7 +149,7 @@ protected:
     virtual CpuSystem* AllocateSystemInternal();
     void RunStage(int stage, int taskCount) override;
     void EnqueueAndWait(std::function<void()> command) override;
-    void Enqueue(CommandKind kind, std::function<void()> command);
+    bool Enqueue(CommandKind kind, std::function<void()> command);
 
 private:
     class StageWorker;

@@ -13,13 +13,6 @@
 
 namespace
 {
-EnlightenRuntimeManager* s_Manager = nullptr;
-
-bool HashLess(const Hash128& a, const Hash128& b)
-{
-    return std::memcmp(a.hashData.bytes, b.hashData.bytes, 16) < 0;
-}
-
 const char* const kAtlasTextureNames[kDynamicTextureTypeCount] = {"Orvik GI SystemTex RGBM", "Orvik GI SystemTex RGBM",
                                                                   "Orvik GI SystemTex Directionality"};
 
@@ -41,26 +34,6 @@ DynamicTextureType RemapOutputTextureType(Enlighten::OutputTextureType type)
 {
     return type == Enlighten::kOutputDirectional ? kDynamicTextureDirectional : kDynamicTextureIrradiance;
 }
-
-void EnlightenRuntimeManager::InitializeClass()
-{
-    if (s_Manager == nullptr)
-        s_Manager = ORVIK_NEW(EnlightenRuntimeManager, kMemGI)();
-}
-
-void EnlightenRuntimeManager::CleanupClass()
-{
-    ORVIK_DELETE(s_Manager, kMemGI);
-}
-
-EnlightenRuntimeManager* EnlightenRuntimeManager::Get()
-{
-    return s_Manager;
-}
-
-EnlightenRuntimeManager::EnlightenRuntimeManager() : m_DynamicOutputTextures(&HashLess) {}
-
-EnlightenRuntimeManager::~EnlightenRuntimeManager() = default;
 
 DynamicOutputTextures& EnlightenRuntimeManager::FindOrInsertOutputTextures(const Hash128& atlasHash)
 {

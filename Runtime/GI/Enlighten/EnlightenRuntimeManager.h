@@ -1,7 +1,9 @@
 // The runtime GI manager: drives the GI kit's update manager and hands its
-// output atlases to renderers. This far it holds the atlas textures the
-// kit's systems write into (EnlightenOutputTextures.cpp); the kit's update
-// manager, the systems and the per-frame update join it next.
+// output atlases to renderers. This far it creates the kit's update manager
+// with its worker threads and pushes the worker settings
+// (EnlightenRuntimeManager.cpp), and holds the atlas textures the kit's
+// systems write into (EnlightenOutputTextures.cpp); the systems, the scene
+// client and the per-frame update join it next.
 #pragma once
 
 #include <atomic>
@@ -9,8 +11,11 @@
 #include <mutex>
 
 #include "External/Enlighten/EnlightenSystems.h"
+#include "External/Enlighten/EnlightenUpdateManager.h"
+#include "Runtime/GI/Enlighten/OrvikGPUTexture.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class HLRTManager;
 class Texture2D;
 struct EnlightenSystemInformation;
 struct EnlightenSystemAtlasInformation;
@@ -45,8 +50,29 @@ public:
     // Null while the manager does not exist.
     static EnlightenRuntimeManager* Get();
 
+    // The global manager's update manager, prepared first when there is
+    // none; null when that fails.
+    static HLRTManager* GetUpdateManager();
+
     EnlightenRuntimeManager();
     ~EnlightenRuntimeManager();
+
+    // max(1, min(P, trunc(clamp(U / 100, 0, 1) x P))) in single precision.
+    static int ComputeWorkerThreadCount(float runtimeCPUUsage, int processorCount);
+    // From the lightmap settings' CPU usage (25 without them) and the processors online.
+    static int GetWantedWorkerThreadCount();
+    // Replaces the kit's update manager by a new one with a new thread group
+    // and pushes the worker settings; false when the kit refused either.
+    bool Prepare();
+    // Pushes the GI settings to the kit when they changed (or when forced)
+    // and resets every update counter after them.
+    bool SetWorkerProperties(bool force);
+
+    bool m_SynchronousMode = false;
+    int m_WorkerThreadCount = 1;
+    HLRTManager* m_UpdateManager = nullptr;
+    Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;
+    OrvikGPUTextureAllocator m_TextureAllocator;
 
     // Called by the kit's systems while they allocate (main thread): the
     // start of the system's rectangle in its atlas texture of that output,
@@ -64,6 +90,7 @@ public:
     bool IsUploadPending(const Hash128& atlasHash, DynamicTextureType type);
 
 private:
+    void ReleaseUpdateManager();
     // The entry of an atlas, inserted zeroed when there is none; main thread.
     DynamicOutputTextures& FindOrInsertOutputTextures(const Hash128& atlasHash);
     // The texture of the slot, built (and flagged for upload) when it does not resolve.
