@@ -5,16 +5,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
 EnlightenRuntimeManager* s_Manager = nullptr;
+Geo::AnsiAllocator* s_KitAllocator = nullptr;
 
 bool HashLess(const Hash128& a, const Hash128& b)
 {
@@ -48,13 +54,24 @@ void WriteWorkerSettings(Enlighten::UpdateManagerWorkerProperties& properties, f
 
 void EnlightenRuntimeManager::InitializeClass()
 {
-    if (s_Manager == nullptr)
-        s_Manager = ORVIK_NEW_ALIGNED(EnlightenRuntimeManager, kMemGI, 16)();
+    if (s_Manager != nullptr)
+        return;
+    s_KitAllocator = ORVIK_NEW(Geo::AnsiAllocator, kMemGI)();
+    Geo::SetMemoryAllocator(s_KitAllocator);
+    GISceneManager::InitializeClass();
+    s_Manager = ORVIK_NEW_ALIGNED(EnlightenRuntimeManager, kMemGI, 16)();
+    SetIEnlighten(s_Manager);
 }
 
 void EnlightenRuntimeManager::CleanupClass()
 {
+    if (s_Manager == nullptr)
+        return;
+    SetIEnlighten(nullptr);
     ORVIK_DELETE(s_Manager, kMemGI);
+    GISceneManager::CleanupClass();
+    Geo::SetMemoryAllocator(nullptr);
+    ORVIK_DELETE(s_KitAllocator, kMemGI);
 }
 
 EnlightenRuntimeManager* EnlightenRuntimeManager::Get()
@@ -72,11 +89,127 @@ HLRTManager* EnlightenRuntimeManager::GetUpdateManager()
     return manager->m_UpdateManager;
 }
 
-EnlightenRuntimeManager::EnlightenRuntimeManager() : m_DynamicOutputTextures(&HashLess) {}
+EnlightenRuntimeManager::EnlightenRuntimeManager() : m_DynamicOutputTextures(&HashLess)
+{
+    if (GISceneManager* scene = GISceneManager::Get())
+        scene->AttachRuntime(this);
+}
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
+    if (GISceneManager* scene = GISceneManager::Get())
+        scene->DetachRuntime(this);
     ReleaseUpdateManager();
+}
+
+namespace
+{
+const GISettings* GetGISettingsPtr()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? &settings->GetGISettings() : nullptr;
+}
+} // namespace
+
+bool EnlightenRuntimeManager::IsRealtimeGIAllowed() const
+{
+    const GISettings* gi = GetGISettingsPtr();
+    return m_IsBakingLightmaps || (gi != nullptr && gi->m_EnableRealtimeLightmaps);
+}
+
+bool EnlightenRuntimeManager::ShouldForceRealtimeGI() const
+{
+    const GISettings* gi = GetGISettingsPtr();
+    return m_IsBakingLightmaps || gi == nullptr || !gi->m_EnableBakedLightmaps;
+}
+
+int EnlightenRuntimeManager::GetLightsTypeFilter() const
+{
+    return ShouldForceRealtimeGI() ? 7 : IsRealtimeGIAllowed() ? 4 : 0;
+}
+
+int EnlightenRuntimeManager::GetCallbackFlags()
+{
+    const GISettings* gi = GetGISettingsPtr();
+    if (gi == nullptr || !gi->m_EnableRealtimeLightmaps)
+        return 0;
+    return IsWorldPlaying() ? 120 : 124;
+}
+
+void EnlightenRuntimeManager::PostUpdate()
+{
+    if (m_UpdateManager == nullptr && !Prepare())
+        return;
+    if (GetWantedWorkerThreadCount() != m_WorkerThreadCount && !Prepare())
+        return;
+    if (!SetWorkerProperties(false))
+        ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
+    if (m_SynchronousMode)
+    {
+        for (auto& entry : m_SystemsByGuid)
+            entry.second->BaseSystem::SetUpdateCounter(1);
+        bool pending = true;
+        while (pending)
+        {
+            m_UpdateManager->Update();
+            pending = false;
+            for (auto& entry : m_SystemsByGuid)
+                pending = pending || entry.second->GetUpdateCounter() > 0;
+        }
+    }
+    else
+        m_UpdateManager->Update();
+    if (UploadWrittenAtlases())
+        ++m_OutputUpdateCounter;
+}
+
+bool EnlightenRuntimeManager::UploadWrittenAtlases()
+{
+    bool any = false;
+    std::vector<int> uploads;
+    {
+        std::lock_guard<std::mutex> lock(m_DynamicOutputTexturesLock);
+        for (auto& entry : m_DynamicOutputTextures)
+            for (int slot = 0; slot < kDynamicTextureTypeCount; ++slot)
+                if (entry.second.m_NeedsUpload[slot].exchange(false))
+                {
+                    any = true;
+                    uploads.push_back(entry.second.m_TextureIDs[slot]);
+                }
+    }
+    for (int id : uploads)
+        if (id != 0)
+            if (Texture2D* texture = PPtr<Texture2D>(id))
+                texture->Apply(false, false);
+    return any;
+}
+
+bool EnlightenRuntimeManager::IsConverged()
+{
+    for (auto& entry : m_SystemsByGuid)
+        if (!entry.second->IsLightingBufferStatic())
+            return false;
+    std::lock_guard<std::mutex> lock(m_DynamicOutputTexturesLock);
+    for (auto& entry : m_DynamicOutputTextures)
+        for (int slot = 0; slot < kDynamicTextureTypeCount; ++slot)
+            if (entry.second.m_TextureIDs[slot] != 0 && Object::IDToPointer(entry.second.m_TextureIDs[slot]) != nullptr &&
+                entry.second.m_NeedsUpload[slot].load())
+                return false;
+    return true;
+}
+
+void EnlightenRuntimeManager::UpdateUntilLightingHasConverged()
+{
+    const bool synchronous = m_SynchronousMode;
+    m_SynchronousMode = true;
+    // A manager the kit could not make ends the loop instead of spinning it.
+    while (!IsConverged())
+    {
+        PostUpdate();
+        if (m_UpdateManager == nullptr)
+            break;
+    }
+    m_SynchronousMode = synchronous;
 }
 
 void EnlightenRuntimeManager::ReleaseUpdateManager()

@@ -13,6 +13,8 @@
 #include "External/Enlighten/EnlightenSystems.h"
 #include "External/Enlighten/EnlightenUpdateManager.h"
 #include "Runtime/GI/Enlighten/OrvikGPUTexture.h"
+#include "Runtime/GI/GISceneManager.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Utilities/Hash128.h"
 
 class HLRTManager;
@@ -40,13 +42,18 @@ struct DynamicOutputTextures
     std::atomic<bool> m_NeedsUpload[kDynamicTextureTypeCount] = {false, false, false};
 };
 
-class EnlightenRuntimeManager
+class AtlasedSystem;
+
+class EnlightenRuntimeManager : public GISceneManagerClient, public IEnlighten
 {
 public:
     typedef std::map<Hash128, DynamicOutputTextures, bool (*)(const Hash128&, const Hash128&)> OutputTextureMap;
 
+    // The kit's allocator, the GI scene manager, then the manager, published
+    // as the global one and as the engine's IEnlighten; cleanup undoes it.
     static void InitializeClass();
     static void CleanupClass();
+    static bool IsAvailable() { return Get() != nullptr; }
     // Null while the manager does not exist.
     static EnlightenRuntimeManager* Get();
 
@@ -54,8 +61,36 @@ public:
     // none; null when that fails.
     static HLRTManager* GetUpdateManager();
 
+    // Attaches itself to the GI scene manager when there is one.
     EnlightenRuntimeManager();
     ~EnlightenRuntimeManager();
+
+    // The scene client.
+    int GetClientProcessingOrder() const override { return 3; }
+    int GetCallbackFlags() override;
+    bool IsDone() const override { return true; }
+    void ClearIsDone() override {}
+    bool BuildPlayerData(BuildTargetPlatform, const std::string&, std::set<std::string>&) override { return false; }
+    void UpdateMaterials(const JobArray<MaterialData, MaterialData>&, int) override {}
+    int GetLightsTypeFilter() const override;
+    // The per-frame update: the update manager (re)made when needed, the
+    // worker settings, the kit's update and the uploads of written atlases.
+    void PostUpdate() override;
+    void ComputeMaterialHashes(UniqueMaterialMap&) const override {}
+    int GetLightmapType() const override { return 1; }
+
+    // Not lit by the kit yet: nothing is updated.
+    bool FastUpdateEmissive(Renderer*, const ColorRGBAf&) override { return false; }
+    bool ScheduleMaterialUpdate(int) override { return false; }
+
+    bool IsRealtimeGIAllowed() const;
+    bool ShouldForceRealtimeGI() const;
+    void SetIsBakingLightmaps(bool baking) { m_IsBakingLightmaps = baking; }
+    // Every system's lighting is static and no written atlas awaits upload.
+    bool IsConverged();
+    // Runs the synchronous update until converged; the mode is restored.
+    void UpdateUntilLightingHasConverged();
+    void Repaint() {}
 
     // max(1, min(P, trunc(clamp(U / 100, 0, 1) x P))) in single precision.
     static int ComputeWorkerThreadCount(float runtimeCPUUsage, int processorCount);
@@ -69,10 +104,13 @@ public:
     bool SetWorkerProperties(bool force);
 
     bool m_SynchronousMode = false;
+    int32_t m_OutputUpdateCounter = 0;
     int m_WorkerThreadCount = 1;
     HLRTManager* m_UpdateManager = nullptr;
     Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;
     OrvikGPUTextureAllocator m_TextureAllocator;
+    std::map<std::pair<uint64_t, uint64_t>, AtlasedSystem*> m_SystemsByGuid;
+    bool m_IsBakingLightmaps = false;
 
     // Called by the kit's systems while they allocate (main thread): the
     // start of the system's rectangle in its atlas texture of that output,
@@ -91,6 +129,8 @@ public:
 
 private:
     void ReleaseUpdateManager();
+    // Uploads every atlas texture flagged as written; whether any was flagged.
+    bool UploadWrittenAtlases();
     // The entry of an atlas, inserted zeroed when there is none; main thread.
     DynamicOutputTextures& FindOrInsertOutputTextures(const Hash128& atlasHash);
     // The texture of the slot, built (and flagged for upload) when it does not resolve.

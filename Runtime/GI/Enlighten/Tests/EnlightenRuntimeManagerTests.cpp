@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
@@ -114,5 +115,81 @@ TEST_F(RuntimeManagerTest, PreparingAgainReplacesTheUpdateManager)
     ASSERT_TRUE(manager.Prepare());
     EXPECT_EQ(EnlightenRuntimeManager::GetWantedWorkerThreadCount(),
               manager.m_UpdateManager->GetProperties().m_ThreadGroup->GetNumThreads());
+}
+} // namespace
+
+namespace
+{
+TEST_F(RuntimeManagerTest, TheManagerIsPublishedAsTheSceneClientAndTheEngineInterface)
+{
+    EnlightenRuntimeManager* manager = EnlightenRuntimeManager::Get();
+    ASSERT_TRUE(EnlightenRuntimeManager::IsAvailable());
+    EXPECT_EQ(static_cast<IEnlighten*>(manager), GetIEnlighten());
+    ASSERT_TRUE(GISceneManager::IsAvailable());
+    const GIClientList& clients = GISceneManager::Get()->GetClients();
+    ASSERT_EQ(1u, clients.size());
+    EXPECT_EQ(static_cast<GISceneManagerClient*>(manager), clients[0]);
+    EXPECT_EQ(3, manager->GetClientProcessingOrder());
+    EXPECT_EQ(1, manager->GetLightmapType());
+    EXPECT_TRUE(manager->IsDone());
+    EXPECT_FALSE(manager->ScheduleMaterialUpdate(5));
+
+    EnlightenRuntimeManager::CleanupClass();
+    EXPECT_FALSE(EnlightenRuntimeManager::IsAvailable());
+    EXPECT_EQ(nullptr, GetIEnlighten());
+    EXPECT_FALSE(GISceneManager::IsAvailable());
+    EnlightenRuntimeManager::InitializeClass();
+}
+
+TEST_F(RuntimeManagerTest, SwitchesFollowTheGISettings)
+{
+    struct Case
+    {
+        bool baking, baked, realtime, playing;
+        int filter, flags;
+    };
+    const Case cases[] = {
+        {false, true, true, true, 4, 120}, {false, true, true, false, 4, 124}, {false, false, true, true, 7, 120},
+        {false, true, false, true, 0, 0},  {true, true, false, true, 7, 0},    {false, false, false, false, 7, 0},
+    };
+    EnlightenRuntimeManager& manager = *EnlightenRuntimeManager::Get();
+    GISettings& gi = settings->GetGISettingsMutable();
+    const bool wasPlaying = IsWorldPlaying();
+    for (const Case& c : cases)
+    {
+        manager.SetIsBakingLightmaps(c.baking);
+        gi.m_EnableBakedLightmaps = c.baked;
+        gi.m_EnableRealtimeLightmaps = c.realtime;
+        SetIsWorldPlaying(c.playing);
+        EXPECT_EQ(c.filter, manager.GetLightsTypeFilter()) << c.baking << c.baked << c.realtime;
+        EXPECT_EQ(c.flags, manager.GetCallbackFlags()) << c.baking << c.baked << c.realtime << c.playing;
+    }
+    SetIsWorldPlaying(wasPlaying);
+    manager.SetIsBakingLightmaps(false);
+}
+
+TEST_F(RuntimeManagerTest, AnEmptyManagerIsConvergedWithoutAnUpdate)
+{
+    EnlightenRuntimeManager& manager = *EnlightenRuntimeManager::Get();
+    EXPECT_TRUE(manager.IsConverged());
+    manager.UpdateUntilLightingHasConverged();
+    EXPECT_EQ(nullptr, manager.m_UpdateManager);
+    EXPECT_FALSE(manager.m_SynchronousMode);
+}
+
+TEST_F(RuntimeManagerTest, ACpuUsageChangeRemakesTheUpdateManagerAtTheNextUpdate)
+{
+    EnlightenRuntimeManager& manager = *EnlightenRuntimeManager::Get();
+    settings->m_RuntimeCPUUsage = 0;
+    manager.PostUpdate();
+    ASSERT_NE(nullptr, manager.m_UpdateManager);
+    EXPECT_EQ(1, manager.m_WorkerThreadCount);
+    const int properties = manager.m_UpdateManager->GetCommandCount(Enlighten::kCommandSetWorkerProperties);
+    manager.PostUpdate();
+    EXPECT_EQ(properties, manager.m_UpdateManager->GetCommandCount(Enlighten::kCommandSetWorkerProperties));
+    settings->m_RuntimeCPUUsage = 100;
+    manager.PostUpdate();
+    EXPECT_EQ(EnlightenRuntimeManager::GetWantedWorkerThreadCount(), manager.m_WorkerThreadCount);
+    EXPECT_EQ(manager.m_WorkerThreadCount, manager.m_UpdateManager->GetProperties().m_ThreadGroup->GetNumThreads());
 }
 } // namespace
