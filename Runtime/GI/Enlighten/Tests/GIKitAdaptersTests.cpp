@@ -147,6 +147,7 @@ protected:
         AddSystem(mapping, first, 0, 0);
         AddSystem(mapping, second, 8, 4);
         AddSystem(mapping, pastEdge, 13, 0);
+        AddSystem(mapping, corner, 12, 12);
         scene.lightmapSettings->SetEnlightenSceneMapping(mapping);
     }
     void TearDown() override { EnlightenRuntimeManager::CleanupClass(); }
@@ -162,7 +163,7 @@ protected:
     }
 
     GITestScene scene;
-    Geo::GeoGuid first = MakeGuid(11), second = MakeGuid(12), pastEdge = MakeGuid(13), unknown = MakeGuid(99);
+    Geo::GeoGuid first = MakeGuid(11), second = MakeGuid(12), pastEdge = MakeGuid(13), corner = MakeGuid(14), unknown = MakeGuid(99);
 };
 
 TEST_F(AtlasedSystemTest, SystemsOfOneAtlasWriteTheirOwnRectanglesOfOneTexture)
@@ -218,6 +219,20 @@ TEST_F(AtlasedSystemTest, RectanglesOutsideTheAtlasGetNoOutput)
     notMapped.AllocateSolutionSpaces(nullptr, 1u, Enlighten::kTextureFormatRgba8);
     EXPECT_EQ(nullptr, notMapped.GetOutputPointer(Enlighten::kOutputIrradiance));
     EXPECT_EQ(0, notMapped.GetOutputPitchInBytes(Enlighten::kOutputIrradiance));
+
+    // The bottom-right rectangle ends at the atlas's last byte: the kit may
+    // write all of it (AddressSanitizer watches), one texel more is refused.
+    CoreRecord exact(corner, 4, 4), tooTall(corner, 4, 5);
+    AtlasedSystem atCorner, pastCorner;
+    atCorner.SetRecords(&exact.core, nullptr);
+    pastCorner.SetRecords(&tooTall.core, nullptr);
+    atCorner.AllocateSolutionSpaces(nullptr, 1u, Enlighten::kTextureFormatRgba8);
+    pastCorner.AllocateSolutionSpaces(nullptr, 1u, Enlighten::kTextureFormatRgba8);
+    uint8_t* out = atCorner.GetOutputPointer(Enlighten::kOutputIrradiance);
+    ASSERT_NE(nullptr, out);
+    for (int row = 0; row < 4; ++row)
+        std::memset(out + row * atCorner.GetOutputPitchInBytes(Enlighten::kOutputIrradiance), 0x33, 16);
+    EXPECT_EQ(nullptr, pastCorner.GetOutputPointer(Enlighten::kOutputIrradiance));
 }
 
 TEST_F(AtlasedSystemTest, PendingOutputsBecomeUploadRequestsOnce)
