@@ -248,7 +248,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
         ColorRGBAf emission;
         IEnlighten* enlighten = GetIEnlighten();
         if (enlighten != nullptr && block.GetColor(name, emission))
-            enlighten->FastUpdateEmissive(renderer, emission);
+            enlighten->FastUpdateEmissive(&renderer, emission);
     }
 }
 

@@ -9,8 +9,20 @@ class IEnlighten
 {
 public:
     virtual ~IEnlighten() {}
-    // An animated emission colour of a renderer lit by real-time GI.
-    virtual void FastUpdateEmissive(Renderer& renderer, const ColorRGBAf& emission) { (void)renderer, (void)emission; }
+    // An animated emission colour of a renderer lit by real-time GI; false
+    // when nothing was updated.
+    virtual bool FastUpdateEmissive(Renderer* renderer, const ColorRGBAf& emission)
+    {
+        (void)renderer, (void)emission;
+        return false;
+    }
+    // The renderer's albedo and emission are regenerated at the next update;
+    // false when it is not lit by real-time GI.
+    virtual bool ScheduleMaterialUpdate(int rendererInstanceID)
+    {
+        (void)rendererInstanceID;
+        return false;
+    }
 };
 
 IEnlighten* GetIEnlighten();

@@ -1,0 +1,229 @@
+#include "External/Enlighten/EnlightenSystems.h"
+
+#include <new>
+
+namespace Geo
+{
+template <> GeoString<wchar_t> GeoString<wchar_t>::FromUtf8(const char* text)
+{
+    std::wstring out;
+    if (text == nullptr)
+        return GeoString<wchar_t>(out);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0)
+    {
+        const unsigned char lead = *p;
+        int extra = 0;
+        uint32_t code = 0;
+        if (lead < 0x80)
+            code = lead;
+        else if ((lead & 0xE0) == 0xC0)
+            extra = 1, code = lead & 0x1F;
+        else if ((lead & 0xF0) == 0xE0)
+            extra = 2, code = lead & 0x0F;
+        else if ((lead & 0xF8) == 0xF0)
+            extra = 3, code = lead & 0x07;
+        else
+        {
+            out.push_back(static_cast<wchar_t>(0xFFFD));
+            ++p;
+            continue;
+        }
+        ++p;
+        bool valid = true;
+        for (int i = 0; i < extra; ++i)
+        {
+            if ((*p & 0xC0) != 0x80)
+            {
+                valid = false;
+                break;
+            }
+            code = (code << 6) | (*p & 0x3F);
+            ++p;
+        }
+        const bool overlong = (extra == 1 && code < 0x80) || (extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000);
+        if (!valid || overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            code = 0xFFFD;
+        out.push_back(static_cast<wchar_t>(code));
+    }
+    return GeoString<wchar_t>(out);
+}
+
+template <> GeoString<char> GeoString<char>::FromUtf8(const char* text)
+{
+    return GeoString<char>(text != nullptr ? std::string(text) : std::string());
+}
+
+GeoString<char> ToHexString(const GeoGuid& guid)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    uint8_t bytes[16];
+    for (int i = 0; i < 8; ++i)
+    {
+        bytes[i] = static_cast<uint8_t>(guid.A >> (8 * i));
+        bytes[8 + i] = static_cast<uint8_t>(guid.B >> (8 * i));
+    }
+    std::string out;
+    for (uint8_t b : bytes)
+    {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 15]);
+    }
+    return GeoString<char>(out);
+}
+} // namespace Geo
+
+namespace Enlighten
+{
+void BaseSystem::SetRecords(const RadSystemCore* core, const InputWorkspace* workspace)
+{
+    m_Core = core;
+    m_InputWorkspace = workspace;
+    RadSystemCoreInfo info;
+    if (GetRadSystemCoreInfo(core, info))
+    {
+        m_Guid = info.systemGuid;
+        m_OutputWidth = info.outputWidth > 0 ? info.outputWidth : 0;
+        m_OutputHeight = info.outputHeight > 0 ? info.outputHeight : 0;
+    }
+    else
+    {
+        m_Guid = Geo::GeoGuid();
+        m_OutputWidth = m_OutputHeight = 0;
+    }
+}
+
+CpuSystem::CpuSystem()
+{
+    for (std::atomic<bool>& pending : m_UpdatePending)
+        pending.store(false);
+}
+
+CpuSystem::~CpuSystem()
+{
+    DisableUpdatesAndFreeMemory();
+}
+
+void CpuSystem::Release()
+{
+    this->~CpuSystem();
+    Geo::AlignedFree(this);
+}
+
+void CpuSystem::AllocateSolutionSpaces(IGpuTextureAllocator* allocator, uint32_t outputMask, TextureFormat format)
+{
+    for (int type = 0; type < kOutputTextureTypeCount; ++type)
+        if ((outputMask >> type) & 1u)
+            AllocateSolutionSpace(allocator, static_cast<OutputTextureType>(type), format);
+}
+
+void CpuSystem::AllocateSolutionSpace(IGpuTextureAllocator*, OutputTextureType, TextureFormat) {}
+
+bool CpuSystem::IsStatic() const
+{
+    return m_InputLightingBuffer != nullptr && m_InputLightingBuffer->IsStatic();
+}
+
+void CpuSystem::DisableUpdatesAndFreeMemory()
+{
+    BaseSystem::SetUpdateCounter(0);
+    if (m_InputLightingBuffer != nullptr)
+    {
+        m_InputLightingBuffer->~InputLightingBuffer();
+        Geo::AlignedFree(m_InputLightingBuffer);
+        m_InputLightingBuffer = nullptr;
+    }
+}
+
+void CpuSystem::RemoveLightBankBuffer(int) {}
+
+void CpuSystem::SetGpuTexture(OutputTextureType, IGpuTexture*) {}
+
+uint8_t* CpuSystem::GetOutputPointer(OutputTextureType) const
+{
+    return nullptr;
+}
+
+int32_t CpuSystem::GetOutputPitchInBytes(OutputTextureType) const
+{
+    return 0;
+}
+
+void CpuSystem::MarkUpdate(int type, bool pending)
+{
+    if (type >= 0 && type < kOutputTextureTypeCount)
+        m_UpdatePending[type].store(pending);
+}
+
+bool CpuSystem::AllocateCpuVisibilityData()
+{
+    return true;
+}
+
+void CpuSystem::FreeCpuVisibilityData() {}
+
+void CpuSystem::CacheSystemOutputInfo() {}
+
+int64_t CpuSystem::GetTextureUpdateTicks() const
+{
+    return m_TextureUpdateTicks;
+}
+
+void CpuSystem::SetAlbedoData(const void* albedo)
+{
+    m_AlbedoData = albedo;
+}
+
+void CpuSystem::UpdateGpuTexture()
+{
+    for (std::atomic<bool>& pending : m_UpdatePending)
+        pending.store(false);
+}
+
+bool CpuSystem::IsUpdatePending(int type) const
+{
+    return type >= 0 && type < kOutputTextureTypeCount && m_UpdatePending[type].load();
+}
+
+void CpuSystem::SetDirectionalVisibility(bool enabled)
+{
+    m_DirectionalVisibility = enabled;
+}
+
+bool CpuSystem::AllocateInputLightingBuffers()
+{
+    if (m_InputLightingBuffer != nullptr)
+        return true;
+    void* block = Geo::AlignedMalloc(sizeof(InputLightingBuffer), 16);
+    if (block == nullptr)
+        return false;
+    m_InputLightingBuffer = new (block) InputLightingBuffer();
+    return true;
+}
+
+void CpuSystem::InitStaticSystem() {}
+
+InputLightingBuffer* CpuSystem::GetInputLightingBuffer()
+{
+    return m_InputLightingBuffer;
+}
+
+const InputLightingBuffer* CpuSystem::GetInputLightingBuffer() const
+{
+    return m_InputLightingBuffer;
+}
+
+bool CpuSystem::SetLastOutput(int type, uint32_t value)
+{
+    if (type < 0 || type >= kOutputTextureTypeCount || (m_HasLastOutput[type] && m_LastOutput[type] == value))
+        return false;
+    m_HasLastOutput[type] = true;
+    m_LastOutput[type] = value;
+    return true;
+}
+
+int CpuSystem::GetLightBankBuffers() const
+{
+    return 0;
+}
+} // namespace Enlighten

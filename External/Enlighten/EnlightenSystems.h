@@ -1,0 +1,225 @@
+// The kit's run-time side as the engine's systems see it: its vector, matrix
+// and string types, the output and texture types, the texture interfaces the
+// host implements, the input lighting buffer and the CPU system the host's
+// systems derive from.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "External/Enlighten/EnlightenKit.h"
+
+namespace Geo
+{
+// Four floats, x to w.
+struct v128
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+};
+
+// Sixteen floats stored as four 4-float vectors.
+struct Matrix
+{
+    v128 v[4];
+};
+
+// The kit's text: `FromUtf8` of a wide string decodes UTF-8 (an invalid byte
+// becomes U+FFFD).
+template <class Char> class GeoString
+{
+public:
+    GeoString() = default;
+    explicit GeoString(std::basic_string<Char> text) : m_Text(std::move(text)) {}
+    static GeoString FromUtf8(const char* text);
+    const Char* GetCString() const { return m_Text.c_str(); }
+    size_t GetLength() const { return m_Text.size(); }
+
+private:
+    std::basic_string<Char> m_Text;
+};
+template <> GeoString<wchar_t> GeoString<wchar_t>::FromUtf8(const char* text);
+template <> GeoString<char> GeoString<char>::FromUtf8(const char* text);
+
+// The GUID's 16 bytes in memory order as 32 lowercase hexadecimal digits.
+GeoString<char> ToHexString(const GeoGuid& guid);
+} // namespace Geo
+
+namespace Enlighten
+{
+// The outputs of a system's solve.
+enum OutputTextureType
+{
+    kOutputIrradiance = 0,
+    kOutputDirectional = 1,
+    kOutputIrradianceSecondary = 2,
+    kOutputDirectionalSecondary = 3,
+    kOutputBounce = 4,
+    kOutputTextureTypeCount = 5
+};
+
+// The pixel formats the kit writes.
+enum TextureFormat
+{
+    kTextureFormatRgba8 = 0,
+    kTextureFormatRgba16f = 1,
+    kTextureFormatRgba32f = 2
+};
+
+// A rectangle of a texture the kit updated.
+struct TextureSubSection
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Where the kit writes a texture's pixels and how it asks for their upload.
+class IGpuTextureUpdater
+{
+public:
+    virtual void Release() = 0;
+    virtual ~IGpuTextureUpdater() {}
+    virtual uint8_t* GetCpuAccessiblePointer(int face) = 0;
+    virtual int32_t GetRowPitch() const = 0;
+    virtual int32_t GetSlicePitch() const = 0;
+    virtual int32_t GetNumMipLevels() const = 0;
+    virtual void Update() = 0;
+    virtual void Update(const TextureSubSection& section) = 0;
+    virtual void UpdateOnWorkerThread() = 0;
+    virtual void UpdateOnWorkerThread(const TextureSubSection& section) = 0;
+    virtual bool IsFormat(TextureFormat format) const = 0;
+};
+
+class IGpuTexture
+{
+public:
+    virtual void Release() = 0;
+    virtual ~IGpuTexture() {}
+    virtual IGpuTextureUpdater* GetUpdater() = 0;
+};
+
+// Textures the kit asks the host for; null when the host makes none.
+class IGpuTextureAllocator
+{
+public:
+    virtual ~IGpuTextureAllocator() {}
+    virtual IGpuTexture* CreateRenderable(int width, int height, TextureFormat format) = 0;
+    virtual IGpuTexture* Create(int width, int height, TextureFormat format) = 0;
+    virtual IGpuTexture* CreateCubeMap(int size, TextureFormat format) = 0;
+    virtual IGpuTexture* Create3D(int width, int height, int depth, TextureFormat format) = 0;
+};
+
+// The lit value of every sample point of a system's input workspace, as the
+// last input-lighting stage left them. Static once a solve repeated the
+// previous values.
+class InputLightingBuffer
+{
+public:
+    bool IsStatic() const { return m_Static; }
+    void SetStatic(bool isStatic) { m_Static = isStatic; }
+
+private:
+    bool m_Static = false;
+};
+
+// A radiosity system of the update manager: its GUID, its baked records and
+// its update counter (-1 solves at every update, n > 0 the next n updates,
+// 0 never).
+class BaseSystem
+{
+public:
+    BaseSystem() = default;
+    BaseSystem(const BaseSystem&) = delete;
+    BaseSystem& operator=(const BaseSystem&) = delete;
+    virtual void Release() = 0;
+    virtual ~BaseSystem() {}
+
+    void SetUpdateCounter(int32_t counter) { m_UpdateCounter.store(counter); }
+    int32_t GetUpdateCounter() const { return m_UpdateCounter.load(); }
+    const Geo::GeoGuid& GetSystemGuid() const { return m_Guid; }
+    const RadSystemCore* GetRadSystemCore() const { return m_Core; }
+    const InputWorkspace* GetInputWorkspace() const { return m_InputWorkspace; }
+    // The output size of the core (0 x 0 without a readable core).
+    int GetOutputWidth() const { return m_OutputWidth; }
+    int GetOutputHeight() const { return m_OutputHeight; }
+    // Binds the records (borrowed); the GUID and output size come from the core.
+    void SetRecords(const RadSystemCore* core, const InputWorkspace* workspace);
+    // The environment whose emission lights the system.
+    void SetEmissiveEnvironment(const Geo::GeoGuid& environment) { m_EmissiveEnvironment = environment; }
+    const Geo::GeoGuid& GetEmissiveEnvironment() const { return m_EmissiveEnvironment; }
+
+protected:
+    Geo::GeoGuid m_Guid;
+    const RadSystemCore* m_Core = nullptr;
+    const InputWorkspace* m_InputWorkspace = nullptr;
+    int m_OutputWidth = 0;
+    int m_OutputHeight = 0;
+    Geo::GeoGuid m_EmissiveEnvironment;
+    std::atomic<int32_t> m_UpdateCounter{-1};
+};
+
+// The CPU solver's system. Its outputs go wherever the derived system's
+// `GetOutputPointer` says; the kit owns no output memory of its own here.
+// The pending flags are set by the workers and read on the main thread.
+class CpuSystem : public BaseSystem
+{
+public:
+    CpuSystem();
+    void Release() override;
+    ~CpuSystem() override;
+    // Calls AllocateSolutionSpace for every output type in `outputMask`
+    // (bit t for type t).
+    virtual void AllocateSolutionSpaces(IGpuTextureAllocator* allocator, uint32_t outputMask, TextureFormat format);
+    virtual void AllocateSolutionSpace(IGpuTextureAllocator* allocator, OutputTextureType type, TextureFormat format);
+    virtual bool IsStatic() const;
+    virtual void DisableUpdatesAndFreeMemory();
+    virtual void RemoveLightBankBuffer(int bank);
+    virtual void SetGpuTexture(OutputTextureType type, IGpuTexture* texture);
+    virtual uint8_t* GetOutputPointer(OutputTextureType type) const;
+    virtual int32_t GetOutputPitchInBytes(OutputTextureType type) const;
+    virtual void MarkUpdate(int type, bool pending);
+    virtual bool AllocateCpuVisibilityData();
+    virtual void FreeCpuVisibilityData();
+    virtual void CacheSystemOutputInfo();
+    virtual int64_t GetTextureUpdateTicks() const;
+    virtual void SetAlbedoData(const void* albedo);
+    virtual void SetUpdateCounter(int32_t counter) { BaseSystem::SetUpdateCounter(counter); }
+    virtual void UpdateGpuTexture();
+    virtual bool IsUpdatePending(int type) const;
+    virtual void SetDirectionalVisibility(bool enabled);
+    virtual bool AllocateInputLightingBuffers();
+    virtual void InitStaticSystem();
+    virtual InputLightingBuffer* GetInputLightingBuffer();
+    virtual const InputLightingBuffer* GetInputLightingBuffer() const;
+    virtual int GetLightBankBuffers() const;
+
+    // The solve's state, touched by one worker at a time: the lit value
+    // (three floats) of every sample point, and the value last written to
+    // each output (false when it is unchanged).
+    bool HasLitValues() const { return m_HasLitValues; }
+    const std::vector<float>& LitValues() const { return m_LitValues; }
+    void SetLitValues(std::vector<float> values)
+    {
+        m_LitValues = std::move(values);
+        m_HasLitValues = true;
+    }
+    bool SetLastOutput(int type, uint32_t value);
+
+protected:
+    std::vector<float> m_LitValues;
+    bool m_HasLitValues = false;
+    uint32_t m_LastOutput[kOutputTextureTypeCount] = {};
+    bool m_HasLastOutput[kOutputTextureTypeCount] = {};
+    std::atomic<bool> m_UpdatePending[kOutputTextureTypeCount];
+    InputLightingBuffer* m_InputLightingBuffer = nullptr;
+    const void* m_AlbedoData = nullptr;
+    bool m_DirectionalVisibility = false;
+    int64_t m_TextureUpdateTicks = 0;
+};
+} // namespace Enlighten

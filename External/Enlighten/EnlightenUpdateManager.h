@@ -1,0 +1,173 @@
+// The kit's multithreaded CPU update manager: a command thread of its own
+// runs the queued commands in order and, at every update, the three stages
+// (input lighting, solvers, dynamic object interpolation) on the host's
+// thread group. The host calls it from the main thread only.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "External/Enlighten/EnlightenSystems.h"
+#include "External/Enlighten/EnlightenThreads.h"
+
+namespace Enlighten
+{
+// How the manager is made, in the kit's order.
+struct UpdateManagerProperties
+{
+    IGpuTextureAllocator* m_TextureAllocator = nullptr;
+    void* m_ProfileSink = nullptr;
+    int32_t m_IrradianceOutputFormat = 6;
+    int32_t m_DirectionalOutputFormat = 6;
+    int32_t m_MaxSystemsPerStage = 1;
+    int32_t m_MaxProbeSetsPerStage = 1;
+    int32_t m_CubeMapOutputFormat = 4;
+    int32_t m_InputLightingPrecision = 0;
+    int32_t m_SolvePrecision = 0;
+    void* m_CommandThreadHook = nullptr;
+    IThreadGroup* m_ThreadGroup = nullptr;
+    void* m_TaskCallback = nullptr;
+    void* m_UserData = nullptr;
+    int32_t m_CommandThreadProcessor = -1;
+    int32_t m_CommandThreadStackSize = 0;
+    bool m_SingleThreaded = false;
+};
+
+// The solve's settings, in the kit's order.
+struct UpdateManagerWorkerProperties
+{
+    int32_t m_UpdatesPerFrame = 1;
+    float m_IndirectOutputScale = 1.0f;
+    float m_BounceScale = 0.9f;
+    float m_ConvergenceRatio = 0.75f;
+    float m_TemporalCoherenceThreshold = 1.0f;
+    float m_ChangeThreshold = 0.0625f;
+    float m_ProbeOutputScale = 1.0f;
+    bool m_FreezeOutput = false;
+    bool m_DebugSolve = false;
+    bool m_UpdateProbeSets = true;
+    bool m_UpdateCubeMaps = true;
+    bool m_UpdateSystems = true;
+    bool m_ForceFullSolve = false;
+};
+
+// What the manager counts of the commands it was sent.
+enum CommandKind
+{
+    kCommandAddSystem,
+    kCommandRemoveSystem,
+    kCommandSetWorkerProperties,
+    kCommandSetAllUpdateCounters,
+    kCommandSetObjectParameter,
+    kCommandClear,
+    kCommandKindCount
+};
+
+// The object parameters EnqueueSetObjectParameter sets.
+enum ObjectParameter
+{
+    kParameterEmissiveEnvironment = 0
+};
+
+// The systems and the three stages; the base of the threaded manager.
+class CpuUpdateManagerCommon
+{
+public:
+    static const wchar_t* const kStageLabels[3];
+
+    CpuUpdateManagerCommon() = default;
+    CpuUpdateManagerCommon(const CpuUpdateManagerCommon&) = delete;
+    CpuUpdateManagerCommon& operator=(const CpuUpdateManagerCommon&) = delete;
+    virtual ~CpuUpdateManagerCommon() {}
+    // One update: the stages on the command thread, then (main thread) every
+    // system's written outputs reported through UpdateGpuTexture.
+    virtual void Update();
+
+protected:
+    // Runs the three stages now; command thread.
+    void RunStages();
+    virtual void RunStage(int stage, int taskCount) = 0;
+    virtual void EnqueueAndWait(std::function<void()> command) = 0;
+    // Solving one system: the input lighting (0) and the solver (1) stages.
+    void LightSystem(CpuSystem& system);
+    void SolveSystem(CpuSystem& system);
+
+    // Command thread only, except through FlushCommands.
+    std::map<std::pair<uint64_t, uint64_t>, CpuSystem*> m_Systems;
+    std::vector<CpuSystem*> m_StageSystems;
+    UpdateManagerWorkerProperties m_WorkerProperties;
+    Geo::GeoGuid m_EmissiveEnvironment;
+};
+
+class MultithreadCpuUpdateManager : public CpuUpdateManagerCommon
+{
+public:
+    // Starts the command thread, which initialises the thread group.
+    explicit MultithreadCpuUpdateManager(const UpdateManagerProperties& properties);
+    // Stops working and frees every system; does not free the group.
+    ~MultithreadCpuUpdateManager() override;
+    // Stops, destroys the manager and frees its memory (Geo::AlignedMalloc);
+    // the thread group is released with it.
+    virtual void Release();
+    void Update() override;
+    // Returns once every queued command has run.
+    void FlushCommands();
+    // Ends the command thread (which shuts the thread group down); later
+    // commands are dropped.
+    void StopWorking();
+    // Removes every system.
+    void Clear();
+
+    bool HasSystem(const Geo::GeoGuid& guid);
+    // A new system of the host's kind bound to the records (borrowed) with
+    // its outputs and lighting buffer allocated; null when the core is not
+    // readable or there is no memory. Not yet known to the manager.
+    CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace, uint32_t outputMask);
+    // The Enqueue calls answer false when the command was dropped (the
+    // manager stopped working).
+    // The manager owns the system from here on; a system of the same GUID is
+    // released first.
+    bool EnqueueAddSystem(CpuSystem* system);
+    bool EnqueueRemoveSystem(const Geo::GeoGuid& guid);
+    bool EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
+    bool EnqueueSetAllUpdateCounters(int32_t counter);
+    bool EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter, const Geo::GeoGuid& value);
+
+    int GetCommandCount(CommandKind kind) const { return m_CommandCounts[kind]; }
+    const UpdateManagerProperties& GetProperties() const { return m_Properties; }
+    // The worker settings as the command thread last applied them (after a flush).
+    const UpdateManagerWorkerProperties& GetAppliedWorkerProperties() const { return m_WorkerProperties; }
+
+protected:
+    // The system object the manager makes; the host gives its own kind.
+    virtual CpuSystem* AllocateSystemInternal();
+    void RunStage(int stage, int taskCount) override;
+    void EnqueueAndWait(std::function<void()> command) override;
+    bool Enqueue(CommandKind kind, std::function<void()> command);
+
+private:
+    class StageWorker;
+    void CommandThreadMain();
+    void ReleaseAllSystems();
+
+    UpdateManagerProperties m_Properties;
+    int m_CommandCounts[kCommandKindCount] = {};
+    std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    std::condition_variable m_Idle;
+    std::deque<std::function<void()>> m_Queue;
+    uint64_t m_Queued = 0;
+    uint64_t m_Done = 0;
+    bool m_Stop = false;
+    bool m_Stopped = false;
+    StageWorker* m_StageWorker = nullptr;
+    std::vector<TaskProcessor> m_Processors;
+    std::thread m_CommandThread;
+};
+} // namespace Enlighten

@@ -1,0 +1,295 @@
+// The runtime manager's life cycle: the kit's update manager with its worker
+// threads, and the worker settings.
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "PlatformDependent/Linux/SystemInfo.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+EnlightenRuntimeManager* s_Manager = nullptr;
+Geo::AnsiAllocator* s_KitAllocator = nullptr;
+
+bool HashLess(const Hash128& a, const Hash128& b)
+{
+    return std::memcmp(a.hashData.bytes, b.hashData.bytes, 16) < 0;
+}
+
+// The three GI settings the worker properties take (1.0 each without lightmap settings).
+void ReadWorkerSettings(float& bounceScale, float& indirectOutputScale, float& temporalCoherenceThreshold)
+{
+    bounceScale = indirectOutputScale = temporalCoherenceThreshold = 1.0f;
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+    {
+        const GISettings& gi = settings->GetGISettings();
+        bounceScale = gi.m_BounceScale;
+        indirectOutputScale = gi.m_IndirectOutputScale;
+        temporalCoherenceThreshold = gi.m_TemporalCoherenceThreshold;
+    }
+}
+
+void WriteWorkerSettings(Enlighten::UpdateManagerWorkerProperties& properties, float bounceScale, float indirectOutputScale,
+                         float temporalCoherenceThreshold)
+{
+    properties.m_IndirectOutputScale = indirectOutputScale;
+    properties.m_BounceScale = bounceScale;
+    properties.m_TemporalCoherenceThreshold = temporalCoherenceThreshold;
+    properties.m_ChangeThreshold = 0.2f;
+    properties.m_FreezeOutput = false;
+    properties.m_ForceFullSolve = false;
+}
+} // namespace
+
+void EnlightenRuntimeManager::InitializeClass()
+{
+    if (s_Manager != nullptr)
+        return;
+    s_KitAllocator = ORVIK_NEW(Geo::AnsiAllocator, kMemGI)();
+    Geo::SetMemoryAllocator(s_KitAllocator);
+    GISceneManager::InitializeClass();
+    s_Manager = ORVIK_NEW_ALIGNED(EnlightenRuntimeManager, kMemGI, 16)();
+    SetIEnlighten(s_Manager);
+}
+
+void EnlightenRuntimeManager::CleanupClass()
+{
+    if (s_Manager == nullptr)
+        return;
+    SetIEnlighten(nullptr);
+    ORVIK_DELETE(s_Manager, kMemGI);
+    GISceneManager::CleanupClass();
+    Geo::SetMemoryAllocator(nullptr);
+    ORVIK_DELETE(s_KitAllocator, kMemGI);
+}
+
+EnlightenRuntimeManager* EnlightenRuntimeManager::Get()
+{
+    return s_Manager;
+}
+
+HLRTManager* EnlightenRuntimeManager::GetUpdateManager()
+{
+    EnlightenRuntimeManager* manager = Get();
+    if (manager == nullptr)
+        return nullptr;
+    if (manager->m_UpdateManager == nullptr && !manager->Prepare())
+        return nullptr;
+    return manager->m_UpdateManager;
+}
+
+EnlightenRuntimeManager::EnlightenRuntimeManager() : m_DynamicOutputTextures(&HashLess)
+{
+    if (GISceneManager* scene = GISceneManager::Get())
+        scene->AttachRuntime(this);
+}
+
+EnlightenRuntimeManager::~EnlightenRuntimeManager()
+{
+    if (GISceneManager* scene = GISceneManager::Get())
+        scene->DetachRuntime(this);
+    ReleaseUpdateManager();
+}
+
+namespace
+{
+const GISettings* GetGISettingsPtr()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? &settings->GetGISettings() : nullptr;
+}
+} // namespace
+
+bool EnlightenRuntimeManager::IsRealtimeGIAllowed() const
+{
+    const GISettings* gi = GetGISettingsPtr();
+    return m_IsBakingLightmaps || (gi != nullptr && gi->m_EnableRealtimeLightmaps);
+}
+
+bool EnlightenRuntimeManager::ShouldForceRealtimeGI() const
+{
+    const GISettings* gi = GetGISettingsPtr();
+    return m_IsBakingLightmaps || gi == nullptr || !gi->m_EnableBakedLightmaps;
+}
+
+int EnlightenRuntimeManager::GetLightsTypeFilter() const
+{
+    return ShouldForceRealtimeGI() ? 7 : IsRealtimeGIAllowed() ? 4 : 0;
+}
+
+int EnlightenRuntimeManager::GetCallbackFlags()
+{
+    const GISettings* gi = GetGISettingsPtr();
+    if (gi == nullptr || !gi->m_EnableRealtimeLightmaps)
+        return 0;
+    return IsWorldPlaying() ? 120 : 124;
+}
+
+void EnlightenRuntimeManager::PostUpdate()
+{
+    if (m_UpdateManager == nullptr && !Prepare())
+        return;
+    if (GetWantedWorkerThreadCount() != m_WorkerThreadCount && !Prepare())
+        return;
+    if (!SetWorkerProperties(false))
+        ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
+    if (m_SynchronousMode)
+    {
+        for (auto& entry : m_SystemsByGuid)
+            entry.second->BaseSystem::SetUpdateCounter(1);
+        bool pending = true;
+        while (pending)
+        {
+            m_UpdateManager->Update();
+            pending = false;
+            for (auto& entry : m_SystemsByGuid)
+                pending = pending || entry.second->GetUpdateCounter() > 0;
+        }
+    }
+    else
+        m_UpdateManager->Update();
+    if (UploadWrittenAtlases())
+        ++m_OutputUpdateCounter;
+}
+
+bool EnlightenRuntimeManager::UploadWrittenAtlases()
+{
+    bool any = false;
+    std::vector<int> uploads;
+    {
+        std::lock_guard<std::mutex> lock(m_DynamicOutputTexturesLock);
+        for (auto& entry : m_DynamicOutputTextures)
+            for (int slot = 0; slot < kDynamicTextureTypeCount; ++slot)
+                if (entry.second.m_NeedsUpload[slot].exchange(false))
+                {
+                    any = true;
+                    uploads.push_back(entry.second.m_TextureIDs[slot]);
+                }
+    }
+    for (int id : uploads)
+        if (id != 0)
+            if (Texture2D* texture = PPtr<Texture2D>(id))
+                texture->Apply(false, false);
+    return any;
+}
+
+bool EnlightenRuntimeManager::IsConverged()
+{
+    for (auto& entry : m_SystemsByGuid)
+        if (!entry.second->IsLightingBufferStatic())
+            return false;
+    std::lock_guard<std::mutex> lock(m_DynamicOutputTexturesLock);
+    for (auto& entry : m_DynamicOutputTextures)
+        for (int slot = 0; slot < kDynamicTextureTypeCount; ++slot)
+            if (entry.second.m_TextureIDs[slot] != 0 && Object::IDToPointer(entry.second.m_TextureIDs[slot]) != nullptr &&
+                entry.second.m_NeedsUpload[slot].load())
+                return false;
+    return true;
+}
+
+void EnlightenRuntimeManager::UpdateUntilLightingHasConverged()
+{
+    const bool synchronous = m_SynchronousMode;
+    m_SynchronousMode = true;
+    // A manager the kit could not make ends the loop instead of spinning it.
+    while (!IsConverged())
+    {
+        PostUpdate();
+        if (m_UpdateManager == nullptr)
+            break;
+    }
+    m_SynchronousMode = synchronous;
+}
+
+void EnlightenRuntimeManager::ReleaseUpdateManager()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    m_UpdateManager->FlushCommands();
+    m_UpdateManager->StopWorking();
+    m_UpdateManager->Release();
+    m_UpdateManager = nullptr;
+}
+
+int EnlightenRuntimeManager::ComputeWorkerThreadCount(float runtimeCPUUsage, int processorCount)
+{
+    // NaN fails both comparisons and ends as 0, like a negative usage.
+    float share = runtimeCPUUsage / 100.0f;
+    share = share > 0.0f ? share : 0.0f;
+    share = share < 1.0f ? share : 1.0f;
+    const int wanted = static_cast<int>(share * static_cast<float>(processorCount));
+    return std::max(1, std::min(processorCount, wanted));
+}
+
+int EnlightenRuntimeManager::GetWantedWorkerThreadCount()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    const float usage = settings != nullptr ? static_cast<float>(settings->m_RuntimeCPUUsage) : 25.0f;
+    return ComputeWorkerThreadCount(usage, systeminfo::GetProcessorCount());
+}
+
+bool EnlightenRuntimeManager::Prepare()
+{
+    ReleaseUpdateManager();
+    m_WorkerThreadCount = GetWantedWorkerThreadCount();
+
+    HLRTThreadGroup* group = HLRTThreadGroup::Create(m_WorkerThreadCount);
+    if (group == nullptr)
+        return false;
+    Enlighten::UpdateManagerProperties properties;
+    properties.m_TextureAllocator = &m_TextureAllocator;
+    properties.m_ProfileSink = nullptr;
+    properties.m_IrradianceOutputFormat = 6;
+    properties.m_DirectionalOutputFormat = 6;
+    properties.m_MaxSystemsPerStage = 1;
+    properties.m_MaxProbeSetsPerStage = 1;
+    properties.m_CubeMapOutputFormat = 4;
+    properties.m_InputLightingPrecision = 0;
+    properties.m_SolvePrecision = 0;
+    properties.m_CommandThreadHook = nullptr;
+    properties.m_ThreadGroup = group;
+    properties.m_TaskCallback = nullptr;
+    properties.m_UserData = nullptr;
+    properties.m_CommandThreadProcessor = -1;
+    properties.m_CommandThreadStackSize = 0;
+    properties.m_SingleThreaded = false;
+    m_UpdateManager = HLRTManager::Create(properties);
+    if (m_UpdateManager == nullptr)
+    {
+        group->Release();
+        return false;
+    }
+
+    float bounceScale, indirectOutputScale, temporalCoherenceThreshold;
+    ReadWorkerSettings(bounceScale, indirectOutputScale, temporalCoherenceThreshold);
+    WriteWorkerSettings(m_WorkerProperties, bounceScale, indirectOutputScale, temporalCoherenceThreshold);
+    if (!m_UpdateManager->EnqueueSetWorkerProperties(m_WorkerProperties))
+        return false;
+    return m_UpdateManager->EnqueueSetAllUpdateCounters(-1);
+}
+
+bool EnlightenRuntimeManager::SetWorkerProperties(bool force)
+{
+    float bounceScale, indirectOutputScale, temporalCoherenceThreshold;
+    ReadWorkerSettings(bounceScale, indirectOutputScale, temporalCoherenceThreshold);
+    if (!force && bounceScale == m_WorkerProperties.m_BounceScale && indirectOutputScale == m_WorkerProperties.m_IndirectOutputScale &&
+        temporalCoherenceThreshold == m_WorkerProperties.m_TemporalCoherenceThreshold && !m_WorkerProperties.m_ForceFullSolve)
+        return true;
+    WriteWorkerSettings(m_WorkerProperties, bounceScale, indirectOutputScale, temporalCoherenceThreshold);
+    if (m_UpdateManager == nullptr && !Prepare())
+        return false;
+    if (!m_UpdateManager->EnqueueSetWorkerProperties(m_WorkerProperties))
+        return false;
+    return m_UpdateManager->EnqueueSetAllUpdateCounters(-1);
+}
