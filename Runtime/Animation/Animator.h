@@ -196,6 +196,42 @@ public:
 
     AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
 
+    // The evaluation of a batch of animators: the forward stage (state
+    // machines, clips, events, behaviours, root motion) and the retarget, IK
+    // and write stage, each worker stage one batch of jobs joined before the
+    // main thread goes on. A mode-2 animator advances by unscaledDeltaTime
+    // while the world plays.
+    static void UpdateAvatars(Animator** animators, size_t count, float deltaTime, bool runFKMove, bool runRetargetIKWrite,
+                              float unscaledDeltaTime);
+    // This animator alone, both stages (a script's manual update).
+    void Update(float deltaTime);
+    // CreateObject when needed; whether the animator can be evaluated.
+    bool Prepare();
+    void InitStep(float deltaTime);
+    void SetPlaybackTimeInternal(float time);
+    void EvaluateSM();
+    void EvaluateSMInternal();
+    void FKStep();
+    void RetargetStep();
+    void AvatarIKAndEndStep();
+    void AvatarWriteStep();
+    void Record(float deltaTime);
+    void FireAnimationEvents();
+    bool FireBehaviours(UInt32 messageMask);
+    void ApplyOnAnimatorMove();
+    bool ApplyOnAnimatorIK(int layer);
+    bool SupportsOnAnimatorMove();
+    bool HasMultiThreadedStateMachine() const { return m_MultiThreadedStateMachine; }
+    int GetLayerCount() const;
+    UInt32 GetCallbackFlags() const { return m_CallbackFlags; }
+
+    static void FKStepStatic(void* animator);
+    static void RetargetStepStatic(void* animator);
+    static void AvatarIKAndEndStepStatic(void* animator);
+    static void AvatarWriteStepStatic(void* animator);
+    // Bit of m_CallbackFlags while the IK callbacks of a layer run.
+    static const UInt32 kInIKPassCallback = 1u << 4;
+
     int GetClassIDVirtualInternal() const override { return CLASS_Animator; }
     static int GetClassIDStatic() { return CLASS_Animator; }
     static void RegisterClass();
@@ -207,9 +243,7 @@ public:
 
 private:
     void UpdateInManager();
-    // Catches an animator up when it comes into view; the update pipeline
-    // evaluates it.
-    void UpdateAvatars(bool runFK, float deltaTime);
+    float BatchDeltaTime(float deltaTime, float unscaledDeltaTime) const;
 
     int m_ManagerIndex;
     int m_FixedManagerIndex;

@@ -1,0 +1,315 @@
+// The animators' batch evaluation without scripts: which animators a batch
+// evaluates and with which step, the physics-step list, the job buffer on
+// the stack and on the heap, culling, the pose readers' fence, and equal
+// results for any number of workers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/gaitrix/animation/BlendTree.h"
+#include "Runtime/gaitrix/statemachine/StateMachine.h"
+#include "Testing/ControllerFixtures.h"
+#include "Testing/SettingsTestSupport.h"
+
+namespace
+{
+// Game objects made with their transforms; destroys every root made.
+class Hierarchy
+{
+public:
+    ~Hierarchy()
+    {
+        for (int id : m_Roots)
+            if (Object* root = Object::IDToPointer(id))
+                DestroyObjectHighLevel(root, true);
+    }
+    Transform& Add(const char* name, Transform* parent = nullptr)
+    {
+        GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
+        go.Reset();
+        go.SetName(name);
+        go.AwakeFromLoad(kAwakeCreatedFromCode);
+        Transform& t = *static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
+        t.Reset();
+        go.AddComponentInternal(&t);
+        go.Activate();
+        if (parent != nullptr)
+            t.SetParent(parent, kKeepLocalValues);
+        else
+            m_Roots.push_back(go.GetInstanceID());
+        return t;
+    }
+    template <class T> T& AddComponent(Transform& owner, int classID)
+    {
+        T& c = *static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
+        c.Reset();
+        owner.GetGameObject().AddComponentInternal(&c);
+        return c;
+    }
+
+private:
+    std::vector<int> m_Roots;
+};
+const int kPipelineControllerClassID = 293;
+
+// One layer playing one state of one clip of length 1: the state's time is
+// the time the animator was advanced by.
+class PipelineController : public RuntimeAnimatorController
+{
+public:
+    PipelineController(MemLabelId label, ObjectCreationMode mode) : RuntimeAnimatorController(label, mode) {}
+    ~PipelineController() override { OrvikEngine::Animation::DestroyAnimationSetBindings(m_Bindings, m_Allocator); }
+    int GetClassIDVirtualInternal() const override { return kPipelineControllerClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)
+    {
+        return ORVIK_NEW_ALIGNED(PipelineController, label, 16)(label, mode);
+    }
+    gaitrix::animation::ControllerConstant* GetAsset() override
+    {
+        if (m_Constant != nullptr)
+            return m_Constant;
+        gaitrix::memory::ChainedAllocator& chain = m_Chain;
+        gaitrix::animation::BlendTreeConstant* tree = gaitrix::animation::CreateBlendTreeConstant(0, chain);
+        gaitrix::statemachine::StateConstant* state =
+            gaitrix::statemachine::CreateStateConstant(nullptr, 0, 1.0f, false, true, false, 0.0f, &tree, 1, 1, 1, 1, 0, true, chain);
+        gaitrix::statemachine::StateMachineConstant* machine =
+            gaitrix::statemachine::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, nullptr, 0, 1, chain);
+        gaitrix::animation::LayerConstant* layer = gaitrix::animation::CreateLayerConstant(0, 0, chain);
+        gaitrix::ValueArrayConstant* values = gaitrix::CreateValueArrayConstant(gaitrix::kValueTypeFloat, 0, chain);
+        m_Constant =
+            gaitrix::animation::CreateControllerConstant(1, &layer, 1, &machine, values, gaitrix::CreateValueArray(values, chain), chain);
+        return m_Constant;
+    }
+    OrvikEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() override
+    {
+        if (m_Bindings == nullptr)
+            m_Bindings = OrvikEngine::Animation::CreateAnimationSetBindings(GetAsset(), clips, m_Allocator);
+        return m_Bindings;
+    }
+    AnimationClipVector GetAnimationClips() const override { return clips; }
+    AnimationClipVector GetAnimationClipsToRegister() const override { return clips; }
+    OrvikStr StringFromID(unsigned int) const override { return ""; }
+    const StateMachineBehaviourVector& GetBehaviours() const override { return behaviours; }
+    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() const override { return &description; }
+    bool HasMultiThreadedStateMachine() const override { return true; }
+    gaitrix::animation::ControllerConstant* BuildCustomController(const AnimationClip&, gaitrix::memory::Allocator&) const override
+    {
+        return nullptr;
+    }
+
+    AnimationClipVector clips{kMemAnimation};
+    StateMachineBehaviourVector behaviours{kMemAnimation};
+    StateMachineBehaviourVectorDescription description;
+
+private:
+    gaitrix::memory::ChainedAllocator m_Chain{4096};
+    gaitrix::animation::ControllerConstant* m_Constant = nullptr;
+    gaitrix::memory::GaitrixAllocator m_Allocator{kMemAnimation};
+    OrvikEngine::Animation::AnimationSetBindings* m_Bindings = nullptr;
+};
+
+class PipelineEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        RegisterObjectModelClasses();
+        RegisterClass_AnimationClip();
+        RegisterClass_Motion();
+        RegisterClass_RuntimeAnimatorController();
+        RegisterClass_Animator();
+        RegisterClass_Avatar();
+        RegisterClass_TimeManager();
+        RegisterClass_Renderer();
+        RegisterClass_ZeruVizorozud();
+        RegisterClass_MonoScript();
+        Object::InitializeAllClasses();
+        Object::RegisterClass(kPipelineControllerClassID, CLASS_RuntimeAnimatorController, "PipelineController", sizeof(PipelineController),
+                              PipelineController::PRODUCE, false, false);
+        Object::InitializeAllClasses();
+        Orvik::GameObject::InitializeMessageIdentifiers();
+        Animator::InitializeClass();
+        Orvik::GameObject::InitializeMessageHandlers();
+    }
+};
+::testing::Environment* const s_PipelineEnvironment = ::testing::AddGlobalTestEnvironment(new PipelineEnvironment);
+
+class AnimatorPipelineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetIsWorldPlaying(true);
+        controller = static_cast<PipelineController*>(Object::Produce(kPipelineControllerClassID, 0, kMemBaseObject, kCreateRegistered));
+        clip = ProduceObject<AnimationClip>();
+        controllerfixtures::FillClip(
+            *clip, {controllerfixtures::Varying(controllerfixtures::TransformAt(OrvikEngine::Animation::ComputeBindingHash("Bone"), 1))});
+        controller->clips.push_back(PPtr<AnimationClip>(clip));
+    }
+    void TearDown() override
+    {
+        for (Animator* animator : animators)
+            DestroyObjectHighLevel(&animator->GetGameObject(), true);
+        animators.clear();
+        DestroyObjectHighLevel(controller, true);
+        DestroyObjectHighLevel(clip, true);
+        SetIsWorldPlaying(false);
+        if (HasJobSystem())
+            DestroyJobSystem();
+    }
+    Animator& Add(int updateMode = Animator::kUpdateNormal, int culling = Animator::kCullAlwaysAnimate)
+    {
+        Transform& root = scene.Add("Character");
+        scene.Add("Bone", &root);
+        Animator& animator = scene.AddComponent<Animator>(root, CLASS_Animator);
+        animator.SetUpdateMode(updateMode);
+        animator.SetCullingMode(culling);
+        animator.SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(controller));
+        animators.push_back(&animator);
+        return animator;
+    }
+    static float StateTime(const Animator& animator)
+    {
+        const gaitrix::animation::ControllerWorkspace* workspace = animator.GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace;
+        return workspace->m_StateMachineOutputs[0]->m_CurrentState.m_Time;
+    }
+    void Run(float delta, float unscaled = 0.0f)
+    {
+        Animator::UpdateAvatars(animators.data(), animators.size(), delta, true, false, unscaled);
+        Animator::UpdateAvatars(animators.data(), animators.size(), delta, false, true, unscaled);
+    }
+
+    Hierarchy scene;
+    PipelineController* controller = nullptr;
+    AnimationClip* clip = nullptr;
+    std::vector<Animator*> animators;
+};
+
+TEST_F(AnimatorPipelineTest, StoppedTimeLeavesNormalAnimatorsAndAdvancesUnscaledOnesByRealTime)
+{
+    Animator& normal = Add(Animator::kUpdateNormal);
+    Animator& unscaled = Add(Animator::kUpdateUnscaledTime);
+    ASSERT_TRUE(normal.IsInitialize());
+    for (int frame = 0; frame < 4; ++frame)
+        Run(0.0f, 0.125f);
+    EXPECT_FLOAT_EQ(0.0f, StateTime(normal));
+    EXPECT_FLOAT_EQ(0.5f, StateTime(unscaled));
+    EXPECT_EQ(0.0f, normal.GetDataSet().m_AvatarInput->m_DeltaTime);
+}
+
+TEST_F(AnimatorPipelineTest, APhysicsAnimatorAdvancesOncePerFixedStepAndNeverWithTheFrame)
+{
+    ScopedTimeManager time;
+    time->SetFixedDeltaTime(0.02f);
+    Animator& physics = Add(Animator::kUpdatePhysics);
+    ASSERT_EQ(1u, GetAnimatorManager().GetFixedAnimators().size());
+    EXPECT_TRUE(GetAnimatorManager().GetAnimators().empty());
+    for (int step = 0; step < 3; ++step)
+    {
+        GetAnimatorManager().FixedUpdateFKMove();
+        GetAnimatorManager().FixedUpdateRetargetIKWrite();
+    }
+    EXPECT_NEAR(0.06f, StateTime(physics), 1e-6f);
+    // A frame without a fixed step leaves it.
+    GetAnimatorManager().UpdateFKMove();
+    GetAnimatorManager().UpdateRetargetIKWrite();
+    EXPECT_NEAR(0.06f, StateTime(physics), 1e-6f);
+    // Nor does a fixed step of no time.
+    SetIsWorldPlaying(false);
+    GetAnimatorManager().FixedUpdateFKMove();
+    EXPECT_NEAR(0.06f, StateTime(physics), 1e-6f);
+}
+
+TEST_F(AnimatorPipelineTest, TheStackAndTheHeapJobBufferGiveEqualResults)
+{
+    CreateJobSystem(2);
+    for (size_t count : {size_t(1), size_t(124), size_t(125)})
+    {
+        while (animators.size() < count)
+            Add();
+        for (Animator* animator : animators)
+            animator->SetSpeed(1.0f);
+        std::vector<float> before;
+        for (Animator* animator : animators)
+            before.push_back(StateTime(*animator));
+        Run(0.05f);
+        for (size_t i = 0; i < animators.size(); ++i)
+            EXPECT_NEAR(before[i] + 0.05f, StateTime(*animators[i]), 1e-6f) << count << " animators, #" << i;
+    }
+}
+
+TEST_F(AnimatorPipelineTest, CullingSkipsWhatTheModeSays)
+{
+    Animator& always = Add(Animator::kCullAlwaysAnimate);
+    Animator& transforms = Add(Animator::kUpdateNormal, Animator::kCullUpdateTransforms);
+    Animator& completely = Add(Animator::kUpdateNormal, Animator::kCullCompletely);
+    // No renderer below: never visible. The first evaluation is done.
+    Run(0.1f);
+    Run(0.1f);
+    EXPECT_FALSE(transforms.IsVisible());
+    EXPECT_NEAR(0.2f, StateTime(always), 1e-6f);
+    // Culling mode 1 runs the forward stage but writes nothing.
+    EXPECT_NEAR(0.2f, StateTime(transforms), 1e-6f);
+    EXPECT_TRUE(transforms.GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace->m_WritePending == false);
+    // Culling mode 2 evaluated only its first frame.
+    EXPECT_NEAR(0.1f, StateTime(completely), 1e-6f);
+    EXPECT_FALSE(completely.GetDataSet().m_AvatarMemory->m_FirstEval);
+}
+
+std::atomic<int> s_PoseReaders{0};
+void ReadPose(void*)
+{
+    ++s_PoseReaders;
+}
+
+TEST_F(AnimatorPipelineTest, APoseReaderFinishesBeforeTheForwardStage)
+{
+    CreateJobSystem(1);
+    s_PoseReaders = 0;
+    Animator& animator = Add();
+    ScheduleJobInternal(animator.GetGlobalSpacePoseFence(), ReadPose, nullptr);
+    Animator* one = &animator;
+    Animator::UpdateAvatars(&one, 1, 0.1f, true, false, 0.0f);
+    EXPECT_EQ(1, s_PoseReaders.load());
+    EXPECT_TRUE(IsFenceDone(animator.GetGlobalSpacePoseFence()));
+}
+
+TEST_F(AnimatorPipelineTest, ResultsAreBitIdenticalForAnyNumberOfWorkers)
+{
+    std::vector<std::vector<float>> results;
+    for (int workers : {0, 1, 7})
+    {
+        if (HasJobSystem())
+            DestroyJobSystem();
+        CreateJobSystem(workers);
+        for (Animator* animator : animators)
+            DestroyObjectHighLevel(&animator->GetGameObject(), true);
+        animators.clear();
+        for (int i = 0; i < 20; ++i)
+            Add().SetSpeed(0.5f + 0.1f * float(i));
+        for (int frame = 0; frame < 5; ++frame)
+            Run(0.033f);
+        std::vector<float> times;
+        for (Animator* animator : animators)
+            times.push_back(StateTime(*animator));
+        results.push_back(times);
+    }
+    EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(results[0].data(), results[2].data(), results[0].size() * sizeof(float)));
+}
+} // namespace
