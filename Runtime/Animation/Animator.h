@@ -8,6 +8,9 @@
 // becomes the update mode). Main thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AvatarPlayback.h"
@@ -39,6 +42,17 @@ namespace skeleton
 struct SkeletonPose;
 }
 } // namespace gaitrix
+
+// What every parameter accessor of the animator answers.
+enum GetSetValueResult
+{
+    kGetSetSuccess = 0,
+    kParameterMismatchFailure = 1,
+    kParameterDoesNotExist = 2,
+    kAnimatorNotInitialized = 3,
+    kParameterIsControlledByCurve = 4,
+    kParameterIsPlayingBack = 5,
+};
 
 class Animator : public Behaviour, public IStateMachineBehaviourSender
 {
@@ -224,6 +238,45 @@ public:
     bool HasMultiThreadedStateMachine() const { return m_MultiThreadedStateMachine; }
     int GetLayerCount() const;
     UInt32 GetCallbackFlags() const { return m_CallbackFlags; }
+
+    // Controller parameters of this instance. Triggers are bools; the
+    // getters answer the type's zero on any failure.
+    template <class T> GetSetValueResult SetValue(UInt32 id, T value);
+    template <class T> GetSetValueResult GetValue(UInt32 id, T& value, bool fromSampleDataSet);
+    GetSetValueResult SetFloat(int id, float value);
+    GetSetValueResult SetInteger(int id, int value);
+    GetSetValueResult SetBool(int id, bool value);
+    GetSetValueResult SetTrigger(int id);
+    GetSetValueResult ResetTrigger(int id);
+    // Moves by |delta| / (|delta| + dampTime) of the gap; at once without a
+    // damp time.
+    GetSetValueResult SetFloatDamp(int id, float value, float dampTime, float deltaTime);
+    GetSetValueResult GetFloat(int id, float& value, bool fromSampleDataSet);
+    GetSetValueResult GetBool(int id, bool& value);
+    GetSetValueResult GetInteger(int id, int& value);
+    bool HasParameter(int id) const;
+    GetSetValueResult ParameterControlledByCurve(int id) const;
+    std::vector<AnimatorControllerParameter> GetParameters() const;
+    std::string ResolveHash(int id) const;
+    void ValidateParameterID(GetSetValueResult result, int id);
+    void ValidateParameterString(GetSetValueResult result, const std::string& name);
+    void WarningStringIfLoggingActive(const std::string& text) const;
+    void WarningStringIfLoggingActive(const char* text) const;
+
+    // Layers: "Invalid Layer Index" for one outside the count; false
+    // without a message when not initialised or for a layer without a state
+    // machine.
+    bool ValidateLayerIndex(int layer) const;
+    std::string GetLayerName(int layer) const;
+    // By the CRC-32 of at most the name's first 127 bytes; -1 when none.
+    int GetLayerIndex(const std::string& name) const;
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void SetRecorderModeForTesting(int mode) { m_RecorderMode = mode; }
+    // Recorder mode 1, or recording with a negative speed.
+    bool IsPlayingBack() const;
 
     static void FKStepStatic(void* animator);
     static void RetargetStepStatic(void* animator);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/gaitrix/animation/BlendTree.h"
+#include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ControllerFixtures.h"
 #include "Testing/SettingsTestSupport.h"
 
@@ -65,6 +68,8 @@ private:
     std::vector<int> m_Roots;
 };
 const int kPipelineControllerClassID = 293;
+const UInt32 kSpeed = 101, kCount = 102, kGrounded = 103, kJump = 104;
+const UInt32 kParameterIDs[] = {kSpeed, kCount, kGrounded, kJump};
 
 // One layer playing one state of one clip of length 1: the state's time is
 // the time the animator was advanced by.
@@ -89,9 +94,17 @@ public:
         gaitrix::statemachine::StateMachineConstant* machine =
             gaitrix::statemachine::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, nullptr, 0, 1, chain);
         gaitrix::animation::LayerConstant* layer = gaitrix::animation::CreateLayerConstant(0, 0, chain);
-        gaitrix::ValueArrayConstant* values = gaitrix::CreateValueArrayConstant(gaitrix::kValueTypeFloat, 0, chain);
-        m_Constant =
-            gaitrix::animation::CreateControllerConstant(1, &layer, 1, &machine, values, gaitrix::CreateValueArray(values, chain), chain);
+        // Parameters "Speed" (float), "Count" (int), "Grounded" (bool) and
+        // "Jump" (trigger).
+        const UInt32 types[] = {gaitrix::kValueTypeFloat, gaitrix::kValueTypeInt, gaitrix::kValueTypeBool, gaitrix::kValueTypeTrigger};
+        gaitrix::ValueArrayConstant* values = gaitrix::CreateValueArrayConstant(types, 4, chain);
+        for (UInt32 i = 0; i < 4; ++i)
+            values->m_ValueArray[i].m_ID = kParameterIDs[i];
+        layer->m_Binding = gaitrix::processCRC32("Base");
+        gaitrix::ValueArray* defaults = gaitrix::CreateValueArray(values, chain);
+        defaults->m_FloatValues[0] = 0.5f;
+        defaults->m_IntValues[0] = 7;
+        m_Constant = gaitrix::animation::CreateControllerConstant(1, &layer, 1, &machine, values, defaults, chain);
         return m_Constant;
     }
     OrvikEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() override
@@ -311,5 +324,97 @@ TEST_F(AnimatorPipelineTest, ResultsAreBitIdenticalForAnyNumberOfWorkers)
     }
     EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(float)));
     EXPECT_EQ(0, std::memcmp(results[0].data(), results[2].data(), results[0].size() * sizeof(float)));
+}
+
+TEST_F(AnimatorPipelineTest, ParameterAccessorsAnswerByTypeAndState)
+{
+    Animator& animator = Add();
+    struct Case
+    {
+        const char* what;
+        std::function<GetSetValueResult()> call;
+        GetSetValueResult expected;
+    };
+    const Case cases[] = {
+        {"float", [&] { return animator.SetFloat(kSpeed, 2.0f); }, kGetSetSuccess},
+        {"int", [&] { return animator.SetInteger(kCount, 3); }, kGetSetSuccess},
+        {"bool", [&] { return animator.SetBool(kGrounded, true); }, kGetSetSuccess},
+        {"trigger", [&] { return animator.SetTrigger(kJump); }, kGetSetSuccess},
+        {"trigger on a bool", [&] { return animator.SetTrigger(kGrounded); }, kGetSetSuccess},
+        {"trigger on a float", [&] { return animator.SetTrigger(kSpeed); }, kParameterMismatchFailure},
+        {"int on a float", [&] { return animator.SetInteger(kSpeed, 1); }, kParameterMismatchFailure},
+        {"missing", [&] { return animator.SetTrigger(999); }, kParameterDoesNotExist},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.call()) << c.what;
+    float speed = 0;
+    int count = 0;
+    bool jump = false;
+    EXPECT_EQ(kGetSetSuccess, animator.GetFloat(kSpeed, speed, false));
+    EXPECT_EQ(kGetSetSuccess, animator.GetInteger(kCount, count));
+    EXPECT_EQ(kGetSetSuccess, animator.GetBool(kJump, jump));
+    EXPECT_EQ(2.0f, speed);
+    EXPECT_EQ(3, count);
+    EXPECT_TRUE(jump);
+    EXPECT_EQ(kGetSetSuccess, animator.ResetTrigger(kJump));
+    EXPECT_EQ(kGetSetSuccess, animator.GetBool(kJump, jump));
+    EXPECT_FALSE(jump);
+    // A failed read answers zero.
+    speed = 5.0f;
+    EXPECT_EQ(kParameterMismatchFailure, animator.GetFloat(kCount, speed, false));
+    EXPECT_EQ(0.0f, speed);
+    EXPECT_TRUE(animator.HasParameter(kGrounded));
+    EXPECT_FALSE(animator.HasParameter(999));
+    EXPECT_EQ(kGetSetSuccess, animator.ParameterControlledByCurve(kSpeed));
+    EXPECT_EQ(kParameterDoesNotExist, animator.ParameterControlledByCurve(999));
+    // Playing back refuses every write.
+    animator.SetSpeed(-1.0f);
+    animator.SetRecorderModeForTesting(2);
+    EXPECT_EQ(kParameterIsPlayingBack, animator.SetTrigger(kSpeed));
+}
+
+TEST_F(AnimatorPipelineTest, DampedFloatsMoveByTheirShareOfTheGap)
+{
+    Animator& animator = Add();
+    float value = 0;
+    ASSERT_EQ(kGetSetSuccess, animator.SetFloatDamp(kSpeed, 1.0f, 0.0f, 0.1f));
+    animator.GetFloat(kSpeed, value, false);
+    EXPECT_EQ(1.0f, value);
+    animator.SetFloat(kSpeed, 0.0f);
+    animator.SetFloatDamp(kSpeed, 1.0f, 0.5f, 0.1f);
+    animator.GetFloat(kSpeed, value, false);
+    EXPECT_NEAR(1.0f / 6.0f, value, 1e-6f);
+}
+
+TEST_F(AnimatorPipelineTest, ParametersListTheLayoutWithItsDefaults)
+{
+    Animator& animator = Add();
+    const std::vector<AnimatorControllerParameter> parameters = animator.GetParameters();
+    ASSERT_EQ(4u, parameters.size());
+    EXPECT_EQ(AnimatorControllerParameterTypeFloat, parameters[0].GetType());
+    EXPECT_EQ(0.5f, parameters[0].GetDefaultFloat());
+    EXPECT_EQ(7, parameters[1].GetDefaultInt());
+    EXPECT_EQ(AnimatorControllerParameterTypeTrigger, parameters[3].GetType());
+    float speed = 0;
+    animator.GetFloat(kSpeed, speed, false);
+    EXPECT_EQ(0.5f, speed);
+}
+
+TEST_F(AnimatorPipelineTest, LayersByIndexAndName)
+{
+    Animator& unattached = scene.AddComponent<Animator>(scene.Add("Bare"), CLASS_Animator);
+    EXPECT_EQ(1.0f, unattached.GetLayerWeight(0));
+    EXPECT_EQ(0.0f, unattached.GetLayerWeight(1));
+    EXPECT_EQ(-1, unattached.GetLayerIndex("Base"));
+
+    Animator& animator = Add();
+    EXPECT_EQ(0, animator.GetLayerIndex("Base"));
+    EXPECT_EQ(-1, animator.GetLayerIndex("Other"));
+    animator.SetLayerWeight(0, 0.25f);
+    EXPECT_EQ(0.25f, animator.GetLayerWeight(0));
+    LogCapture log;
+    EXPECT_FALSE(animator.ValidateLayerIndex(3));
+    EXPECT_EQ(0.0f, animator.GetLayerWeight(3));
+    EXPECT_EQ(2, log.Count("Invalid Layer Index"));
 }
 } // namespace
