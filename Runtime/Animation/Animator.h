@@ -273,10 +273,48 @@ public:
     float GetLayerWeight(int layer) const;
     void SetLayerWeight(int layer, float weight);
 
+    // States of a layer's state machine.
+    enum StateInfoIndex
+    {
+        kCurrentState = 0,
+        // Only during a transition.
+        kNextState = 1,
+        // The state being left.
+        kExitState = 2,
+    };
+    bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info) const;
+    // The current, next or exit state whose full path is the one given.
+    bool FindAnimatorStateInfo(int layer, int fullPathID, AnimatorStateInfo& info) const;
+    bool IsInTransition(int layer) const;
+    bool IsInTransitionInternal(int layer) const;
+    bool HasState(int layer, int stateID) const;
+    std::string GetAnimatorStateName(int layer, bool current) const;
+    // The leaves of the current or next state with their weights; a clip
+    // index past the clip cache answers clip 0.
+    bool GetAnimatorClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo>& out);
+    // Asks the next evaluation to jump; a normalized time of negative
+    // infinity leaves a state that is already playing.
+    void GotoState(int layer, int stateID, float normalizedTime, float transitionDuration, float transitionTime);
+
     int GetRecorderMode() const { return m_RecorderMode; }
     void SetRecorderModeForTesting(int mode) { m_RecorderMode = mode; }
     // Recorder mode 1, or recording with a negative speed.
     bool IsPlayingBack() const;
+    bool IsAutoPlayingBack() const;
+    // The recorder: frames of the evaluation memory, which becomes one
+    // block first (PrepareForPlayback); playback copies a recorded frame
+    // back into that block, or into a new one when it does not fit.
+    void StartRecording(int frameCount);
+    void StopRecording();
+    void StartPlayback();
+    void StopPlayback();
+    float GetRecorderStartTime() const;
+    float GetRecorderStopTime() const;
+    // -1 outside playback.
+    float GetPlaybackTime() const;
+    // Only during playback.
+    void SetPlaybackTime(float time);
+    bool PrepareForPlayback();
 
     static void FKStepStatic(void* animator);
     static void RetargetStepStatic(void* animator);
@@ -346,3 +384,6 @@ protected:
     float m_PlaybackDeltaTime;
     float m_PlaybackTime;
 };
+
+// The first layer owning its state machine in which the state is found.
+bool GetLayerAndStateIndex(const gaitrix::animation::ControllerConstant* constant, UInt32 stateID, int* layer, int* state);

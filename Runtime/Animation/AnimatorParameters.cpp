@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/gaitrix/animation/AnimationSet.h"
 #include "Runtime/gaitrix/animation/Controller.h"
+#include "Runtime/gaitrix/generic/BlobTransfer.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/gaitrix/generic/Damp.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
@@ -313,4 +314,107 @@ void Animator::SetLayerWeight(int layer, float weight)
 bool Animator::IsPlayingBack() const
 {
     return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f);
+}
+
+bool Animator::IsAutoPlayingBack() const
+{
+    return m_RecorderMode == 2 && m_Speed < 0.0f;
+}
+
+bool Animator::PrepareForPlayback()
+{
+    GaitrixDataSet& set = m_AvatarDataSet;
+    if (set.m_AvatarMemory == nullptr)
+        return false;
+    if (set.m_AvatarMemorySize != 0)
+        return true;
+    size_t size = 0;
+    gaitrix::animation::AvatarMemory* block = gaitrix::CopyBlob(*set.m_AvatarMemory, m_Allocator, size);
+    if (block == nullptr)
+        return false;
+    if (!set.m_AvatarMemory->m_ControllerMemory.IsNull())
+        gaitrix::animation::DestroyControllerMemory(set.m_AvatarMemory->m_ControllerMemory.Get(), m_Allocator);
+    gaitrix::animation::DestroyAvatarMemory(set.m_AvatarMemory, m_Allocator);
+    set.m_AvatarMemory = block;
+    set.m_AvatarMemorySize = size;
+    return true;
+}
+
+void Animator::StartRecording(int frameCount)
+{
+    if (m_AvatarDataSet.m_AvatarMemory == nullptr || !PrepareForPlayback())
+        return;
+    if (m_RecorderMode != 1)
+    {
+        m_AvatarPlayback.Init(frameCount);
+        m_RecorderMode = 2;
+    }
+}
+
+void Animator::StopRecording()
+{
+    m_RecorderMode = 0;
+}
+
+void Animator::StartPlayback()
+{
+    if (m_RecorderMode != 2)
+        m_RecorderMode = 1;
+}
+
+void Animator::StopPlayback()
+{
+    m_RecorderMode = 0;
+}
+
+float Animator::GetRecorderStartTime() const
+{
+    return m_AvatarPlayback.StartTime();
+}
+
+float Animator::GetRecorderStopTime() const
+{
+    return m_AvatarPlayback.StopTime();
+}
+
+float Animator::GetPlaybackTime() const
+{
+    return m_RecorderMode == 1 ? m_PlaybackTime : -1.0f;
+}
+
+void Animator::SetPlaybackTime(float time)
+{
+    if (m_RecorderMode == 1)
+        SetPlaybackTimeInternal(time);
+}
+
+void Animator::SetPlaybackTimeInternal(float time)
+{
+    float frameTime = 0.0f;
+    gaitrix::animation::AvatarMemory* frame = m_AvatarPlayback.PlayFrame(time, frameTime);
+    if (frame == nullptr || !PrepareForPlayback())
+    {
+        m_PlaybackDeltaTime = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    m_PlaybackTime = time;
+    GaitrixDataSet& set = m_AvatarDataSet;
+    size_t size = 0;
+    gaitrix::memory::InPlaceAllocator inPlace(set.m_AvatarMemory, set.m_AvatarMemorySize);
+    gaitrix::animation::AvatarMemory* copied = gaitrix::CopyBlob(*frame, inPlace, size);
+    if (copied == nullptr)
+    {
+        // The recorded frame does not fit the live block: a new one.
+        gaitrix::animation::DestroyAvatarMemory(set.m_AvatarMemory, m_Allocator);
+        set.m_AvatarMemory = gaitrix::CopyBlob(*frame, m_Allocator, size);
+        set.m_AvatarMemorySize = set.m_AvatarMemory != nullptr ? size : 0;
+        if (set.m_AvatarMemory == nullptr)
+        {
+            m_PlaybackDeltaTime = 0.0f;
+            m_PlaybackTime = 0.0f;
+            return;
+        }
+    }
+    m_PlaybackDeltaTime = time - frameTime;
 }

@@ -83,29 +83,6 @@ const gaitrix::statemachine::StateMachineOutput* LayerOutput(const Animator::Gai
     return workspace->m_StateMachineOutputs[machine];
 }
 
-AnimatorStateInfo StateInfoOf(const gaitrix::statemachine::StateNodeOutput& node)
-{
-    AnimatorStateInfo info;
-    info.fullPathHash = int32_t(node.m_StateID);
-    info.normalizedTime = node.m_Time;
-    return info;
-}
-
-// The current or next state of the layer whose full path ID is the one
-// given; a state that is neither (it is being left) keeps only its ID.
-AnimatorStateInfo FindStateInfo(const Animator::GaitrixDataSet& set, int layer, UInt32 stateID)
-{
-    if (const gaitrix::statemachine::StateMachineOutput* output = LayerOutput(set, layer))
-    {
-        if (output->m_CurrentState.m_StateID == stateID)
-            return StateInfoOf(output->m_CurrentState);
-        if (output->m_NextState.m_StateID == stateID)
-            return StateInfoOf(output->m_NextState);
-    }
-    AnimatorStateInfo info;
-    info.fullPathHash = int32_t(stateID);
-    return info;
-}
 } // namespace
 
 float Animator::BatchDeltaTime(float deltaTime, float unscaledDeltaTime) const
@@ -301,15 +278,6 @@ void Animator::InitStep(float deltaTime)
     set.m_AvatarInput->m_LinearVelocityBlending = m_LinearVelocityBlending;
 }
 
-void Animator::SetPlaybackTimeInternal(float time)
-{
-    // Moves the recorder's cursor; the recorded memory is not copied back
-    // into the live one yet.
-    float frameTime = 0.0f;
-    m_AvatarPlayback.PlayFrame(time, frameTime);
-    m_PlaybackTime = frameTime;
-}
-
 void Animator::EvaluateSM()
 {
     if (!IsInitialize())
@@ -436,7 +404,8 @@ void Animator::FireAnimationEvents()
         AnimationClip* clip = m_AnimationClips[record.m_ClipIndex];
         if (clip == nullptr || !clip->HasAnimationEvents())
             continue;
-        AnimatorStateInfo stateInfo = FindStateInfo(m_AvatarDataSet, record.m_LayerIndex, record.m_StateID);
+        AnimatorStateInfo stateInfo;
+        FindAnimatorStateInfo(record.m_LayerIndex, int(record.m_StateID), stateInfo);
         AnimatorClipInfo clipInfo;
         clipInfo.clipInstanceID = clip->GetInstanceID();
         clipInfo.weight = record.m_Weight;
@@ -469,7 +438,8 @@ bool Animator::FireBehaviours(UInt32 messageMask)
                     break;
                 if (state.m_Messages == gaitrix::statemachine::kStateMessagesNone || (state.m_Messages & messageMask) == 0)
                     continue;
-                AnimatorStateInfo info = FindStateInfo(m_AvatarDataSet, int(layer), state.m_StateID);
+                AnimatorStateInfo info;
+                FindAnimatorStateInfo(int(layer), int(state.m_StateID), info);
                 fired |= player.FireStateBehaviour(info, int(layer), state.m_Messages & messageMask);
             }
             controller = m_AvatarDataSet.m_ControllerConstant;

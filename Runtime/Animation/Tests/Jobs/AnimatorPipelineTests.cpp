@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <cstring>
 #include <vector>
 
@@ -416,5 +417,86 @@ TEST_F(AnimatorPipelineTest, LayersByIndexAndName)
     EXPECT_FALSE(animator.ValidateLayerIndex(3));
     EXPECT_EQ(0.0f, animator.GetLayerWeight(3));
     EXPECT_EQ(2, log.Count("Invalid Layer Index"));
+}
+} // namespace
+namespace
+{
+TEST_F(AnimatorPipelineTest, StateQueriesFollowTheStateMachine)
+{
+    Animator& animator = Add();
+    Run(0.25f);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator.GetAnimatorStateInfo(0, Animator::kCurrentState, info));
+    EXPECT_EQ(1, info.fullPathHash);
+    EXPECT_TRUE(info.loop);
+    EXPECT_TRUE(animator.FindAnimatorStateInfo(0, 1, info));
+    EXPECT_FALSE(animator.FindAnimatorStateInfo(0, 77, info));
+    // Outside a transition there is no next state.
+    EXPECT_FALSE(animator.IsInTransition(0));
+    EXPECT_FALSE(animator.GetAnimatorStateInfo(0, Animator::kNextState, info));
+    EXPECT_EQ("", animator.GetAnimatorStateName(0, false));
+    EXPECT_TRUE(animator.HasState(0, 1));
+    EXPECT_FALSE(animator.HasState(0, 2));
+    dynamic_array<AnimatorClipInfo> clips(kMemTempAlloc);
+    ASSERT_TRUE(animator.GetAnimatorClipInfo(0, true, clips));
+    ASSERT_EQ(1u, clips.size());
+    EXPECT_EQ(clip->GetInstanceID(), clips[0].clipInstanceID);
+    EXPECT_FLOAT_EQ(1.0f, clips[0].weight);
+    ASSERT_TRUE(animator.GetAnimatorClipInfo(0, false, clips));
+    EXPECT_TRUE(clips.empty());
+}
+
+TEST_F(AnimatorPipelineTest, GotoStateRequestsAJumpOrLogsWhyNot)
+{
+    Animator& animator = Add();
+    Run(0.25f);
+    const gaitrix::statemachine::GotoStateInfo& request = animator.GetDataSet().m_AvatarInput->m_GotoStateInfos[0];
+    // Already playing and no time given: nothing.
+    animator.GotoState(0, 1, -std::numeric_limits<float>::infinity(), 0.0f, 0.0f);
+    EXPECT_EQ(0u, request.m_StateID);
+    animator.GotoState(0, 1, 0.3f, 0.0f, 0.0f);
+    EXPECT_EQ(1u, request.m_StateID);
+    EXPECT_FLOAT_EQ(0.3f, request.m_NormalizedTime);
+    LogCapture log;
+    animator.GotoState(-1, 55, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(1, log.Count("Animator.GotoState: State could not be found"));
+    EXPECT_EQ(1, log.Count("Invalid Layer Index"));
+}
+} // namespace
+namespace
+{
+TEST_F(AnimatorPipelineTest, PlayingBackARecordingRestoresItsFramesInTheLiveBlock)
+{
+    Animator& animator = Add();
+    EXPECT_EQ(-1.0f, animator.GetPlaybackTime());
+    animator.SetPlaybackTime(0.5f);
+    EXPECT_EQ(-1.0f, animator.GetPlaybackTime());
+
+    animator.StartRecording(0);
+    ASSERT_EQ(2, animator.GetRecorderMode());
+    const gaitrix::animation::AvatarMemory* block = animator.GetDataSet().m_AvatarMemory;
+    ASSERT_NE(0u, animator.GetDataSet().m_AvatarMemorySize);
+    std::vector<float> recorded;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        Run(0.1f);
+        recorded.push_back(StateTime(animator));
+    }
+    animator.StopRecording();
+    EXPECT_NEAR(0.0f, animator.GetRecorderStartTime(), 1e-6f);
+    EXPECT_NEAR(2.9f, animator.GetRecorderStopTime(), 1e-5f);
+    animator.StartPlayback();
+    animator.SetPlaybackTime(0.5f);
+    EXPECT_EQ(0.5f, animator.GetPlaybackTime());
+    EXPECT_EQ(block, animator.GetDataSet().m_AvatarMemory);
+    // The first frame is recorded at 0 after the first step, so the one at
+    // 0.5 s is the sixth; playing it back evaluates it without advancing.
+    Run(0.1f);
+    const gaitrix::statemachine::StateMachineMemory& memory =
+        *animator.GetDataSet().m_AvatarMemory->m_ControllerMemory->m_StateMachineMemory[0];
+    EXPECT_FLOAT_EQ(recorded[5], StateTime(animator));
+    EXPECT_FLOAT_EQ(recorded[5], memory.m_CurrentStatePreviousTime);
+    EXPECT_EQ(block, animator.GetDataSet().m_AvatarMemory);
+    EXPECT_EQ(kParameterIsPlayingBack, animator.SetFloat(kSpeed, 1.0f));
 }
 } // namespace
