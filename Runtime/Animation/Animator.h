@@ -232,7 +232,30 @@ public:
     void Record(float deltaTime);
     void FireAnimationEvents();
     bool FireBehaviours(UInt32 messageMask);
+    // Root motion on the main thread: a script's "OnAnimatorMove" or an
+    // "OnStateMove" behaviour takes over; otherwise, with root motion
+    // applied, ApplyBuiltinRootMotion. The avatar's root then follows the
+    // transform. During playback the recorded root is set instead.
     void ApplyOnAnimatorMove();
+    // "OnAnimatorMoveBuiltin" to a component that moves the object, else
+    // the transform is placed at the avatar's root.
+    void ApplyBuiltinRootMotion();
+    Vector3f GetDeltaPosition() const;
+    Quaternionf GetDeltaRotation() const;
+    Vector3f GetVelocity() const;
+    Vector3f GetAngualrVelocity() const;
+    Vector3f GetPivotPosition() const;
+    Vector3f GetTargetPosition() const;
+    Quaternionf GetTargetRotation() const;
+    float GetGravityWeight() const;
+    float GetPivotWeight() const;
+    // The avatar's root transform; neutral without evaluation memory.
+    Vector3f GetAvatarPosition() const;
+    void SetAvatarPosition(const Vector3f& position);
+    Quaternionf GetAvatarRotation() const;
+    void SetAvatarRotation(const Quaternionf& rotation);
+    Vector3f GetAvatarScale() const;
+    void SetAvatarScale(const Vector3f& scale);
     bool ApplyOnAnimatorIK(int layer);
     bool SupportsOnAnimatorMove();
     bool HasMultiThreadedStateMachine() const { return m_MultiThreadedStateMachine; }
@@ -335,6 +358,9 @@ public:
 private:
     void UpdateInManager();
     float BatchDeltaTime(float deltaTime, float unscaledDeltaTime) const;
+    // The step's world-space root outputs and the avatar's integrated root.
+    void ComputeRootMotionOutputs();
+    void WriteRootProperties();
 
     int m_ManagerIndex;
     int m_FixedManagerIndex;

@@ -317,10 +317,7 @@ void Animator::FKStep()
         return;
     gaitrix::animation::EvaluateAvatarLayers(*set.m_GenericBindingConstant->controllerBindingConstant, set.m_AvatarInput,
                                              set.m_AvatarOutput, set.m_AvatarMemory, set.m_AvatarWorkspace, set.m_AnimationSetMemory);
-    const gaitrix::animation::AvatarConstant& avatar = *set.m_AvatarConstant;
-    if (set.m_AvatarOutput->m_MotionOutput != nullptr && (!avatar.m_Human.IsNull() || avatar.m_RootMotionBoneIndex != -1))
-        gaitrix::animation::EvaluateAvatarX(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
-                                            set.m_AvatarWorkspace);
+    ComputeRootMotionOutputs();
 }
 
 void Animator::RetargetStep()
@@ -447,18 +444,6 @@ bool Animator::FireBehaviours(UInt32 messageMask)
                 return fired;
         }
     return fired;
-}
-
-void Animator::ApplyOnAnimatorMove()
-{
-    GaitrixDataSet& set = m_AvatarDataSet;
-    if (set.m_GenericBindingConstant != nullptr && set.m_AvatarOutput->m_DynamicValues != nullptr &&
-        OrvikEngine::Animation::HasGenericRootTransformPropertyValues(*set.m_GenericBindingConstant, m_ApplyRootMotion))
-        OrvikEngine::Animation::SetGenericRootTransformPropertyValues(*set.m_GenericBindingConstant, *set.m_AvatarOutput->m_DynamicValues,
-                                                                      GetComponent<Transform>(), m_ApplyRootMotion);
-    // The avatar follows the transform.
-    if (IsInitialize())
-        TransformChanged(kChangedPosition | kChangedRotation | kChangedScale);
 }
 
 bool Animator::ApplyOnAnimatorIK(int layer)

@@ -19,6 +19,8 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -136,6 +138,25 @@ private:
     OrvikEngine::Animation::AnimationSetBindings* m_Bindings = nullptr;
 };
 
+const int kMoverClassID = 294;
+
+// Moves its object itself, as a physics body does: takes the root motion
+// and marks it applied.
+class RootMotionReceiver : public Orvik::Component
+{
+public:
+    RootMotionReceiver(MemLabelId label, ObjectCreationMode mode) : Orvik::Component(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kMoverClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(RootMotionReceiver, label)(label, mode); }
+    static void OnMove(void* receiver, int, MessageData& data)
+    {
+        RootMotionData& motion = *data.GetData<RootMotionData*>();
+        static_cast<RootMotionReceiver*>(static_cast<Orvik::Component*>(receiver))->received = motion.deltaPosition;
+        motion.didApply = true;
+    }
+    Vector3f received = Vector3f(-1.0f, -1.0f, -1.0f);
+};
+
 class PipelineEnvironment : public ::testing::Environment
 {
 public:
@@ -155,9 +176,12 @@ public:
         Object::InitializeAllClasses();
         Object::RegisterClass(kPipelineControllerClassID, CLASS_RuntimeAnimatorController, "PipelineController", sizeof(PipelineController),
                               PipelineController::PRODUCE, false, false);
+        Object::RegisterClass(kMoverClassID, CLASS_Component, "RootMotionReceiver", sizeof(RootMotionReceiver), RootMotionReceiver::PRODUCE,
+                              false, false);
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
         Animator::InitializeClass();
+        Orvik::GameObject::RegisterMessageHandler(kMoverClassID, kAnimatorMoveBuiltin, RootMotionReceiver::OnMove, kMessageParamRootMotion);
         Orvik::GameObject::InitializeMessageHandlers();
     }
 };
@@ -498,5 +522,49 @@ TEST_F(AnimatorPipelineTest, PlayingBackARecordingRestoresItsFramesInTheLiveBloc
     EXPECT_FLOAT_EQ(recorded[5], memory.m_CurrentStatePreviousTime);
     EXPECT_EQ(block, animator.GetDataSet().m_AvatarMemory);
     EXPECT_EQ(kParameterIsPlayingBack, animator.SetFloat(kSpeed, 1.0f));
+}
+} // namespace
+namespace
+{
+TEST_F(AnimatorPipelineTest, WithoutRootMotionTheObjectStaysAndTheAvatarFollowsIt)
+{
+    Animator& animator = Add();
+    Transform& transform = animator.GetComponent<Transform>();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const Vector3f placed(float(frame), 2.0f, 0.0f);
+        transform.SetPosition(placed);
+        animator.SetAvatarPosition(Vector3f(9.0f, 9.0f, 9.0f));
+        Run(0.1f);
+        EXPECT_EQ(placed, transform.GetPosition());
+        EXPECT_EQ(placed, animator.GetAvatarPosition());
+    }
+}
+
+TEST_F(AnimatorPipelineTest, BuiltinRootMotionGoesToAReceiverOrPlacesTheObject)
+{
+    Animator& animator = Add();
+    Transform& transform = animator.GetComponent<Transform>();
+    Run(0.1f);
+    animator.SetAvatarPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    animator.ApplyBuiltinRootMotion();
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), transform.GetPosition());
+
+    RootMotionReceiver& receiver = scene.AddComponent<RootMotionReceiver>(transform, kMoverClassID);
+    animator.SetAvatarPosition(Vector3f(5.0f, 5.0f, 5.0f));
+    animator.ApplyBuiltinRootMotion();
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), transform.GetPosition());
+    EXPECT_EQ(animator.GetDeltaPosition(), receiver.received);
+}
+
+TEST_F(AnimatorPipelineTest, NeutralRootValuesWithoutEvaluationMemory)
+{
+    Animator& bare = scene.AddComponent<Animator>(scene.Add("Bare"), CLASS_Animator);
+    bare.ClearObject();
+    bare.SetAvatarPosition(Vector3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(Vector3f::zero, bare.GetAvatarPosition());
+    EXPECT_EQ(Vector3f(1.0f, 1.0f, 1.0f), bare.GetAvatarScale());
+    EXPECT_EQ(0.0f, bare.GetGravityWeight());
+    EXPECT_EQ(0.0f, bare.GetPivotWeight());
 }
 } // namespace
