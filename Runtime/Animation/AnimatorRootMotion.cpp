@@ -130,7 +130,8 @@ void Animator::SetAvatarPosition(const Vector3f& position)
 
 Quaternionf Animator::GetAvatarRotation() const
 {
-    return m_AvatarDataSet.m_AvatarMemory != nullptr ? RootQuaternion(m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q) : Quaternionf::identity();
+    return m_AvatarDataSet.m_AvatarMemory != nullptr ? RootQuaternion(m_AvatarDataSet.m_AvatarMemory->m_AvatarX.q)
+                                                     : Quaternionf::identity();
 }
 
 void Animator::SetAvatarRotation(const Quaternionf& rotation)
