@@ -54,6 +54,18 @@ enum GetSetValueResult
     kParameterIsPlayingBack = 5,
 };
 
+// How much of a match target's position (per world axis) and rotation the
+// matched body part follows.
+struct MatchTargetWeightMask
+{
+    MatchTargetWeightMask(const Vector3f& position = Vector3f(1.0f, 1.0f, 1.0f), float rotation = 1.0f)
+        : m_PositionXYZWeight(position), m_RotationWeight(rotation)
+    {
+    }
+    Vector3f m_PositionXYZWeight;
+    float m_RotationWeight;
+};
+
 class Animator : public Behaviour, public IStateMachineBehaviourSender
 {
 public:
@@ -249,6 +261,18 @@ public:
     Quaternionf GetTargetRotation() const;
     float GetGravityWeight() const;
     float GetPivotWeight() const;
+    // Target matching (index 0 root, 1 body, 2 to 5 the feet and hands):
+    // over the state's normalized window from start to target, now when the
+    // state is inside it, in the next cycle when past it (looping states
+    // only).
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int targetIndex, const MatchTargetWeightMask& mask,
+                     float startNormalizedTime, float targetNormalizedTime);
+    void InterruptMatchTarget(bool completeMatch);
+    bool IsMatchingTarget() const;
+    bool IsInMatchTargetState() const;
+    bool ShouldInterruptMatchTarget() const;
+    void SetTarget(int targetIndex, float targetNormalizedTime);
+    bool ValidateTargetIndex(int targetIndex) const;
     // The avatar's root transform; neutral without evaluation memory.
     Vector3f GetAvatarPosition() const;
     void SetAvatarPosition(const Vector3f& position);
@@ -361,6 +385,9 @@ private:
     // The step's world-space root outputs and the avatar's integrated root.
     void ComputeRootMotionOutputs();
     void WriteRootProperties();
+    // Corrects the step's root delta towards the match target; a zero-length
+    // state or window completes the match, a zero scale takes no part.
+    void TargetMatch();
 
     int m_ManagerIndex;
     int m_FixedManagerIndex;

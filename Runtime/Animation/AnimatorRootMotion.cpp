@@ -48,7 +48,11 @@ void Animator::ComputeRootMotionOutputs()
         return;
     const float h = human ? avatar.m_Human->m_Scale : 1.0f;
     if (human)
+    {
         motion->m_TargetX.t = motion->m_TargetX.t * math::float4(h, h, h, h);
+        TargetMatch();
+        m_CompleteMatch = false;
+    }
     const math::xform& root = set.m_AvatarMemory->m_AvatarX;
     const Quaternionf r = RootQuaternion(root.q);
     const Vector3f s = RootVector(root.s);

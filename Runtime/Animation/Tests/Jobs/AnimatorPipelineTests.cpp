@@ -93,7 +93,7 @@ public:
         gaitrix::memory::ChainedAllocator& chain = m_Chain;
         gaitrix::animation::BlendTreeConstant* tree = gaitrix::animation::CreateBlendTreeConstant(0, chain);
         gaitrix::statemachine::StateConstant* state =
-            gaitrix::statemachine::CreateStateConstant(nullptr, 0, 1.0f, false, true, false, 0.0f, &tree, 1, 1, 1, 1, 0, true, chain);
+            gaitrix::statemachine::CreateStateConstant(nullptr, 0, 1.0f, false, true, false, 0.0f, &tree, 1, 1, 1, 1, 0, loop, chain);
         gaitrix::statemachine::StateMachineConstant* machine =
             gaitrix::statemachine::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, nullptr, 0, 1, chain);
         gaitrix::animation::LayerConstant* layer = gaitrix::animation::CreateLayerConstant(0, 0, chain);
@@ -130,6 +130,7 @@ public:
     AnimationClipVector clips{kMemAnimation};
     StateMachineBehaviourVector behaviours{kMemAnimation};
     StateMachineBehaviourVectorDescription description;
+    bool loop = true;
 
 private:
     gaitrix::memory::ChainedAllocator m_Chain{4096};
@@ -566,5 +567,56 @@ TEST_F(AnimatorPipelineTest, NeutralRootValuesWithoutEvaluationMemory)
     EXPECT_EQ(Vector3f(1.0f, 1.0f, 1.0f), bare.GetAvatarScale());
     EXPECT_EQ(0.0f, bare.GetGravityWeight());
     EXPECT_EQ(0.0f, bare.GetPivotWeight());
+}
+} // namespace
+namespace
+{
+TEST_F(AnimatorPipelineTest, AMatchWindowBeginsNowWaitsForTheNextCycleOrIsRefused)
+{
+    struct Case
+    {
+        float stateTime;
+        bool loop;
+        bool matching;
+        float targetTime;
+    };
+    const Case cases[] = {{0.1f, true, true, 0.8f}, {0.5f, true, true, 0.8f}, {0.9f, true, true, 1.8f}, {0.9f, false, false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        controller->loop = c.loop;
+        Animator& animator = Add();
+        Run(c.stateTime);
+        animator.MatchTarget(Vector3f(1.0f, 0.0f, 0.0f), Quaternionf::identity(), 0, MatchTargetWeightMask(), 0.2f, 0.8f);
+        EXPECT_EQ(c.matching, animator.IsMatchingTarget()) << c.stateTime;
+        if (c.matching)
+        {
+            EXPECT_FLOAT_EQ(c.targetTime, animator.GetDataSet().m_AvatarInput->m_TargetTime) << c.stateTime;
+        }
+        DestroyObjectHighLevel(&animator.GetGameObject(), true);
+        animators.clear();
+        // A fresh constant for the next case's loop flag.
+        DestroyObjectHighLevel(controller, true);
+        controller = static_cast<PipelineController*>(Object::Produce(kPipelineControllerClassID, 0, kMemBaseObject, kCreateRegistered));
+        controller->clips.push_back(PPtr<AnimationClip>(clip));
+    }
+}
+
+TEST_F(AnimatorPipelineTest, TargetsOutsideTheSixPartsOrDuringAMatchAreRefused)
+{
+    Animator& animator = Add();
+    Run(0.1f);
+    LogCapture log;
+    animator.SetTarget(6, 0.5f);
+    EXPECT_EQ(1, log.Count("Invalid Target Index"));
+    animator.SetTarget(2, 0.5f);
+    EXPECT_EQ(2, animator.GetDataSet().m_AvatarInput->m_TargetIndex);
+    animator.MatchTarget(Vector3f::zero, Quaternionf::identity(), 3, MatchTargetWeightMask(), 0.2f, 0.8f);
+    ASSERT_TRUE(animator.IsMatchingTarget());
+    EXPECT_TRUE(animator.IsInMatchTargetState());
+    animator.SetTarget(4, 0.5f);
+    EXPECT_EQ(1, log.Count("Calling Animator::SetTarget while already Matching Target does not have any effect"));
+    EXPECT_EQ(3, animator.GetDataSet().m_AvatarInput->m_TargetIndex);
+    animator.InterruptMatchTarget(false);
+    EXPECT_FALSE(animator.IsMatchingTarget());
 }
 } // namespace
