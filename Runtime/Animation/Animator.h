@@ -231,6 +231,7 @@ public:
                               float unscaledDeltaTime);
     // This animator alone, both stages (a script's manual update).
     void Update(float deltaTime);
+    using Behaviour::Update;
     // CreateObject when needed; whether the animator can be evaluated.
     bool Prepare();
     void InitStep(float deltaTime);
