@@ -140,6 +140,9 @@ void Animator::UpdateAvatars(Animator** animators, size_t count, float deltaTime
                                              gaitrix::statemachine::kOnStateExit);
             }
         }
+        // A script's "OnAnimatorMove" may not free an animator of the batch
+        // while the batch still holds it.
+        ImmediateDestructionDisabled disabled;
         for (Animator* animator : selected)
         {
             if (!animator->IsInitialize())
@@ -187,6 +190,8 @@ void Animator::UpdateAvatars(Animator** animators, size_t count, float deltaTime
             RunBatch(jobs, humans.data(), humans.size(), RetargetStepStatic);
             RunBatch(jobs, humans.data(), humans.size(), AvatarIKAndEndStepStatic);
             RunBatch(jobs, humans.data(), humans.size(), AvatarWriteStepStatic);
+            // Nor may an "OnAnimatorIK" script.
+            ImmediateDestructionDisabled disabled;
             for (int layer = 0; layer < maxLayers; ++layer)
             {
                 for (Animator* animator : humans)
