@@ -685,13 +685,8 @@ void Animator::SetVisibleRenderers(bool visible)
     const bool runFK = m_CullingMode == kCullCompletely || memory.m_FirstEval;
     memory.m_FirstEval = true;
     memory.m_SkeletonPoseOutputReady = false;
-    UpdateAvatars(runFK, deltaTime);
-}
-
-void Animator::UpdateAvatars(bool, float)
-{
-    // The evaluation pipeline is not part of the component yet: an animator
-    // coming into view is evaluated with the others in the next update.
+    Animator* self = this;
+    UpdateAvatars(&self, 1, deltaTime, runFK, true, 0.0f);
 }
 
 void Animator::OnAddComponent(Orvik::Component* component)

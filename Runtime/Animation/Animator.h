@@ -8,6 +8,9 @@
 // becomes the update mode). Main thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AvatarPlayback.h"
@@ -39,6 +42,29 @@ namespace skeleton
 struct SkeletonPose;
 }
 } // namespace gaitrix
+
+// What every parameter accessor of the animator answers.
+enum GetSetValueResult
+{
+    kGetSetSuccess = 0,
+    kParameterMismatchFailure = 1,
+    kParameterDoesNotExist = 2,
+    kAnimatorNotInitialized = 3,
+    kParameterIsControlledByCurve = 4,
+    kParameterIsPlayingBack = 5,
+};
+
+// How much of a match target's position (per world axis) and rotation the
+// matched body part follows.
+struct MatchTargetWeightMask
+{
+    MatchTargetWeightMask(const Vector3f& position = Vector3f(1.0f, 1.0f, 1.0f), float rotation = 1.0f)
+        : m_PositionXYZWeight(position), m_RotationWeight(rotation)
+    {
+    }
+    Vector3f m_PositionXYZWeight;
+    float m_RotationWeight;
+};
 
 class Animator : public Behaviour, public IStateMachineBehaviourSender
 {
@@ -196,6 +222,155 @@ public:
 
     AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
 
+    // The evaluation of a batch of animators: the forward stage (state
+    // machines, clips, events, behaviours, root motion) and the retarget, IK
+    // and write stage, each worker stage one batch of jobs joined before the
+    // main thread goes on. A mode-2 animator advances by unscaledDeltaTime
+    // while the world plays.
+    static void UpdateAvatars(Animator** animators, size_t count, float deltaTime, bool runFKMove, bool runRetargetIKWrite,
+                              float unscaledDeltaTime);
+    // This animator alone, both stages (a script's manual update).
+    void Update(float deltaTime);
+    using Behaviour::Update;
+    // CreateObject when needed; whether the animator can be evaluated.
+    bool Prepare();
+    void InitStep(float deltaTime);
+    void SetPlaybackTimeInternal(float time);
+    void EvaluateSM();
+    void EvaluateSMInternal();
+    void FKStep();
+    void RetargetStep();
+    void AvatarIKAndEndStep();
+    void AvatarWriteStep();
+    void Record(float deltaTime);
+    void FireAnimationEvents();
+    bool FireBehaviours(UInt32 messageMask);
+    // Root motion on the main thread: a script's "OnAnimatorMove" or an
+    // "OnStateMove" behaviour takes over; otherwise, with root motion
+    // applied, ApplyBuiltinRootMotion. The avatar's root then follows the
+    // transform. During playback the recorded root is set instead.
+    void ApplyOnAnimatorMove();
+    // "OnAnimatorMoveBuiltin" to a component that moves the object, else
+    // the transform is placed at the avatar's root.
+    void ApplyBuiltinRootMotion();
+    Vector3f GetDeltaPosition() const;
+    Quaternionf GetDeltaRotation() const;
+    Vector3f GetVelocity() const;
+    Vector3f GetAngualrVelocity() const;
+    Vector3f GetPivotPosition() const;
+    Vector3f GetTargetPosition() const;
+    Quaternionf GetTargetRotation() const;
+    float GetGravityWeight() const;
+    float GetPivotWeight() const;
+    // Target matching (index 0 root, 1 body, 2 to 5 the feet and hands):
+    // over the state's normalized window from start to target, now when the
+    // state is inside it, in the next cycle when past it (looping states
+    // only).
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int targetIndex, const MatchTargetWeightMask& mask,
+                     float startNormalizedTime, float targetNormalizedTime);
+    void InterruptMatchTarget(bool completeMatch);
+    bool IsMatchingTarget() const;
+    bool IsInMatchTargetState() const;
+    bool ShouldInterruptMatchTarget() const;
+    void SetTarget(int targetIndex, float targetNormalizedTime);
+    bool ValidateTargetIndex(int targetIndex) const;
+    // The avatar's root transform; neutral without evaluation memory.
+    Vector3f GetAvatarPosition() const;
+    void SetAvatarPosition(const Vector3f& position);
+    Quaternionf GetAvatarRotation() const;
+    void SetAvatarRotation(const Quaternionf& rotation);
+    Vector3f GetAvatarScale() const;
+    void SetAvatarScale(const Vector3f& scale);
+    bool ApplyOnAnimatorIK(int layer);
+    bool SupportsOnAnimatorMove();
+    bool HasMultiThreadedStateMachine() const { return m_MultiThreadedStateMachine; }
+    int GetLayerCount() const;
+    UInt32 GetCallbackFlags() const { return m_CallbackFlags; }
+
+    // Controller parameters of this instance. Triggers are bools; the
+    // getters answer the type's zero on any failure.
+    template <class T> GetSetValueResult SetValue(UInt32 id, T value);
+    template <class T> GetSetValueResult GetValue(UInt32 id, T& value, bool fromSampleDataSet);
+    GetSetValueResult SetFloat(int id, float value);
+    GetSetValueResult SetInteger(int id, int value);
+    GetSetValueResult SetBool(int id, bool value);
+    GetSetValueResult SetTrigger(int id);
+    GetSetValueResult ResetTrigger(int id);
+    // Moves by |delta| / (|delta| + dampTime) of the gap; at once without a
+    // damp time.
+    GetSetValueResult SetFloatDamp(int id, float value, float dampTime, float deltaTime);
+    GetSetValueResult GetFloat(int id, float& value, bool fromSampleDataSet);
+    GetSetValueResult GetBool(int id, bool& value);
+    GetSetValueResult GetInteger(int id, int& value);
+    bool HasParameter(int id) const;
+    GetSetValueResult ParameterControlledByCurve(int id) const;
+    std::vector<AnimatorControllerParameter> GetParameters() const;
+    std::string ResolveHash(int id) const;
+    void ValidateParameterID(GetSetValueResult result, int id);
+    void ValidateParameterString(GetSetValueResult result, const std::string& name);
+    void WarningStringIfLoggingActive(const std::string& text) const;
+    void WarningStringIfLoggingActive(const char* text) const;
+
+    // Layers: "Invalid Layer Index" for one outside the count; false
+    // without a message when not initialised or for a layer without a state
+    // machine.
+    bool ValidateLayerIndex(int layer) const;
+    std::string GetLayerName(int layer) const;
+    // By the CRC-32 of at most the name's first 127 bytes; -1 when none.
+    int GetLayerIndex(const std::string& name) const;
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+
+    // States of a layer's state machine.
+    enum StateInfoIndex
+    {
+        kCurrentState = 0,
+        // Only during a transition.
+        kNextState = 1,
+        // The state being left.
+        kExitState = 2,
+    };
+    bool GetAnimatorStateInfo(int layer, StateInfoIndex which, AnimatorStateInfo& info) const;
+    // The current, next or exit state whose full path is the one given.
+    bool FindAnimatorStateInfo(int layer, int fullPathID, AnimatorStateInfo& info) const;
+    bool IsInTransition(int layer) const;
+    bool IsInTransitionInternal(int layer) const;
+    bool HasState(int layer, int stateID) const;
+    std::string GetAnimatorStateName(int layer, bool current) const;
+    // The leaves of the current or next state with their weights; a clip
+    // index past the clip cache answers clip 0.
+    bool GetAnimatorClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo>& out);
+    // Asks the next evaluation to jump; a normalized time of negative
+    // infinity leaves a state that is already playing.
+    void GotoState(int layer, int stateID, float normalizedTime, float transitionDuration, float transitionTime);
+
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void SetRecorderModeForTesting(int mode) { m_RecorderMode = mode; }
+    // Recorder mode 1, or recording with a negative speed.
+    bool IsPlayingBack() const;
+    bool IsAutoPlayingBack() const;
+    // The recorder: frames of the evaluation memory, which becomes one
+    // block first (PrepareForPlayback); playback copies a recorded frame
+    // back into that block, or into a new one when it does not fit.
+    void StartRecording(int frameCount);
+    void StopRecording();
+    void StartPlayback();
+    void StopPlayback();
+    float GetRecorderStartTime() const;
+    float GetRecorderStopTime() const;
+    // -1 outside playback.
+    float GetPlaybackTime() const;
+    // Only during playback.
+    void SetPlaybackTime(float time);
+    bool PrepareForPlayback();
+
+    static void FKStepStatic(void* animator);
+    static void RetargetStepStatic(void* animator);
+    static void AvatarIKAndEndStepStatic(void* animator);
+    static void AvatarWriteStepStatic(void* animator);
+    // Bit of m_CallbackFlags while the IK callbacks of a layer run.
+    static const UInt32 kInIKPassCallback = 1u << 4;
+
     int GetClassIDVirtualInternal() const override { return CLASS_Animator; }
     static int GetClassIDStatic() { return CLASS_Animator; }
     static void RegisterClass();
@@ -207,9 +382,13 @@ public:
 
 private:
     void UpdateInManager();
-    // Catches an animator up when it comes into view; the update pipeline
-    // evaluates it.
-    void UpdateAvatars(bool runFK, float deltaTime);
+    float BatchDeltaTime(float deltaTime, float unscaledDeltaTime) const;
+    // The step's world-space root outputs and the avatar's integrated root.
+    void ComputeRootMotionOutputs();
+    void WriteRootProperties();
+    // Corrects the step's root delta towards the match target; a zero-length
+    // state or window completes the match, a zero scale takes no part.
+    void TargetMatch();
 
     int m_ManagerIndex;
     int m_FixedManagerIndex;
@@ -259,3 +438,6 @@ protected:
     float m_PlaybackDeltaTime;
     float m_PlaybackTime;
 };
+
+// The first layer owning its state machine in which the state is found.
+bool GetLayerAndStateIndex(const gaitrix::animation::ControllerConstant* constant, UInt32 stateID, int* layer, int* state);

@@ -1,6 +1,11 @@
 #include "Runtime/Animation/AnimatorManager.h"
 
+#include <cmath>
+
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Input/TimeManager.h"
 
 namespace
 {
@@ -22,13 +27,62 @@ void RemoveAt(dynamic_array<Animator*>& list, int& index, bool fixed)
     list.pop_back();
     index = -1;
 }
+
+void RunListBatch(dynamic_array<Animator*>& list, float deltaTime, bool forward, float unscaledDeltaTime)
+{
+    if (list.empty() || !IsWorldPlaying())
+        return;
+    // Copied: a callback of the batch may change the list.
+    dynamic_array<Animator*> batch(kMemTempAlloc);
+    batch.assign(list.begin(), list.end());
+    Animator::UpdateAvatars(batch.data(), batch.size(), deltaTime, forward, !forward, unscaledDeltaTime);
+}
+
+float FixedDeltaTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
+}
+
+void AnimatorFixedUpdateFKMove()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FixedUpdateFKMove();
+}
+
+void AnimatorFixedUpdateRetargetIKWrite()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FixedUpdateRetargetIKWrite();
+}
+
+void AnimatorUpdateFKMove()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->UpdateFKMove();
+}
+
+void AnimatorUpdateRetargetIKWrite()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->UpdateRetargetIKWrite();
+}
 } // namespace
+
+bool ShouldUpdateAnimator()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return false;
+    return time->GetDeltaTime() > 0.0f || (std::fabs(time->GetTimeScale()) <= 0.000001f && time->GetUnscaledDeltaTime() > 0.0);
+}
 
 AnimatorManager::AnimatorManager() : m_Animators(kMemAnimation), m_FixedAnimators(kMemAnimation) {}
 
 void AnimatorManager::AddAnimator(Animator& animator)
 {
-    if (!animator.IsValid() || animator.IsInManagerList())
+    if (!animator.GetEnabled() || animator.GetGameObjectPtr() == nullptr || !animator.GetGameObject().IsActive() || !animator.IsValid() ||
+        animator.IsInManagerList())
         return;
     if (animator.GetUpdateMode() == Animator::kUpdatePhysics)
     {
@@ -58,14 +112,52 @@ void AnimatorManager::RemoveAnimator(Animator& animator)
     }
 }
 
+void AnimatorManager::FixedUpdateFKMove()
+{
+    const float delta = FixedDeltaTime();
+    if (delta != 0.0f)
+        RunListBatch(m_FixedAnimators, delta, true, 0.0f);
+}
+
+void AnimatorManager::FixedUpdateRetargetIKWrite()
+{
+    const float delta = FixedDeltaTime();
+    if (delta != 0.0f)
+        RunListBatch(m_FixedAnimators, delta, false, 0.0f);
+}
+
+void AnimatorManager::UpdateFKMove()
+{
+    if (m_Animators.empty() || !ShouldUpdateAnimator())
+        return;
+    TimeManager& time = *GetTimeManagerPtr();
+    RunListBatch(m_Animators, time.GetDeltaTime(), true, float(time.GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::UpdateRetargetIKWrite()
+{
+    if (m_Animators.empty() || !ShouldUpdateAnimator())
+        return;
+    TimeManager& time = *GetTimeManagerPtr();
+    RunListBatch(m_Animators, time.GetDeltaTime(), false, float(time.GetUnscaledDeltaTime()));
+}
+
 void AnimatorManager::InitializeClass()
 {
     if (s_AnimatorManager == nullptr)
         s_AnimatorManager = ORVIK_NEW(AnimatorManager, kMemAnimation)();
+    gPlayerLoopCallbacks.AnimatorFixedUpdateFKMove = AnimatorFixedUpdateFKMove;
+    gPlayerLoopCallbacks.AnimatorFixedUpdateRetargetIKWrite = AnimatorFixedUpdateRetargetIKWrite;
+    gPlayerLoopCallbacks.AnimatorUpdateFKMove = AnimatorUpdateFKMove;
+    gPlayerLoopCallbacks.AnimatorUpdateRetargetIKWrite = AnimatorUpdateRetargetIKWrite;
 }
 
 void AnimatorManager::CleanupClass()
 {
+    gPlayerLoopCallbacks.AnimatorFixedUpdateFKMove = nullptr;
+    gPlayerLoopCallbacks.AnimatorFixedUpdateRetargetIKWrite = nullptr;
+    gPlayerLoopCallbacks.AnimatorUpdateFKMove = nullptr;
+    gPlayerLoopCallbacks.AnimatorUpdateRetargetIKWrite = nullptr;
     ORVIK_DELETE(s_AnimatorManager, kMemAnimation);
     s_AnimatorManager = nullptr;
 }
@@ -73,4 +165,9 @@ void AnimatorManager::CleanupClass()
 AnimatorManager* GetAnimatorManagerPtr()
 {
     return s_AnimatorManager;
+}
+
+AnimatorManager& GetAnimatorManager()
+{
+    return *s_AnimatorManager;
 }

@@ -1,6 +1,6 @@
 // The lists of animators the frame loop evaluates: one advanced with the
-// frame, one with the physics step. So far only the membership; the
-// evaluation of the lists comes with the update pipeline.
+// frame, one with the physics step, each evaluated in one batch by the four
+// animator slots of the player loop.
 #pragma once
 
 #include "Runtime/Utilities/dynamic_array.h"
@@ -11,14 +11,25 @@ class AnimatorManager
 {
 public:
     AnimatorManager();
-    // Update mode 1 joins the fixed-step list, any other the frame list; an
-    // animator without a controller joins none.
+    virtual ~AnimatorManager() = default;
+    // Only an enabled animator of an active game object with a controller;
+    // update mode 1 joins the fixed-step list, any other the frame list.
     void AddAnimator(Animator& animator);
     void RemoveAnimator(Animator& animator);
+
+    // The physics step's forward stage and its retarget, IK and write stage
+    // (nothing without fixed animators or with a fixed delta of 0), then the
+    // frame's (nothing unless ShouldUpdateAnimator holds).
+    virtual void FixedUpdateFKMove();
+    virtual void FixedUpdateRetargetIKWrite();
+    virtual void UpdateFKMove();
+    virtual void UpdateRetargetIKWrite();
 
     const dynamic_array<Animator*>& GetAnimators() const { return m_Animators; }
     const dynamic_array<Animator*>& GetFixedAnimators() const { return m_FixedAnimators; }
 
+    // Makes the manager and fills the four animator slots of the player
+    // loop; the clean-up empties them again.
     static void InitializeClass();
     static void CleanupClass();
 
@@ -29,3 +40,6 @@ private:
 
 // Null before InitializeClass.
 AnimatorManager* GetAnimatorManagerPtr();
+AnimatorManager& GetAnimatorManager();
+// The frame moves time forward, or time is stopped while real time moves.
+bool ShouldUpdateAnimator();

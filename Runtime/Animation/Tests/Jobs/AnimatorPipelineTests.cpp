@@ -1,0 +1,622 @@
+// The animators' batch evaluation without scripts: which animators a batch
+// evaluates and with which step, the physics-step list, the job buffer on
+// the stack and on the heap, culling, the pose readers' fence, and equal
+// results for any number of workers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Animation/AnimationSetBindings.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Interfaces/RootMotionData.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/gaitrix/animation/BlendTree.h"
+#include "Runtime/gaitrix/generic/CRC32.h"
+#include "Runtime/gaitrix/statemachine/StateMachine.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ControllerFixtures.h"
+#include "Testing/SettingsTestSupport.h"
+
+namespace
+{
+// Game objects made with their transforms; destroys every root made.
+class Hierarchy
+{
+public:
+    ~Hierarchy()
+    {
+        for (int id : m_Roots)
+            if (Object* root = Object::IDToPointer(id))
+                DestroyObjectHighLevel(root, true);
+    }
+    Transform& Add(const char* name, Transform* parent = nullptr)
+    {
+        GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
+        go.Reset();
+        go.SetName(name);
+        go.AwakeFromLoad(kAwakeCreatedFromCode);
+        Transform& t = *static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
+        t.Reset();
+        go.AddComponentInternal(&t);
+        go.Activate();
+        if (parent != nullptr)
+            t.SetParent(parent, kKeepLocalValues);
+        else
+            m_Roots.push_back(go.GetInstanceID());
+        return t;
+    }
+    template <class T> T& AddComponent(Transform& owner, int classID)
+    {
+        T& c = *static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
+        c.Reset();
+        owner.GetGameObject().AddComponentInternal(&c);
+        return c;
+    }
+
+private:
+    std::vector<int> m_Roots;
+};
+const int kPipelineControllerClassID = 293;
+const UInt32 kSpeed = 101, kCount = 102, kGrounded = 103, kJump = 104;
+const UInt32 kParameterIDs[] = {kSpeed, kCount, kGrounded, kJump};
+
+// One layer playing one state of one clip of length 1: the state's time is
+// the time the animator was advanced by.
+class PipelineController : public RuntimeAnimatorController
+{
+public:
+    PipelineController(MemLabelId label, ObjectCreationMode mode) : RuntimeAnimatorController(label, mode) {}
+    ~PipelineController() override { OrvikEngine::Animation::DestroyAnimationSetBindings(m_Bindings, m_Allocator); }
+    int GetClassIDVirtualInternal() const override { return kPipelineControllerClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)
+    {
+        return ORVIK_NEW_ALIGNED(PipelineController, label, 16)(label, mode);
+    }
+    gaitrix::animation::ControllerConstant* GetAsset() override
+    {
+        if (m_Constant != nullptr)
+            return m_Constant;
+        gaitrix::memory::ChainedAllocator& chain = m_Chain;
+        gaitrix::animation::BlendTreeConstant* tree = gaitrix::animation::CreateBlendTreeConstant(0, chain);
+        gaitrix::statemachine::StateConstant* state =
+            gaitrix::statemachine::CreateStateConstant(nullptr, 0, 1.0f, false, true, false, 0.0f, &tree, 1, 1, 1, 1, 0, loop, chain);
+        gaitrix::statemachine::StateMachineConstant* machine =
+            gaitrix::statemachine::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, nullptr, 0, 1, chain);
+        gaitrix::animation::LayerConstant* layer = gaitrix::animation::CreateLayerConstant(0, 0, chain);
+        // Parameters "Speed" (float), "Count" (int), "Grounded" (bool) and
+        // "Jump" (trigger).
+        const UInt32 types[] = {gaitrix::kValueTypeFloat, gaitrix::kValueTypeInt, gaitrix::kValueTypeBool, gaitrix::kValueTypeTrigger};
+        gaitrix::ValueArrayConstant* values = gaitrix::CreateValueArrayConstant(types, 4, chain);
+        for (UInt32 i = 0; i < 4; ++i)
+            values->m_ValueArray[i].m_ID = kParameterIDs[i];
+        layer->m_Binding = gaitrix::processCRC32("Base");
+        gaitrix::ValueArray* defaults = gaitrix::CreateValueArray(values, chain);
+        defaults->m_FloatValues[0] = 0.5f;
+        defaults->m_IntValues[0] = 7;
+        m_Constant = gaitrix::animation::CreateControllerConstant(1, &layer, 1, &machine, values, defaults, chain);
+        return m_Constant;
+    }
+    OrvikEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() override
+    {
+        if (m_Bindings == nullptr)
+            m_Bindings = OrvikEngine::Animation::CreateAnimationSetBindings(GetAsset(), clips, m_Allocator);
+        return m_Bindings;
+    }
+    AnimationClipVector GetAnimationClips() const override { return clips; }
+    AnimationClipVector GetAnimationClipsToRegister() const override { return clips; }
+    OrvikStr StringFromID(unsigned int) const override { return ""; }
+    const StateMachineBehaviourVector& GetBehaviours() const override { return behaviours; }
+    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() const override { return &description; }
+    bool HasMultiThreadedStateMachine() const override { return true; }
+    gaitrix::animation::ControllerConstant* BuildCustomController(const AnimationClip&, gaitrix::memory::Allocator&) const override
+    {
+        return nullptr;
+    }
+
+    AnimationClipVector clips{kMemAnimation};
+    StateMachineBehaviourVector behaviours{kMemAnimation};
+    StateMachineBehaviourVectorDescription description;
+    bool loop = true;
+
+private:
+    gaitrix::memory::ChainedAllocator m_Chain{4096};
+    gaitrix::animation::ControllerConstant* m_Constant = nullptr;
+    gaitrix::memory::GaitrixAllocator m_Allocator{kMemAnimation};
+    OrvikEngine::Animation::AnimationSetBindings* m_Bindings = nullptr;
+};
+
+const int kMoverClassID = 294;
+
+// Moves its object itself, as a physics body does: takes the root motion
+// and marks it applied.
+class RootMotionReceiver : public Orvik::Component
+{
+public:
+    RootMotionReceiver(MemLabelId label, ObjectCreationMode mode) : Orvik::Component(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kMoverClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(RootMotionReceiver, label)(label, mode); }
+    static void OnMove(void* receiver, int, MessageData& data)
+    {
+        RootMotionData& motion = *data.GetData<RootMotionData*>();
+        static_cast<RootMotionReceiver*>(static_cast<Orvik::Component*>(receiver))->received = motion.deltaPosition;
+        motion.didApply = true;
+    }
+    Vector3f received = Vector3f(-1.0f, -1.0f, -1.0f);
+};
+
+class PipelineEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        RegisterObjectModelClasses();
+        RegisterClass_AnimationClip();
+        RegisterClass_Motion();
+        RegisterClass_RuntimeAnimatorController();
+        RegisterClass_Animator();
+        RegisterClass_Avatar();
+        RegisterClass_TimeManager();
+        RegisterClass_Renderer();
+        RegisterClass_ZeruVizorozud();
+        RegisterClass_MonoScript();
+        Object::InitializeAllClasses();
+        Object::RegisterClass(kPipelineControllerClassID, CLASS_RuntimeAnimatorController, "PipelineController", sizeof(PipelineController),
+                              PipelineController::PRODUCE, false, false);
+        Object::RegisterClass(kMoverClassID, CLASS_Component, "RootMotionReceiver", sizeof(RootMotionReceiver), RootMotionReceiver::PRODUCE,
+                              false, false);
+        Object::InitializeAllClasses();
+        Orvik::GameObject::InitializeMessageIdentifiers();
+        Animator::InitializeClass();
+        Orvik::GameObject::RegisterMessageHandler(kMoverClassID, kAnimatorMoveBuiltin, RootMotionReceiver::OnMove, kMessageParamRootMotion);
+        Orvik::GameObject::InitializeMessageHandlers();
+    }
+};
+::testing::Environment* const s_PipelineEnvironment = ::testing::AddGlobalTestEnvironment(new PipelineEnvironment);
+
+class AnimatorPipelineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetIsWorldPlaying(true);
+        controller = static_cast<PipelineController*>(Object::Produce(kPipelineControllerClassID, 0, kMemBaseObject, kCreateRegistered));
+        clip = ProduceObject<AnimationClip>();
+        controllerfixtures::FillClip(
+            *clip, {controllerfixtures::Varying(controllerfixtures::TransformAt(OrvikEngine::Animation::ComputeBindingHash("Bone"), 1))});
+        controller->clips.push_back(PPtr<AnimationClip>(clip));
+    }
+    void TearDown() override
+    {
+        for (Animator* animator : animators)
+            DestroyObjectHighLevel(&animator->GetGameObject(), true);
+        animators.clear();
+        DestroyObjectHighLevel(controller, true);
+        DestroyObjectHighLevel(clip, true);
+        SetIsWorldPlaying(false);
+        if (HasJobSystem())
+            DestroyJobSystem();
+    }
+    Animator& Add(int updateMode = Animator::kUpdateNormal, int culling = Animator::kCullAlwaysAnimate)
+    {
+        Transform& root = scene.Add("Character");
+        scene.Add("Bone", &root);
+        Animator& animator = scene.AddComponent<Animator>(root, CLASS_Animator);
+        animator.SetUpdateMode(updateMode);
+        animator.SetCullingMode(culling);
+        animator.SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(controller));
+        animators.push_back(&animator);
+        return animator;
+    }
+    static float StateTime(const Animator& animator)
+    {
+        const gaitrix::animation::ControllerWorkspace* workspace = animator.GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace;
+        return workspace->m_StateMachineOutputs[0]->m_CurrentState.m_Time;
+    }
+    void Run(float delta, float unscaled = 0.0f)
+    {
+        Animator::UpdateAvatars(animators.data(), animators.size(), delta, true, false, unscaled);
+        Animator::UpdateAvatars(animators.data(), animators.size(), delta, false, true, unscaled);
+    }
+
+    Hierarchy scene;
+    PipelineController* controller = nullptr;
+    AnimationClip* clip = nullptr;
+    std::vector<Animator*> animators;
+};
+
+TEST_F(AnimatorPipelineTest, StoppedTimeLeavesNormalAnimatorsAndAdvancesUnscaledOnesByRealTime)
+{
+    Animator& normal = Add(Animator::kUpdateNormal);
+    Animator& unscaled = Add(Animator::kUpdateUnscaledTime);
+    ASSERT_TRUE(normal.IsInitialize());
+    for (int frame = 0; frame < 4; ++frame)
+        Run(0.0f, 0.125f);
+    EXPECT_FLOAT_EQ(0.0f, StateTime(normal));
+    EXPECT_FLOAT_EQ(0.5f, StateTime(unscaled));
+    EXPECT_EQ(0.0f, normal.GetDataSet().m_AvatarInput->m_DeltaTime);
+}
+
+TEST_F(AnimatorPipelineTest, APhysicsAnimatorAdvancesOncePerFixedStepAndNeverWithTheFrame)
+{
+    ScopedTimeManager time;
+    time->SetFixedDeltaTime(0.02f);
+    Animator& physics = Add(Animator::kUpdatePhysics);
+    ASSERT_EQ(1u, GetAnimatorManager().GetFixedAnimators().size());
+    EXPECT_TRUE(GetAnimatorManager().GetAnimators().empty());
+    for (int step = 0; step < 3; ++step)
+    {
+        GetAnimatorManager().FixedUpdateFKMove();
+        GetAnimatorManager().FixedUpdateRetargetIKWrite();
+    }
+    EXPECT_NEAR(0.06f, StateTime(physics), 1e-6f);
+    // A frame without a fixed step leaves it.
+    GetAnimatorManager().UpdateFKMove();
+    GetAnimatorManager().UpdateRetargetIKWrite();
+    EXPECT_NEAR(0.06f, StateTime(physics), 1e-6f);
+    // Nor does a fixed step of no time.
+    SetIsWorldPlaying(false);
+    GetAnimatorManager().FixedUpdateFKMove();
+    EXPECT_NEAR(0.06f, StateTime(physics), 1e-6f);
+}
+
+TEST_F(AnimatorPipelineTest, TheStackAndTheHeapJobBufferGiveEqualResults)
+{
+    CreateJobSystem(2);
+    for (size_t count : {size_t(1), size_t(124), size_t(125)})
+    {
+        while (animators.size() < count)
+            Add();
+        for (Animator* animator : animators)
+            animator->SetSpeed(1.0f);
+        std::vector<float> before;
+        for (Animator* animator : animators)
+            before.push_back(StateTime(*animator));
+        Run(0.05f);
+        for (size_t i = 0; i < animators.size(); ++i)
+            EXPECT_NEAR(before[i] + 0.05f, StateTime(*animators[i]), 1e-6f) << count << " animators, #" << i;
+    }
+}
+
+TEST_F(AnimatorPipelineTest, CullingSkipsWhatTheModeSays)
+{
+    Animator& always = Add(Animator::kCullAlwaysAnimate);
+    Animator& transforms = Add(Animator::kUpdateNormal, Animator::kCullUpdateTransforms);
+    Animator& completely = Add(Animator::kUpdateNormal, Animator::kCullCompletely);
+    // No renderer below: never visible. The first evaluation is done.
+    Run(0.1f);
+    Run(0.1f);
+    EXPECT_FALSE(transforms.IsVisible());
+    EXPECT_NEAR(0.2f, StateTime(always), 1e-6f);
+    // Culling mode 1 runs the forward stage but writes nothing.
+    EXPECT_NEAR(0.2f, StateTime(transforms), 1e-6f);
+    EXPECT_TRUE(transforms.GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace->m_WritePending == false);
+    // Culling mode 2 evaluated only its first frame.
+    EXPECT_NEAR(0.1f, StateTime(completely), 1e-6f);
+    EXPECT_FALSE(completely.GetDataSet().m_AvatarMemory->m_FirstEval);
+}
+
+std::atomic<int> s_PoseReaders{0};
+void ReadPose(void*)
+{
+    ++s_PoseReaders;
+}
+
+TEST_F(AnimatorPipelineTest, APoseReaderFinishesBeforeTheForwardStage)
+{
+    CreateJobSystem(1);
+    s_PoseReaders = 0;
+    Animator& animator = Add();
+    ScheduleJobInternal(animator.GetGlobalSpacePoseFence(), ReadPose, nullptr);
+    Animator* one = &animator;
+    Animator::UpdateAvatars(&one, 1, 0.1f, true, false, 0.0f);
+    EXPECT_EQ(1, s_PoseReaders.load());
+    EXPECT_TRUE(IsFenceDone(animator.GetGlobalSpacePoseFence()));
+}
+
+TEST_F(AnimatorPipelineTest, ResultsAreBitIdenticalForAnyNumberOfWorkers)
+{
+    std::vector<std::vector<float>> results;
+    for (int workers : {0, 1, 7})
+    {
+        if (HasJobSystem())
+            DestroyJobSystem();
+        CreateJobSystem(workers);
+        for (Animator* animator : animators)
+            DestroyObjectHighLevel(&animator->GetGameObject(), true);
+        animators.clear();
+        for (int i = 0; i < 20; ++i)
+            Add().SetSpeed(0.5f + 0.1f * float(i));
+        for (int frame = 0; frame < 5; ++frame)
+            Run(0.033f);
+        std::vector<float> times;
+        for (Animator* animator : animators)
+            times.push_back(StateTime(*animator));
+        results.push_back(times);
+    }
+    EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(results[0].data(), results[2].data(), results[0].size() * sizeof(float)));
+}
+
+TEST_F(AnimatorPipelineTest, ParameterAccessorsAnswerByTypeAndState)
+{
+    Animator& animator = Add();
+    struct Case
+    {
+        const char* what;
+        std::function<GetSetValueResult()> call;
+        GetSetValueResult expected;
+    };
+    const Case cases[] = {
+        {"float", [&] { return animator.SetFloat(kSpeed, 2.0f); }, kGetSetSuccess},
+        {"int", [&] { return animator.SetInteger(kCount, 3); }, kGetSetSuccess},
+        {"bool", [&] { return animator.SetBool(kGrounded, true); }, kGetSetSuccess},
+        {"trigger", [&] { return animator.SetTrigger(kJump); }, kGetSetSuccess},
+        {"trigger on a bool", [&] { return animator.SetTrigger(kGrounded); }, kGetSetSuccess},
+        {"trigger on a float", [&] { return animator.SetTrigger(kSpeed); }, kParameterMismatchFailure},
+        {"int on a float", [&] { return animator.SetInteger(kSpeed, 1); }, kParameterMismatchFailure},
+        {"missing", [&] { return animator.SetTrigger(999); }, kParameterDoesNotExist},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.call()) << c.what;
+    float speed = 0;
+    int count = 0;
+    bool jump = false;
+    EXPECT_EQ(kGetSetSuccess, animator.GetFloat(kSpeed, speed, false));
+    EXPECT_EQ(kGetSetSuccess, animator.GetInteger(kCount, count));
+    EXPECT_EQ(kGetSetSuccess, animator.GetBool(kJump, jump));
+    EXPECT_EQ(2.0f, speed);
+    EXPECT_EQ(3, count);
+    EXPECT_TRUE(jump);
+    EXPECT_EQ(kGetSetSuccess, animator.ResetTrigger(kJump));
+    EXPECT_EQ(kGetSetSuccess, animator.GetBool(kJump, jump));
+    EXPECT_FALSE(jump);
+    // A failed read answers zero.
+    speed = 5.0f;
+    EXPECT_EQ(kParameterMismatchFailure, animator.GetFloat(kCount, speed, false));
+    EXPECT_EQ(0.0f, speed);
+    EXPECT_TRUE(animator.HasParameter(kGrounded));
+    EXPECT_FALSE(animator.HasParameter(999));
+    EXPECT_EQ(kGetSetSuccess, animator.ParameterControlledByCurve(kSpeed));
+    EXPECT_EQ(kParameterDoesNotExist, animator.ParameterControlledByCurve(999));
+    // Playing back refuses every write.
+    animator.SetSpeed(-1.0f);
+    animator.SetRecorderModeForTesting(2);
+    EXPECT_EQ(kParameterIsPlayingBack, animator.SetTrigger(kSpeed));
+}
+
+TEST_F(AnimatorPipelineTest, DampedFloatsMoveByTheirShareOfTheGap)
+{
+    Animator& animator = Add();
+    float value = 0;
+    ASSERT_EQ(kGetSetSuccess, animator.SetFloatDamp(kSpeed, 1.0f, 0.0f, 0.1f));
+    animator.GetFloat(kSpeed, value, false);
+    EXPECT_EQ(1.0f, value);
+    animator.SetFloat(kSpeed, 0.0f);
+    animator.SetFloatDamp(kSpeed, 1.0f, 0.5f, 0.1f);
+    animator.GetFloat(kSpeed, value, false);
+    EXPECT_NEAR(1.0f / 6.0f, value, 1e-6f);
+}
+
+TEST_F(AnimatorPipelineTest, ParametersListTheLayoutWithItsDefaults)
+{
+    Animator& animator = Add();
+    const std::vector<AnimatorControllerParameter> parameters = animator.GetParameters();
+    ASSERT_EQ(4u, parameters.size());
+    EXPECT_EQ(AnimatorControllerParameterTypeFloat, parameters[0].GetType());
+    EXPECT_EQ(0.5f, parameters[0].GetDefaultFloat());
+    EXPECT_EQ(7, parameters[1].GetDefaultInt());
+    EXPECT_EQ(AnimatorControllerParameterTypeTrigger, parameters[3].GetType());
+    float speed = 0;
+    animator.GetFloat(kSpeed, speed, false);
+    EXPECT_EQ(0.5f, speed);
+}
+
+TEST_F(AnimatorPipelineTest, LayersByIndexAndName)
+{
+    Animator& unattached = scene.AddComponent<Animator>(scene.Add("Bare"), CLASS_Animator);
+    EXPECT_EQ(1.0f, unattached.GetLayerWeight(0));
+    EXPECT_EQ(0.0f, unattached.GetLayerWeight(1));
+    EXPECT_EQ(-1, unattached.GetLayerIndex("Base"));
+
+    Animator& animator = Add();
+    EXPECT_EQ(0, animator.GetLayerIndex("Base"));
+    EXPECT_EQ(-1, animator.GetLayerIndex("Other"));
+    animator.SetLayerWeight(0, 0.25f);
+    EXPECT_EQ(0.25f, animator.GetLayerWeight(0));
+    LogCapture log;
+    EXPECT_FALSE(animator.ValidateLayerIndex(3));
+    EXPECT_EQ(0.0f, animator.GetLayerWeight(3));
+    EXPECT_EQ(2, log.Count("Invalid Layer Index"));
+}
+} // namespace
+namespace
+{
+TEST_F(AnimatorPipelineTest, StateQueriesFollowTheStateMachine)
+{
+    Animator& animator = Add();
+    Run(0.25f);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator.GetAnimatorStateInfo(0, Animator::kCurrentState, info));
+    EXPECT_EQ(1, info.fullPathHash);
+    EXPECT_TRUE(info.loop);
+    EXPECT_TRUE(animator.FindAnimatorStateInfo(0, 1, info));
+    EXPECT_FALSE(animator.FindAnimatorStateInfo(0, 77, info));
+    // Outside a transition there is no next state.
+    EXPECT_FALSE(animator.IsInTransition(0));
+    EXPECT_FALSE(animator.GetAnimatorStateInfo(0, Animator::kNextState, info));
+    EXPECT_EQ("", animator.GetAnimatorStateName(0, false));
+    EXPECT_TRUE(animator.HasState(0, 1));
+    EXPECT_FALSE(animator.HasState(0, 2));
+    dynamic_array<AnimatorClipInfo> clips(kMemTempAlloc);
+    ASSERT_TRUE(animator.GetAnimatorClipInfo(0, true, clips));
+    ASSERT_EQ(1u, clips.size());
+    EXPECT_EQ(clip->GetInstanceID(), clips[0].clipInstanceID);
+    EXPECT_FLOAT_EQ(1.0f, clips[0].weight);
+    ASSERT_TRUE(animator.GetAnimatorClipInfo(0, false, clips));
+    EXPECT_TRUE(clips.empty());
+}
+
+TEST_F(AnimatorPipelineTest, GotoStateRequestsAJumpOrLogsWhyNot)
+{
+    Animator& animator = Add();
+    Run(0.25f);
+    const gaitrix::statemachine::GotoStateInfo& request = animator.GetDataSet().m_AvatarInput->m_GotoStateInfos[0];
+    // Already playing and no time given: nothing.
+    animator.GotoState(0, 1, -std::numeric_limits<float>::infinity(), 0.0f, 0.0f);
+    EXPECT_EQ(0u, request.m_StateID);
+    animator.GotoState(0, 1, 0.3f, 0.0f, 0.0f);
+    EXPECT_EQ(1u, request.m_StateID);
+    EXPECT_FLOAT_EQ(0.3f, request.m_NormalizedTime);
+    LogCapture log;
+    animator.GotoState(-1, 55, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(1, log.Count("Animator.GotoState: State could not be found"));
+    EXPECT_EQ(1, log.Count("Invalid Layer Index"));
+}
+} // namespace
+namespace
+{
+TEST_F(AnimatorPipelineTest, PlayingBackARecordingRestoresItsFramesInTheLiveBlock)
+{
+    Animator& animator = Add();
+    EXPECT_EQ(-1.0f, animator.GetPlaybackTime());
+    animator.SetPlaybackTime(0.5f);
+    EXPECT_EQ(-1.0f, animator.GetPlaybackTime());
+
+    animator.StartRecording(0);
+    ASSERT_EQ(2, animator.GetRecorderMode());
+    const gaitrix::animation::AvatarMemory* block = animator.GetDataSet().m_AvatarMemory;
+    ASSERT_NE(0u, animator.GetDataSet().m_AvatarMemorySize);
+    std::vector<float> recorded;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        Run(0.1f);
+        recorded.push_back(StateTime(animator));
+    }
+    animator.StopRecording();
+    EXPECT_NEAR(0.0f, animator.GetRecorderStartTime(), 1e-6f);
+    EXPECT_NEAR(2.9f, animator.GetRecorderStopTime(), 1e-5f);
+    animator.StartPlayback();
+    animator.SetPlaybackTime(0.5f);
+    EXPECT_EQ(0.5f, animator.GetPlaybackTime());
+    EXPECT_EQ(block, animator.GetDataSet().m_AvatarMemory);
+    // The first frame is recorded at 0 after the first step, so the one at
+    // 0.5 s is the sixth; playing it back evaluates it without advancing.
+    Run(0.1f);
+    const gaitrix::statemachine::StateMachineMemory& memory =
+        *animator.GetDataSet().m_AvatarMemory->m_ControllerMemory->m_StateMachineMemory[0];
+    EXPECT_FLOAT_EQ(recorded[5], StateTime(animator));
+    EXPECT_FLOAT_EQ(recorded[5], memory.m_CurrentStatePreviousTime);
+    EXPECT_EQ(block, animator.GetDataSet().m_AvatarMemory);
+    EXPECT_EQ(kParameterIsPlayingBack, animator.SetFloat(kSpeed, 1.0f));
+}
+} // namespace
+namespace
+{
+TEST_F(AnimatorPipelineTest, WithoutRootMotionTheObjectStaysAndTheAvatarFollowsIt)
+{
+    Animator& animator = Add();
+    Transform& transform = animator.GetComponent<Transform>();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const Vector3f placed(float(frame), 2.0f, 0.0f);
+        transform.SetPosition(placed);
+        animator.SetAvatarPosition(Vector3f(9.0f, 9.0f, 9.0f));
+        Run(0.1f);
+        EXPECT_EQ(placed, transform.GetPosition());
+        EXPECT_EQ(placed, animator.GetAvatarPosition());
+    }
+}
+
+TEST_F(AnimatorPipelineTest, BuiltinRootMotionGoesToAReceiverOrPlacesTheObject)
+{
+    Animator& animator = Add();
+    Transform& transform = animator.GetComponent<Transform>();
+    Run(0.1f);
+    animator.SetAvatarPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    animator.ApplyBuiltinRootMotion();
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), transform.GetPosition());
+
+    RootMotionReceiver& receiver = scene.AddComponent<RootMotionReceiver>(transform, kMoverClassID);
+    animator.SetAvatarPosition(Vector3f(5.0f, 5.0f, 5.0f));
+    animator.ApplyBuiltinRootMotion();
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), transform.GetPosition());
+    EXPECT_EQ(animator.GetDeltaPosition(), receiver.received);
+}
+
+TEST_F(AnimatorPipelineTest, NeutralRootValuesWithoutEvaluationMemory)
+{
+    Animator& bare = scene.AddComponent<Animator>(scene.Add("Bare"), CLASS_Animator);
+    bare.ClearObject();
+    bare.SetAvatarPosition(Vector3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(Vector3f::zero, bare.GetAvatarPosition());
+    EXPECT_EQ(Vector3f(1.0f, 1.0f, 1.0f), bare.GetAvatarScale());
+    EXPECT_EQ(0.0f, bare.GetGravityWeight());
+    EXPECT_EQ(0.0f, bare.GetPivotWeight());
+}
+} // namespace
+namespace
+{
+TEST_F(AnimatorPipelineTest, AMatchWindowBeginsNowWaitsForTheNextCycleOrIsRefused)
+{
+    struct Case
+    {
+        float stateTime;
+        bool loop;
+        bool matching;
+        float targetTime;
+    };
+    const Case cases[] = {{0.1f, true, true, 0.8f}, {0.5f, true, true, 0.8f}, {0.9f, true, true, 1.8f}, {0.9f, false, false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        controller->loop = c.loop;
+        Animator& animator = Add();
+        Run(c.stateTime);
+        animator.MatchTarget(Vector3f(1.0f, 0.0f, 0.0f), Quaternionf::identity(), 0, MatchTargetWeightMask(), 0.2f, 0.8f);
+        EXPECT_EQ(c.matching, animator.IsMatchingTarget()) << c.stateTime;
+        if (c.matching)
+        {
+            EXPECT_FLOAT_EQ(c.targetTime, animator.GetDataSet().m_AvatarInput->m_TargetTime) << c.stateTime;
+        }
+        DestroyObjectHighLevel(&animator.GetGameObject(), true);
+        animators.clear();
+        // A fresh constant for the next case's loop flag.
+        DestroyObjectHighLevel(controller, true);
+        controller = static_cast<PipelineController*>(Object::Produce(kPipelineControllerClassID, 0, kMemBaseObject, kCreateRegistered));
+        controller->clips.push_back(PPtr<AnimationClip>(clip));
+    }
+}
+
+TEST_F(AnimatorPipelineTest, TargetsOutsideTheSixPartsOrDuringAMatchAreRefused)
+{
+    Animator& animator = Add();
+    Run(0.1f);
+    LogCapture log;
+    animator.SetTarget(6, 0.5f);
+    EXPECT_EQ(1, log.Count("Invalid Target Index"));
+    animator.SetTarget(2, 0.5f);
+    EXPECT_EQ(2, animator.GetDataSet().m_AvatarInput->m_TargetIndex);
+    animator.MatchTarget(Vector3f::zero, Quaternionf::identity(), 3, MatchTargetWeightMask(), 0.2f, 0.8f);
+    ASSERT_TRUE(animator.IsMatchingTarget());
+    EXPECT_TRUE(animator.IsInMatchTargetState());
+    animator.SetTarget(4, 0.5f);
+    EXPECT_EQ(1, log.Count("Calling Animator::SetTarget while already Matching Target does not have any effect"));
+    EXPECT_EQ(3, animator.GetDataSet().m_AvatarInput->m_TargetIndex);
+    animator.InterruptMatchTarget(false);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+}
+} // namespace
