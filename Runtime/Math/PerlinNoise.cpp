@@ -29,13 +29,17 @@ float Fade(float w)
     return w * w * w * (w * (w * 6.0f - 15.0f) + 10.0f);
 }
 
-// The improved-noise gradient of a hash with its z component 0.
+// The improved-noise gradients with their z component 0, by the hash's low
+// four bits: the factors of u and of v (each -1, 0 or 1). A lookup instead of
+// the usual chain of tests, whose branches on a random hash mispredict; the
+// products are exact, so the sums are those of the tests.
+constexpr float kGradientU[16] = {1, -1, 1, -1, 1, -1, 1, -1, 0, 0, 0, 0, 1, 0, -1, 0};
+constexpr float kGradientV[16] = {1, 1, -1, -1, 0, 0, 0, 0, 1, -1, 1, -1, 1, -1, 1, -1};
+
 float Gradient(int hash, float u, float v)
 {
     const int h = hash & 15;
-    const float a = h < 8 ? u : v;
-    const float b = h < 4 ? v : (h == 12 || h == 14 ? u : 0.0f);
-    return ((h & 1) != 0 ? -a : a) + ((h & 2) != 0 ? -b : b);
+    return kGradientU[h] * u + kGradientV[h] * v;
 }
 } // namespace
 

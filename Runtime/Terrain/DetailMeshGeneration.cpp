@@ -10,7 +10,6 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/FloatConversion.h"
-#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector4.h"
@@ -46,6 +45,157 @@ const DetailPrototype* DetailUsableLayer(const dynamic_array<DetailPrototype>& p
     if (prototype.renderMode != mode || prototype.vertices.empty())
         return nullptr;
     return &prototype;
+}
+
+// What one build writes into and keeps across its layers: the channels'
+// pointers and strides, the index scratch, the running counts and bounds.
+struct DetailMeshTarget
+{
+    uint8_t* position = nullptr;
+    uint8_t* normal = nullptr;
+    uint8_t* color = nullptr;
+    uint8_t* uv0 = nullptr;
+    uint8_t* uv1 = nullptr;
+    uint8_t* tangent = nullptr;
+    size_t sPosition = 0, sNormal = 0, sColor = 0, sUV0 = 0, sUV1 = 0, sTangent = 0;
+    UInt16* indices = nullptr;
+    int vertexCount = 0, indexCount = 0;
+    int written = 0, indexed = 0;
+    float maxHeight = 0.0f, maxHalfWidth = 0.0f;
+    MinMaxAABB box;
+};
+
+// One layer's prototype with every per-vertex fallback settled once: the
+// UVs padded with (0, 0), the colours with white and already in the device's
+// byte order, the normals (vertex-lit only) with (0, 1, 0).
+struct DetailLayerVertices
+{
+    const Vector2f* uvs;
+    const ColorRGBA32* colors;
+    const Vector3f* normals;
+};
+
+// The objects of one layer, for one render mode; the mode's choices are
+// made at compile time so the per-vertex loop has no tests of its own.
+template <DetailRenderMode Mode>
+void WriteDetailLayer(DetailMeshTarget& target, const DetailPrototype& prototype, const DetailLayerVertices& table, const UInt8* counts,
+                      size_t layer, int S, int P, int patchX, int patchY, const Vector3f& terrainSize, float density, bool swapRedBlue,
+                      const Heightmap& heightmap, Heightmap::SobelCache& sobel, Rand& random)
+{
+    constexpr bool billboard = Mode == kDetailBillboardGrass;
+    constexpr bool vertexLit = Mode == kDetailVertexLit;
+    const int nv = static_cast<int>(prototype.vertices.size());
+    const int ni = static_cast<int>(prototype.triangles.size());
+    const Vector3f* vertices = prototype.vertices.data();
+    const UInt16* triangles = prototype.triangles.data();
+    const float cell = 1.0f / (static_cast<float>(P) * static_cast<float>(S));
+    const uint32_t patchSeed = 1013u * (static_cast<uint32_t>(P) * static_cast<uint32_t>(patchX) + static_cast<uint32_t>(patchY));
+    const size_t cells = static_cast<size_t>(S) * S;
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x)
+        {
+            const int n = counts[y * S + x];
+            if (n == 0)
+                continue;
+            const uint32_t cellIndex = static_cast<uint32_t>(layer * cells + static_cast<size_t>(y) * S + x);
+            const int m = std::min(n, (DetailDatabase::kMaxVerticesPerMesh - target.written) / nv);
+            random.SetSeed(cellIndex + patchSeed);
+            int objects = static_cast<int>((kDitherTable[x & 7][y & 7] - 0.5f) / 64.0f + m * density);
+            // The counting pass caps a layer after density, this one a cell
+            // before it: never past the counted arrays.
+            objects = std::min(objects, (target.vertexCount - target.written) / nv);
+            if (ni > 0)
+                objects = std::min(objects, (target.indexCount - target.indexed) / ni);
+            // The cell's corner in the whole terrain, the same for all its objects.
+            const float cellX = x / (static_cast<float>(S) * P) + static_cast<float>(patchX) / P;
+            const float cellZ = y / (static_cast<float>(S) * P) + static_cast<float>(patchY) / P;
+            for (int o = 0; o < objects; ++o)
+            {
+                const float r1 = DetailDraw(random), r2 = DetailDraw(random);
+                const float nx = cellX + r1 * cell;
+                const float nz = cellZ + r2 * cell;
+                const Vector3f p(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz), nz * terrainSize.z);
+                const float t = (PerlinNoise::Noise(p.x * prototype.noiseSpread, p.z * prototype.noiseSpread) + 0.69f) / 1.483f;
+                UInt8 tint[4] = {DetailColorByte(prototype.dryColor.r, prototype.healthyColor.r, t),
+                                 DetailColorByte(prototype.dryColor.g, prototype.healthyColor.g, t),
+                                 DetailColorByte(prototype.dryColor.b, prototype.healthyColor.b, t),
+                                 DetailColorByte(prototype.dryColor.a, prototype.healthyColor.a, t)};
+                if (swapRedBlue)
+                    std::swap(tint[0], tint[2]);
+                const float width = Lerp(prototype.minWidth, prototype.maxWidth, t);
+                const float height = Lerp(prototype.minHeight, prototype.maxHeight, t);
+                Vector3f terrainNormal(0.0f, 1.0f, 0.0f);
+                if constexpr (!vertexLit)
+                    terrainNormal = heightmap.GetInterpolatedNormal(nx, nz, sobel);
+                // The placement turns about the up axis by the quaternion
+                // (0, sin, 0, cos) and scales by (width, height, width): of its
+                // matrix only these two terms are neither 0 nor the height,
+                // each rounded as the full matrix would round it.
+                Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
+                float turnCos = 0.0f, turnSin = 0.0f;
+                const float halfWidth = 0.5f * width;
+                if constexpr (billboard)
+                {
+                    target.maxHeight = std::max(target.maxHeight, height);
+                    target.maxHalfWidth = std::max(target.maxHalfWidth, halfWidth);
+                }
+                else
+                {
+                    const float r3 = DetailDraw(random);
+                    rotation = Quaternionf(0.0f, std::sin(r3 * 3.14159265f), 0.0f, std::cos(r3 * 3.14159265f));
+                    const float y2 = rotation.y * 2.0f;
+                    turnCos = (1.0f - rotation.y * y2) * width;
+                    turnSin = (rotation.w * y2) * width;
+                }
+                const Vector4f offsets[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f), Vector4f(-halfWidth, height, 0.0f, 0.0f),
+                                             Vector4f(halfWidth, height, 0.0f, 0.0f), Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
+                const Vector2f spot(nx, nz);
+                const int tint0 = tint[0] + 1, tint1 = tint[1] + 1, tint2 = tint[2] + 1, tint3 = tint[3] + 1;
+                const size_t first = static_cast<size_t>(target.written);
+                uint8_t* position = target.position + first * target.sPosition;
+                uint8_t* normal = target.normal + first * target.sNormal;
+                uint8_t* color = target.color + first * target.sColor;
+                uint8_t* uv0 = target.uv0 + first * target.sUV0;
+                uint8_t* uv1 = target.uv1 + first * target.sUV1;
+                for (int i = 0; i < nv; ++i)
+                {
+                    Vector3f out;
+                    if constexpr (billboard)
+                        out = p;
+                    else
+                        out = Vector3f(turnCos * vertices[i].x + turnSin * vertices[i].z + p.x, height * vertices[i].y + p.y,
+                                       -turnSin * vertices[i].x + turnCos * vertices[i].z + p.z);
+                    target.box.Encapsulate(out);
+                    std::memcpy(position, &out, sizeof(Vector3f));
+                    if constexpr (vertexLit)
+                    {
+                        const Vector3f n3 = RotateVectorByQuat(rotation, table.normals[i]);
+                        std::memcpy(normal, &n3, sizeof(Vector3f));
+                    }
+                    else
+                        std::memcpy(normal, &terrainNormal, sizeof(Vector3f));
+                    std::memcpy(uv0, &table.uvs[i], sizeof(Vector2f));
+                    std::memcpy(uv1, &spot, sizeof(Vector2f));
+                    if constexpr (billboard)
+                        std::memcpy(target.tangent + (first + static_cast<size_t>(i)) * target.sTangent, &offsets[i & 3], sizeof(Vector4f));
+                    const ColorRGBA32 base = table.colors[i];
+                    const UInt8 rgba[4] = {static_cast<UInt8>((base.r * tint0) >> 8), static_cast<UInt8>((base.g * tint1) >> 8),
+                                           static_cast<UInt8>((base.b * tint2) >> 8), static_cast<UInt8>((base.a * tint3) >> 8)};
+                    std::memcpy(color, rgba, 4);
+                    position += target.sPosition;
+                    normal += target.sNormal;
+                    color += target.sColor;
+                    uv0 += target.sUV0;
+                    uv1 += target.sUV1;
+                }
+                UInt16* indices = target.indices + target.indexed;
+                const int base = target.written;
+                for (int j = 0; j < ni; ++j)
+                    indices[j] = static_cast<UInt16>(triangles[j] + base);
+                target.written += nv;
+                target.indexed += ni;
+            }
+        }
 }
 } // namespace
 
@@ -128,108 +278,70 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
     DetailTempBuffer<UInt16> indices(static_cast<size_t>(indexCount));
 
     const bool swapRedBlue = gGraphicsCaps.needsVertexColorSwizzle;
-    const float cell = 1.0f / (static_cast<float>(P) * static_cast<float>(S));
-    int written = 0, indexed = 0;
-    float maxHeight = 0.0f, maxHalfWidth = 0.0f;
+    DetailMeshTarget target;
+    target.position = position;
+    target.normal = normal;
+    target.color = color;
+    target.uv0 = uv0;
+    target.uv1 = uv1;
+    target.tangent = tangent;
+    target.sPosition = sPosition;
+    target.sNormal = sNormal;
+    target.sColor = sColor;
+    target.sUV0 = sUV0;
+    target.sUV1 = sUV1;
+    target.sTangent = sTangent;
+    target.indices = indices.data();
+    target.vertexCount = vertexCount;
+    target.indexCount = indexCount;
     // The patch's samples' normals are computed once for all its objects. The
     // bounds grow as the vertices are written.
     Heightmap::SobelCache sobel;
     if (mode != kDetailVertexLit)
         heightmap.PrepareSobelCache(sobel, static_cast<float>(patchX) / P, static_cast<float>(patchY) / P,
                                     static_cast<float>(patchX + 1) / P, static_cast<float>(patchY + 1) / P);
-    MinMaxAABB box;
+    // Each layer's settled per-vertex values, in scratch made once for the
+    // build's largest prototype (on the stack for small ones).
+    size_t largest = 0;
+    for (size_t k = 0; k < patch.layerIndices.size(); ++k)
+        if (const DetailPrototype* prototype = DetailUsableLayer(m_DetailPrototypes, patch, k, mode))
+            largest = std::max(largest, prototype->vertices.size());
+    DetailTempBuffer<Vector2f> uvs(largest);
+    DetailTempBuffer<ColorRGBA32> colors(largest);
+    DetailTempBuffer<Vector3f> normals(mode == kDetailVertexLit ? largest : 0);
 
     for (size_t k = 0; k < patch.layerIndices.size() && S > 0; ++k)
     {
         const DetailPrototype* prototype = DetailUsableLayer(m_DetailPrototypes, patch, k, mode);
         if (prototype == nullptr || patch.numberOfObjects.size() < (k + 1) * cells)
             continue;
-        const int nv = static_cast<int>(prototype->vertices.size());
-        const int ni = static_cast<int>(prototype->triangles.size());
-        const bool hasNormals = prototype->normals.size() == static_cast<size_t>(nv);
+        const size_t nv = prototype->vertices.size();
+        const bool hasNormals = prototype->normals.size() == nv;
+        for (size_t i = 0; i < nv; ++i)
+        {
+            uvs[i] = i < prototype->uvs.size() ? prototype->uvs[i] : Vector2f(0.0f, 0.0f);
+            ColorRGBA32 base = i < prototype->colors.size() ? prototype->colors[i] : ColorRGBA32(255, 255, 255, 255);
+            if (swapRedBlue)
+                std::swap(base.r, base.b);
+            colors[i] = base;
+            if (mode == kDetailVertexLit)
+                normals[i] = hasNormals ? prototype->normals[i] : Vector3f(0.0f, 1.0f, 0.0f);
+        }
+        const DetailLayerVertices table{uvs.data(), colors.data(), normals.data()};
         const UInt8* counts = patch.numberOfObjects.data() + k * cells;
-        for (int y = 0; y < S; ++y)
-            for (int x = 0; x < S; ++x)
-            {
-                const int n = counts[y * S + x];
-                if (n == 0)
-                    continue;
-                const uint32_t cellIndex = static_cast<uint32_t>(k * cells + static_cast<size_t>(y) * S + x);
-                const int m = std::min(n, (kMaxVerticesPerMesh - written) / nv);
-                m_Random.SetSeed(cellIndex +
-                                 1013u * (static_cast<uint32_t>(P) * static_cast<uint32_t>(patchX) + static_cast<uint32_t>(patchY)));
-                const int objects = static_cast<int>((kDitherTable[x & 7][y & 7] - 0.5f) / 64.0f + m * density);
-                // The cell's corner in the whole terrain, the same for all its objects.
-                const float cellX = x / (static_cast<float>(S) * P) + static_cast<float>(patchX) / P;
-                const float cellZ = y / (static_cast<float>(S) * P) + static_cast<float>(patchY) / P;
-                for (int o = 0; o < objects; ++o)
-                {
-                    // The counting pass caps a layer after density, this one
-                    // a cell before it: never past the counted arrays.
-                    if (written + nv > vertexCount || indexed + ni > indexCount)
-                        break;
-                    const float r1 = DetailDraw(m_Random), r2 = DetailDraw(m_Random);
-                    const float nx = cellX + r1 * cell;
-                    const float nz = cellZ + r2 * cell;
-                    const Vector3f p(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz), nz * terrainSize.z);
-                    const float t = (PerlinNoise::Noise(p.x * prototype->noiseSpread, p.z * prototype->noiseSpread) + 0.69f) / 1.483f;
-                    UInt8 tint[4] = {DetailColorByte(prototype->dryColor.r, prototype->healthyColor.r, t),
-                                     DetailColorByte(prototype->dryColor.g, prototype->healthyColor.g, t),
-                                     DetailColorByte(prototype->dryColor.b, prototype->healthyColor.b, t),
-                                     DetailColorByte(prototype->dryColor.a, prototype->healthyColor.a, t)};
-                    const float width = Lerp(prototype->minWidth, prototype->maxWidth, t);
-                    const float height = Lerp(prototype->minHeight, prototype->maxHeight, t);
-                    Vector3f terrainNormal(0.0f, 1.0f, 0.0f);
-                    if (mode != kDetailVertexLit)
-                        terrainNormal = heightmap.GetInterpolatedNormal(nx, nz, sobel);
-                    Matrix4x4f placement;
-                    Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
-                    const float halfWidth = 0.5f * width;
-                    if (billboard)
-                    {
-                        maxHeight = std::max(maxHeight, height);
-                        maxHalfWidth = std::max(maxHalfWidth, halfWidth);
-                    }
-                    else
-                    {
-                        const float r3 = DetailDraw(m_Random);
-                        rotation = Quaternionf(0.0f, std::sin(r3 * 3.14159265f), 0.0f, std::cos(r3 * 3.14159265f));
-                        placement.SetTRS(p, rotation, Vector3f(width, height, width));
-                    }
-                    const Vector4f offsets[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f), Vector4f(-halfWidth, height, 0.0f, 0.0f),
-                                                 Vector4f(halfWidth, height, 0.0f, 0.0f), Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
-                    for (int i = 0; i < nv; ++i)
-                    {
-                        const size_t v = static_cast<size_t>(written + i);
-                        Vector3f out = billboard ? p : placement.MultiplyPoint3(prototype->vertices[i]);
-                        box.Encapsulate(out);
-                        std::memcpy(position + v * sPosition, &out, sizeof(Vector3f));
-                        Vector3f n3 = terrainNormal;
-                        if (mode == kDetailVertexLit)
-                            n3 = RotateVectorByQuat(rotation, hasNormals ? prototype->normals[i] : Vector3f(0.0f, 1.0f, 0.0f));
-                        std::memcpy(normal + v * sNormal, &n3, sizeof(Vector3f));
-                        const Vector2f uv = static_cast<size_t>(i) < prototype->uvs.size() ? prototype->uvs[i] : Vector2f(0.0f, 0.0f);
-                        std::memcpy(uv0 + v * sUV0, &uv, sizeof(Vector2f));
-                        const Vector2f spot(nx, nz);
-                        std::memcpy(uv1 + v * sUV1, &spot, sizeof(Vector2f));
-                        if (billboard)
-                            std::memcpy(tangent + v * sTangent, &offsets[i & 3], sizeof(Vector4f));
-                        const ColorRGBA32 base =
-                            static_cast<size_t>(i) < prototype->colors.size() ? prototype->colors[i] : ColorRGBA32(255, 255, 255, 255);
-                        UInt8 rgba[4] = {
-                            static_cast<UInt8>((base.r * (tint[0] + 1)) >> 8), static_cast<UInt8>((base.g * (tint[1] + 1)) >> 8),
-                            static_cast<UInt8>((base.b * (tint[2] + 1)) >> 8), static_cast<UInt8>((base.a * (tint[3] + 1)) >> 8)};
-                        if (swapRedBlue)
-                            std::swap(rgba[0], rgba[2]);
-                        std::memcpy(color + v * sColor, rgba, 4);
-                    }
-                    for (int j = 0; j < ni; ++j)
-                        indices[static_cast<size_t>(indexed + j)] = static_cast<UInt16>(prototype->triangles[j] + written);
-                    written += nv;
-                    indexed += ni;
-                }
-            }
+        if (mode == kDetailBillboardGrass)
+            WriteDetailLayer<kDetailBillboardGrass>(target, *prototype, table, counts, k, S, P, patchX, patchY, terrainSize, density,
+                                                    swapRedBlue, heightmap, sobel, m_Random);
+        else if (mode == kDetailVertexLit)
+            WriteDetailLayer<kDetailVertexLit>(target, *prototype, table, counts, k, S, P, patchX, patchY, terrainSize, density,
+                                               swapRedBlue, heightmap, sobel, m_Random);
+        else
+            WriteDetailLayer<kDetailGrassMesh>(target, *prototype, table, counts, k, S, P, patchX, patchY, terrainSize, density,
+                                               swapRedBlue, heightmap, sobel, m_Random);
     }
+    const int written = target.written, indexed = target.indexed;
+    const float maxHeight = target.maxHeight, maxHalfWidth = target.maxHalfWidth;
+    const MinMaxAABB& box = target.box;
 
     if (written != vertexCount)
         mesh.ResizeVertices(static_cast<uint32_t>(written), channels, 0, VertexLayouts::kVertexChannelsDefault,
