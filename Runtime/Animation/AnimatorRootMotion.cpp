@@ -1,6 +1,7 @@
 // The animator's root motion: the world-space outputs of an evaluated step,
 // the avatar's own root transform, and moving the object (a script's
 // "OnAnimatorMove", a component that moves it, or the animator itself).
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/AnimatorValueWriters.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/gaitrix/animation/Controller.h"
+#include "Runtime/gaitrix/animation/ControllerEvaluate.h"
 #include "Runtime/gaitrix/animation/MotionOutput.h"
 #include "Runtime/gaitrix/human/Human.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
