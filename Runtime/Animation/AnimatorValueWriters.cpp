@@ -45,9 +45,39 @@ template <bool kCompare> void WriteScale(Transform& transform, const math::float
     }
 }
 
+// The packed form: only bound, non-root transforms, each with its slot.
+template <bool kCompare> void WritePackedTransforms(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values)
+{
+    const TransformWrite* writes = constant.transformWrites;
+    for (size_t i = 0; i < constant.transformWriteCount; ++i)
+    {
+        const TransformWrite& write = writes[i];
+        Transform* transform = write.target;
+        if (transform == nullptr)
+            continue;
+        if (write.kind == kBindTransformPosition)
+        {
+            if (write.slot < values.m_PositionCount)
+                WritePosition<kCompare>(*transform, values.m_PositionValues[write.slot]);
+        }
+        else if (write.kind == kBindTransformRotation)
+        {
+            if (write.slot < values.m_QuaternionCount)
+                WriteRotation<kCompare>(*transform, values.m_QuaternionValues[write.slot]);
+        }
+        else if (write.slot < values.m_ScaleCount)
+            WriteScale<kCompare>(*transform, values.m_ScaleValues[write.slot]);
+    }
+}
+
 template <bool kCompare>
 void WriteGenericTransforms(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values, const Transform* root)
 {
+    if (constant.transformWrites != nullptr)
+    {
+        WritePackedTransforms<kCompare>(constant, values);
+        return;
+    }
     UInt32 position = 0, rotation = 0, scale = 0;
     for (size_t i = 0; i < constant.transformCurveCount; ++i)
     {
@@ -95,6 +125,39 @@ void WriteRoot(const AnimatorGenericBindingConstant& constant, const gaitrix::Va
     const SInt32 s = constant.rootScaleValueIndex;
     if (s >= 0 && UInt32(s) < values.m_ScaleCount)
         WriteScale<kCompare>(root, values.m_ScaleValues[s]);
+}
+
+// Stores count values into side-by-side fields; true when one differed
+// (NaN always does).
+bool WriteFloatSpan(float* __restrict fields, const float* __restrict source, UInt32 count)
+{
+    __m128 differs = _mm_setzero_ps();
+    UInt32 i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 value = _mm_loadu_ps(source + i);
+        differs = _mm_or_ps(differs, _mm_cmpneq_ps(_mm_loadu_ps(fields + i), value));
+        _mm_storeu_ps(fields + i, value);
+    }
+    bool changed = _mm_movemask_ps(differs) != 0;
+    for (; i < count; ++i)
+    {
+        changed |= !(fields[i] == source[i]);
+        fields[i] = source[i];
+    }
+    return changed;
+}
+
+bool WriteFloatFields(float* const* fields, const float* source, UInt32 count)
+{
+    bool changed = false;
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        float& field = *fields[i];
+        changed |= !(field == source[i]);
+        field = source[i];
+    }
+    return changed;
 }
 
 // Each run of consecutive changed writes on one object wakes it once.
@@ -180,6 +243,38 @@ void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& constan
     const size_t count = constant.floatCurveCount < values.m_FloatCount ? constant.floatCurveCount : values.m_FloatCount;
     const BoundCurve* curves = constant.floatCurves;
     const float* floats = values.m_FloatValues.Get();
+    if (constant.floatWriteRuns != nullptr)
+    {
+        for (size_t r = 0; r < constant.floatWriteRunCount; ++r)
+        {
+            const FloatWriteRun& run = constant.floatWriteRuns[r];
+            if (run.begin >= count)
+                break;
+            const UInt32 n = UInt32(run.count < count - run.begin ? run.count : count - run.begin);
+            const float* source = floats + run.begin;
+            bool changed = false;
+            switch (run.kind)
+            {
+            case FloatWriteRun::kSpan:
+                changed = WriteFloatSpan(run.fields, source, n);
+                break;
+            case FloatWriteRun::kFields:
+                changed = WriteFloatFields(constant.floatFieldAddresses + run.begin, source, n);
+                break;
+            case FloatWriteRun::kCurves:
+                for (UInt32 i = 0; i < n; ++i)
+                    if (SetBoundCurveFloatValue(curves[run.begin + i], source[i]))
+                        tracker.Changed(curves[run.begin + i].targetObject);
+                break;
+            case FloatWriteRun::kNone:
+                break;
+            }
+            if (changed)
+                tracker.Changed(run.target);
+        }
+        tracker.Flush();
+        return;
+    }
     for (size_t i = 0; i < count; ++i)
     {
         const BoundCurve& curve = curves[i];
