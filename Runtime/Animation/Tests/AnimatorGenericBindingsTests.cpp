@@ -245,14 +245,17 @@ TEST_F(AnimatorBindingTest, TheRootsOwnBindingsAreRootSlotsWrittenByTheRootStep)
 
 TEST_F(AnimatorBindingTest, ZeroAndNonFiniteRotationsAreWrittenAsTheIdentity)
 {
-    layout.transforms = {{PathHash("A"), kRot}, {PathHash("C"), kRot}, {PathHash("A/B"), kRot}};
-    layout.varying = 3;
+    // Five slots: the first four are normalised together, the last alone.
+    layout.transforms = {
+        {PathHash("Missing"), kRot}, {PathHash("A"), kRot}, {PathHash("C"), kRot}, {PathHash("Missing"), kRot}, {PathHash("A/B"), kRot}};
+    layout.varying = 5;
     AnimatorGenericBindingConstant& g = Bind();
     gaitrix::ValueArray& v = Values();
+    ASSERT_EQ(5u, v.m_QuaternionCount);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    v.m_QuaternionValues[0] = math::float4(0, 0, 0, 0);
-    v.m_QuaternionValues[1] = math::float4(nan, 0, 0, 1);
-    v.m_QuaternionValues[2] = math::float4(0, 0, 2, 0);
+    v.m_QuaternionValues[1] = math::float4(0, 0, 0, 0);
+    v.m_QuaternionValues[2] = math::float4(nan, 0, 0, 1);
+    v.m_QuaternionValues[4] = math::float4(0, 0, 2, 0);
     SetGenericTransformPropertyValues(g, v, root);
     for (Transform* t : {a, c})
     {
@@ -261,6 +264,17 @@ TEST_F(AnimatorBindingTest, ZeroAndNonFiniteRotationsAreWrittenAsTheIdentity)
         EXPECT_EQ(1.0f, q.w);
     }
     EXPECT_NEAR(1.0f, b->GetLocalRotation().z, 1e-6f);
+
+    // Normalised together or one by one, a rotation comes out the same.
+    v.m_QuaternionValues[1] = math::float4(1, 2, 3, 4);
+    v.m_QuaternionValues[4] = math::float4(1, 2, 3, 4);
+    SetGenericTransformPropertyValues(g, v, root);
+    const Quaternionf together = a->GetLocalRotation(), alone = b->GetLocalRotation();
+    EXPECT_NEAR(4.0f / std::sqrt(30.0f), together.w, 1e-6f);
+    EXPECT_EQ(alone.x, together.x);
+    EXPECT_EQ(alone.y, together.y);
+    EXPECT_EQ(alone.z, together.z);
+    EXPECT_EQ(alone.w, together.w);
 }
 
 TEST_F(AnimatorBindingTest, OneSweepReachesExactlyTheWrittenTransforms)
