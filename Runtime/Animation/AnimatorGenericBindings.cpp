@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimationUtility.h"
@@ -54,6 +56,137 @@ void BuildTransformMap(Transform& root, const AvatarConstant* avatar, bool byPat
 {
     gaitrix::crc32 state;
     GenerateTransformBindingMapRecursive(root, state, transforms, avatar, byPath);
+}
+
+bool IsPlainFloat(const BoundCurve& curve)
+{
+    return curve.bindType == kBindFloat && curve.targetPtr != nullptr;
+}
+
+float* FieldOf(const BoundCurve& curve)
+{
+    return static_cast<float*>(curve.targetPtr);
+}
+
+// Splits the float curves into write runs: plain fields side by side become
+// spans, other plain fields of one target a run of addresses, the other
+// kinds runs of curves; curves without a target are left out.
+template <class Emit> void WalkFloatRuns(const BoundCurve* curves, size_t count, Emit&& emit)
+{
+    auto plainNext = [&](size_t j, const BoundCurve& first)
+    { return j < count && IsPlainFloat(curves[j]) && curves[j].targetObject == first.targetObject; };
+    auto adjacent = [&](size_t j) { return FieldOf(curves[j]) == FieldOf(curves[j - 1]) + 1; };
+    size_t i = 0;
+    while (i < count)
+    {
+        const BoundCurve& first = curves[i];
+        size_t j = i + 1;
+        FloatWriteRun::Kind kind;
+        if (first.bindType == 0)
+        {
+            ++i;
+            continue;
+        }
+        if (IsPlainFloat(first))
+        {
+            while (plainNext(j, first) && adjacent(j))
+                ++j;
+            if (j - i >= 2)
+                kind = FloatWriteRun::kSpan;
+            else
+            {
+                // Single fields up to the next pair of side-by-side ones.
+                while (plainNext(j, first) && !(plainNext(j + 1, first) && adjacent(j + 1)))
+                    ++j;
+                kind = FloatWriteRun::kFields;
+            }
+        }
+        else
+        {
+            while (j < count && curves[j].bindType != 0 && !IsPlainFloat(curves[j]) && curves[j].targetObject == first.targetObject)
+                ++j;
+            kind = FloatWriteRun::kCurves;
+        }
+        emit(kind, i, j - i);
+        i = j;
+    }
+}
+
+// The packed write tables; left null when the allocator runs out, so the
+// writers walk the curves instead.
+void BuildWriteTables(AnimatorGenericBindingConstant& constant, const Transform& root, gaitrix::memory::Allocator& allocator)
+{
+    size_t writes = 0;
+    for (size_t i = 0; i < constant.transformCurveCount; ++i)
+    {
+        const BoundCurve& curve = constant.transformCurves[i];
+        if (curve.bindType >= kBindTransformPosition && curve.bindType <= kBindTransformScale && curve.targetObject != nullptr &&
+            curve.targetObject != &root)
+            ++writes;
+    }
+    if (writes != 0)
+        constant.transformWrites = gaitrix::memory::ConstructArray<TransformWrite>(writes, allocator);
+    if (constant.transformWrites != nullptr)
+    {
+        uint32_t counters[4] = {0, 0, 0, 0};
+        for (size_t i = 0; i < constant.transformCurveCount; ++i)
+        {
+            const BoundCurve& curve = constant.transformCurves[i];
+            const int kind = curve.bindType;
+            if (kind < kBindTransformPosition || kind > kBindTransformScale)
+                continue;
+            const uint32_t slot = counters[kind]++;
+            if (curve.targetObject == nullptr || curve.targetObject == &root)
+                continue;
+            TransformWrite& write = constant.transformWrites[constant.transformWriteCount++];
+            write.target = static_cast<Transform*>(curve.targetObject);
+            write.slot = slot;
+            write.kind = kind;
+        }
+        // Each transform's writes together, in memory order; a transform's
+        // own writes keep their order.
+        std::stable_sort(constant.transformWrites, constant.transformWrites + constant.transformWriteCount,
+                         [](const TransformWrite& x, const TransformWrite& y) { return std::less<Transform*>()(x.target, y.target); });
+    }
+
+    size_t runs = 0;
+    bool anyFields = false;
+    WalkFloatRuns(constant.floatCurves, constant.floatCurveCount,
+                  [&](FloatWriteRun::Kind kind, size_t, size_t)
+                  {
+                      ++runs;
+                      anyFields = anyFields || kind == FloatWriteRun::kFields;
+                  });
+    if (runs == 0)
+        return;
+    if (anyFields)
+    {
+        constant.floatFieldAddresses = gaitrix::memory::ConstructArray<float*>(constant.floatCurveCount, allocator);
+        if (constant.floatFieldAddresses == nullptr)
+            return;
+    }
+    constant.floatWriteRuns = gaitrix::memory::ConstructArray<FloatWriteRun>(runs, allocator);
+    if (constant.floatWriteRuns == nullptr)
+    {
+        allocator.Deallocate(constant.floatFieldAddresses);
+        constant.floatFieldAddresses = nullptr;
+        return;
+    }
+    WalkFloatRuns(constant.floatCurves, constant.floatCurveCount,
+                  [&](FloatWriteRun::Kind kind, size_t begin, size_t count)
+                  {
+                      const BoundCurve& first = constant.floatCurves[begin];
+                      FloatWriteRun& run = constant.floatWriteRuns[constant.floatWriteRunCount++];
+                      run.target = first.targetObject;
+                      run.begin = uint32_t(begin);
+                      run.count = uint32_t(count);
+                      run.kind = kind;
+                      if (kind == FloatWriteRun::kSpan)
+                          run.fields = FieldOf(first);
+                      else if (kind == FloatWriteRun::kFields)
+                          for (size_t i = begin; i < begin + count; ++i)
+                              constant.floatFieldAddresses[i] = FieldOf(constant.floatCurves[i]);
+                  });
 }
 
 // Differs by more than the tolerance in one of the components.
@@ -211,6 +344,8 @@ AnimatorGenericBindingConstant* CreateGenericBindings(const AnimationSetBindings
                 entry.m_SIndex = slot;
         }
     }
+
+    BuildWriteTables(*constant, root, allocator);
 
     BoundCurve* arrays[3] = {constant->transformCurves, constant->floatCurves, constant->pptrCurves};
     const size_t counts[3] = {constant->transformCurveCount, constant->floatCurveCount, constant->pptrCurveCount};
@@ -409,6 +544,9 @@ void DestroyAnimatorGenericBindings(AnimatorGenericBindingConstant* constant, ga
     allocator.Deallocate(constant->transformCurves);
     allocator.Deallocate(constant->floatCurves);
     allocator.Deallocate(constant->pptrCurves);
+    allocator.Deallocate(constant->transformWrites);
+    allocator.Deallocate(constant->floatWriteRuns);
+    allocator.Deallocate(constant->floatFieldAddresses);
     DestroyControllerBindingConstant(constant->controllerBindingConstant, allocator);
     gaitrix::memory::Destroy(constant, allocator);
 }
@@ -696,6 +834,18 @@ void GenericBindingCallback(void* userData, Object* sender, int eventCode)
     clear(constant.transformCurves, constant.transformCurveCount, true);
     clear(constant.floatCurves, constant.floatCurveCount, false);
     clear(constant.pptrCurves, constant.pptrCurveCount, false);
+    for (size_t i = 0; i < constant.transformWriteCount; ++i)
+        if (constant.transformWrites[i].target == sender)
+            constant.transformWrites[i].target = nullptr;
+    for (size_t i = 0; i < constant.floatWriteRunCount; ++i)
+    {
+        FloatWriteRun& run = constant.floatWriteRuns[i];
+        if (run.target != sender)
+            continue;
+        run.target = nullptr;
+        run.fields = nullptr;
+        run.kind = FloatWriteRun::kNone;
+    }
 }
 } // namespace Animation
 } // namespace OrvikEngine

@@ -58,6 +58,38 @@ struct AvatarBindingConstant
     ExposedTransform* exposedTransforms = nullptr;
 };
 
+// One transform write of the write step: the bound, non-root transform
+// curves in curve order, each with its value slot of its kind.
+struct TransformWrite
+{
+    Transform* target = nullptr;
+    uint32_t slot = 0;
+    int32_t kind = 0;
+};
+
+// A run of consecutive float curves on one target, written together and
+// woken once when some value of the run changed.
+struct FloatWriteRun
+{
+    enum Kind : uint32_t
+    {
+        // Plain float fields side by side: fields[0 .. count).
+        kSpan,
+        // Plain float fields anywhere: floatFieldAddresses[begin .. begin + count).
+        kFields,
+        // Any other kind, through its bound curve.
+        kCurves,
+        // The target was destroyed.
+        kNone
+    };
+    Object* target = nullptr;
+    float* fields = nullptr;
+    // The run's first curve and value slot.
+    uint32_t begin = 0;
+    uint32_t count = 0;
+    Kind kind = kNone;
+};
+
 struct AnimatorGenericBindingConstant
 {
     // One per kept transform binding; bindType is the kind (1 position,
@@ -79,6 +111,13 @@ struct AnimatorGenericBindingConstant
     int32_t rootPositionValueIndex = -1;
     int32_t rootRotationValueIndex = -1;
     int32_t rootScaleValueIndex = -1;
+    // Packed forms of the curves for the write step, built with them (null
+    // on a constant built by hand: the writers then walk the curves).
+    size_t transformWriteCount = 0;
+    TransformWrite* transformWrites = nullptr;
+    size_t floatWriteRunCount = 0;
+    FloatWriteRun* floatWriteRuns = nullptr;
+    float** floatFieldAddresses = nullptr;
 };
 
 // Marks the skeleton slots that a humanoid binds while the avatar binding is

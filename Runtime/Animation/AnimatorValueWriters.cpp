@@ -3,6 +3,8 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Transform/Transform.h"
@@ -26,12 +28,24 @@ template <bool kCompare> void WritePosition(Transform& transform, const math::fl
         transform.SetLocalPositionWithoutNotification(ToVector(value));
 }
 
+// Inline in the writers, so the result goes straight into the transform.
+__attribute__((always_inline)) inline Quaternionf NormalizedRotation(const math::float4& rotation)
+{
+    const float lengthSquared = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
+    if (!(lengthSquared > 1e-30f) || !std::isfinite(lengthSquared))
+        return Quaternionf(0, 0, 0, 1);
+    // The reciprocal square root estimate, refined once by Newton's step.
+    float inverse = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(lengthSquared)));
+    inverse = inverse * (1.5f - 0.5f * lengthSquared * inverse * inverse);
+    return Quaternionf(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
+}
+
 template <bool kCompare> void WriteRotation(Transform& transform, const math::float4& value)
 {
     if (kCompare)
-        transform.SetLocalRotationOnCompareWithoutNotification(NormalizeAnimatedRotation(value));
+        transform.SetLocalRotationOnCompareWithoutNotification(NormalizedRotation(value));
     else
-        transform.SetLocalRotationWithoutNotification(NormalizeAnimatedRotation(value));
+        transform.SetLocalRotationWithoutNotification(NormalizedRotation(value));
 }
 
 template <bool kCompare> void WriteScale(Transform& transform, const math::float4& value)
@@ -45,9 +59,89 @@ template <bool kCompare> void WriteScale(Transform& transform, const math::float
     }
 }
 
+// Every rotation slot normalised four at a time, with the same steps as
+// NormalizedRotation, so both give the same bits.
+void NormalizeRotations(const math::float4* rotations, UInt32 count, Quaternionf* out)
+{
+    static_assert(sizeof(math::float4) == 16 && sizeof(Quaternionf) == 16, "rotations are four packed floats");
+    const __m128 half = _mm_set1_ps(0.5f), threeHalves = _mm_set1_ps(1.5f), tiny = _mm_set1_ps(1e-30f);
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    const __m128 identity = _mm_set_ps(1, 0, 0, 0);
+    UInt32 i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        __m128 q[4], squares[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            q[k] = _mm_load_ps(&rotations[i + k].x);
+            squares[k] = _mm_mul_ps(q[k], q[k]);
+        }
+        // Rows become x*x, y*y, z*z and w*w of the four rotations.
+        _MM_TRANSPOSE4_PS(squares[0], squares[1], squares[2], squares[3]);
+        const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_add_ps(squares[0], squares[1]), squares[2]), squares[3]);
+        const __m128 estimate = _mm_rsqrt_ps(lengthSquared);
+        const __m128 inverse =
+            _mm_mul_ps(estimate, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(half, lengthSquared), estimate), estimate)));
+        // Not above the smallest length, or not finite: the identity.
+        const __m128 valid = _mm_and_ps(_mm_cmpgt_ps(lengthSquared, tiny), _mm_cmple_ps(lengthSquared, largest));
+        alignas(16) float scale[4], keep[4];
+        _mm_store_ps(scale, inverse);
+        _mm_store_ps(keep, valid);
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128 normalized = _mm_mul_ps(q[k], _mm_set1_ps(scale[k]));
+            const __m128 mask = _mm_set1_ps(keep[k]);
+            _mm_storeu_ps(&out[i + k].x, _mm_or_ps(_mm_and_ps(mask, normalized), _mm_andnot_ps(mask, identity)));
+        }
+    }
+    for (; i < count; ++i)
+        out[i] = NormalizedRotation(rotations[i]);
+}
+
+// The packed form: only bound, non-root transforms, each with its slot.
+template <bool kCompare> void WritePackedTransforms(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values)
+{
+    // The write step may run on a worker: each thread keeps its own.
+    static thread_local std::vector<Quaternionf> s_Rotations;
+    if (s_Rotations.size() < values.m_QuaternionCount)
+        s_Rotations.resize(values.m_QuaternionCount);
+    if (values.m_QuaternionCount != 0)
+        NormalizeRotations(values.m_QuaternionValues.Get(), values.m_QuaternionCount, s_Rotations.data());
+    const TransformWrite* writes = constant.transformWrites;
+    for (size_t i = 0; i < constant.transformWriteCount; ++i)
+    {
+        const TransformWrite& write = writes[i];
+        Transform* transform = write.target;
+        if (transform == nullptr)
+            continue;
+        if (write.kind == kBindTransformPosition)
+        {
+            if (write.slot < values.m_PositionCount)
+                WritePosition<kCompare>(*transform, values.m_PositionValues[write.slot]);
+        }
+        else if (write.kind == kBindTransformRotation)
+        {
+            if (write.slot < values.m_QuaternionCount)
+            {
+                if (kCompare)
+                    transform->SetLocalRotationOnCompareWithoutNotification(s_Rotations[write.slot]);
+                else
+                    transform->SetLocalRotationWithoutNotification(s_Rotations[write.slot]);
+            }
+        }
+        else if (write.slot < values.m_ScaleCount)
+            WriteScale<kCompare>(*transform, values.m_ScaleValues[write.slot]);
+    }
+}
+
 template <bool kCompare>
 void WriteGenericTransforms(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values, const Transform* root)
 {
+    if (constant.transformWrites != nullptr)
+    {
+        WritePackedTransforms<kCompare>(constant, values);
+        return;
+    }
     UInt32 position = 0, rotation = 0, scale = 0;
     for (size_t i = 0; i < constant.transformCurveCount; ++i)
     {
@@ -97,6 +191,39 @@ void WriteRoot(const AnimatorGenericBindingConstant& constant, const gaitrix::Va
         WriteScale<kCompare>(root, values.m_ScaleValues[s]);
 }
 
+// Stores count values into side-by-side fields; true when one differed
+// (NaN always does).
+bool WriteFloatSpan(float* __restrict fields, const float* __restrict source, UInt32 count)
+{
+    __m128 differs = _mm_setzero_ps();
+    UInt32 i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 value = _mm_loadu_ps(source + i);
+        differs = _mm_or_ps(differs, _mm_cmpneq_ps(_mm_loadu_ps(fields + i), value));
+        _mm_storeu_ps(fields + i, value);
+    }
+    bool changed = _mm_movemask_ps(differs) != 0;
+    for (; i < count; ++i)
+    {
+        changed |= !(fields[i] == source[i]);
+        fields[i] = source[i];
+    }
+    return changed;
+}
+
+bool WriteFloatFields(float* const* fields, const float* source, UInt32 count)
+{
+    bool changed = false;
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        float& field = *fields[i];
+        changed |= !(field == source[i]);
+        field = source[i];
+    }
+    return changed;
+}
+
 // Each run of consecutive changed writes on one object wakes it once.
 class WakeTracker
 {
@@ -123,13 +250,7 @@ private:
 
 Quaternionf NormalizeAnimatedRotation(const math::float4& rotation)
 {
-    const float lengthSquared = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
-    if (!(lengthSquared > 1e-30f) || !std::isfinite(lengthSquared))
-        return Quaternionf(0, 0, 0, 1);
-    // The reciprocal square root estimate, refined once by Newton's step.
-    float inverse = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(lengthSquared)));
-    inverse = inverse * (1.5f - 0.5f * lengthSquared * inverse * inverse);
-    return Quaternionf(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
+    return NormalizedRotation(rotation);
 }
 
 void SetHumanTransformPropertyValues(const AvatarBindingConstant& constant, const gaitrix::skeleton::SkeletonPose& localPose)
@@ -142,7 +263,7 @@ void SetHumanTransformPropertyValues(const AvatarBindingConstant& constant, cons
             continue;
         const math::xform& x = localPose.m_X[n];
         transform->SetLocalPositionWithoutNotification(ToVector(x.t));
-        transform->SetLocalRotationWithoutNotification(NormalizeAnimatedRotation(x.q));
+        transform->SetLocalRotationWithoutNotification(NormalizedRotation(x.q));
     }
 }
 
@@ -180,6 +301,38 @@ void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& constan
     const size_t count = constant.floatCurveCount < values.m_FloatCount ? constant.floatCurveCount : values.m_FloatCount;
     const BoundCurve* curves = constant.floatCurves;
     const float* floats = values.m_FloatValues.Get();
+    if (constant.floatWriteRuns != nullptr)
+    {
+        for (size_t r = 0; r < constant.floatWriteRunCount; ++r)
+        {
+            const FloatWriteRun& run = constant.floatWriteRuns[r];
+            if (run.begin >= count)
+                break;
+            const UInt32 n = UInt32(run.count < count - run.begin ? run.count : count - run.begin);
+            const float* source = floats + run.begin;
+            bool changed = false;
+            switch (run.kind)
+            {
+            case FloatWriteRun::kSpan:
+                changed = WriteFloatSpan(run.fields, source, n);
+                break;
+            case FloatWriteRun::kFields:
+                changed = WriteFloatFields(constant.floatFieldAddresses + run.begin, source, n);
+                break;
+            case FloatWriteRun::kCurves:
+                for (UInt32 i = 0; i < n; ++i)
+                    if (SetBoundCurveFloatValue(curves[run.begin + i], source[i]))
+                        tracker.Changed(curves[run.begin + i].targetObject);
+                break;
+            case FloatWriteRun::kNone:
+                break;
+            }
+            if (changed)
+                tracker.Changed(run.target);
+        }
+        tracker.Flush();
+        return;
+    }
     for (size_t i = 0; i < count; ++i)
     {
         const BoundCurve& curve = curves[i];

@@ -42,6 +42,8 @@ public:
     float m_Level = 0.0f;
     bool m_Lit = true;
     float m_Spare = 0.0f;
+    // Side-by-side fields, written as one span.
+    float m_Gauge[8] = {};
     int awakeCount = 0;
 };
 

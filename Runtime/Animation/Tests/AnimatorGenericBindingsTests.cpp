@@ -25,6 +25,9 @@ template <class TransferFunction> void animatorfixtures::AnimatedProbe::Transfer
     transfer.Transfer(m_Level, "m_Level");
     transfer.Transfer(m_Lit, "m_Lit");
     transfer.Transfer(m_Spare, "m_Spare");
+    static const char* const kGauges[] = {"m_Gauge0", "m_Gauge1", "m_Gauge2", "m_Gauge3", "m_Gauge4", "m_Gauge5", "m_Gauge6", "m_Gauge7"};
+    for (int i = 0; i < 8; ++i)
+        transfer.Transfer(m_Gauge[i], kGauges[i]);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(animatorfixtures::AnimatedProbe)
@@ -147,11 +150,23 @@ TEST_F(AnimatorBindingTest, AMissingTransformKeepsItsSlotAndADestroyedOneIsSkipp
     c = nullptr;
     EXPECT_EQ(nullptr, g.transformCurves[1].targetObject);
     EXPECT_EQ(int(kPos), g.transformCurves[1].bindType);
-    SetGenericTransformPropertyValues(g, v, root);
-    EXPECT_TRUE(Near(Vector3f(12, 0, 0), b->GetLocalPosition()));
-    EXPECT_TRUE(Near(Vector3f(2, 2, 2), b->GetLocalScale()));
-    EXPECT_EQ(kChangedPosition | kChangedScale, b->GetPendingChanges());
-    EXPECT_TRUE(Near(Vector3f(1, 0, 0), a->GetLocalPosition()));
+    // The packed writes and a walk over the curves agree.
+    ASSERT_NE(nullptr, g.transformWrites);
+    AnimatorGenericBindingConstant walked = g;
+    walked.transformWrites = nullptr;
+    walked.transformWriteCount = 0;
+    for (const AnimatorGenericBindingConstant* form : {&g, &walked})
+    {
+        SCOPED_TRACE(form == &g ? "packed" : "walked");
+        b->SetLocalPosition(Vector3f(0, 0, 0));
+        b->SetLocalScale(Vector3f(1, 1, 1));
+        root->SendTransformChangedToModifiedTransforms();
+        SetGenericTransformPropertyValues(*form, v, root);
+        EXPECT_TRUE(Near(Vector3f(12, 0, 0), b->GetLocalPosition()));
+        EXPECT_TRUE(Near(Vector3f(2, 2, 2), b->GetLocalScale()));
+        EXPECT_EQ(kChangedPosition | kChangedScale, b->GetPendingChanges());
+        EXPECT_TRUE(Near(Vector3f(1, 0, 0), a->GetLocalPosition()));
+    }
 }
 
 TEST_F(AnimatorBindingTest, ConstantBindingsEqualToTheSceneAreDropped)
@@ -230,14 +245,17 @@ TEST_F(AnimatorBindingTest, TheRootsOwnBindingsAreRootSlotsWrittenByTheRootStep)
 
 TEST_F(AnimatorBindingTest, ZeroAndNonFiniteRotationsAreWrittenAsTheIdentity)
 {
-    layout.transforms = {{PathHash("A"), kRot}, {PathHash("C"), kRot}, {PathHash("A/B"), kRot}};
-    layout.varying = 3;
+    // Five slots: the first four are normalised together, the last alone.
+    layout.transforms = {
+        {PathHash("Missing"), kRot}, {PathHash("A"), kRot}, {PathHash("C"), kRot}, {PathHash("Missing"), kRot}, {PathHash("A/B"), kRot}};
+    layout.varying = 5;
     AnimatorGenericBindingConstant& g = Bind();
     gaitrix::ValueArray& v = Values();
+    ASSERT_EQ(5u, v.m_QuaternionCount);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    v.m_QuaternionValues[0] = math::float4(0, 0, 0, 0);
-    v.m_QuaternionValues[1] = math::float4(nan, 0, 0, 1);
-    v.m_QuaternionValues[2] = math::float4(0, 0, 2, 0);
+    v.m_QuaternionValues[1] = math::float4(0, 0, 0, 0);
+    v.m_QuaternionValues[2] = math::float4(nan, 0, 0, 1);
+    v.m_QuaternionValues[4] = math::float4(0, 0, 2, 0);
     SetGenericTransformPropertyValues(g, v, root);
     for (Transform* t : {a, c})
     {
@@ -246,6 +264,17 @@ TEST_F(AnimatorBindingTest, ZeroAndNonFiniteRotationsAreWrittenAsTheIdentity)
         EXPECT_EQ(1.0f, q.w);
     }
     EXPECT_NEAR(1.0f, b->GetLocalRotation().z, 1e-6f);
+
+    // Normalised together or one by one, a rotation comes out the same.
+    v.m_QuaternionValues[1] = math::float4(1, 2, 3, 4);
+    v.m_QuaternionValues[4] = math::float4(1, 2, 3, 4);
+    SetGenericTransformPropertyValues(g, v, root);
+    const Quaternionf together = a->GetLocalRotation(), alone = b->GetLocalRotation();
+    EXPECT_NEAR(4.0f / std::sqrt(30.0f), together.w, 1e-6f);
+    EXPECT_EQ(alone.x, together.x);
+    EXPECT_EQ(alone.y, together.y);
+    EXPECT_EQ(alone.z, together.z);
+    EXPECT_EQ(alone.w, together.w);
 }
 
 TEST_F(AnimatorBindingTest, OneSweepReachesExactlyTheWrittenTransforms)
@@ -386,6 +415,85 @@ TEST_F(AnimatorBindingTest, FloatWritesWakeEachRunOfChangesOnce)
     EXPECT_EQ(nullptr, g.floatCurves[2].targetObject);
     Values().m_FloatValues[2] = 9;
     SetGenericFloatPropertyValues(g, Values());
+}
+
+TEST_F(AnimatorBindingTest, SideBySideAndScatteredFieldsReportEveryChange)
+{
+    AnimatedProbe& pa = scene.AddComponent<AnimatedProbe>(*a, kAnimatedProbeClassID);
+    AnimatedProbe& pc = scene.AddComponent<AnimatedProbe>(*c, kAnimatedProbeClassID);
+    // Six side-by-side fields, two apart, two on another target, then a
+    // bool between two fields of the first.
+    layout.floats = {ProbeField("A", "m_Gauge0"), ProbeField("A", "m_Gauge1"), ProbeField("A", "m_Gauge2"), ProbeField("A", "m_Gauge3"),
+                     ProbeField("A", "m_Gauge4"), ProbeField("A", "m_Gauge5"), ProbeField("A", "m_Level"),  ProbeField("A", "m_Spare"),
+                     ProbeField("C", "m_Gauge0"), ProbeField("C", "m_Gauge1"), ProbeField("A", "m_Gauge6"), ProbeField("A", "m_Lit"),
+                     ProbeField("A", "m_Gauge7")};
+    const int kCount = 13;
+    AnimatorGenericBindingConstant& g = Bind();
+    ASSERT_NE(nullptr, g.floatWriteRuns);
+    // The same constant without its packed runs walks the curves; both forms
+    // must agree.
+    AnimatorGenericBindingConstant walked = g;
+    walked.floatWriteRuns = nullptr;
+    walked.floatWriteRunCount = 0;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        int slot;
+        float value;
+        int wakesA, wakesC;
+    };
+    const Case cases[] = {
+        {"a field inside the first block of four", 1, 70, 1, 0},
+        {"a field after the block", 5, 70, 1, 0},
+        {"a scattered field", 7, 70, 1, 0},
+        {"NaN never equals itself", 2, nan, 1, 0},
+        {"the other target only", 9, 70, 0, 1},
+        {"the first target after the other", 12, 70, 1, 0},
+    };
+    for (const AnimatorGenericBindingConstant* form : {&g, &walked})
+    {
+        SCOPED_TRACE(form == &g ? "packed" : "walked");
+        for (int i = 0; i < kCount; ++i)
+            Values().m_FloatValues[i] = float(i);
+        SetGenericFloatPropertyValues(*form, Values());
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(k.what);
+            for (int i = 0; i < kCount; ++i)
+                Values().m_FloatValues[i] = float(i);
+            SetGenericFloatPropertyValues(*form, Values());
+            pa.awakeCount = pc.awakeCount = 0;
+            SetGenericFloatPropertyValues(*form, Values());
+            EXPECT_EQ(0, pa.awakeCount + pc.awakeCount) << "unchanged values woke a target";
+            Values().m_FloatValues[k.slot] = k.value;
+            SetGenericFloatPropertyValues(*form, Values());
+            EXPECT_EQ(k.wakesA, pa.awakeCount);
+            EXPECT_EQ(k.wakesC, pc.awakeCount);
+            EXPECT_EQ(4.0f, pa.m_Gauge[4]);
+            EXPECT_EQ(6.0f, pa.m_Level);
+            EXPECT_EQ(8.0f, pc.m_Gauge[0]);
+            EXPECT_EQ(10.0f, pa.m_Gauge[6]);
+        }
+    }
+    EXPECT_EQ(70.0f, pa.m_Gauge[7]);
+
+    // Fewer values than curves: only those are written, even inside a run.
+    const UInt32 full = Values().m_FloatCount;
+    Values().m_FloatCount = 3;
+    for (int i = 0; i < kCount; ++i)
+        Values().m_FloatValues[i] = 50.0f + float(i);
+    SetGenericFloatPropertyValues(g, Values());
+    Values().m_FloatCount = full;
+    EXPECT_EQ(52.0f, pa.m_Gauge[2]);
+    EXPECT_EQ(3.0f, pa.m_Gauge[3]);
+
+    // A destroyed target's runs are skipped; the others are still written.
+    DestroyObjectHighLevel(&pc, true);
+    pa.awakeCount = 0;
+    SetGenericFloatPropertyValues(g, Values());
+    EXPECT_EQ(53.0f, pa.m_Gauge[3]);
+    EXPECT_EQ(1, pa.awakeCount);
 }
 
 TEST_F(AnimatorBindingTest, ControllerDefaultsFillTheParameterSlotsTheClipsAnimate)
