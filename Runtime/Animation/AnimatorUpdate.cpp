@@ -2,6 +2,7 @@
 // steps each worker job runs on one animator, and the main-thread work
 // between the batches (clip events, behaviours, root motion, IK callbacks,
 // writing the scene).
+#include "Runtime/Animation/AnimatorBehaviourPlayer.h"
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/AnimatorValueWriters.h"
@@ -297,7 +298,7 @@ void Animator::EvaluateSMInternal()
     if (set.m_AnimationSetBindings == nullptr || set.m_AnimationSetBindings->animationSet == nullptr)
         return;
     // The player lives for this call only: no job ever sees it.
-    StateMachineBehaviourPlayer player(this);
+    AnimatorBehaviourPlayer player(this);
     set.m_AvatarInput->m_BehaviourPlayer = &player;
     gaitrix::animation::EvaluateAvatarSM(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
                                          set.m_AvatarWorkspace, set.m_ControllerConstant, *set.m_AnimationSetBindings->animationSet);
@@ -422,7 +423,7 @@ bool Animator::FireBehaviours(UInt32 messageMask)
     if (m_StateMachineBehaviours.empty() || memory == nullptr || memory->m_FirstEval == 0)
         return false;
     const gaitrix::animation::ControllerConstant* controller = m_AvatarDataSet.m_ControllerConstant;
-    StateMachineBehaviourPlayer player(this);
+    AnimatorBehaviourPlayer player(this);
     bool fired = false;
     for (UInt32 machine = 0; controller != nullptr && machine < controller->m_StateMachineCount; ++machine)
         for (UInt32 layer = 0; IsInitialize() && layer < controller->m_LayerCount; ++layer)

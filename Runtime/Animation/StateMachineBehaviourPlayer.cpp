@@ -3,6 +3,7 @@
 // controller's description, each live, enabled behaviour with the callback
 // its script defines, and the sender's state checked before each call, since
 // a callback may tear the sender down.
+#include "Runtime/Animation/AnimatorBehaviourPlayer.h"
 #include "Runtime/gaitrix/statemachine/StateMachineBehaviourPlayer.h"
 
 #include "Runtime/Animation/AnimatorController.h"
@@ -47,15 +48,10 @@ MonoObject* SenderWrapper(IStateMachineBehaviourSender* sender)
 }
 } // namespace
 
-bool StateMachineBehaviourPlayer::IsSenderEnabled() const
-{
-    return m_Sender != nullptr && m_Sender->IsInitialize();
-}
-
-void StateMachineBehaviourPlayer::FireStateMachineBehaviour(UInt32 fullPathID, UInt32 message)
+void AnimatorBehaviourPlayer::FireStateMachineBehaviour(UInt32 fullPathID, UInt32 message)
 {
     ScriptingArguments arguments;
-    arguments.AddObject(SenderWrapper(m_Sender));
+    arguments.AddObject(SenderWrapper(GetSender()));
     arguments.AddInt(static_cast<int>(fullPathID));
     StateKey key;
     key.m_StateID = fullPathID;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimatorBehaviourPlayer.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Tests/AnimationTestEnvironment.h"
@@ -106,7 +107,7 @@ protected:
     }
     bool Fire(UInt32 state, int layer, UInt32 message)
     {
-        StateMachineBehaviourPlayer player(&sender);
+        AnimatorBehaviourPlayer player(&sender);
         AnimatorStateInfo info;
         info.fullPathHash = int32_t(state);
         return player.FireStateBehaviour(info, layer, message);
@@ -155,7 +156,7 @@ TEST_F(StateMachineBehaviourPlayerTest, EachMessageCallsItsCallbackOnTheStatesOw
     EXPECT_EQ("", TakeLog());
 
     // Machines use their hash on layer 0.
-    StateMachineBehaviourPlayer player(&sender);
+    AnimatorBehaviourPlayer player(&sender);
     player.FireStateMachineBehaviour(90, gaitrix::statemachine::kOnStateMachineEnter);
     player.FireStateMachineBehaviour(90, gaitrix::statemachine::kOnStateMachineExit);
     EXPECT_EQ(Entry(second, "machine-enter", 90) + Entry(second, "machine-exit", 90), TakeLog());
@@ -173,7 +174,7 @@ TEST_F(StateMachineBehaviourPlayerTest, ACallbackThatDropsTheSenderStopsTheRange
     Range(5, 0, {0, 1, 2});
     EXPECT_TRUE(Fire(5, 0, gaitrix::statemachine::kOnStateEnter));
     EXPECT_EQ(Entry(first, "enter", 0) + Entry(dropping, "enter", 0), TakeLog());
-    StateMachineBehaviourPlayer player(&sender);
+    AnimatorBehaviourPlayer player(&sender);
     EXPECT_FALSE(player.IsSenderEnabled());
     EXPECT_FALSE(Fire(5, 0, gaitrix::statemachine::kOnStateEnter));
     EXPECT_EQ("", TakeLog());

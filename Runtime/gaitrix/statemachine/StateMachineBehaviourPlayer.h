@@ -3,7 +3,9 @@
 // machine asks the player whether the sender is still enabled and hands it
 // the enter and exit messages of nested machines, synchronously, from inside
 // a step. The player's dispatch is the animation module's (it calls
-// scripts); the core only calls the two virtual operations.
+// scripts, in the player it derives from this one); the core only calls the
+// two virtual operations, whose own bodies here (a sender's state, and no
+// script to call) keep the class whole in programs without that module.
 #pragma once
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -42,7 +44,7 @@ public:
     {
         m_Description = sender->GetStateMachineBehaviourVectorDescription();
     }
-    ~StateMachineBehaviourPlayer() = default;
+    virtual ~StateMachineBehaviourPlayer() = default;
 
     // False once a script behaviour disabled the sender; the step then ends.
     virtual bool IsSenderEnabled() const;
@@ -60,6 +62,7 @@ public:
 protected:
     // The core's own tests record the messages without a sender.
     StateMachineBehaviourPlayer() : m_Description(nullptr), m_Behaviours(nullptr), m_Sender(nullptr) {}
+    IStateMachineBehaviourSender* GetSender() const { return m_Sender; }
 
 private:
     const StateMachineBehaviourVectorDescription* m_Description;
