@@ -338,4 +338,5 @@ void ExportTerrains()
 void RegisterModuleICalls_Terrain()
 {
     ExportTerrains();
+    ExportTerrainDataBindings();
 }

@@ -255,3 +255,25 @@ TEST_F(TerrainScripting, TheTerrainCallsAreRegisteredTogetherInTheirOrder)
     for (size_t i = 0; i < sizeof(kTerrainScriptCalls) / sizeof(kTerrainScriptCalls[0]); ++i)
         EXPECT_EQ(kTerrainScriptCalls[i], names[first + i]) << i;
 }
+
+namespace
+{
+std::string CallTerrainDataScript(const char* method)
+{
+    ScriptingInvocation invocation("Assembly-CSharp.dll", "", "TerrainDataProbes", method);
+    return MonoStringToCppChecked(invocation.InvokeChecked());
+}
+} // namespace
+
+TEST_F(TerrainScripting, TerrainDataHeightsAreCheckedAndReadBackQuantised)
+{
+    const std::string outOfBounds = "ArgumentException[Trying to access out-of-bounds terrain height information.]";
+    // A new asset has the heightmap's smallest resolution.
+    EXPECT_EQ("fresh 33;size 33x33 64,8,64;whole ok 33x33;strip rank 2 2 3;wider " + outOfBounds + ";negative " + outOfBounds +
+                  ";overflow " + outOfBounds,
+              CallTerrainDataScript("HeightRectangles"));
+    EXPECT_EQ("qqqqqq delayed True", CallTerrainDataScript("HeightsRoundTrip"));
+    EXPECT_EQ("ArgumentException ArgumentException 0", CallTerrainDataScript("ShortArrays"));
+    EXPECT_EQ("NullReferenceException[];NullReferenceException[];NullReferenceException[];ArgumentException",
+              CallTerrainDataScript("DestroyedData"));
+}
