@@ -1,4 +1,5 @@
-// Terrain data as scripts see it: the users of the asset and its heightmap.
+// Terrain data as scripts see it: the users of the asset, its heightmap, the
+// waving grass and the detail resolution.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -40,5 +41,18 @@ namespace OrvikEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetSteepness(float x, float y);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Vector3 GetInterpolatedNormal(float x, float y);
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern int GetAdjustedSize(int size);
+
+        public extern float wavingGrassStrength { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float wavingGrassAmount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float wavingGrassSpeed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public Color wavingGrassTint { get { Color value; INTERNAL_get_wavingGrassTint(out value); return value; } set { INTERNAL_set_wavingGrassTint(ref value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_wavingGrassTint(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_wavingGrassTint(ref Color value);
+        public extern int detailWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int detailHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetDetailResolution(int detailResolution, int resolutionPerPatch);
+        public extern int detailResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int detailResolutionPerPatch { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void ResetDirtyDetails();
     }
 }

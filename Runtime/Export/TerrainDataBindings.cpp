@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -178,6 +179,71 @@ int TerrainData_CUSTOM_GetAdjustedSize(MonoObject* self, int size)
     return Heightmap::GetAdjustedSize(size);
 }
 
+DetailDatabase& DetailsOf(MonoObject* self)
+{
+    return DataArg(self)->GetDetailDatabase();
+}
+
+float TerrainData_Get_Custom_PropWavingGrassStrength(MonoObject* self)
+{
+    return DetailsOf(self).GetWavingGrassStrength();
+}
+
+void TerrainData_Set_Custom_PropWavingGrassStrength(MonoObject* self, float value)
+{
+    DetailsOf(self).SetWavingGrassStrength(value);
+}
+
+float TerrainData_Get_Custom_PropWavingGrassAmount(MonoObject* self)
+{
+    return DetailsOf(self).GetWavingGrassAmount();
+}
+
+void TerrainData_Set_Custom_PropWavingGrassAmount(MonoObject* self, float value)
+{
+    DetailsOf(self).SetWavingGrassAmount(value);
+}
+
+float TerrainData_Get_Custom_PropWavingGrassSpeed(MonoObject* self)
+{
+    return DetailsOf(self).GetWavingGrassSpeed();
+}
+
+void TerrainData_Set_Custom_PropWavingGrassSpeed(MonoObject* self, float value)
+{
+    DetailsOf(self).SetWavingGrassSpeed(value);
+}
+
+void TerrainData_CUSTOM_INTERNAL_get_wavingGrassTint(MonoObject* self, ColorRGBAf* value)
+{
+    *value = DetailsOf(self).GetWavingGrassTint();
+}
+
+void TerrainData_CUSTOM_INTERNAL_set_wavingGrassTint(MonoObject* self, const ColorRGBAf* value)
+{
+    DetailsOf(self).SetWavingGrassTint(*value);
+}
+
+int TerrainData_Get_Custom_PropDetailResolution(MonoObject* self)
+{
+    return DetailsOf(self).GetResolution();
+}
+
+void TerrainData_CUSTOM_SetDetailResolution(MonoObject* self, int detailResolution, int resolutionPerPatch)
+{
+    DetailsOf(self).SetDetailResolution(detailResolution, resolutionPerPatch);
+}
+
+int TerrainData_Get_Custom_PropDetailResolutionPerPatch(MonoObject* self)
+{
+    return DetailsOf(self).GetPatchSamples();
+}
+
+void TerrainData_CUSTOM_ResetDirtyDetails(MonoObject* self)
+{
+    DetailsOf(self).ResetDirtyDetails();
+}
+
 struct TerrainDataInternalCall
 {
     const char* name;
@@ -210,6 +276,20 @@ const TerrainDataInternalCall kTerrainDataInternalCalls[] = {
     ICALL("GetSteepness", TerrainData_CUSTOM_GetSteepness),
     ICALL("GetInterpolatedNormal", TerrainData_CUSTOM_GetInterpolatedNormal),
     ICALL("GetAdjustedSize", TerrainData_CUSTOM_GetAdjustedSize),
+    ICALL("get_wavingGrassStrength", TerrainData_Get_Custom_PropWavingGrassStrength),
+    ICALL("set_wavingGrassStrength", TerrainData_Set_Custom_PropWavingGrassStrength),
+    ICALL("get_wavingGrassAmount", TerrainData_Get_Custom_PropWavingGrassAmount),
+    ICALL("set_wavingGrassAmount", TerrainData_Set_Custom_PropWavingGrassAmount),
+    ICALL("get_wavingGrassSpeed", TerrainData_Get_Custom_PropWavingGrassSpeed),
+    ICALL("set_wavingGrassSpeed", TerrainData_Set_Custom_PropWavingGrassSpeed),
+    ICALL("INTERNAL_get_wavingGrassTint", TerrainData_CUSTOM_INTERNAL_get_wavingGrassTint),
+    ICALL("INTERNAL_set_wavingGrassTint", TerrainData_CUSTOM_INTERNAL_set_wavingGrassTint),
+    ICALL("get_detailWidth", TerrainData_Get_Custom_PropDetailResolution),
+    ICALL("get_detailHeight", TerrainData_Get_Custom_PropDetailResolution),
+    ICALL("SetDetailResolution", TerrainData_CUSTOM_SetDetailResolution),
+    ICALL("get_detailResolution", TerrainData_Get_Custom_PropDetailResolution),
+    ICALL("get_detailResolutionPerPatch", TerrainData_Get_Custom_PropDetailResolutionPerPatch),
+    ICALL("ResetDirtyDetails", TerrainData_CUSTOM_ResetDirtyDetails),
 };
 #undef ICALL
 } // namespace

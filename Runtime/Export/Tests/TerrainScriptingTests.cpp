@@ -277,3 +277,8 @@ TEST_F(TerrainScripting, TerrainDataHeightsAreCheckedAndReadBackQuantised)
     EXPECT_EQ("NullReferenceException[];NullReferenceException[];NullReferenceException[];ArgumentException",
               CallTerrainDataScript("DestroyedData"));
 }
+
+TEST_F(TerrainScripting, TerrainDataGrassIsStoredAsGivenAndTheDetailSizesAgree)
+{
+    EXPECT_EQ("grass 0.25 3 -1 2,0.5,-1,0;True 64 per 8;True 96 per 16;True 0 per 8", CallTerrainDataScript("GrassAndDetailSizes"));
+}

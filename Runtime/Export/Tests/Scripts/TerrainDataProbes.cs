@@ -95,4 +95,27 @@ public static class TerrainDataProbes
         seen.Add(Try(() => data.GetHeights(-1, 0, 1, 1)).Split('[')[0]);
         return string.Join(";", seen.ToArray());
     }
+
+    // The grass settings as stored, and the three detail sizes, always equal.
+    public static string GrassAndDetailSizes()
+    {
+        TerrainData data = NewData();
+        data.wavingGrassStrength = 0.25f;
+        data.wavingGrassAmount = 3;
+        data.wavingGrassSpeed = -1;
+        data.wavingGrassTint = new Color { r = 2, g = 0.5f, b = -1, a = 0 };
+        Color tint = data.wavingGrassTint;
+        var seen = new List<string>();
+        seen.Add("grass " + data.wavingGrassStrength + " " + data.wavingGrassAmount + " " + data.wavingGrassSpeed + " " + tint.r + "," + tint.g + "," +
+                 tint.b + "," + tint.a);
+        int[][] cases = { new[] { 64, 8 }, new[] { 100, 16 }, new[] { 0, 8 } };
+        foreach (int[] c in cases)
+        {
+            data.SetDetailResolution(c[0], c[1]);
+            bool equal = data.detailWidth == data.detailResolution && data.detailHeight == data.detailResolution;
+            seen.Add(equal + " " + data.detailResolution + " per " + data.detailResolutionPerPatch);
+        }
+        OrvikEngine.Object.DestroyImmediate(data);
+        return string.Join(";", seen.ToArray());
+    }
 }
