@@ -70,6 +70,11 @@ void RegisterModuleICalls_TextRendering();
 // ExportAnimations: the clip, curve, legacy component and state calls.
 void RegisterModuleICalls_Animation();
 void ExportAnimations();
+// The terrain's and the tree's 61 calls (ExportTerrains), then the terrain
+// data's (ExportTerrainDataBindings).
+void RegisterModuleICalls_Terrain();
+void ExportTerrains();
+void ExportTerrainDataBindings();
 // The terrain collider's two calls (ExportTerrainPhysics).
 void RegisterModuleICalls_TerrainPhysics();
 void ExportTerrainPhysics();

@@ -1,5 +1,6 @@
 // Scripts and renderers: "OrvikEngine.Renderer", property blocks and the other drawing components.
 #include "Runtime/Export/GraphicsBindingsTable.h"
+#include "Runtime/Export/ReflectionProbeBlendList.h"
 
 #include <atomic>
 #include <climits>
@@ -297,57 +298,13 @@ void Renderer_Set_Custom_PropSortingOrder(MonoObject* self, int order)
     RendererArg(self)->SetSortingOrder(static_cast<SInt16>(order));
 }
 
-// One element of a script's List<ReflectionProbeBlendInfo>.
-struct ScriptingReflectionProbeBlendInfo
-{
-    MonoObject* probe;
-    float weight;
-};
-
 // Fills the list with the probes reflecting on the renderer; its item array
 // is kept when long enough (elements past the count keep what they held).
 void Renderer_CUSTOM_GetClosestReflectionProbesInternal(MonoObject* self, MonoObject* result)
 {
     Renderer& renderer = *RendererArg(self);
-    MonoClass* recordClass = GetCommonScriptingClasses().reflectionProbeBlendInfo;
-    MonoClass* listClass = result != nullptr ? scripting_object_get_class(result) : nullptr;
-    MonoClassField* itemsField = Scripting::BackingArrayFieldForListOfT(listClass);
-    MonoClassField* sizeField = Scripting::SizeFieldForListOfT(listClass);
-    MonoClassField* versionField = Scripting::VersionFieldForListOfT(listClass);
-    if (result == nullptr)
-        Scripting::RaiseNullExceptionObject(result);
-    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr ||
-        scripting_type_get_class_or_element_class(scripting_field_get_type(itemsField)) != recordClass)
-        Scripting::RaiseArgumentException("The result is not a list of reflection probe blend infos.");
-
-    int count = 0;
-    MonoArray* items = nullptr;
-    {
-        std::vector<ReflectionProbeBlendInfo> found;
-        const AABB bounds = WorldBoundsOf(renderer);
-        const Transform* anchor = dynamic_pptr_cast<Transform*>(renderer.GetProbeAnchor());
-        GetReflectionProbes().GetClosestProbes(bounds, anchor, renderer.GetReflectionProbeUsage(), found);
-        count = static_cast<int>(found.size());
-
-        char* base = reinterpret_cast<char*>(result);
-        MonoArray** itemsSlot = reinterpret_cast<MonoArray**>(base + scripting_field_get_offset(itemsField));
-        items = *itemsSlot;
-        if (items == nullptr || scripting_array_length_safe(items) < count)
-        {
-            items = scripting_array_new(recordClass, sizeof(ScriptingReflectionProbeBlendInfo), static_cast<uintptr_t>(count));
-            scripting_gc_wbarrier_set_field(result, itemsSlot, reinterpret_cast<MonoObject*>(items));
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            MonoObject* probe = Scripting::ScriptingWrapperFor(found[i].probe);
-            ScriptingReflectionProbeBlendInfo* element = static_cast<ScriptingReflectionProbeBlendInfo*>(
-                scripting_array_element_ptr(items, i, sizeof(ScriptingReflectionProbeBlendInfo)));
-            scripting_gc_wbarrier_set_field(reinterpret_cast<MonoObject*>(items), &element->probe, probe);
-            element->weight = found[i].weight;
-        }
-        *reinterpret_cast<int32_t*>(base + scripting_field_get_offset(sizeField)) = count;
-        ++*reinterpret_cast<int32_t*>(base + scripting_field_get_offset(versionField));
-    }
+    const Transform* anchor = dynamic_pptr_cast<Transform*>(renderer.GetProbeAnchor());
+    FillReflectionProbeBlendInfoList(result, WorldBoundsOf(renderer), anchor, renderer.GetReflectionProbeUsage());
 }
 
 // ---- MaterialPropertyBlock
@@ -864,3 +821,47 @@ GraphicsInternalCallRange GetMaterialPropertyBlockInternalCalls()
 }
 
 #undef ORVIK_RENDERER_ICALL
+
+// One element of a script's List<ReflectionProbeBlendInfo>.
+struct ScriptingReflectionProbeBlendInfo
+{
+    MonoObject* probe;
+    float weight;
+};
+
+void FillReflectionProbeBlendInfoList(MonoObject* result, const AABB& bounds, const Transform* anchor, int usage)
+{
+    MonoClass* recordClass = GetCommonScriptingClasses().reflectionProbeBlendInfo;
+    MonoClass* listClass = result != nullptr ? scripting_object_get_class(result) : nullptr;
+    MonoClassField* itemsField = Scripting::BackingArrayFieldForListOfT(listClass);
+    MonoClassField* sizeField = Scripting::SizeFieldForListOfT(listClass);
+    MonoClassField* versionField = Scripting::VersionFieldForListOfT(listClass);
+    if (result == nullptr)
+        Scripting::RaiseNullExceptionObject(result);
+    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr ||
+        scripting_type_get_class_or_element_class(scripting_field_get_type(itemsField)) != recordClass)
+        Scripting::RaiseArgumentException("The result is not a list of reflection probe blend infos.");
+
+    std::vector<ReflectionProbeBlendInfo> found;
+    GetReflectionProbes().GetClosestProbes(bounds, anchor, usage, found);
+    const int count = static_cast<int>(found.size());
+
+    char* base = reinterpret_cast<char*>(result);
+    MonoArray** itemsSlot = reinterpret_cast<MonoArray**>(base + scripting_field_get_offset(itemsField));
+    MonoArray* items = *itemsSlot;
+    if (items == nullptr || scripting_array_length_safe(items) < count)
+    {
+        items = scripting_array_new(recordClass, sizeof(ScriptingReflectionProbeBlendInfo), static_cast<uintptr_t>(count));
+        scripting_gc_wbarrier_set_field(result, itemsSlot, reinterpret_cast<MonoObject*>(items));
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        MonoObject* probe = Scripting::ScriptingWrapperFor(found[i].probe);
+        ScriptingReflectionProbeBlendInfo* element = static_cast<ScriptingReflectionProbeBlendInfo*>(
+            scripting_array_element_ptr(items, i, sizeof(ScriptingReflectionProbeBlendInfo)));
+        scripting_gc_wbarrier_set_field(reinterpret_cast<MonoObject*>(items), &element->probe, probe);
+        element->weight = found[i].weight;
+    }
+    *reinterpret_cast<int32_t*>(base + scripting_field_get_offset(sizeField)) = count;
+    ++*reinterpret_cast<int32_t*>(base + scripting_field_get_offset(versionField));
+}

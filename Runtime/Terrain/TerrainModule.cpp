@@ -14,8 +14,6 @@ void RegisterModuleClasses_Terrain(ClassRegistrationContext&)
     RegisterClass_Tree();
 }
 
-void RegisterModuleICalls_Terrain() {}
-
 void InitializeModule_Terrain()
 {
     GlobalCallbacks::Get().afterSceneAwake.Register(&TerrainManager::PostLoadLevelAdditiveStatic);

@@ -6,8 +6,6 @@
 
 // TerrainData, Terrain and Tree (still a placeholder), in that order.
 void RegisterModuleClasses_Terrain(ClassRegistrationContext& context);
-// None yet.
-void RegisterModuleICalls_Terrain();
 // Hooks the additive-load lightmap shift, makes the terrain manager and
 // publishes it.
 void InitializeModule_Terrain();

@@ -110,8 +110,9 @@ TEST(MonoManager, CommonClassesAreFilledWithoutErrors)
     EXPECT_NE(nullptr, common.collision);
     EXPECT_NE(nullptr, common.raycastHit2D);
     EXPECT_NE(nullptr, common.collision2D);
-    // The optional classes of modules not in this engine assembly.
-    EXPECT_EQ(nullptr, common.terrain);
+    // An optional class of a module in this engine assembly, and one of a
+    // module not in it.
+    EXPECT_NE(nullptr, common.terrain);
     EXPECT_EQ(nullptr, common.hostData);
 
     CommonScriptingClasses copy = common;

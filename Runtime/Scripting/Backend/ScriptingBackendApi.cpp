@@ -479,6 +479,18 @@ MonoArray* scripting_array_new(MonoClass* elementClass, int, uintptr_t length)
     return mono::array_new(mono::domain_get(), elementClass, length);
 }
 
+MonoArray* scripting_array_new_2d(MonoClass* elementClass, int, uintptr_t length0, uintptr_t length1)
+{
+    uintptr_t lengths[] = {length0, length1};
+    return mono::array_new_full(mono::domain_get(), mono::array_class_get(elementClass, 2), lengths, nullptr);
+}
+
+MonoArray* scripting_array_new_3d(MonoClass* elementClass, int, uintptr_t length0, uintptr_t length1, uintptr_t length2)
+{
+    uintptr_t lengths[] = {length0, length1, length2};
+    return mono::array_new_full(mono::domain_get(), mono::array_class_get(elementClass, 3), lengths, nullptr);
+}
+
 MonoClass* scripting_array_class_get(MonoClass* elementClass, int rank)
 {
     return mono::array_class_get(elementClass, static_cast<uint32_t>(rank));

@@ -121,6 +121,9 @@ MonoString* scripting_string_new(const std::string& text);
 MonoString* scripting_string_new_utf16(const uint16_t* text);
 std::string scripting_cpp_string_for(MonoString* string);
 MonoArray* scripting_array_new(MonoClass* elementClass, int elementSize, uintptr_t length);
+// Zero-filled arrays of two and three dimensions, the slowest dimension first.
+MonoArray* scripting_array_new_2d(MonoClass* elementClass, int elementSize, uintptr_t length0, uintptr_t length1);
+MonoArray* scripting_array_new_3d(MonoClass* elementClass, int elementSize, uintptr_t length0, uintptr_t length1, uintptr_t length2);
 MonoClass* scripting_array_class_get(MonoClass* elementClass, int rank);
 int scripting_array_element_size(MonoClass* arrayClass);
 int scripting_class_array_element_size(MonoClass* klass);
