@@ -2,6 +2,7 @@
 // steps each worker job runs on one animator, and the main-thread work
 // between the batches (clip events, behaviours, root motion, IK callbacks,
 // writing the scene).
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorBehaviourPlayer.h"
 #include "Runtime/Animation/Animator.h"
 
