@@ -44,13 +44,9 @@ TEST_F(DetailLoadingTest, TheLoadingThreadPacksTheAtlasAndTheWakeRemapsFreesAndU
     }
 
     TerrainDeviceScope device;
-    LoadOperation* operation = new LoadOperation();
-    for (SInt64 local = 1; local <= 3; ++local)
-        operation->GetLoadInstanceIDs().push_back(IDOf(path, local));
+    LoadOperation* operation = nullptr;
+    ASSERT_TRUE(LoadOnTheLoadingThread(path, operation));
     const int dataID = IDOf(path, 3);
-    GetPreloadManager().AddToQueue(operation);
-    GetPreloadManager().LaunchLoadingThreadIfNeeded(false);
-    ASSERT_TRUE(WaitForTerrainLoad([&] { return operation->GetStatus() == PreloadManagerOperation::kStatusPerformed; }));
     TerrainData* loaded = static_cast<TerrainData*>(InstanceIDToObjectPartiallyLoadedThreadSafe(dataID, true));
     ASSERT_NE(nullptr, loaded);
     DetailDatabase& details = loaded->GetDetailDatabase();

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
+#include "Runtime/Misc/LoadOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Testing/TestAsset.h"
@@ -36,5 +38,19 @@ protected:
     {
         ReleasePreloadManager();
         DataFolderTest::TearDown();
+    }
+    // Queues the file's objects 1 to 3 and starts only the loading thread (a
+    // main-thread update could already integrate, and so wake on the main
+    // thread, whatever the loading thread has published by then). True once
+    // the loading thread has performed the operation.
+    bool LoadOnTheLoadingThread(const std::string& path, LoadOperation*& operation)
+    {
+        operation = new LoadOperation();
+        for (SInt64 local = 1; local <= 3; ++local)
+            operation->GetLoadInstanceIDs().push_back(IDOf(path, local));
+        GetPreloadManager().AddToQueue(operation);
+        GetPreloadManager().LaunchLoadingThreadIfNeeded(false);
+        LoadOperation* queued = operation;
+        return WaitForTerrainLoad([&] { return queued->GetStatus() == PreloadManagerOperation::kStatusPerformed; });
     }
 };

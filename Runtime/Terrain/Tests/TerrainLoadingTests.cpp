@@ -42,16 +42,9 @@ TEST_F(TerrainLoadingTest, TheLoadingThreadBuildsTheBaseMapAndTheWakeRegistersIt
     }
 
     TerrainDeviceScope device;
-    LoadOperation* operation = new LoadOperation();
-    for (SInt64 local = 1; local <= 3; ++local)
-        operation->GetLoadInstanceIDs().push_back(IDOf(path, local));
+    LoadOperation* operation = nullptr;
+    ASSERT_TRUE(LoadOnTheLoadingThread(path, operation));
     const int dataID = IDOf(path, 3);
-    GetPreloadManager().AddToQueue(operation);
-    // Only the loading thread starts: a main-thread update could already
-    // integrate (and so wake on the main thread) whatever the loading thread
-    // has published by then.
-    GetPreloadManager().LaunchLoadingThreadIfNeeded(false);
-    ASSERT_TRUE(WaitForTerrainLoad([&] { return operation->GetStatus() == PreloadManagerOperation::kStatusPerformed; }));
     // Read and woken on the loading thread, not yet on the main thread.
     TerrainData* loaded = static_cast<TerrainData*>(InstanceIDToObjectPartiallyLoadedThreadSafe(dataID, true));
     ASSERT_NE(nullptr, loaded);
