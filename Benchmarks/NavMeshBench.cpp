@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchNavMeshManager.h"
 #include "Benchmarks/Peers/DetourPeer.h"
 #include "Runtime/AI/Internal/Components/NavMeshAgent.h"
 #include "Runtime/AI/Internal/Crowd/Crowd.h"
@@ -893,40 +894,13 @@ void RunEngineCrowd(benchmark::State& state, const CrowdLayout& layout, int work
 void RunManagerCrowd(benchmark::State& state, const CrowdLayout& layout, int workers)
 {
     InstallEngineHooks();
-    InitializeNavMeshManager();
-    NavMeshManager* manager = GetNavMeshManagerPtr();
-    if (manager == nullptr)
-    {
-        state.SkipWithError("the navigation manager was not made");
+    NavMeshManagerBench bench;
+    if (!BeginNavMeshManagerBench(state, workers, bench))
         return;
-    }
-    const bool ownJobs = workers != 0 && !HasJobSystem();
-    if (workers == 0 && HasJobSystem())
-        DestroyJobSystem();
-    if (ownJobs)
-        CreateJobSystem(workers);
-    Object* previousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-    TimeManager* time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    time->SetDeltaTimeHack(1.0f / 30.0f);
-
-    const NavMeshFixtureParams p = NavMeshFixtureParams();
-    NavMeshData* asset = static_cast<NavMeshData*>(Object::Produce(CLASS_NavMeshData, 0, kMemBaseObject, kCreateRegistered));
-    NavMeshParams meshParams;
-    meshParams.tileSize = p.tileSize;
-    meshParams.walkableHeight = p.walkableHeight;
-    meshParams.walkableRadius = p.walkableRadius;
-    meshParams.walkableClimb = p.walkableClimb;
-    meshParams.cellSize = p.cellSize;
-    asset->SetNavMeshParams(meshParams);
+    NavMeshManager* manager = bench.manager;
     for (const NavMeshFixtureTile& tile : CrowdGroundTiles())
-    {
-        const std::vector<uint8_t> blob = WriteNavMeshTile(tile, p);
-        NavMeshTileData data;
-        data.m_MeshData.assign(blob.begin(), blob.end());
-        asset->GetNavMeshTiles().push_back(data);
-    }
-    const int layer = manager->LoadData(*asset);
+        AddNavMeshManagerBenchTile(bench, tile);
+    const int layer = manager->LoadData(*bench.asset);
     manager->SetPathfindingIterationsPerFrame(kCrowdPathIterations);
     std::vector<float> starts, targets, ends;
     CrowdPlaces(layout, starts, targets);
@@ -982,11 +956,7 @@ void RunManagerCrowd(benchmark::State& state, const CrowdLayout& layout, int wor
     manager->SetPathfindingIterationsPerFrame(100);
     if (layer >= 1)
         manager->UnloadData(layer);
-    DestroySingleObject(asset);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, previousTime);
-    DestroySingleObject(time);
-    if (ownJobs)
-        DestroyJobSystem();
+    EndNavMeshManagerBench(bench);
     state.counters["agents"] = agents;
     state.counters["moved"] = ends.empty() ? 0 : MovedAgents(starts, ends);
     state.counters["arrived"] = ArrivedAgents(targets, ends);

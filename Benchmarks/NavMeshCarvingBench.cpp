@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchNavMeshManager.h"
 #include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshMemory.h"
@@ -66,45 +67,21 @@ int LivePolygons(const NavMeshManager& manager, int layer)
 void RunCarve64Tiles(benchmark::State& state, int workers)
 {
     InstallCarvingHooks();
-    InitializeNavMeshManager();
-    NavMeshManager* manager = GetNavMeshManagerPtr();
-    if (manager == nullptr)
-    {
-        state.SkipWithError("the navigation manager was not made");
+    NavMeshManagerBench bench;
+    if (!BeginNavMeshManagerBench(state, workers, bench))
         return;
-    }
-    const bool ownJobs = workers != 0 && !HasJobSystem();
-    if (workers == 0 && HasJobSystem())
-        DestroyJobSystem();
-    if (ownJobs)
-        CreateJobSystem(workers);
-    Object* previousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-    TimeManager* time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    time->SetDeltaTimeHack(1.0f / 30.0f);
-
-    const NavMeshFixtureParams p = NavMeshFixtureParams();
-    NavMeshData* asset = static_cast<NavMeshData*>(Object::Produce(CLASS_NavMeshData, 0, kMemBaseObject, kCreateRegistered));
-    NavMeshParams meshParams;
-    meshParams.tileSize = p.tileSize;
-    meshParams.walkableHeight = p.walkableHeight;
-    meshParams.walkableRadius = p.walkableRadius;
-    meshParams.walkableClimb = p.walkableClimb;
-    meshParams.cellSize = p.cellSize;
-    asset->SetNavMeshParams(meshParams);
+    NavMeshManager* manager = bench.manager;
+    const NavMeshFixtureParams& p = bench.params;
     for (int y = 0; y < kCarveTileSide; ++y)
     {
         for (int x = 0; x < kCarveTileSide; ++x)
         {
             NavMeshFixtureTile tile = MakeGridTile(x, y, 8, 4);
             tile.detailVertices = true;
-            const std::vector<uint8_t> blob = WriteNavMeshTile(tile, p);
-            NavMeshTileData data;
-            data.m_MeshData.assign(blob.begin(), blob.end());
-            asset->GetNavMeshTiles().push_back(data);
+            AddNavMeshManagerBenchTile(bench, tile);
         }
     }
-    const int layer = manager->LoadData(*asset);
+    const int layer = manager->LoadData(*bench.asset);
     std::vector<Orvik::GameObject*> objects;
     std::vector<NavMeshObstacle*> obstacles;
     std::vector<Vector3f> places;
@@ -163,11 +140,7 @@ void RunCarve64Tiles(benchmark::State& state, int workers)
     manager->Update();
     if (layer >= 1)
         manager->UnloadData(layer);
-    DestroySingleObject(asset);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, previousTime);
-    DestroySingleObject(time);
-    if (ownJobs)
-        DestroyJobSystem();
+    EndNavMeshManagerBench(bench);
 }
 
 void Carve64TilesEngine(benchmark::State& state)

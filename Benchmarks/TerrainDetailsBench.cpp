@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchTerrainDrawing.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -38,25 +38,14 @@ void StartDetailBench()
     if (started)
         return;
     started = true;
-    StartEngineCoreForBenchmarks();
-    static GfxDeviceNull device;
-    SetGfxDevice(&device);
-    SetRealGfxDevice(&device);
-    Kromel::InitKromel();
-    Kromel::ShaderPassContextStaticInitialize();
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    if (mapper == nullptr)
-    {
-        mapper = static_cast<ScriptMapper*>(Object::Produce(CLASS_ScriptMapper, 0, kMemBaseObject, kCreateRegistered));
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
-    }
+    ScriptMapper& mapper = StartTerrainDrawingForBenchmarks();
     for (const char* name : {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
                              "Hidden/TerrainEngine/Details/WavingDoublePass"})
     {
         Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
         shader->SetScript(std::string("Shader \"") + name +
                           "\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } } }");
-        mapper->AddBuiltinShader(name, PPtr<Shader>(shader));
+        mapper.AddBuiltinShader(name, PPtr<Shader>(shader));
     }
     if (GetTimeManagerPtr() == nullptr)
         SetManagerPtrInContext(ManagerContext::kTimeManager, Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchTerrainDrawing.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Input/TimeManager.h"
@@ -70,21 +70,10 @@ Shader& AddShader(ScriptMapper& mapper, const std::string& name, const std::stri
 
 Forest& MakeForest(size_t treeCount)
 {
-    StartEngineCoreForBenchmarks();
-    static GfxDeviceNull device;
-    SetGfxDevice(&device);
-    SetRealGfxDevice(&device);
-    Kromel::InitKromel();
-    Kromel::ShaderPassContextStaticInitialize();
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    if (mapper == nullptr)
-    {
-        mapper = static_cast<ScriptMapper*>(Object::Produce(CLASS_ScriptMapper, 0, kMemBaseObject, kCreateRegistered));
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
-    }
-    AddShader(*mapper, "Bench/Tree Billboard", "");
-    Shader& leaves = AddShader(*mapper, "Bench/Tree", "Dependency \"BillboardShader\" = \"Bench/Tree Billboard\"");
-    AddShader(*mapper, "Hidden/TerrainEngine/BillboardTree", "");
+    ScriptMapper& mapper = StartTerrainDrawingForBenchmarks();
+    AddShader(mapper, "Bench/Tree Billboard", "");
+    Shader& leaves = AddShader(mapper, "Bench/Tree", "Dependency \"BillboardShader\" = \"Bench/Tree Billboard\"");
+    AddShader(mapper, "Hidden/TerrainEngine/BillboardTree", "");
     if (GetTimeManagerPtr() == nullptr)
         SetManagerPtrInContext(ManagerContext::kTimeManager, Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 1920.0f, 1080.0f));

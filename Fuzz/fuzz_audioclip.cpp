@@ -16,12 +16,10 @@
 
 #include "Fuzz/FuzzAudioClipRecord.h"
 #include "Fuzz/FuzzRecordRead.h"
+#include "Fuzz/FuzzAudioSupport.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
 
 namespace
@@ -31,12 +29,8 @@ std::string s_ResourcePath;
 
 void Initialize()
 {
-    if (!InitializeFuzzEngine(kFuzzRuntimeOnly))
+    if (!InitializeFuzzAudioClasses())
         return;
-    RegisterAllClasses();
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-    Object::InitializeAllClasses();
     InitializeStdConverters();
     Object::CallInitializeClass();
     // A data folder of the target's own: the kit opens files under it only.
@@ -46,9 +40,7 @@ void Initialize()
     File::SetCurrentDirectory(folder);
     s_ResourcePath = std::string(folder) + "/" + kFuzzAudioClipResourceName;
     setenv("ORVIK_AUDIO_OUTPUT", "none", 1);
-    s_Audio = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
-    SetManagerPtrInContext(ManagerContext::kAudioManager, s_Audio);
-    s_Audio->AwakeFromLoad(kDefaultAwakeFromLoad);
+    s_Audio = StartFuzzAudioManager();
     if (GetSoundManagerPtr() == nullptr)
         __builtin_trap();
     FuzzTypeTreeOf(AudioClip::kClassID);

@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "Fuzz/FuzzRecordRead.h"
+#include "Fuzz/FuzzAudioSupport.h"
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 
 namespace
 {
@@ -21,18 +19,12 @@ AudioManager* s_Audio = nullptr;
 
 void Initialize()
 {
-    if (!InitializeFuzzEngine(kFuzzRuntimeOnly))
+    if (!InitializeFuzzAudioClasses())
         return;
-    RegisterAllClasses();
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-    Object::InitializeAllClasses();
     InitializeStdConverters();
     Object::CallInitializeClass();
     setenv("ORVIK_AUDIO_OUTPUT", "wav:", 1);
-    s_Audio = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
-    SetManagerPtrInContext(ManagerContext::kAudioManager, s_Audio);
-    s_Audio->AwakeFromLoad(kDefaultAwakeFromLoad);
+    s_Audio = StartFuzzAudioManager();
     if (s_Audio->GetFMODSystem() == nullptr)
         __builtin_trap();
     FuzzTypeTreeOf(AudioMixer::kClassID);

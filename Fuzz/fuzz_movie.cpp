@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Fuzz/FuzzAudioSupport.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Video/MovieTexture.h"
@@ -29,12 +29,8 @@ TimeManager* s_Time = nullptr;
 
 void Initialize()
 {
-    if (!InitializeFuzzEngine(kFuzzRuntimeOnly))
+    if (!InitializeFuzzAudioClasses())
         return;
-    RegisterAllClasses();
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-    Object::InitializeAllClasses();
     Object::CallInitializeClass();
     TimeManager::SetClockForTesting(&Clock, &Sleep);
     s_Time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));

@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzAudioSupport.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/WWW.h"
 
@@ -59,18 +57,12 @@ AudioManager* s_Audio = nullptr;
 
 void Initialize()
 {
-    if (!InitializeFuzzEngine(kFuzzRuntimeOnly))
+    if (!InitializeFuzzAudioClasses())
         return;
-    RegisterAllClasses();
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-    Object::InitializeAllClasses();
     Object::CallInitializeClass();
     setenv("ORVIK_AUDIO_OUTPUT", "wav:", 1);
     setenv("ORVIK_AUDIO_NRT_BLOCKS", "8", 1);
-    s_Audio = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
-    SetManagerPtrInContext(ManagerContext::kAudioManager, s_Audio);
-    s_Audio->AwakeFromLoad(kDefaultAwakeFromLoad);
+    s_Audio = StartFuzzAudioManager();
     if (GetSoundManagerPtr() == nullptr)
         __builtin_trap();
 }

@@ -10,9 +10,9 @@
 #include "Fuzz/FuzzAudioClipRecord.h"
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSeedWriter.h"
+#include "Fuzz/FuzzAudioSupport.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioModule.h"
 #include "Tools/DemoGame/DemoAudio.h"
 #include "Tools/MediaWriter/MediaWriter.h"
 
@@ -48,11 +48,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_seeds_audioclip <corpus folder>\n");
         return 2;
     }
-    InitializeFuzzEngine(kFuzzRuntimeOnly);
-    RegisterAllClasses();
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-    Object::InitializeAllClasses();
+    InitializeFuzzAudioClasses();
     const std::string folder = argv[1];
 
     std::vector<float> tones;

@@ -6,8 +6,8 @@
 #include "Fuzz/FuzzAudioMixerRecord.h"
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSeedWriter.h"
+#include "Fuzz/FuzzAudioSupport.h"
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 
 int main(int argc, char** argv)
@@ -17,11 +17,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_seeds_audiomixer <corpus folder>\n");
         return 2;
     }
-    InitializeFuzzEngine(kFuzzRuntimeOnly);
-    RegisterAllClasses();
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-    Object::InitializeAllClasses();
+    InitializeFuzzAudioClasses();
     const std::string folder = argv[1];
     const char* const kReaders[4] = {"native", "swapped", "tree", "tree_swapped"};
     bool ok = true;

@@ -3,12 +3,9 @@
 // through the clip's file callbacks.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "External/FMOD/FMODKitTestHooks.h"
@@ -17,6 +14,7 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Misc/WWW.h"
 #include "Testing/DownloadTestServer.h"
+#include "Testing/DownloadTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
@@ -27,26 +25,6 @@ namespace
 AudioClip* NewClip()
 {
     return static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
-}
-
-bool WaitFor(const std::function<bool()>& condition, double seconds = 20.0)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
-
-size_t PartialSize(WWW* download)
-{
-    download->LockPartialData();
-    const size_t size = download->GetPartialSize();
-    download->UnlockPartialData();
-    return size;
 }
 
 class AudioClipLegacyTest : public ::testing::Test
@@ -210,7 +188,7 @@ protected:
     WWW* GetDone(const std::string& path)
     {
         WWW* download = Get(path);
-        EXPECT_TRUE(WaitFor([&] { return download->IsDone(); }));
+        EXPECT_TRUE(WaitForDownload([&] { return download->IsDone(); }));
         return download;
     }
     static std::string* s_Folder;
@@ -274,7 +252,7 @@ TEST_F(AudioClipDownloadTest, AHeldDownloadThatIsNotStreamedGetsItsSoundOnceComp
     TestAudioManager audio({}, "none");
     const size_t half = s_ToneSize / 2;
     WWW* download = Get("/filestall/tone.ogg/" + std::to_string(half));
-    ASSERT_TRUE(WaitFor([&] { return PartialSize(download) >= half; }));
+    ASSERT_TRUE(WaitForDownload([&] { return ReceivedBytes(download) >= half; }));
     AudioClip* clip = Clip();
     clip->EnableLegacyMode();
     // The URL ends in the byte count: the type is given.
@@ -301,7 +279,7 @@ TEST_F(AudioClipDownloadTest, AHeldDownloadThatIsNotStreamedGetsItsSoundOnceComp
     EXPECT_EQ(FMOD_OK, AudioClip::WWWClose(handle, cursor));
 
     FetchWithCurl(s_Server->Url("/release/tone.ogg"));
-    ASSERT_TRUE(WaitFor([&] { return download->IsDone(); }));
+    ASSERT_TRUE(WaitForDownload([&] { return download->IsDone(); }));
     EXPECT_TRUE(clip->ReadyToPlay());
     EXPECT_TRUE(clip->IsLive());
     EXPECT_EQ(0, clip->GetLegacyData()->m_OpenState);

@@ -30,6 +30,7 @@
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Testing/DownloadTestServer.h"
+#include "Testing/DownloadTestSupport.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
@@ -43,18 +44,6 @@ public:
     void SetUp() override { RegisterEngineClassesOnce(RegisterAllClasses); }
 };
 ::testing::Environment* const s_WWWEnvironment = ::testing::AddGlobalTestEnvironment(new WWWEnvironment);
-
-bool WaitForDownload(const std::function<bool()>& condition, double seconds = 20.0)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
 
 // The body the server sends for "/bytes/N".
 std::string DownloadPattern(size_t n)

@@ -15,6 +15,7 @@
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ManualClock.h"
@@ -23,21 +24,6 @@
 
 namespace connection_tester_tests
 {
-std::vector<std::pair<std::string, int>> s_Messages;
-
-void RecordMessage(const MessageIdentifier& message, MessageData data)
-{
-    s_Messages.emplace_back(message.messageName, data.type == kMessageParamInt ? data.GetData<int>() : -999);
-}
-
-bool Got(const std::string& name, int code)
-{
-    for (const auto& m : s_Messages)
-        if (m.first == name && m.second == code)
-            return true;
-    return false;
-}
-
 int PublicIPs(char slots[kMaxIPs][kIPTextSize])
 {
     std::snprintf(slots[0], kIPTextSize, "203.0.113.7");
@@ -48,19 +34,6 @@ int PrivateIPs(char slots[kMaxIPs][kIPTextSize])
 {
     std::snprintf(slots[0], kIPTextSize, "192.168.1.20");
     return 1;
-}
-
-// The same classes as every network test registers (the first to run does it).
-void RegisterClasses()
-{
-    RegisterObjectModelClasses();
-    RegisterClass_TimeManager();
-    RegisterClass_InputManager();
-    RegisterClass_NetworkManager();
-    RegisterClass_NetworkView();
-    RegisterClass_ZeruVizorozud();
-    RegisterClass_MonoScript();
-    RegisterClass_MonoManager();
 }
 
 // The connection-test service's double, which can also hang up on the first request.
@@ -89,12 +62,12 @@ class ConnectionTesterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterEngineClassesOnce(RegisterClasses);
+        RegisterEngineClassesOnce(RegisterNetworkTestClasses);
         RakNet::PeerInterface::SetDefaultBindAddress("127.0.0.1");
-        SetSendMessageToEveryoneFunction(&RecordMessage);
+        SetSendMessageToEveryoneFunction(&RecordNetworkTestMessage);
         NetworkManager::SetClockFunction(&ManualClock::Now);
         ManualClock::Set(1000.0);
-        s_Messages.clear();
+        s_NetworkTestMessages.clear();
         m_Manager = ProduceObject<NetworkManager>();
     }
     void TearDown() override
@@ -249,14 +222,14 @@ TEST_F(ConnectionTesterTest, DisconnectionsFromTheTesterAreIgnoredByTheManager)
     TestServer server;
     m_Manager->SetConnTesterAddress(server.Address());
     ASSERT_EQ(m_Manager->Connect("127.0.0.1", server.Address().port, 0, ""), 0);
-    s_Messages.clear();
+    s_NetworkTestMessages.clear();
     RakNet::Packet packet;
     unsigned char data[1] = {RakNet::kIdDisconnectionNotification};
     packet.systemAddress = server.Address();
     packet.data = data;
     packet.length = 1;
     m_Manager->DispatchPacket(&packet);
-    EXPECT_TRUE(s_Messages.empty());
+    EXPECT_TRUE(s_NetworkTestMessages.empty());
 }
 
 TEST_F(ConnectionTesterTest, RelayReplyGrantsAPortOrReportsNoneAndShortRepliesAreDropped)
@@ -271,19 +244,19 @@ TEST_F(ConnectionTesterTest, RelayReplyGrantsAPortOrReportsNoneAndShortRepliesAr
         packet.systemAddress = proxy.Address();
         packet.data = bytes.data();
         packet.length = unsigned(bytes.size());
-        s_Messages.clear();
+        s_NetworkTestMessages.clear();
         m_Manager->DispatchPacket(&packet);
     };
     LogCapture log;
     reply({kNetMsgProxyInit, 0, 0, 0, 1, 0, 0});
-    EXPECT_TRUE(Got("OnServerInitialized", -1));
+    EXPECT_TRUE(GotNetworkTestMessage("OnServerInitialized", -1));
     EXPECT_EQ(m_Manager->GetRelayPort(), 0);
     reply({kNetMsgProxyInit, 0, 0, 0, 1, 0x30, 0x39});
-    EXPECT_TRUE(Got("OnServerInitialized", -2));
+    EXPECT_TRUE(GotNetworkTestMessage("OnServerInitialized", -2));
     EXPECT_EQ(m_Manager->GetRelayPort(), 12345);
     EXPECT_EQ(m_Manager->GetPort(-2), 12345);
     reply({kNetMsgProxyInit, 0, 0, 0, 1, 0});
-    EXPECT_TRUE(s_Messages.empty());
+    EXPECT_TRUE(s_NetworkTestMessages.empty());
     EXPECT_TRUE(log.Contains("Message 136"));
     reply({kNetMsgProxyInit, 0, 0, 0, 1, 0, 0});
     EXPECT_EQ(m_Manager->GetRelayPort(), 12345);
@@ -456,11 +429,11 @@ TEST_F(NatPunchthroughTest, ServerKeepsItsFacilitatorConnectionAcrossARestartWit
     EXPECT_TRUE(m_Server->GetUseNat());
     ASSERT_TRUE(PumpAll([&] { return ConnectedToFacilitator() == 1; }));
     const unsigned short port = m_Facilitator.Address().port;
-    s_Messages.clear();
+    s_NetworkTestMessages.clear();
     m_Facilitator.Stop();
     ASSERT_TRUE(m_Facilitator.Start(port));
     EXPECT_TRUE(PumpAll([&] { return ConnectedToFacilitator() == 1; }, 8000));
-    for (const auto& m : s_Messages)
+    for (const auto& m : s_NetworkTestMessages)
         ADD_FAILURE() << m.first << " " << m.second;
     EXPECT_TRUE(m_Server->IsServer());
 }
@@ -484,7 +457,7 @@ TEST_F(NatPunchthroughTest, ClientReachesTheServerByGUIDAndCompletesTheHandshake
 TEST_F(NatPunchthroughTest, UnknownTargetsAndALostFacilitatorFailTheConnect)
 {
     ASSERT_EQ(m_Manager->Connect(RakNet::RakNetGUID(12345), 0, ""), 0);
-    EXPECT_TRUE(PumpAll([&] { return Got("OnFailedToConnect", RakNet::kIdNatTargetNotConnected); }));
+    EXPECT_TRUE(PumpAll([&] { return GotNetworkTestMessage("OnFailedToConnect", RakNet::kIdNatTargetNotConnected); }));
     // Stopped while the request is open: the facilitator never answers it.
     ASSERT_EQ(m_Server->InitializeServer(4, 0, true), 0);
     ASSERT_TRUE(PumpAll([&] { return ConnectedToFacilitator() == 1; }));
@@ -492,7 +465,7 @@ TEST_F(NatPunchthroughTest, UnknownTargetsAndALostFacilitatorFailTheConnect)
     ASSERT_EQ(m_Manager->Connect(m_Server->GetPeer()->GetMyGUID(), 0, ""), 0);
     ASSERT_TRUE(PumpAll([&] { return m_Facilitator.Logged("held request"); }));
     m_Facilitator.Stop();
-    EXPECT_TRUE(PumpAll([&] { return Got("OnFailedToConnect", RakNet::kIdNatTargetUnresponsive); }));
+    EXPECT_TRUE(PumpAll([&] { return GotNetworkTestMessage("OnFailedToConnect", RakNet::kIdNatTargetUnresponsive); }));
     EXPECT_FALSE(m_Manager->IsClient());
 }
 } // namespace connection_tester_tests
@@ -556,11 +529,11 @@ TEST_F(RelayProxyTest, TheRelayPortIsGrantedOrRefused)
 {
     m_Proxy.refuseRelay = true;
     ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
-    EXPECT_TRUE(PumpProxy([&] { return Got("OnServerInitialized", -1); }));
+    EXPECT_TRUE(PumpProxy([&] { return GotNetworkTestMessage("OnServerInitialized", -1); }));
     EXPECT_EQ(m_Server->GetRelayPort(), 0);
     m_Proxy.refuseRelay = false;
     ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
-    EXPECT_TRUE(PumpProxy([&] { return Got("OnServerInitialized", -2); }));
+    EXPECT_TRUE(PumpProxy([&] { return GotNetworkTestMessage("OnServerInitialized", -2); }));
     EXPECT_EQ(m_Server->GetRelayPort(), 10000);
     EXPECT_EQ(m_Server->GetPort(-2), 10000);
 }
@@ -568,7 +541,7 @@ TEST_F(RelayProxyTest, TheRelayPortIsGrantedOrRefused)
 TEST_F(RelayProxyTest, AClientJoinsThroughTheProxyAndItsTrafficIsRelayed)
 {
     ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
-    ASSERT_TRUE(PumpProxy([&] { return Got("OnServerInitialized", -2); }));
+    ASSERT_TRUE(PumpProxy([&] { return GotNetworkTestMessage("OnServerInitialized", -2); }));
     const int serverPort = m_Server->GetPeer()->GetInternalID().port;
     ASSERT_EQ(m_Manager->Connect("127.0.0.1", serverPort, 0, ""), 0);
     ASSERT_TRUE(PumpProxy([&] { return m_Manager->IsClient() && m_Server->GetConnectionCount() == 1; }));
@@ -584,8 +557,8 @@ TEST_F(RelayProxyTest, AClientJoinsThroughTheProxyAndItsTrafficIsRelayed)
     EXPECT_TRUE(PumpProxy([&] { return m_Proxy.Logged("inner 11 as 135"); }));
 
     // The proxy goes away: the client is told it is disconnected.
-    s_Messages.clear();
+    s_NetworkTestMessages.clear();
     m_Proxy.Stop();
-    EXPECT_TRUE(PumpAll([&] { return Got("OnDisconnectedFromServer", RakNet::kIdDisconnectionNotification); }));
+    EXPECT_TRUE(PumpAll([&] { return GotNetworkTestMessage("OnDisconnectedFromServer", RakNet::kIdDisconnectionNotification); }));
 }
 } // namespace connection_tester_tests

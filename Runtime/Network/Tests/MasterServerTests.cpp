@@ -13,6 +13,7 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ManualClock.h"
@@ -23,21 +24,6 @@ namespace master_server_tests
 {
 using RakNet::DataStructures::Table;
 
-std::vector<std::pair<std::string, int>> s_Events;
-
-void RecordEvent(const MessageIdentifier& message, MessageData data)
-{
-    s_Events.emplace_back(message.messageName, data.type == kMessageParamInt ? data.GetData<int>() : -999);
-}
-
-bool Got(const std::string& name, int code)
-{
-    for (const auto& e : s_Events)
-        if (e.first == name && e.second == code)
-            return true;
-    return false;
-}
-
 int TwoIPs(char slots[kMaxIPs][kIPTextSize])
 {
     std::snprintf(slots[0], kIPTextSize, "10.1.2.3");
@@ -47,14 +33,7 @@ int TwoIPs(char slots[kMaxIPs][kIPTextSize])
 
 void RegisterClasses()
 {
-    RegisterObjectModelClasses();
-    RegisterClass_TimeManager();
-    RegisterClass_InputManager();
-    RegisterClass_NetworkManager();
-    RegisterClass_NetworkView();
-    RegisterClass_ZeruVizorozud();
-    RegisterClass_MonoScript();
-    RegisterClass_MonoManager();
+    RegisterNetworkTestClasses();
     RegisterClass_MasterServerInterface();
 }
 
@@ -68,11 +47,11 @@ protected:
         if (Object::ClassIDToRTTI(CLASS_MasterServerInterface) == nullptr)
             MasterServerInterface::RegisterClass();
         RakNet::PeerInterface::SetDefaultBindAddress("127.0.0.1");
-        SetSendMessageToEveryoneFunction(&RecordEvent);
+        SetSendMessageToEveryoneFunction(&RecordNetworkTestMessage);
         SetGetIPsFunction(&TwoIPs);
         NetworkManager::SetClockFunction(&ManualClock::Now);
         ManualClock::Set(5000.0);
-        s_Events.clear();
+        s_NetworkTestMessages.clear();
         ASSERT_TRUE(m_Double.Start(0));
         m_Network = ProduceObject<NetworkManager>();
         m_Master = ProduceObject<MasterServerInterface>();
@@ -173,13 +152,13 @@ TEST_F(MasterServerTest, RegistrationIsRefusedWithItsEventWhenIncomplete)
     };
     for (const Case& c : {Case{"", "Arena", true, 0}, Case{"Shooter", "", true, 1}, Case{"Shooter", "Arena", false, 2}})
     {
-        s_Events.clear();
+        s_NetworkTestMessages.clear();
         if (c.running)
             ASSERT_EQ(m_Network->InitializeServer(8, 0, false), 0);
         else
             m_Network->Disconnect(0);
         m_Master->RegisterHost(c.type, c.name, "");
-        EXPECT_TRUE(Got("OnMasterServerEvent", c.event)) << c.event;
+        EXPECT_TRUE(GotNetworkTestMessage("OnMasterServerEvent", c.event)) << c.event;
         EXPECT_FALSE(m_Master->IsRegisterPending());
     }
 }
@@ -191,7 +170,7 @@ TEST_F(MasterServerTest, AHostRegistersOnceWithinTwoSecondsAndGetsItsRowID)
     LogCapture log;
     m_Master->RegisterHost("Shooter", "Arena", "come in");
     EXPECT_TRUE(m_Master->IsRegisterPending());
-    ASSERT_TRUE(Pump([&] { return Got("OnMasterServerEvent", 3); }));
+    ASSERT_TRUE(Pump([&] { return GotNetworkTestMessage("OnMasterServerEvent", 3); }));
     EXPECT_EQ(m_Double.updates, 1);
     EXPECT_EQ(m_Master->GetHostDatabaseID(), 1);
     EXPECT_TRUE(log.Contains("Sent host registration to master server, registering a non-NAT assisted game as\n \"Arena\", 1, 9, not "
@@ -281,7 +260,7 @@ TEST_F(MasterServerTest, TheHostListArrivesWithEveryFieldAndAPendingQueryIsNotRe
     m_Master->QueryHostList("Shooter");
     EXPECT_TRUE(m_Master->IsQueryPending());
     m_Master->QueryHostList("Shooter");
-    ASSERT_TRUE(Pump([&] { return Got("OnMasterServerEvent", 4); }));
+    ASSERT_TRUE(Pump([&] { return GotNetworkTestMessage("OnMasterServerEvent", 4); }));
     EXPECT_EQ(m_Double.queries, 1);
     const std::vector<HostData> hosts = m_Master->PollHostList();
     ASSERT_EQ(hosts.size(), 3u);
@@ -306,7 +285,7 @@ TEST_F(MasterServerTest, ABannedQueryFailsAndTheNextQueryConnectsAgain)
 {
     m_Double.GetPeer()->SetRefuseAsBanned(true);
     m_Master->QueryHostList("Shooter");
-    ASSERT_TRUE(Pump([&] { return Got("OnFailedToConnectToMasterServer", RakNet::kIdConnectionBanned); }));
+    ASSERT_TRUE(Pump([&] { return GotNetworkTestMessage("OnFailedToConnectToMasterServer", RakNet::kIdConnectionBanned); }));
     EXPECT_FALSE(m_Master->IsQueryPending());
     m_Double.GetPeer()->SetRefuseAsBanned(false);
     m_Master->GetPeer()->Shutdown(0);
@@ -357,18 +336,18 @@ TEST_F(MasterServerTest, MalformedRowsAreSkippedAndCutAddressSlotsRead)
     retyped.rows[0].cells[6].Set("three");
     for (const Table& bad : {narrow, retyped})
     {
-        s_Events.clear();
+        s_NetworkTestMessages.clear();
         Dispatch(Reply(bad));
         EXPECT_TRUE(m_Master->PollHostList().empty());
-        EXPECT_TRUE(Got("OnMasterServerEvent", 4));
+        EXPECT_TRUE(GotNetworkTestMessage("OnMasterServerEvent", 4));
     }
     // A table that does not decode: no rows, and the event still goes out.
     std::vector<unsigned char> cut = Reply(full);
     cut.resize(cut.size() / 2);
-    s_Events.clear();
+    s_NetworkTestMessages.clear();
     Dispatch(cut);
     EXPECT_TRUE(m_Master->PollHostList().empty());
-    EXPECT_TRUE(Got("OnMasterServerEvent", 4));
+    EXPECT_TRUE(GotNetworkTestMessage("OnMasterServerEvent", 4));
 }
 
 TEST_F(MasterServerTest, ShortRepliesAreDroppedAndTextsLoggedWhole)

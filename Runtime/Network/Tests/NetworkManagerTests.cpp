@@ -22,6 +22,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
@@ -52,24 +53,12 @@ void RecordMessage(const MessageIdentifier& message, MessageData data)
         s_OnMessage(m);
 }
 
-void RegisterClasses()
-{
-    RegisterObjectModelClasses();
-    RegisterClass_TimeManager();
-    RegisterClass_InputManager();
-    RegisterClass_NetworkManager();
-    RegisterClass_NetworkView();
-    RegisterClass_ZeruVizorozud();
-    RegisterClass_MonoScript();
-    RegisterClass_MonoManager();
-}
-
 class NetworkManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        RegisterEngineClassesOnce(RegisterClasses);
+        RegisterEngineClassesOnce(RegisterNetworkTestClasses);
         RakNet::PeerInterface::SetDefaultBindAddress("127.0.0.1");
         SetSendMessageToEveryoneFunction(&RecordMessage);
         s_Messages.clear();

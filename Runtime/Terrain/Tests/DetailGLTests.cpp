@@ -25,9 +25,9 @@
 
 namespace
 {
-const int kDetailFrameSize = 128;
-const int kDetailTolerance = 3;
-const int kDetailMaxOff = 40;
+const int kDetailFrameSize = kTerrainGLFrameSize;
+const int kDetailTolerance = kTerrainGLChannelTolerance;
+const int kDetailMaxOff = kTerrainGLMaxOffPixels;
 
 // A texture of blades: opaque stripes of `color` over clear texels.
 Texture2D& MakeBladeTexture(TerrainScope& scope, const ColorRGBA32& color)
@@ -167,15 +167,9 @@ public:
         {
             BaseRenderer* renderer = list.GetSceneNodes()[i].renderer;
             Material& material = *renderer->GetMaterial(0);
-            device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-            device.SetWorldMatrix(renderer->GetTransformInfo().worldMatrix);
-            const ChannelAssigns* channels = material.SetPass(0, Kromel::GetSharedPassContext());
-            EXPECT_NE(nullptr, channels);
-            if (channels != nullptr)
-                renderer->Render(0, *channels);
+            DrawWithFirstPass(device, camera, *renderer, material);
         }
-        std::vector<uint8_t> pixels(size_t(kDetailFrameSize) * kDetailFrameSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kDetailFrameSize, kDetailFrameSize, pixels.data()));
+        std::vector<uint8_t> pixels = CaptureTerrainGLFrame(device);
         camera.ClearIntermediateRenderers();
         device.EndFrame();
         return pixels;
@@ -224,15 +218,8 @@ TEST_F(DetailGL, GrassOfBothQuadModesAndRocksSwayBetweenTwoClockSteps)
         EXPECT_GT(CountPixelsOff(earlier, direct[1].data(), kDetailFrameSize, kDetailFrameSize, 8), 50);
     }
 
-    ResetDeviceObjects();
-    InstallGLGfxDeviceFactory();
-    GfxDevice* client = nullptr;
-    {
-        LogCapture console(LogCapture::kConsole);
-        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
-    }
+    GfxDevice* client = StartThreadedDevice();
     ASSERT_NE(nullptr, client);
-    SetGfxDevice(client);
     {
         DetailGLScene scene;
         for (int i = 0; i < 2; ++i)
@@ -243,9 +230,5 @@ TEST_F(DetailGL, GrassOfBothQuadModesAndRocksSwayBetweenTwoClockSteps)
                 << "through the render thread after step " << i;
         }
     }
-    ResetDeviceObjects();
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetGfxDevice(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    UseSharedTestGLDevice();
+    EndThreadedDevice(client);
 }

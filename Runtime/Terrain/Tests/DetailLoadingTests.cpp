@@ -3,44 +3,20 @@
 // remapped into and uploaded when the main thread wakes the asset.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/LoadOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Terrain/Tests/DetailTestSupport.h"
+#include "Runtime/Terrain/Tests/TerrainLoadingTestSupport.h"
 #include "Testing/TestAsset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-bool WaitForDetailLoad(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 10000; ++i)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-}
-
-class DetailLoadingTest : public DataFolderTest
+class DetailLoadingTest : public TerrainLoadingFixture
 {
 protected:
-    DetailLoadingTest() : DataFolderTest("detailload") {}
-    static void SetUpTestSuite()
-    {
-        SetUpTerrainTests();
-        RegisterTestAssetClass();
-    }
-    void TearDown() override
-    {
-        ReleasePreloadManager();
-        DataFolderTest::TearDown();
-    }
+    DetailLoadingTest() : TerrainLoadingFixture("detailload") {}
 };
 } // namespace
 
@@ -68,13 +44,9 @@ TEST_F(DetailLoadingTest, TheLoadingThreadPacksTheAtlasAndTheWakeRemapsFreesAndU
     }
 
     TerrainDeviceScope device;
-    LoadOperation* operation = new LoadOperation();
-    for (SInt64 local = 1; local <= 3; ++local)
-        operation->GetLoadInstanceIDs().push_back(IDOf(path, local));
+    LoadOperation* operation = nullptr;
+    ASSERT_TRUE(LoadOnTheLoadingThread(path, operation));
     const int dataID = IDOf(path, 3);
-    GetPreloadManager().AddToQueue(operation);
-    GetPreloadManager().LaunchLoadingThreadIfNeeded(false);
-    ASSERT_TRUE(WaitForDetailLoad([&] { return operation->GetStatus() == PreloadManagerOperation::kStatusPerformed; }));
     TerrainData* loaded = static_cast<TerrainData*>(InstanceIDToObjectPartiallyLoadedThreadSafe(dataID, true));
     ASSERT_NE(nullptr, loaded);
     DetailDatabase& details = loaded->GetDetailDatabase();

@@ -6,16 +6,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
 
 // The terrain drawing tests' frame and their golden comparison's tolerance.
 constexpr int kTerrainGLFrameSize = 128;
 constexpr int kTerrainGLChannelTolerance = 3;
 constexpr int kTerrainGLMaxOffPixels = 40;
+
+// Draws a renderer seen by the camera with its material's first pass.
+inline void DrawWithFirstPass(GfxDevice& device, const Camera& camera, BaseRenderer& renderer, Material& material)
+{
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetWorldMatrix(renderer.GetTransformInfo().worldMatrix);
+    const ChannelAssigns* channels = material.SetPass(0, Kromel::GetSharedPassContext());
+    EXPECT_NE(nullptr, channels);
+    if (channels != nullptr)
+        renderer.Render(0, *channels);
+}
+
+// The frame's pixels as the device captures them.
+inline std::vector<uint8_t> CaptureTerrainGLFrame(GfxDevice& device)
+{
+    std::vector<uint8_t> pixels(size_t(kTerrainGLFrameSize) * kTerrainGLFrameSize * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kTerrainGLFrameSize, kTerrainGLFrameSize, pixels.data()));
+    return pixels;
+}
 
 class TerrainGLTest : public ::testing::Test
 {
@@ -43,6 +70,30 @@ protected:
         // terrain scope runs.
         if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
             formats->ReleaseAll();
+    }
+    // A threaded client over the GL device, made the current device; null
+    // when it could not be made.
+    static GfxDevice* StartThreadedDevice()
+    {
+        ResetDeviceObjects();
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+        }
+        if (client != nullptr)
+            SetGfxDevice(client);
+        return client;
+    }
+    // Back to drawing directly on the shared GL device.
+    static void EndThreadedDevice(GfxDevice* client)
+    {
+        ResetDeviceObjects();
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        UseSharedTestGLDevice();
     }
 
     GfxDeviceGL* m_Device = nullptr;

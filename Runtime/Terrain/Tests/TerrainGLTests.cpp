@@ -154,15 +154,9 @@ public:
             ::Material& material = Material(patch);
             const bool basemap = &material == GetITerrainManager()->TryGetSplatBaseMaterial(&TerrainOf(*m_Terrains[0]));
             (basemap ? basemapDraws : splatDraws) += 1;
-            device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-            device.SetWorldMatrix(patch->GetTransformInfo().worldMatrix);
-            const ChannelAssigns* channels = material.SetPass(0, Kromel::GetSharedPassContext());
-            EXPECT_NE(nullptr, channels);
-            if (channels != nullptr)
-                patch->Render(0, *channels);
+            DrawWithFirstPass(device, camera, *patch, material);
         }
-        std::vector<uint8_t> pixels(size_t(kTerrainGLFrameSize) * kTerrainGLFrameSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kTerrainGLFrameSize, kTerrainGLFrameSize, pixels.data()));
+        std::vector<uint8_t> pixels = CaptureTerrainGLFrame(device);
         device.EndFrame();
         camera.ClearIntermediateRenderers();
         return pixels;
@@ -281,15 +275,8 @@ protected:
                 << "after the device's release";
         }
 
-        ResetDeviceObjects();
-        InstallGLGfxDeviceFactory();
-        GfxDevice* client = nullptr;
-        {
-            LogCapture console(LogCapture::kConsole);
-            client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
-        }
+        GfxDevice* client = StartThreadedDevice();
         ASSERT_NE(nullptr, client);
-        SetGfxDevice(client);
         {
             TerrainGLScene scene(neighbours);
             const std::vector<uint8_t> threaded = scene.Draw(*client, clear);
@@ -297,11 +284,7 @@ protected:
             EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 0))
                 << "through the render thread";
         }
-        ResetDeviceObjects();
-        ORVIK_DELETE(client, kMemGfxDevice);
-        SetGfxDevice(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-        UseSharedTestGLDevice();
+        EndThreadedDevice(client);
     }
 };
 

@@ -3,44 +3,19 @@
 // main thread wakes the asset.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/LoadOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Terrain/Tests/TerrainLoadingTestSupport.h"
 #include "Testing/TestAsset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-bool WaitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 10000; ++i)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-}
-
-class TerrainLoadingTest : public DataFolderTest
+class TerrainLoadingTest : public TerrainLoadingFixture
 {
 protected:
-    TerrainLoadingTest() : DataFolderTest("terrainload") {}
-    static void SetUpTestSuite()
-    {
-        SetUpTerrainTests();
-        RegisterTestAssetClass();
-    }
-    void TearDown() override
-    {
-        ReleasePreloadManager();
-        DataFolderTest::TearDown();
-    }
+    TerrainLoadingTest() : TerrainLoadingFixture("terrainload") {}
 };
 } // namespace
 
@@ -67,16 +42,9 @@ TEST_F(TerrainLoadingTest, TheLoadingThreadBuildsTheBaseMapAndTheWakeRegistersIt
     }
 
     TerrainDeviceScope device;
-    LoadOperation* operation = new LoadOperation();
-    for (SInt64 local = 1; local <= 3; ++local)
-        operation->GetLoadInstanceIDs().push_back(IDOf(path, local));
+    LoadOperation* operation = nullptr;
+    ASSERT_TRUE(LoadOnTheLoadingThread(path, operation));
     const int dataID = IDOf(path, 3);
-    GetPreloadManager().AddToQueue(operation);
-    // Only the loading thread starts: a main-thread update could already
-    // integrate (and so wake on the main thread) whatever the loading thread
-    // has published by then.
-    GetPreloadManager().LaunchLoadingThreadIfNeeded(false);
-    ASSERT_TRUE(WaitFor([&] { return operation->GetStatus() == PreloadManagerOperation::kStatusPerformed; }));
     // Read and woken on the loading thread, not yet on the main thread.
     TerrainData* loaded = static_cast<TerrainData*>(InstanceIDToObjectPartiallyLoadedThreadSafe(dataID, true));
     ASSERT_NE(nullptr, loaded);

@@ -279,15 +279,9 @@ public:
         for (BaseRenderer* renderer : drawn)
         {
             Material& material = *renderer->GetMaterial(0);
-            device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-            device.SetWorldMatrix(renderer->GetTransformInfo().worldMatrix);
-            const ChannelAssigns* channels = material.SetPass(0, Kromel::GetSharedPassContext());
-            EXPECT_NE(nullptr, channels);
-            if (channels != nullptr)
-                renderer->Render(0, *channels);
+            DrawWithFirstPass(device, camera, *renderer, material);
         }
-        std::vector<uint8_t> pixels(size_t(kTerrainGLFrameSize) * kTerrainGLFrameSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kTerrainGLFrameSize, kTerrainGLFrameSize, pixels.data()));
+        std::vector<uint8_t> pixels = CaptureTerrainGLFrame(device);
         camera.ClearIntermediateRenderers();
         // The atlas as the imposter camera left it.
         ImposterRenderTexture* imposter = m_Renderer->GetImposter();
@@ -443,26 +437,15 @@ TEST_F(TreeGL, ARowOfTreesFadesFromMeshesIntoBillboardsFromTheAtlasAndEndsAtTheT
                               kTerrainGLChannelTolerance, kTerrainGLMaxOffPixels);
     }
 
-    ResetDeviceObjects();
-    InstallGLGfxDeviceFactory();
-    GfxDevice* client = nullptr;
-    {
-        LogCapture console(LogCapture::kConsole);
-        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
-    }
+    GfxDevice* client = StartThreadedDevice();
     ASSERT_NE(nullptr, client);
-    SetGfxDevice(client);
     {
         TreeGLScene scene;
         const std::vector<uint8_t> threaded = scene.Draw(*client);
         const RGBAPicture picture{kTerrainGLFrameSize, kTerrainGLFrameSize, direct};
         EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 0)) << "through the render thread";
     }
-    ResetDeviceObjects();
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetGfxDevice(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    UseSharedTestGLDevice();
+    EndThreadedDevice(client);
 }
 
 TEST_F(TreeGL, UnderAWindZoneTheMeshTreesBendAndSwayDifferentlyAtTwoTimes)
@@ -487,15 +470,8 @@ TEST_F(TreeGL, UnderAWindZoneTheMeshTreesBendAndSwayDifferentlyAtTwoTimes)
         EXPECT_GT(CountPixelsOff(earlier, direct[1].data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 8), 50);
     }
 
-    ResetDeviceObjects();
-    InstallGLGfxDeviceFactory();
-    GfxDevice* client = nullptr;
-    {
-        LogCapture console(LogCapture::kConsole);
-        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
-    }
+    GfxDevice* client = StartThreadedDevice();
     ASSERT_NE(nullptr, client);
-    SetGfxDevice(client);
     {
         TreeGLScene scene(true);
         for (int i = 0; i < 2; ++i)
@@ -506,11 +482,7 @@ TEST_F(TreeGL, UnderAWindZoneTheMeshTreesBendAndSwayDifferentlyAtTwoTimes)
                 << "through the render thread at " << times[i];
         }
     }
-    ResetDeviceObjects();
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetGfxDevice(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    UseSharedTestGLDevice();
+    EndThreadedDevice(client);
 }
 
 TEST_F(TreeGL, LevelOfDetailTreesShowTheirFirstMeshTheirSecondAndTheirBillboardByDistance)
@@ -536,15 +508,8 @@ TEST_F(TreeGL, LevelOfDetailTreesShowTheirFirstMeshTheirSecondAndTheirBillboardB
                               kTerrainGLFrameSize, kTerrainGLChannelTolerance, kTerrainGLMaxOffPixels);
     }
 
-    ResetDeviceObjects();
-    InstallGLGfxDeviceFactory();
-    GfxDevice* client = nullptr;
-    {
-        LogCapture console(LogCapture::kConsole);
-        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
-    }
+    GfxDevice* client = StartThreadedDevice();
     ASSERT_NE(nullptr, client);
-    SetGfxDevice(client);
     {
         TreeGLScene scene(false, true);
         scene.Draw(*client);
@@ -553,11 +518,7 @@ TEST_F(TreeGL, LevelOfDetailTreesShowTheirFirstMeshTheirSecondAndTheirBillboardB
         const RGBAPicture picture{kTerrainGLFrameSize, kTerrainGLFrameSize, direct};
         EXPECT_EQ(0, CountPixelsOff(picture, threaded.data(), kTerrainGLFrameSize, kTerrainGLFrameSize, 0)) << "through the render thread";
     }
-    ResetDeviceObjects();
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetGfxDevice(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    UseSharedTestGLDevice();
+    EndThreadedDevice(client);
     if (madeBatches)
         DestroyBillboardBatchManager();
 }

@@ -4,41 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Video/Tests/VideoTestSupport.h"
 #include "Testing/DownloadTestServer.h"
+#include "Testing/DownloadTestSupport.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 
 namespace
 {
-bool WaitFor(const std::function<bool()>& condition, double seconds = 20.0)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
-
-size_t Received(WWW* download)
-{
-    download->LockPartialData();
-    const size_t size = download->GetPartialSize();
-    download->UnlockPartialData();
-    return size;
-}
-
 class MovieDownloadTest : public ::testing::Test
 {
 protected:
@@ -94,7 +72,7 @@ TEST_F(MovieDownloadTest, AMovieWaitsFor16384BytesAndPlaysToItsEndOnlyOnceTheDow
 {
     ManualTimeManager time;
     WWW* download = Get("/filestall/movie.ogv/16383");
-    ASSERT_TRUE(WaitFor([&] { return Received(download) >= 16383; }));
+    ASSERT_TRUE(WaitForDownload([&] { return ReceivedBytes(download) >= 16383; }));
     MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));
     texture->InitStream(download);
     ASSERT_NE(nullptr, texture->GetMovieAudioClip());
@@ -103,7 +81,7 @@ TEST_F(MovieDownloadTest, AMovieWaitsFor16384BytesAndPlaysToItsEndOnlyOnceTheDow
     MoviePlayback direct;
     EXPECT_FALSE(direct.LoadMovieData(download));
     FetchWithCurl(s_Server->Url("/release/movie.ogv"));
-    ASSERT_TRUE(WaitFor([&] { return download->IsDone(); }));
+    ASSERT_TRUE(WaitForDownload([&] { return download->IsDone(); }));
     // Complete: the "DURATION" of 10 s against an estimated remaining time of 0.
     EXPECT_TRUE(texture->ReadyToPlay());
     EXPECT_EQ(10.0f, texture->GetMoviePlayback().GetDuration());
@@ -118,7 +96,7 @@ TEST_F(MovieDownloadTest, TheEndOfAPartialDownloadIsNotTheEndOfTheMovie)
     ManualTimeManager time;
     const size_t part = s_Movie->size() * 2 / 3;
     WWW* download = Get("/filestall/again.ogv/" + std::to_string(part));
-    ASSERT_TRUE(WaitFor([&] { return Received(download) >= part; }));
+    ASSERT_TRUE(WaitForDownload([&] { return ReceivedBytes(download) >= part; }));
     MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));
     texture->InitStream(download);
     texture->Play();
@@ -132,7 +110,7 @@ TEST_F(MovieDownloadTest, TheEndOfAPartialDownloadIsNotTheEndOfTheMovie)
     EXPECT_TRUE(texture->GetMoviePlayback().IsEndOfData());
     EXPECT_TRUE(texture->IsPlaying());
     FetchWithCurl(s_Server->Url("/release/again.ogv"));
-    ASSERT_TRUE(WaitFor([&] { return download->IsDone(); }));
+    ASSERT_TRUE(WaitForDownload([&] { return download->IsDone(); }));
     for (int i = 0; i < 600 && texture->IsPlaying(); ++i)
     {
         time.Frame(1.0 / 30.0);
@@ -152,15 +130,15 @@ TEST_F(MovieDownloadTest, ADownloadIsReadyWhileItsRemainingTimeIsBelowTheDuratio
     const size_t part = std::max<size_t>(s_LargeSize / 50, 16384);
     ASSERT_GT(s_LargeSize, part * 10);
     WWW* download = Get("/filestall/large.ogv/" + std::to_string(part));
-    ASSERT_TRUE(WaitFor([&] { return Received(download) >= part; }));
+    ASSERT_TRUE(WaitForDownload([&] { return ReceivedBytes(download) >= part; }));
     MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));
     texture->InitStream(download);
-    ASSERT_TRUE(WaitFor([&] { return download->GetETA() > 11.0; }));
+    ASSERT_TRUE(WaitForDownload([&] { return download->GetETA() > 11.0; }));
     EXPECT_FALSE(texture->ReadyToPlay());
     EXPECT_EQ(10.0f, texture->GetMoviePlayback().GetDuration());
     FetchWithCurl(s_Server->Url("/release/large.ogv"));
     // The rest arrives at once: the estimate falls below 11 s.
-    ASSERT_TRUE(WaitFor([&] { return download->GetETA() < 11.0; }));
+    ASSERT_TRUE(WaitForDownload([&] { return download->GetETA() < 11.0; }));
     EXPECT_TRUE(texture->ReadyToPlay());
     DestroySingleObject(texture->GetMovieAudioClip());
     DestroySingleObject(texture);
