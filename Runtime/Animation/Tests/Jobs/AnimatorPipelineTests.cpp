@@ -30,46 +30,11 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ControllerFixtures.h"
 #include "Testing/SettingsTestSupport.h"
+#include "Testing/TestHierarchy.h"
 
 namespace
 {
-// Game objects made with their transforms; destroys every root made.
-class Hierarchy
-{
-public:
-    ~Hierarchy()
-    {
-        for (int id : m_Roots)
-            if (Object* root = Object::IDToPointer(id))
-                DestroyObjectHighLevel(root, true);
-    }
-    Transform& Add(const char* name, Transform* parent = nullptr)
-    {
-        GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
-        go.Reset();
-        go.SetName(name);
-        go.AwakeFromLoad(kAwakeCreatedFromCode);
-        Transform& t = *static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
-        t.Reset();
-        go.AddComponentInternal(&t);
-        go.Activate();
-        if (parent != nullptr)
-            t.SetParent(parent, kKeepLocalValues);
-        else
-            m_Roots.push_back(go.GetInstanceID());
-        return t;
-    }
-    template <class T> T& AddComponent(Transform& owner, int classID)
-    {
-        T& c = *static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-        c.Reset();
-        owner.GetGameObject().AddComponentInternal(&c);
-        return c;
-    }
-
-private:
-    std::vector<int> m_Roots;
-};
+using Hierarchy = TestHierarchy;
 const int kPipelineControllerClassID = 293;
 const UInt32 kSpeed = 101, kCount = 102, kGrounded = 103, kJump = 104;
 const UInt32 kParameterIDs[] = {kSpeed, kCount, kGrounded, kJump};
