@@ -1,6 +1,7 @@
-// Game objects made in a test with their transforms and components; every
-// root made, and every object handed to Track, is destroyed when the
-// hierarchy ends (or at DestroyAll), in the order they were made.
+// Game objects made with their transforms for tests and benchmarks:
+// MakeTestGameObject makes one its caller keeps; a TestHierarchy also adds
+// components and destroys every root it made, and every object handed to
+// Track, when it ends (or at DestroyAll), in the order they were made.
 #pragma once
 
 #include <vector>
@@ -8,6 +9,23 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+
+// An active game object named `name` with a transform of `transformClass`,
+// parented under `parent` keeping its local values; the caller owns it.
+inline Transform& MakeTestGameObject(const char* name, Transform* parent = nullptr, int transformClass = CLASS_Transform)
+{
+    GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
+    go.Reset();
+    go.SetName(name);
+    go.AwakeFromLoad(kAwakeCreatedFromCode);
+    Transform& t = *static_cast<Transform*>(Object::Produce(transformClass, 0, kMemBaseObject, kCreateRegistered));
+    t.Reset();
+    go.AddComponentInternal(&t);
+    go.Activate();
+    if (parent != nullptr)
+        t.SetParent(parent, kKeepLocalValues);
+    return t;
+}
 
 class TestHierarchy
 {
@@ -17,22 +35,12 @@ public:
     TestHierarchy& operator=(const TestHierarchy&) = delete;
     ~TestHierarchy() { DestroyAll(); }
 
-    // An active game object named `name` with a transform of
-    // `transformClass`, parented under `parent` keeping its local values.
+    // MakeTestGameObject's object; a root is destroyed with the hierarchy.
     Transform& Add(const char* name, Transform* parent = nullptr, int transformClass = CLASS_Transform)
     {
-        GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
-        go.Reset();
-        go.SetName(name);
-        go.AwakeFromLoad(kAwakeCreatedFromCode);
-        Transform& t = *static_cast<Transform*>(Object::Produce(transformClass, 0, kMemBaseObject, kCreateRegistered));
-        t.Reset();
-        go.AddComponentInternal(&t);
-        go.Activate();
-        if (parent != nullptr)
-            t.SetParent(parent, kKeepLocalValues);
-        else
-            Track(go);
+        Transform& t = MakeTestGameObject(name, parent, transformClass);
+        if (parent == nullptr)
+            Track(t.GetGameObject());
         return t;
     }
     GameObject& AddGameObject(const char* name, GameObject* parent = nullptr)
