@@ -30,6 +30,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ControllerFixtures.h"
 #include "Testing/SettingsTestSupport.h"
+#include "Testing/TestAnimatorController.h"
 #include "Testing/TestHierarchy.h"
 
 namespace
@@ -41,11 +42,10 @@ const UInt32 kParameterIDs[] = {kSpeed, kCount, kGrounded, kJump};
 
 // One layer playing one state of one clip of length 1: the state's time is
 // the time the animator was advanced by.
-class PipelineController : public RuntimeAnimatorController
+class PipelineController : public TestAnimatorController
 {
 public:
-    PipelineController(MemLabelId label, ObjectCreationMode mode) : RuntimeAnimatorController(label, mode) {}
-    ~PipelineController() override { OrvikEngine::Animation::DestroyAnimationSetBindings(m_Bindings, m_Allocator); }
+    PipelineController(MemLabelId label, ObjectCreationMode mode) : TestAnimatorController(label, mode) {}
     int GetClassIDVirtualInternal() const override { return kPipelineControllerClassID; }
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)
     {
@@ -75,33 +75,17 @@ public:
         m_Constant = gaitrix::animation::CreateControllerConstant(1, &layer, 1, &machine, values, defaults, chain);
         return m_Constant;
     }
-    OrvikEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() override
-    {
-        if (m_Bindings == nullptr)
-            m_Bindings = OrvikEngine::Animation::CreateAnimationSetBindings(GetAsset(), clips, m_Allocator);
-        return m_Bindings;
-    }
-    AnimationClipVector GetAnimationClips() const override { return clips; }
-    AnimationClipVector GetAnimationClipsToRegister() const override { return clips; }
-    OrvikStr StringFromID(unsigned int) const override { return ""; }
-    const StateMachineBehaviourVector& GetBehaviours() const override { return behaviours; }
-    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() const override { return &description; }
     bool HasMultiThreadedStateMachine() const override { return true; }
     gaitrix::animation::ControllerConstant* BuildCustomController(const AnimationClip&, gaitrix::memory::Allocator&) const override
     {
         return nullptr;
     }
 
-    AnimationClipVector clips{kMemAnimation};
-    StateMachineBehaviourVector behaviours{kMemAnimation};
-    StateMachineBehaviourVectorDescription description;
     bool loop = true;
 
 private:
     gaitrix::memory::ChainedAllocator m_Chain{4096};
     gaitrix::animation::ControllerConstant* m_Constant = nullptr;
-    gaitrix::memory::GaitrixAllocator m_Allocator{kMemAnimation};
-    OrvikEngine::Animation::AnimationSetBindings* m_Bindings = nullptr;
 };
 
 const int kMoverClassID = 294;
