@@ -19,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/gaitrix/animation/AnimationSet.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
+#include "Testing/TestHierarchy.h"
 
 using namespace OrvikEngine::Animation;
 
@@ -65,17 +66,7 @@ namespace
 {
 Transform& MakeObject(const std::string& name, Transform* parent)
 {
-    GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
-    go.Reset();
-    go.SetName(name.c_str());
-    go.AwakeFromLoad(kAwakeCreatedFromCode);
-    Transform& t = *static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
-    t.Reset();
-    go.AddComponentInternal(&t);
-    go.Activate();
-    if (parent != nullptr)
-        t.SetParent(parent, kKeepLocalValues);
-    return t;
+    return MakeTestGameObject(name.c_str(), parent);
 }
 
 // A layout of the given bindings and its value layout, as a controller's.

@@ -71,9 +71,8 @@ void FreeBlock(DataBlock& block)
     block.data = nullptr;
 }
 
-// Whether `bytes` more bytes can be read at the stream's position, found by
-// reading the last of them; the position is kept. A stream too short for
-// them fails, which is what its reader then reports.
+} // namespace
+
 bool StreamHolds(Geo::IGeoStream& stream, uint64_t bytes)
 {
     if (bytes == 0)
@@ -86,6 +85,8 @@ bool StreamHolds(Geo::IGeoStream& stream, uint64_t bytes)
     return stream.SetPosition(start) && held;
 }
 
+namespace
+{
 bool ReadValue(Geo::IGeoStream& stream, void* value, size_t size)
 {
     return stream.Read(value, size, 1) == 1;

@@ -145,6 +145,11 @@ struct PrecomputedVisibilityData
     void* data;
 };
 
+// Whether `bytes` more bytes can be read at the stream's position, found by
+// reading the last of them; the position is kept. A stream too short for
+// them fails, which is what its reader then reports.
+bool StreamHolds(Geo::IGeoStream& stream, uint64_t bytes);
+
 // Readers: one record from the stream at its position, or null (wrong magic
 // or version, a block longer than the stream still holds, a short read, the
 // stream failed by the end). Optional blocks whose bit is in `sections` are

@@ -7,61 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "External/Enlighten/EnlightenKit.h"
+#include "Testing/EnlightenKitTestSupport.h"
 #include "Tools/GIDataWriter/GIDataWriter.h"
 
 namespace
 {
-// A stream over a string of bytes that fails, and stays failed, on a short read.
-class BytesStream : public Geo::IGeoStream
-{
-public:
-    explicit BytesStream(std::string bytes) : m_Bytes(std::move(bytes)) {}
-    size_t Write(const void*, size_t, size_t) override { return 0; }
-    size_t Read(void* data, size_t size, size_t count) override
-    {
-        const uint64_t n = size * count;
-        if (m_Position > m_Bytes.size() || m_Bytes.size() - m_Position < n)
-        {
-            m_Ok = false;
-            return 0;
-        }
-        std::memcpy(data, m_Bytes.data() + m_Position, n);
-        m_Position += n;
-        return count;
-    }
-    uint64_t GetPosition() const override { return m_Position; }
-    bool SetPosition(uint64_t position) override
-    {
-        m_Position = position;
-        return true;
-    }
-    bool IsEof() const override { return false; }
-    bool IsOk() const override { return m_Ok; }
-
-private:
-    std::string m_Bytes;
-    uint64_t m_Position = 0;
-    bool m_Ok = true;
-};
-
-// Counts the blocks the kit holds.
-class CountingAllocator : public Geo::AnsiAllocator
-{
-public:
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        ++allocations;
-        ++live;
-        return Geo::AnsiAllocator::Allocate(size, alignment);
-    }
-    void Free(void* block) override
-    {
-        --live;
-        Geo::AnsiAllocator::Free(block);
-    }
-    int allocations = 0;
-    int live = 0;
-};
+using enlightentest::BytesStream;
+using enlightentest::CountingAllocator;
 
 class EnlightenKitTest : public ::testing::Test
 {

@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptTestObjects.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
@@ -59,18 +60,10 @@ protected:
     void TearDown() override
     {
         s_ClearedClip = nullptr;
-        for (auto i = m_Objects.rbegin(); i != m_Objects.rend(); ++i)
-        {
-            if (Object* object = Object::IDToPointer(*i))
-                delete_object_internal(object);
-        }
+        m_Objects.DeleteAll();
     }
 
-    Object* Track(Object* object)
-    {
-        m_Objects.push_back(object->GetInstanceID());
-        return object;
-    }
+    Object* Track(Object* object) { return m_Objects.Track(object); }
     GameObject& MakeGameObject(const char* name)
     {
         GameObject& made = *static_cast<GameObject*>(Track(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered)));
@@ -84,9 +77,7 @@ protected:
     }
     ZeruVizorozud& AddScript(GameObject& owner, const char* className)
     {
-        MonoScript& script = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
-        script.InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
-        script.AwakeFromLoad(kAwakeCreatedFromCode);
+        MonoScript& script = MakeTestScript(m_Objects, className);
         ZeruVizorozud& behaviour =
             *static_cast<ZeruVizorozud*>(Track(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered)));
         behaviour.Reset();
@@ -119,7 +110,7 @@ protected:
     AnimationClip* clip = nullptr;
     GameObject* go = nullptr;
     ZeruVizorozud* receiver = nullptr;
-    std::vector<int> m_Objects;
+    TrackedTestObjects m_Objects;
 };
 
 TEST_F(AnimationEventTest, AStepFiresTheEventsItPassesInPlaybackOrder)

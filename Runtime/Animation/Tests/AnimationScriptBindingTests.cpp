@@ -17,6 +17,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptTestObjects.h"
 #include "Testing/TransferTestSupport.h"
 
 using namespace OrvikEngine::Animation;
@@ -36,27 +37,10 @@ protected:
         m_Behaviour = &AddScript(*m_Child, *m_Script);
         ASSERT_NE(m_Behaviour->GetInstance(), nullptr);
     }
-    void TearDown() override
-    {
-        for (auto i = m_Objects.rbegin(); i != m_Objects.rend(); ++i)
-        {
-            if (Object* object = Object::IDToPointer(*i))
-                delete_object_internal(object);
-        }
-    }
+    void TearDown() override { m_Objects.DeleteAll(); }
 
-    Object* Track(Object* object)
-    {
-        m_Objects.push_back(object->GetInstanceID());
-        return object;
-    }
-    MonoScript& Script(const char* className)
-    {
-        MonoScript& script = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
-        script.InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
-        script.AwakeFromLoad(kAwakeCreatedFromCode);
-        return script;
-    }
+    Object* Track(Object* object) { return m_Objects.Track(object); }
+    MonoScript& Script(const char* className) { return MakeTestScript(m_Objects, className); }
     GameObject& MakeGameObject(const char* name)
     {
         GameObject& go = *static_cast<GameObject*>(Track(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered)));
@@ -97,7 +81,7 @@ protected:
     GameObject* m_Child = nullptr;
     MonoScript* m_Script = nullptr;
     ZeruVizorozud* m_Behaviour = nullptr;
-    std::vector<int> m_Objects;
+    TrackedTestObjects m_Objects;
 };
 
 TEST_F(AnimationScriptBinding, FieldsBindByTheirManagedTypeAndDepth)

@@ -21,6 +21,7 @@
 #include "Runtime/gaitrix/generic/ValueArray.h"
 #include "Runtime/gaitrix/human/Human.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
+#include "Testing/TestHierarchy.h"
 
 namespace animatorfixtures
 {
@@ -55,43 +56,7 @@ inline uint32_t PathHash(const char* path)
     return ComputeBindingHash(path);
 }
 
-// Game objects made with their transforms; destroys every root made.
-class Hierarchy
-{
-public:
-    ~Hierarchy()
-    {
-        for (int id : m_Roots)
-            if (Object* root = Object::IDToPointer(id))
-                DestroyObjectHighLevel(root, true);
-    }
-    Transform& Add(const char* name, Transform* parent = nullptr, int transformClass = CLASS_Transform)
-    {
-        GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
-        go.Reset();
-        go.SetName(name);
-        go.AwakeFromLoad(kAwakeCreatedFromCode);
-        Transform& t = *static_cast<Transform*>(Object::Produce(transformClass, 0, kMemBaseObject, kCreateRegistered));
-        t.Reset();
-        go.AddComponentInternal(&t);
-        go.Activate();
-        if (parent != nullptr)
-            t.SetParent(parent, kKeepLocalValues);
-        else
-            m_Roots.push_back(go.GetInstanceID());
-        return t;
-    }
-    template <class T> T& AddComponent(Transform& owner, int classID)
-    {
-        T& c = *static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-        c.Reset();
-        owner.GetGameObject().AddComponentInternal(&c);
-        return c;
-    }
-
-private:
-    std::vector<int> m_Roots;
-};
+using Hierarchy = TestHierarchy;
 
 // A value layout and its animation set, as the controller's bindings hold
 // them, written out binding by binding: floats, object references, then

@@ -23,6 +23,7 @@
 #include "Testing/GLTestSupport.h"
 #include "Testing/HumanRig.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/TestAnimatorController.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace animatorfixtures
@@ -33,11 +34,10 @@ const int kSampleControllerClassID = 292;
 
 // A controller of one clip list with one layer, whose one-clip controller
 // is built when asked.
-class SampleController : public RuntimeAnimatorController
+class SampleController : public TestAnimatorController
 {
 public:
-    SampleController(MemLabelId label, ObjectCreationMode mode) : RuntimeAnimatorController(label, mode) {}
-    ~SampleController() override { OrvikEngine::Animation::DestroyAnimationSetBindings(m_Bindings, m_Allocator); }
+    SampleController(MemLabelId label, ObjectCreationMode mode) : TestAnimatorController(label, mode) {}
     int GetClassIDVirtualInternal() const override { return kSampleControllerClassID; }
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)
     {
@@ -50,17 +50,6 @@ public:
             m_Constant = m_Builder.Build({});
         return m_Constant;
     }
-    OrvikEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() override
-    {
-        if (m_Bindings == nullptr)
-            m_Bindings = OrvikEngine::Animation::CreateAnimationSetBindings(GetAsset(), clips, m_Allocator);
-        return m_Bindings;
-    }
-    AnimationClipVector GetAnimationClips() const override { return clips; }
-    AnimationClipVector GetAnimationClipsToRegister() const override { return clips; }
-    OrvikStr StringFromID(unsigned int) const override { return ""; }
-    const StateMachineBehaviourVector& GetBehaviours() const override { return behaviours; }
-    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() const override { return &description; }
     bool HasMultiThreadedStateMachine() const override { return false; }
     gaitrix::animation::ControllerConstant* BuildCustomController(const AnimationClip&,
                                                                   gaitrix::memory::Allocator& allocator) const override
@@ -72,15 +61,9 @@ public:
                                                             allocator);
     }
 
-    AnimationClipVector clips{kMemAnimation};
-    StateMachineBehaviourVector behaviours{kMemAnimation};
-    StateMachineBehaviourVectorDescription description;
-
 private:
     controllerfixtures::ControllerBuilder m_Builder;
     gaitrix::animation::ControllerConstant* m_Constant = nullptr;
-    gaitrix::memory::GaitrixAllocator m_Allocator{kMemAnimation};
-    OrvikEngine::Animation::AnimationSetBindings* m_Bindings = nullptr;
 };
 
 void CountClearedEvents(void* count, Object*, int event)

@@ -20,6 +20,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestHierarchy.h"
 
 using namespace OrvikEngine::Animation;
 
@@ -139,38 +140,10 @@ protected:
         m_Probe = &Add<PoseProbe>(*m_B, kPoseProbeClassID);
     }
 
-    void TearDown() override
-    {
-        for (int id : m_Roots)
-        {
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectHighLevel(object, true);
-        }
-    }
+    void TearDown() override { m_Scene.DestroyAll(); }
 
-    GameObject& MakeGameObject(const char* name, GameObject* parent = nullptr)
-    {
-        GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
-        go.Reset();
-        go.SetName(name);
-        go.AwakeFromLoad(kAwakeCreatedFromCode);
-        Transform& t = *static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
-        t.Reset();
-        go.AddComponentInternal(&t);
-        go.Activate();
-        if (parent != nullptr)
-            t.SetParent(&parent->GetTransform(), kKeepLocalValues);
-        else
-            m_Roots.push_back(go.GetInstanceID());
-        return go;
-    }
-    template <class T> T& Add(GameObject& go, int classID)
-    {
-        T& c = *static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-        c.Reset();
-        go.AddComponentInternal(&c);
-        return c;
-    }
+    GameObject& MakeGameObject(const char* name, GameObject* parent = nullptr) { return m_Scene.AddGameObject(name, parent); }
+    template <class T> T& Add(GameObject& go, int classID) { return m_Scene.AddComponent<T>(go, classID); }
 
     static GenericBinding Binding(const char* path, int classID, const char* attribute, int customType = 0, bool pptr = false)
     {
@@ -187,7 +160,7 @@ protected:
     GameObject* m_A = nullptr;
     GameObject* m_B = nullptr;
     PoseProbe* m_Probe = nullptr;
-    std::vector<int> m_Roots;
+    TestHierarchy m_Scene;
 };
 
 TEST_F(GenericBindingCacheTest, HashesFollowTheSeparatorRules)

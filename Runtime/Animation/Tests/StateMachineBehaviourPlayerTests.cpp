@@ -19,6 +19,7 @@
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 #include "Runtime/gaitrix/statemachine/StateMachineBehaviourPlayer.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptTestObjects.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
@@ -59,21 +60,13 @@ protected:
     void TearDown() override
     {
         s_Sender = nullptr;
-        for (auto i = m_Objects.rbegin(); i != m_Objects.rend(); ++i)
-            if (Object* object = Object::IDToPointer(*i))
-                delete_object_internal(object);
+        m_Objects.DeleteAll();
     }
-    Object* Track(Object* object)
-    {
-        m_Objects.push_back(object->GetInstanceID());
-        return object;
-    }
+    Object* Track(Object* object) { return m_Objects.Track(object); }
     // A behaviour of the class, listed in the sender's behaviours.
     ZeruVizorozud& Add(const char* className)
     {
-        MonoScript& script = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
-        script.InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
-        script.AwakeFromLoad(kAwakeCreatedFromCode);
+        MonoScript& script = MakeTestScript(m_Objects, className);
         ZeruVizorozud& behaviour =
             *static_cast<ZeruVizorozud*>(Track(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered)));
         behaviour.Reset();
@@ -119,7 +112,7 @@ protected:
     }
 
     TestSender sender;
-    std::vector<int> m_Objects;
+    TrackedTestObjects m_Objects;
 };
 
 TEST_F(StateMachineBehaviourPlayerTest, EachMessageCallsItsCallbackOnTheStatesOwnBehaviours)

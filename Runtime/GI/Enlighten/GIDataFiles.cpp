@@ -1,5 +1,6 @@
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 
+#include "External/Enlighten/EnlightenKit.h"
 #include "Runtime/GI/Enlighten/OrvikGeoStream.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -117,7 +118,7 @@ template <> Enlighten::InputWorkspace* LoadStream<Enlighten::InputWorkspace>(Geo
 template <> Enlighten::PrecomputedVisibilityData* LoadStream<Enlighten::PrecomputedVisibilityData>(Geo::IGeoStream& stream)
 {
     int32_t length = 0;
-    if (stream.Read(&length, 4, 1) != 1 || length < 0 || !GIStreamHolds(stream, static_cast<uint64_t>(length)))
+    if (stream.Read(&length, 4, 1) != 1 || length < 0 || !Enlighten::StreamHolds(stream, static_cast<uint64_t>(length)))
         return nullptr;
     Enlighten::PrecomputedVisibilityData* record = Enlighten::CreatePrecomputedVisibilityData(length);
     if (record == nullptr)

@@ -2,18 +2,6 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 
-bool GIStreamHolds(Geo::IGeoStream& stream, uint64_t bytes)
-{
-    if (bytes == 0)
-        return true;
-    const uint64_t start = stream.GetPosition();
-    if (start + bytes < start)
-        return false;
-    uint8_t last = 0;
-    const bool held = stream.SetPosition(start + bytes - 1) && stream.Read(&last, 1, 1) == 1;
-    return stream.SetPosition(start) && held;
-}
-
 RadiosityNormalTexture* ReadRadiosityNormalTexture(Geo::IGeoStream& stream)
 {
     uint32_t width = 0, height = 0;
@@ -21,7 +9,7 @@ RadiosityNormalTexture* ReadRadiosityNormalTexture(Geo::IGeoStream& stream)
         return nullptr;
     const uint64_t texelCount = static_cast<uint64_t>(width) * height;
     const uint64_t texelBytes = texelCount * 4;
-    if (texelBytes + sizeof(RadiosityNormalTexture) > 0xFFFFFFFFull || !GIStreamHolds(stream, texelBytes))
+    if (texelBytes + sizeof(RadiosityNormalTexture) > 0xFFFFFFFFull || !Enlighten::StreamHolds(stream, texelBytes))
         return nullptr;
     void* block = Geo::AlignedMalloc(static_cast<size_t>(texelBytes + sizeof(RadiosityNormalTexture)), 16);
     if (block == nullptr)
@@ -90,7 +78,7 @@ bool ChartMask::Load(Geo::IGeoStream& stream)
     const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     if (count < 1)
         return true;
-    if (!GIStreamHolds(stream, count * sizeof(int32_t)))
+    if (!Enlighten::StreamHolds(stream, count * sizeof(int32_t)))
         return false;
     if (data != nullptr)
         ORVIK_FREE(kMemGI, data);

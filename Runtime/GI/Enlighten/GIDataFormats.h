@@ -44,7 +44,3 @@ struct ChartMask
     bool Load(Geo::IGeoStream& stream);
     bool Save(Geo::IGeoStream& stream) const;
 };
-
-// Whether `bytes` more bytes can be read at the stream's position (its last
-// byte is read to find out; the position is kept). A stream too short fails.
-bool GIStreamHolds(Geo::IGeoStream& stream, uint64_t bytes);

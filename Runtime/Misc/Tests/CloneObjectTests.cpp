@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Testing/TestHierarchy.h"
 
 using Orvik::Component;
 using Orvik::GameObject;
@@ -104,38 +105,10 @@ protected:
         Object::InitializeAllClasses();
     }
 
-    void TearDown() override
-    {
-        for (int id : m_Roots)
-        {
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectHighLevel(object, true);
-        }
-    }
+    void TearDown() override { m_Scene.DestroyAll(); }
 
-    GameObject& MakeGameObject(const char* name, GameObject* parent = nullptr)
-    {
-        GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
-        go.Reset();
-        go.SetName(name);
-        go.AwakeFromLoad(kAwakeCreatedFromCode);
-        Transform& t = *static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
-        t.Reset();
-        go.AddComponentInternal(&t);
-        go.Activate();
-        if (parent != nullptr)
-            t.SetParent(&parent->GetTransform(), kKeepLocalValues);
-        else
-            Track(go);
-        return go;
-    }
-    template <class T> T& Add(GameObject& go, int classID)
-    {
-        T& c = *static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-        c.Reset();
-        go.AddComponentInternal(&c);
-        return c;
-    }
+    GameObject& MakeGameObject(const char* name, GameObject* parent = nullptr) { return m_Scene.AddGameObject(name, parent); }
+    template <class T> T& Add(GameObject& go, int classID) { return m_Scene.AddComponent<T>(go, classID); }
     CloneAsset& MakeAsset(const char* name)
     {
         CloneAsset& asset = *static_cast<CloneAsset*>(Object::Produce(kCloneAssetClassID, 0, kMemBaseObject, kCreateRegistered));
@@ -143,11 +116,7 @@ protected:
         Track(asset);
         return asset;
     }
-    Object& Track(Object& object)
-    {
-        m_Roots.push_back(object.GetInstanceID());
-        return object;
-    }
+    Object& Track(Object& object) { return m_Scene.Track(object); }
     // The copy's root game object is destroyed with the test.
     GameObject& TrackCopy(Object* copy)
     {
@@ -157,7 +126,7 @@ protected:
         return go;
     }
 
-    std::vector<int> m_Roots;
+    TestHierarchy m_Scene;
 };
 
 typedef std::vector<int> Modes;

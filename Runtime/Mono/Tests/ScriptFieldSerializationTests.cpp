@@ -29,6 +29,7 @@
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptTestObjects.h"
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -173,26 +174,9 @@ class ScriptFields : public ::testing::Test
 {
 protected:
     void SetUp() override { InitializeStdConverters(); }
-    void TearDown() override
-    {
-        for (auto i = m_Objects.rbegin(); i != m_Objects.rend(); ++i)
-        {
-            if (Object* object = Object::IDToPointer(*i))
-                delete_object_internal(object);
-        }
-    }
-    Object* Track(Object* object)
-    {
-        m_Objects.push_back(object->GetInstanceID());
-        return object;
-    }
-    MonoScript& Script(const char* className)
-    {
-        MonoScript& script = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
-        script.InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
-        script.AwakeFromLoad(kAwakeCreatedFromCode);
-        return script;
-    }
+    void TearDown() override { m_Objects.DeleteAll(); }
+    Object* Track(Object* object) { return m_Objects.Track(object); }
+    MonoScript& Script(const char* className) { return MakeTestScript(m_Objects, className); }
     ZeruVizorozud& Behaviour(MonoScript& script)
     {
         ZeruVizorozud& behaviour =
@@ -202,7 +186,7 @@ protected:
         return behaviour;
     }
 
-    std::vector<int> m_Objects;
+    TrackedTestObjects m_Objects;
 };
 } // namespace
 

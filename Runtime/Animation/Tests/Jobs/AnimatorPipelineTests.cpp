@@ -30,57 +30,22 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ControllerFixtures.h"
 #include "Testing/SettingsTestSupport.h"
+#include "Testing/TestAnimatorController.h"
+#include "Testing/TestHierarchy.h"
 
 namespace
 {
-// Game objects made with their transforms; destroys every root made.
-class Hierarchy
-{
-public:
-    ~Hierarchy()
-    {
-        for (int id : m_Roots)
-            if (Object* root = Object::IDToPointer(id))
-                DestroyObjectHighLevel(root, true);
-    }
-    Transform& Add(const char* name, Transform* parent = nullptr)
-    {
-        GameObject& go = *static_cast<GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
-        go.Reset();
-        go.SetName(name);
-        go.AwakeFromLoad(kAwakeCreatedFromCode);
-        Transform& t = *static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
-        t.Reset();
-        go.AddComponentInternal(&t);
-        go.Activate();
-        if (parent != nullptr)
-            t.SetParent(parent, kKeepLocalValues);
-        else
-            m_Roots.push_back(go.GetInstanceID());
-        return t;
-    }
-    template <class T> T& AddComponent(Transform& owner, int classID)
-    {
-        T& c = *static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-        c.Reset();
-        owner.GetGameObject().AddComponentInternal(&c);
-        return c;
-    }
-
-private:
-    std::vector<int> m_Roots;
-};
+using Hierarchy = TestHierarchy;
 const int kPipelineControllerClassID = 293;
 const UInt32 kSpeed = 101, kCount = 102, kGrounded = 103, kJump = 104;
 const UInt32 kParameterIDs[] = {kSpeed, kCount, kGrounded, kJump};
 
 // One layer playing one state of one clip of length 1: the state's time is
 // the time the animator was advanced by.
-class PipelineController : public RuntimeAnimatorController
+class PipelineController : public TestAnimatorController
 {
 public:
-    PipelineController(MemLabelId label, ObjectCreationMode mode) : RuntimeAnimatorController(label, mode) {}
-    ~PipelineController() override { OrvikEngine::Animation::DestroyAnimationSetBindings(m_Bindings, m_Allocator); }
+    PipelineController(MemLabelId label, ObjectCreationMode mode) : TestAnimatorController(label, mode) {}
     int GetClassIDVirtualInternal() const override { return kPipelineControllerClassID; }
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)
     {
@@ -110,33 +75,17 @@ public:
         m_Constant = gaitrix::animation::CreateControllerConstant(1, &layer, 1, &machine, values, defaults, chain);
         return m_Constant;
     }
-    OrvikEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() override
-    {
-        if (m_Bindings == nullptr)
-            m_Bindings = OrvikEngine::Animation::CreateAnimationSetBindings(GetAsset(), clips, m_Allocator);
-        return m_Bindings;
-    }
-    AnimationClipVector GetAnimationClips() const override { return clips; }
-    AnimationClipVector GetAnimationClipsToRegister() const override { return clips; }
-    OrvikStr StringFromID(unsigned int) const override { return ""; }
-    const StateMachineBehaviourVector& GetBehaviours() const override { return behaviours; }
-    const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() const override { return &description; }
     bool HasMultiThreadedStateMachine() const override { return true; }
     gaitrix::animation::ControllerConstant* BuildCustomController(const AnimationClip&, gaitrix::memory::Allocator&) const override
     {
         return nullptr;
     }
 
-    AnimationClipVector clips{kMemAnimation};
-    StateMachineBehaviourVector behaviours{kMemAnimation};
-    StateMachineBehaviourVectorDescription description;
     bool loop = true;
 
 private:
     gaitrix::memory::ChainedAllocator m_Chain{4096};
     gaitrix::animation::ControllerConstant* m_Constant = nullptr;
-    gaitrix::memory::GaitrixAllocator m_Allocator{kMemAnimation};
-    OrvikEngine::Animation::AnimationSetBindings* m_Bindings = nullptr;
 };
 
 const int kMoverClassID = 294;
