@@ -66,7 +66,7 @@ TEST(AudioMixerEffects, DecibelsBecomeGainsThroughTheFastPowerOfTen)
     EXPECT_GE(FastPow10(-1e30f), 0.0f);
 }
 
-TEST(AudioMixerEffects, AFaderNearUnityGainCopiesItsInputExactly)
+TEST(AudioMixerEffects, AFaderNearFullGainCopiesItsInputExactly)
 {
     for (const float target : {1.0f, 1.0009f, 0.9991f})
     {
