@@ -261,7 +261,7 @@ void AppendClipCurveIDs(CurveIDLookup& lookup, AnimationClip& clip)
         AnimationBinder::InsertCurveIDIntoLookup(lookup, CurveID(curve.path.c_str(), CLASS_Transform, "m_LocalScale", nullptr));
     for (FloatCurve& curve : clip.m_FloatCurves)
     {
-        MonoScript* script = curve.script;
+        MonoScript* script = dynamic_pptr_cast<MonoScript*>(curve.script);
         AnimationBinder::InsertCurveIDIntoLookup(lookup, CurveID(curve.path.c_str(), curve.classID, curve.attribute.c_str(), script));
     }
 }
@@ -295,7 +295,7 @@ void AssignClipCurves(const CurveIDLookup& lookup, const BoundCurves& bound, Ani
     {
         if (curve.curve.GetKeyCount() == 0)
             continue;
-        MonoScript* script = curve.script;
+        MonoScript* script = dynamic_pptr_cast<MonoScript*>(curve.script);
         AssignBoundCurve(lookup, CurveID(curve.path.c_str(), curve.classID, curve.attribute.c_str(), script), &curve.curve, bound, state);
     }
 }

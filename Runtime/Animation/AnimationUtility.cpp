@@ -144,7 +144,7 @@ void SampleAnimation(Orvik::GameObject& gameObject, AnimationClip& clip, float t
     {
         if (record.curve.GetKeyCount() == 0)
             continue;
-        MonoScript* script = record.script;
+        MonoScript* script = dynamic_pptr_cast<MonoScript*>(record.script);
         if (!binder.BindCurve(CurveID(record.path.c_str(), record.classID, record.attribute.c_str(), script), bound, root))
             continue;
         AnimationBinder::SetFloatValue(bound, record.curve.EvaluateClamp(t));
