@@ -339,7 +339,9 @@ void NetworkManager::ProcessPacket(uint8_t id)
         case kNetMsgStateUpdate:
         case kNetMsgInitialState:
             NetworkLog(nullptr, "State update from client %s, through proxy", relayedText.c_str());
-            MsgStateUpdate(relayed);
+            // A client hears only its server through the proxy, and knows
+            // that server by the proxy's address, not by the one relayed.
+            MsgStateUpdate(IsClient() ? m_ServerAddress : relayed);
             break;
         case kNetMsgRequestInit:
         {

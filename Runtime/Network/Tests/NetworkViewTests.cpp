@@ -1,6 +1,7 @@
 // Network views on one manager in this process: the component's stored form,
 // its lists, its accessors and its scope and initial-state bits; and state
-// between a server here and clients in processes of their own.
+// between a server here and clients in processes of their own, and through
+// the relay proxy between a server and a client in this process.
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TransferTestSupport.h"
+#include "Tools/NetworkServices/NetworkServices.h"
 
 namespace
 {
@@ -852,4 +854,78 @@ TEST_F(NetworkViewSessionTest, StateTravelsBetweenAServerAndTwoClientProcesses)
         text << in.rdbuf();
         EXPECT_TRUE(exited && WIFEXITED(status) && WEXITSTATUS(status) == 0) << output << ":\n" << text.str();
     }
+}
+
+namespace
+{
+// The session above with a server and a client that reach each other only
+// through the relay proxy's double.
+class ProxiedStateTest : public NetworkViewSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkViewSessionTest::SetUp();
+        ASSERT_TRUE(m_Proxy.Start(0));
+        m_Manager->SetUseProxy(true);
+        m_Manager->SetProxyAddress(m_Proxy.Address());
+        ASSERT_EQ(m_Manager->InitializeServer(8, 0, false), 0);
+        ASSERT_TRUE(PumpProxy([&] { return m_Manager->GetRelayPort() != 0; }));
+    }
+    bool PumpProxy(const std::function<bool()>& done)
+    {
+        return Pump(
+            [&]
+            {
+                m_Proxy.Serve();
+                return done();
+            });
+    }
+
+    ProxyDouble m_Proxy;
+};
+} // namespace
+
+// State of a view the client owns goes up through the proxy and is applied
+// on the server as relayed; the server's scene view comes back through it.
+TEST_F(ProxiedStateTest, StateTravelsBothWaysThroughTheProxy)
+{
+    NetworkView& served = SceneView(m_Manager, 1);
+    NetworkManager* client = NewClient();
+    NetworkView& mirror = SceneView(client, 1);
+    Use(client);
+    NetworkView& own = AddView();
+    own.AddToManager();
+    client->SetUseProxy(true);
+    client->SetProxyAddress(m_Proxy.Address());
+    ASSERT_EQ(client->Connect("127.0.0.1", m_Manager->GetPeer()->GetInternalID().port, 0, std::string()), 0);
+    Use(m_Manager);
+    ASSERT_TRUE(PumpProxy([&] { return client->IsClient() && m_Manager->GetConnectionCount() == 1; }));
+    ASSERT_TRUE(m_Manager->GetPlayers()[0].relayed);
+    const std::string clientAddress = client->GetPeer()->GetInternalID().ToString();
+
+    NetworkView& ofClient = AddView();
+    ofClient.AddToManager();
+    ofClient.SetViewID(OwnID(kFirstOwnID));
+    Use(client);
+    own.SetViewID(OwnID(kFirstOwnID));
+    TransformOf(own).SetLocalPosition(Vector3f(3, 3, 3));
+    Use(m_Manager);
+    EXPECT_TRUE(PumpProxy([&] { return At(ofClient, Vector3f(3, 3, 3)); }));
+    EXPECT_TRUE(m_Proxy.Logged("133 from " + clientAddress + " as 135 inner " + std::to_string(kNetMsgInitialState)));
+    // A later move is an update of the state the server already holds.
+    Use(client);
+    TransformOf(own).SetLocalPosition(Vector3f(8, 8, 8));
+    Use(m_Manager);
+    EXPECT_TRUE(PumpProxy([&] { return At(ofClient, Vector3f(8, 8, 8)); }));
+    EXPECT_TRUE(m_Proxy.Logged("133 from " + clientAddress + " as 135 inner " + std::to_string(kNetMsgStateUpdate)));
+
+    TransformOf(served).SetLocalPosition(Vector3f(1, 2, 3));
+    EXPECT_TRUE(PumpProxy([&] { return At(mirror, Vector3f(1, 2, 3)); }));
+    EXPECT_TRUE(m_Proxy.Logged("134 to " + clientAddress + " inner " + std::to_string(kNetMsgInitialState) + " as 135"));
+    TransformOf(served).SetLocalPosition(Vector3f(4, 5, 6));
+    EXPECT_TRUE(PumpProxy([&] { return At(mirror, Vector3f(4, 5, 6)); }));
+    EXPECT_TRUE(m_Proxy.Logged("134 to " + clientAddress + " inner " + std::to_string(kNetMsgStateUpdate) + " as 135"));
+    // The client's own view is not sent back to it.
+    EXPECT_TRUE(At(own, Vector3f(8, 8, 8)));
 }
