@@ -4,6 +4,7 @@
 // the rest). Odd: the rest is sent by a connection-test service's peer over
 // 127.0.0.1 to the connection tester's own peer, whose update reads it while
 // a NAT-type test runs; a test that ended is started again.
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,10 +57,26 @@ void StartTest()
     }
 }
 
+// The peers' service threads stop before the process's static objects go:
+// a thread still receiving while they are destroyed would read freed memory.
+void StopPeers()
+{
+    if (ConnectionTester* tester = s_Network != nullptr ? s_Network->GetConnectionTester() : nullptr)
+        if (tester->GetPeer() != nullptr)
+            tester->GetPeer()->Shutdown(0);
+    if (s_Master != nullptr && s_Master->GetPeer() != nullptr)
+        s_Master->GetPeer()->Shutdown(0);
+    if (s_Network != nullptr && s_Network->GetPeer() != nullptr)
+        s_Network->GetPeer()->Shutdown(0);
+    if (s_Service != nullptr)
+        s_Service->Shutdown(0);
+}
+
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
         return;
+    std::atexit(&StopPeers);
     RakNet::PeerInterface::SetDefaultBindAddress("127.0.0.1");
     NetworkManager::SetClockFunction(&Clock);
     SetGetIPsFunction(&PrivateIPs);

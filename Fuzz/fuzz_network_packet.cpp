@@ -7,6 +7,7 @@
 // each with a scene of network views (a scene view in delta mode, one
 // unreliable, one the client owns) and the prefab its instantiations name;
 // what an input instantiates is destroyed after it.
+#include <cstdlib>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -92,10 +93,20 @@ void AddScene()
 // Destroys are recorded; the sweep after the input carries them out.
 void RecordDestroy(Object*, float) {}
 
+// The peers' service threads stop before the process's static objects go:
+// a thread still receiving while they are destroyed would read freed memory.
+void StopPeers()
+{
+    for (NetworkManager* manager : {s_Server, s_Client})
+        if (manager != nullptr && manager->GetPeer() != nullptr)
+            manager->GetPeer()->Shutdown(0);
+}
+
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
         return;
+    std::atexit(&StopPeers);
     SetIsWorldPlaying(true);
     SetNetworkDestroyObjectDelayedFunction(&RecordDestroy);
     RakNet::PeerInterface::SetDefaultBindAddress("127.0.0.1");

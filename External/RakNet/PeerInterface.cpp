@@ -39,10 +39,12 @@ const unsigned char kDatagramMagic[4] = {0x4F, 0x76, 0x4E, 0x50};
 const size_t kDatagramLength = 4 + 1 + 8 + 1 + 8;
 
 std::mutex s_HostsMutex;
+// Never destroyed: a peer's service thread may still look its host up while
+// the process's static objects are destroyed at exit.
 std::map<ENetHost*, PeerInterface*>& Hosts()
 {
-    static std::map<ENetHost*, PeerInterface*> hosts;
-    return hosts;
+    static auto* const hosts = new std::map<ENetHost*, PeerInterface*>;
+    return *hosts;
 }
 
 std::mutex s_BindMutex;
