@@ -430,7 +430,7 @@ void DetailDatabase::RelocateProtoUVFromRects(const Rectf* rects)
 
 bool DetailDatabase::DidThreadedLoadCreateTextureAtlas() const
 {
-    return m_AtlasTexture != nullptr && m_AtlasTexture->GetInstanceID() == 0;
+    return IsAtlasAlive() && m_AtlasTexture->GetInstanceID() == 0;
 }
 
 void DetailDatabase::RefreshPrototypes()
@@ -439,10 +439,12 @@ void DetailDatabase::RefreshPrototypes()
     DetailTempBuffer<Texture2D*> textures(count);
     RefreshPrototypesStep1(textures.data());
 
+    ForgetDestroyedAtlas();
     if (m_AtlasTexture == nullptr)
     {
         m_AtlasTexture = ORVIK_NEW(Texture2D, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
         Object::AllocateAndAssignInstanceID(m_AtlasTexture);
+        m_AtlasInstanceID = m_AtlasTexture->GetInstanceID();
         m_AtlasTexture->Reset();
         m_AtlasTexture->AwakeFromLoad(kAwakeCreatedFromCode);
         m_AtlasTexture->InitTexture(2, 2, kTexFormatARGB32, Texture2D::kMipmapMask, 1);
@@ -453,6 +455,7 @@ void DetailDatabase::RefreshPrototypes()
     {
         // Packed on the loading thread: register, remap and upload here.
         Object::AllocateAndAssignInstanceID(m_AtlasTexture);
+        m_AtlasInstanceID = m_AtlasTexture->GetInstanceID();
         m_AtlasTexture->SetWrapMode(1);
         if (m_PreloadAtlasRects != nullptr)
         {
@@ -519,11 +522,32 @@ void DetailDatabase::AwakeFromLoad(int)
     RefreshPrototypes();
 }
 
+Texture2D* DetailDatabase::GetAtlasTexture() const
+{
+    return IsAtlasAlive() ? m_AtlasTexture : nullptr;
+}
+
+bool DetailDatabase::IsAtlasAlive() const
+{
+    return m_AtlasTexture != nullptr && (m_AtlasInstanceID == 0 || Object::IDToPointer(m_AtlasInstanceID) == m_AtlasTexture);
+}
+
+void DetailDatabase::ForgetDestroyedAtlas()
+{
+    if (m_AtlasTexture != nullptr && !IsAtlasAlive())
+    {
+        m_AtlasTexture = nullptr;
+        m_AtlasInstanceID = 0;
+    }
+}
+
 void DetailDatabase::MainThreadCleanup()
 {
+    ForgetDestroyedAtlas();
     if (m_AtlasTexture != nullptr)
         DestroySingleObject(m_AtlasTexture);
     // Forgotten, so that a later refresh makes a new one instead of using a
     // destroyed object.
     m_AtlasTexture = nullptr;
+    m_AtlasInstanceID = 0;
 }

@@ -132,7 +132,7 @@ public:
     void RefreshPrototypes();
     void UpdateDetailPrototypesIfDirty();
     void ValidateDetails();
-    Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+    Texture2D* GetAtlasTexture() const;
 
     // --- Waving grass -----------------------------------------------------
     const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
@@ -177,6 +177,12 @@ public:
     int m_PatchSamples;
     dynamic_array<Vector3f> m_RandomRotations;
     Texture2D* m_AtlasTexture;
+    // The atlas's instance ID once registered: something else may destroy a
+    // registered atlas (unloading every object, say), and the pointer must
+    // not be used after that.
+    int m_AtlasInstanceID = 0;
+    bool IsAtlasAlive() const;
+    void ForgetDestroyedAtlas();
     ColorRGBAf m_WavingGrassTint;
     float m_WavingGrassStrength;
     float m_WavingGrassAmount;
