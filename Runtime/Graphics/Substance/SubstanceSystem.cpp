@@ -748,13 +748,16 @@ void SubstanceSystem::NotifySubstanceCreation(ProceduralMaterial* material)
 
 void SubstanceSystem::NotifySubstanceDestruction(ProceduralMaterial* material)
 {
-    if (material == nullptr || material->HasFlag(kProceduralDestructionNotified))
+    if (material == nullptr)
         return;
-    if (material->HasFlag(kProceduralAnimated))
     {
+        // Whatever its flags say now (they may have changed since it joined,
+        // or come from data): a destroyed material never stays in the list.
         Mutex::AutoLock lock(m_AnimatedMaterialsMutex);
         m_AnimatedMaterials.erase(std::remove(m_AnimatedMaterials.begin(), m_AnimatedMaterials.end(), material), m_AnimatedMaterials.end());
     }
+    if (material->HasFlag(kProceduralDestructionNotified))
+        return;
     {
         Mutex::AutoLock animated(m_AnimatedMaterialsMutex);
         Mutex::AutoLock integrate(m_IntegrateMutex);
