@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchTerrainDrawing.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -378,17 +379,10 @@ CullScene& Cull2049()
 {
     static CullScene* scene = []
     {
-        StartEngineCoreForBenchmarks();
-        static GfxDeviceNull device;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-        Kromel::InitKromel();
-        Kromel::ShaderPassContextStaticInitialize();
+        ScriptMapper* mapper = &StartTerrainDrawingForBenchmarks();
         if (GetITerrainManager() == nullptr)
             InitializeModule_Terrain();
         CullScene* made = new CullScene();
-        ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(CLASS_ScriptMapper, 0, kMemBaseObject, kCreateRegistered));
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
         const char* const shaders[][2] = {
             {"Hidden/TerrainEngine/Splatmap/Standard-AddPass", "\"SplatCount\" = \"4\" \"Queue\" = \"Geometry-99\""},
             {"Diffuse", "\"RenderType\" = \"Opaque\""},
