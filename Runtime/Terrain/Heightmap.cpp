@@ -150,8 +150,32 @@ void Heightmap::GetHeights(int xBase, int yBase, int width, int height, float* o
 {
     if (m_Heights.empty())
         return;
-    const int64_t last = static_cast<int64_t>(m_Heights.size()) - 1;
     const float normalise = 1.0f / static_cast<float>(kMaxHeight);
+    const bool inside = xBase >= 0 && yBase >= 0 && width >= 0 && height >= 0 && static_cast<int64_t>(xBase) + width <= m_Width &&
+                        static_cast<int64_t>(yBase) + height <= m_Height &&
+                        static_cast<int64_t>(m_Width) * m_Height <= static_cast<int64_t>(m_Heights.size());
+    if (inside)
+    {
+        // Samples are stored column by column and read out row by row: a
+        // tile at a time, so that both sides stay in the cache.
+        const int kTile = 32;
+        for (int y0 = 0; y0 < height; y0 += kTile)
+        {
+            const int y1 = std::min(height, y0 + kTile);
+            for (int x0 = 0; x0 < width; x0 += kTile)
+            {
+                const int x1 = std::min(width, x0 + kTile);
+                for (int i = x0; i < x1; ++i)
+                {
+                    const SInt16* column = m_Heights.data() + static_cast<size_t>(xBase + i) * m_Height + yBase;
+                    for (int j = y0; j < y1; ++j)
+                        out[static_cast<size_t>(j) * width + i] = static_cast<float>(column[j]) * normalise;
+                }
+            }
+        }
+        return;
+    }
+    const int64_t last = static_cast<int64_t>(m_Heights.size()) - 1;
     for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i)
         {
