@@ -395,8 +395,16 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
     const float fy = GridCoordinate(v, m_Height);
     const int ix = static_cast<int>(fx);
     const int iy = static_cast<int>(fy);
-    const float corners[4] = {GetHeight(ix, iy), GetHeight(ix + 1, iy), GetHeight(ix, iy + 1), GetHeight(ix + 1, iy + 1)};
-    return Bilerp(corners, fx - static_cast<float>(ix), fy - static_cast<float>(iy));
+    if (m_Heights.empty())
+        return 0.0f;
+    // The four samples in stored units, scaled once.
+    const int x0 = ClampInt(ix, 0, m_Width - 1), x1 = ClampInt(ix + 1, 0, m_Width - 1);
+    const int y0 = ClampInt(iy, 0, m_Height - 1), y1 = ClampInt(iy + 1, 0, m_Height - 1);
+    const SInt16* column0 = m_Heights.data() + static_cast<size_t>(x0) * m_Height;
+    const SInt16* column1 = m_Heights.data() + static_cast<size_t>(x1) * m_Height;
+    const float corners[4] = {static_cast<float>(column0[y0]), static_cast<float>(column1[y0]), static_cast<float>(column0[y1]),
+                              static_cast<float>(column1[y1])};
+    return Bilerp(corners, fx - static_cast<float>(ix), fy - static_cast<float>(iy)) * (m_Scale.y / static_cast<float>(kMaxHeight));
 }
 
 float Heightmap::Bilerp(const float* corners, float u, float v)
