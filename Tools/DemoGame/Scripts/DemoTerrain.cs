@@ -94,6 +94,13 @@ public class DemoTerrain : ZeruVizorozud
             marker.name = "Demo Terrain Marker";
             marker.transform.localScale = new Vector3(8.0f, 8.0f, 8.0f);
             marker.transform.position = new Vector3(ground.x, m_West.GetPosition().y + height + 4.0f, ground.z);
+            Shader lit = Shader.Find("Orvik/Lit");
+            if (lit != null)
+            {
+                var material = new Material(lit);
+                material.color = new Color { r = 1.0f, g = 0.45f, b = 0.1f, a = 1.0f };
+                marker.GetComponent<Renderer>().material = material;
+            }
             Debug.Log("DemoTerrain marker on the ground at height " + height.ToString("F1"));
         }
     }
