@@ -15,7 +15,11 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -449,4 +453,29 @@ TEST_F(TerrainScripting, OnTerrainChangedReachesAUsersScriptWithTheFlagsOfEachEd
     // prototypes reload everything; the asset's end is the last word.
     EXPECT_EQ("HeightsChanged,TreesChanged,HeightsChangedDelayed,TreesChanged,ReloadAll,DetailsDirty destroyed DataDestroyed",
               CallTerrainDataScript("ChangeFlags"));
+}
+
+TEST_F(TerrainDataGLScripting, ADensityOnlyRebuildsTheDetailsWhenItChanges)
+{
+    MonoObject* managed = NewScriptTerrainObject("script density");
+    Terrain* terrain = ScriptTerrainNative(managed);
+    ASSERT_NE(nullptr, terrain);
+    TerrainData* data = NewScriptTerrainData();
+    terrain->SetTerrainData(PPtr<TerrainData>(data));
+    Orvik::GameObject& cameraObject = CreateGameObject("script density camera", "Transform", "Camera", nullptr);
+    GetRenderManager().SetCurrentCamera(cameraObject.QueryComponent<Camera>());
+    Terrain::Renderers* record = terrain->GetRenderer();
+    ASSERT_NE(nullptr, record);
+    const int before = record->details->GetReloadAllCount();
+    // The same value twice rebuilds once; 3 is stored as 1, a change again.
+    CallTerrainScript("SetDensity", {managed}, {0.5f});
+    CallTerrainScript("SetDensity", {managed}, {0.5f});
+    EXPECT_EQ(before + 1, record->details->GetReloadAllCount());
+    CallTerrainScript("SetDensity", {managed}, {3.0f});
+    EXPECT_EQ(1.0f, terrain->GetDetailObjectDensity());
+    EXPECT_EQ(before + 2, record->details->GetReloadAllCount());
+    GetRenderManager().SetCurrentCamera(nullptr);
+    DestroySingleObject(terrain->GetGameObjectPtr());
+    DestroySingleObject(&cameraObject);
+    DestroySingleObject(data);
 }
