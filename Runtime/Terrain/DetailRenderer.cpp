@@ -315,6 +315,7 @@ void DetailRenderer::ClearCache(PatchCache& cache)
 
 void DetailRenderer::ReloadAllDetails()
 {
+    ++m_ReloadAllCount;
     for (PatchCache& cache : m_PatchCache)
         ClearCache(cache);
 }

@@ -90,6 +90,8 @@ public:
     const Vector4f& GetLightmapST(int type) const { return (type & 1) ? m_LightmapSTDynamic : m_LightmapST; }
 
     int GetRenderCount() const { return m_FrameCounter; }
+    // How often every patch was dropped to be built again.
+    int GetReloadAllCount() const { return m_ReloadAllCount; }
     float GetWaveTime() const { return m_WaveTime; }
     Material* GetMaterial(int mode) const { return m_Materials[mode]; }
     const PatchCache& GetPatchCache(int mode) const { return m_PatchCache[mode]; }
@@ -112,5 +114,6 @@ private:
     PatchCache m_PatchCache[kDetailRenderModeCount];
     Vector3f m_Position;
     int m_FrameCounter;
+    int m_ReloadAllCount = 0;
     float m_WaveTime;
 };

@@ -150,8 +150,32 @@ void Heightmap::GetHeights(int xBase, int yBase, int width, int height, float* o
 {
     if (m_Heights.empty())
         return;
-    const int64_t last = static_cast<int64_t>(m_Heights.size()) - 1;
     const float normalise = 1.0f / static_cast<float>(kMaxHeight);
+    const bool inside = xBase >= 0 && yBase >= 0 && width >= 0 && height >= 0 && static_cast<int64_t>(xBase) + width <= m_Width &&
+                        static_cast<int64_t>(yBase) + height <= m_Height &&
+                        static_cast<int64_t>(m_Width) * m_Height <= static_cast<int64_t>(m_Heights.size());
+    if (inside)
+    {
+        // Samples are stored column by column and read out row by row: a
+        // tile at a time, so that both sides stay in the cache.
+        const int kTile = 32;
+        for (int y0 = 0; y0 < height; y0 += kTile)
+        {
+            const int y1 = std::min(height, y0 + kTile);
+            for (int x0 = 0; x0 < width; x0 += kTile)
+            {
+                const int x1 = std::min(width, x0 + kTile);
+                for (int i = x0; i < x1; ++i)
+                {
+                    const SInt16* column = m_Heights.data() + static_cast<size_t>(xBase + i) * m_Height + yBase;
+                    for (int j = y0; j < y1; ++j)
+                        out[static_cast<size_t>(j) * width + i] = static_cast<float>(column[j]) * normalise;
+                }
+            }
+        }
+        return;
+    }
+    const int64_t last = static_cast<int64_t>(m_Heights.size()) - 1;
     for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i)
         {
@@ -371,8 +395,16 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
     const float fy = GridCoordinate(v, m_Height);
     const int ix = static_cast<int>(fx);
     const int iy = static_cast<int>(fy);
-    const float corners[4] = {GetHeight(ix, iy), GetHeight(ix + 1, iy), GetHeight(ix, iy + 1), GetHeight(ix + 1, iy + 1)};
-    return Bilerp(corners, fx - static_cast<float>(ix), fy - static_cast<float>(iy));
+    if (m_Heights.empty())
+        return 0.0f;
+    // The four samples in stored units, scaled once.
+    const int x0 = ClampInt(ix, 0, m_Width - 1), x1 = ClampInt(ix + 1, 0, m_Width - 1);
+    const int y0 = ClampInt(iy, 0, m_Height - 1), y1 = ClampInt(iy + 1, 0, m_Height - 1);
+    const SInt16* column0 = m_Heights.data() + static_cast<size_t>(x0) * m_Height;
+    const SInt16* column1 = m_Heights.data() + static_cast<size_t>(x1) * m_Height;
+    const float corners[4] = {static_cast<float>(column0[y0]), static_cast<float>(column1[y0]), static_cast<float>(column0[y1]),
+                              static_cast<float>(column1[y1])};
+    return Bilerp(corners, fx - static_cast<float>(ix), fy - static_cast<float>(iy)) * (m_Scale.y / static_cast<float>(kMaxHeight));
 }
 
 float Heightmap::Bilerp(const float* corners, float u, float v)

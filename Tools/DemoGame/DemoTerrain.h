@@ -15,7 +15,11 @@
 // the east one 200 units east of the first, with a directional light and a
 // camera "Demo Terrain Camera" whose script DemoTerrain flies it a fixed step
 // a frame from near the ground up to a high view: the near patches draw with
-// the splat passes, the far ones with the base map beyond 150 units.
+// the splat passes, the far ones with the base map beyond 150 units. On the
+// way the script stitches the two terrains as neighbours, raises a hill on
+// each (the east one through the delayed write), paints a rock road into the
+// west alphamaps, plants ten trees beside it, puts a marker cube on the ground
+// and logs the change flags each terrain is told of.
 #pragma once
 
 #include <vector>

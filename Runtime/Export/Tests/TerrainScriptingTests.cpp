@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/TerrainDataBindings.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
@@ -14,6 +15,11 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -58,7 +64,8 @@ TerrainData* NewScriptTerrainData()
     return data;
 }
 
-// The terrain's and the tree's calls, in their registration order.
+// The terrain's, the tree's and the terrain data's calls, in their
+// registration order.
 const char* const kTerrainScriptCalls[] = {
     "OrvikEngine.Terrain::get_editorRenderFlags",
     "OrvikEngine.Terrain::set_editorRenderFlags",
@@ -121,6 +128,74 @@ const char* const kTerrainScriptCalls[] = {
     "OrvikEngine.Tree::get_data",
     "OrvikEngine.Tree::set_data",
     "OrvikEngine.Tree::get_hasSpeedTreeWind",
+    "OrvikEngine.TerrainData::Internal_Create",
+    "OrvikEngine.TerrainData::HasUser",
+    "OrvikEngine.TerrainData::AddUser",
+    "OrvikEngine.TerrainData::RemoveUser",
+    "OrvikEngine.TerrainData::get_heightmapWidth",
+    "OrvikEngine.TerrainData::get_heightmapHeight",
+    "OrvikEngine.TerrainData::get_heightmapResolution",
+    "OrvikEngine.TerrainData::set_heightmapResolution",
+    "OrvikEngine.TerrainData::get_heightmapScale",
+    "OrvikEngine.TerrainData::INTERNAL_get_size",
+    "OrvikEngine.TerrainData::INTERNAL_set_size",
+    "OrvikEngine.TerrainData::get_thickness",
+    "OrvikEngine.TerrainData::set_thickness",
+    "OrvikEngine.TerrainData::GetHeight",
+    "OrvikEngine.TerrainData::GetInterpolatedHeight",
+    "OrvikEngine.TerrainData::GetHeights",
+    "OrvikEngine.TerrainData::Internal_SetHeights",
+    "OrvikEngine.TerrainData::Internal_SetHeightsDelayLOD",
+    "OrvikEngine.TerrainData::GetSteepness",
+    "OrvikEngine.TerrainData::GetInterpolatedNormal",
+    "OrvikEngine.TerrainData::GetAdjustedSize",
+    "OrvikEngine.TerrainData::get_wavingGrassStrength",
+    "OrvikEngine.TerrainData::set_wavingGrassStrength",
+    "OrvikEngine.TerrainData::get_wavingGrassAmount",
+    "OrvikEngine.TerrainData::set_wavingGrassAmount",
+    "OrvikEngine.TerrainData::get_wavingGrassSpeed",
+    "OrvikEngine.TerrainData::set_wavingGrassSpeed",
+    "OrvikEngine.TerrainData::INTERNAL_get_wavingGrassTint",
+    "OrvikEngine.TerrainData::INTERNAL_set_wavingGrassTint",
+    "OrvikEngine.TerrainData::get_detailWidth",
+    "OrvikEngine.TerrainData::get_detailHeight",
+    "OrvikEngine.TerrainData::SetDetailResolution",
+    "OrvikEngine.TerrainData::get_detailResolution",
+    "OrvikEngine.TerrainData::get_detailResolutionPerPatch",
+    "OrvikEngine.TerrainData::ResetDirtyDetails",
+    "OrvikEngine.TerrainData::RefreshPrototypes",
+    "OrvikEngine.TerrainData::get_detailPrototypes",
+    "OrvikEngine.TerrainData::set_detailPrototypes",
+    "OrvikEngine.TerrainData::GetSupportedLayers",
+    "OrvikEngine.TerrainData::GetDetailLayer",
+    "OrvikEngine.TerrainData::Internal_SetDetailLayer",
+    "OrvikEngine.TerrainData::get_treeInstances",
+    "OrvikEngine.TerrainData::set_treeInstances",
+    "OrvikEngine.TerrainData::GetTreeInstance",
+    "OrvikEngine.TerrainData::INTERNAL_CALL_SetTreeInstance",
+    "OrvikEngine.TerrainData::get_treeInstanceCount",
+    "OrvikEngine.TerrainData::get_treePrototypes",
+    "OrvikEngine.TerrainData::set_treePrototypes",
+    "OrvikEngine.TerrainData::RemoveTreePrototype",
+    "OrvikEngine.TerrainData::RecalculateTreePositions",
+    "OrvikEngine.TerrainData::RemoveDetailPrototype",
+    "OrvikEngine.TerrainData::get_alphamapLayers",
+    "OrvikEngine.TerrainData::GetAlphamaps",
+    "OrvikEngine.TerrainData::get_alphamapResolution",
+    "OrvikEngine.TerrainData::set_alphamapResolution",
+    "OrvikEngine.TerrainData::get_alphamapWidth",
+    "OrvikEngine.TerrainData::get_alphamapHeight",
+    "OrvikEngine.TerrainData::get_baseMapResolution",
+    "OrvikEngine.TerrainData::set_baseMapResolution",
+    "OrvikEngine.TerrainData::Internal_SetAlphamaps",
+    "OrvikEngine.TerrainData::RecalculateBasemapIfDirty",
+    "OrvikEngine.TerrainData::SetBasemapDirty",
+    "OrvikEngine.TerrainData::GetAlphamapTexture",
+    "OrvikEngine.TerrainData::get_alphamapTextureCount",
+    "OrvikEngine.TerrainData::get_splatPrototypes",
+    "OrvikEngine.TerrainData::set_splatPrototypes",
+    "OrvikEngine.TerrainData::AddTree",
+    "OrvikEngine.TerrainData::INTERNAL_CALL_RemoveTrees",
 };
 
 class TerrainScripting : public ::testing::Test
@@ -250,8 +325,8 @@ TEST_F(TerrainScripting, TheTerrainCallsAreRegisteredTogetherInTheirOrder)
 {
     const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
     const std::ptrdiff_t first = std::find(names.begin(), names.end(), kTerrainScriptCalls[0]) - names.begin();
-    ASSERT_EQ(61u, sizeof(kTerrainScriptCalls) / sizeof(kTerrainScriptCalls[0]));
-    ASSERT_LT(first + 60, static_cast<std::ptrdiff_t>(names.size()));
+    ASSERT_EQ(129u, sizeof(kTerrainScriptCalls) / sizeof(kTerrainScriptCalls[0]));
+    ASSERT_LT(first + 128, static_cast<std::ptrdiff_t>(names.size()));
     for (size_t i = 0; i < sizeof(kTerrainScriptCalls) / sizeof(kTerrainScriptCalls[0]); ++i)
         EXPECT_EQ(kTerrainScriptCalls[i], names[first + i]) << i;
 }
@@ -281,4 +356,126 @@ TEST_F(TerrainScripting, TerrainDataHeightsAreCheckedAndReadBackQuantised)
 TEST_F(TerrainScripting, TerrainDataGrassIsStoredAsGivenAndTheDetailSizesAgree)
 {
     EXPECT_EQ("grass 0.25 3 -1 2,0.5,-1,0;True 64 per 8;True 96 per 16;True 0 per 8", CallTerrainDataScript("GrassAndDetailSizes"));
+}
+
+TEST_F(TerrainScripting, TerrainDataPrototypeRecordsLieWhereTheManagedClassesKeepThem)
+{
+    struct Field
+    {
+        MonoClass* klass;
+        const char* name;
+        size_t offset;
+    };
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    const size_t header = Scripting::kObjectHeaderSize;
+    const Field fields[] = {
+        {classes.detailPrototype, "m_Prototype", header + offsetof(MonoDetailPrototype, prototype)},
+        {classes.detailPrototype, "m_PrototypeTexture", header + offsetof(MonoDetailPrototype, prototypeTexture)},
+        {classes.detailPrototype, "m_HealthyColor", header + offsetof(MonoDetailPrototype, healthyColor)},
+        {classes.detailPrototype, "m_DryColor", header + offsetof(MonoDetailPrototype, dryColor)},
+        {classes.detailPrototype, "m_MinWidth", header + offsetof(MonoDetailPrototype, minWidth)},
+        {classes.detailPrototype, "m_BendFactor", header + offsetof(MonoDetailPrototype, bendFactor)},
+        {classes.detailPrototype, "m_RenderMode", header + offsetof(MonoDetailPrototype, renderMode)},
+        {classes.detailPrototype, "m_UsePrototypeMesh", header + offsetof(MonoDetailPrototype, usePrototypeMesh)},
+        {classes.treePrototype, "m_Prefab", header + offsetof(MonoTreePrototype, prefab)},
+        {classes.treePrototype, "m_BendFactor", header + offsetof(MonoTreePrototype, bendFactor)},
+        {classes.splatPrototype, "m_Texture", header + offsetof(MonoSplatPrototype, texture)},
+        {classes.splatPrototype, "m_NormalMap", header + offsetof(MonoSplatPrototype, normalMap)},
+        {classes.splatPrototype, "m_TileSize", header + offsetof(MonoSplatPrototype, tileSize)},
+        {classes.splatPrototype, "m_TileOffset", header + offsetof(MonoSplatPrototype, tileOffset)},
+        {classes.splatPrototype, "m_SpecularMetallic", header + offsetof(MonoSplatPrototype, specularMetallic)},
+    };
+    for (const Field& field : fields)
+    {
+        ASSERT_NE(nullptr, field.klass) << field.name;
+        MonoClassField* found = scripting_class_get_field_from_name(field.klass, field.name);
+        ASSERT_NE(nullptr, found) << field.name;
+        EXPECT_EQ(field.offset, static_cast<size_t>(scripting_field_get_offset(found))) << field.name;
+    }
+    ASSERT_NE(nullptr, classes.treeInstance);
+    EXPECT_EQ(static_cast<int>(sizeof(TreeInstance)), scripting_class_array_element_size(classes.treeInstance));
+}
+
+namespace
+{
+// Prototypes and textures: on the shared GL device.
+using TerrainDataGLScripting = WithSharedGLDevice<TerrainScripting>;
+} // namespace
+
+TEST_F(TerrainDataGLScripting, PrototypesReadBackAsSetAndANullElementChangesNothing)
+{
+    ScriptingInvocation invocation("Assembly-CSharp.dll", "", "TerrainDataProbes", "Prototypes");
+    MonoArray* result = reinterpret_cast<MonoArray*>(invocation.InvokeChecked());
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ("details 2 null grass 1-2 0.25-0.75 3 0.5 0.1,0.2,0.3,0.4 0.5,0.6,0.7,0.8 VertexLit False"
+              " | prefab null 2-3 0.25-0.75 3 0.5 0.1,0.2,0.3,0.4 0.5,0.6,0.7,0.8 VertexLit True same True;"
+              "null element NullReferenceException[Element 1 is null] kept 2 1;"
+              "trees 2 prefab 0.25 null 1 same True;"
+              "null tree NullReferenceException[Element 0 is null] kept 2;"
+              "splats 2 grass null 3,4 1,2 0.1,0.2,0.3,0.4 default 15,15 layers 2;"
+              "null splat NullReferenceException[Element 2 is null] kept 2;"
+              "destroyed null;stored null;cleared 0",
+              MonoStringToCppChecked(Scripting::GetScriptingArrayObjectElementNoRefImpl(result, 0)));
+    TerrainData* data = ReadOnlyScriptingObjectOfType<TerrainData>(Scripting::GetScriptingArrayObjectElementNoRefImpl(result, 1)).GetPtr();
+    ASSERT_NE(nullptr, data);
+    // What a script sets keeps the engine's own light-map factor.
+    const dynamic_array<DetailPrototype>& details = data->GetDetailDatabase().GetDetailPrototypes();
+    ASSERT_EQ(1u, details.size());
+    EXPECT_EQ(1.0f, details[0].lightmapFactor);
+    EXPECT_EQ(kDetailVertexLit, details[0].renderMode);
+    EXPECT_EQ(0, data->GetTreeDatabase().GetTreePrototypes()[0].prefab.GetInstanceID());
+    EXPECT_EQ(2u, data->GetSplatDatabase().GetSplatPrototypes().size());
+    EXPECT_EQ(15.0f, data->GetSplatDatabase().GetSplatPrototypes()[1].tileSize.x);
+    DestroySingleObject(data);
+}
+
+TEST_F(TerrainDataGLScripting, TreesAlphamapsAndDetailLayers)
+{
+    const std::string index = "IndexOutOfRangeException[index]";
+    EXPECT_EQ("count 2 2 x 0.75;index " + index + " " + index + " " + index +
+                  ";recolour ok 20 2;moved ArgumentException[Cannot change the tree position.] "
+                  "ArgumentException[Cannot change the tree position.] ArgumentException[Cannot change the tree prototype.];"
+                  "on hill True True flat 0;assigned 0.5 2;removed 1 left 1;null array first NullReferenceException[(null)] "
+                  "NullReferenceException",
+              CallTerrainDataScript("Trees"));
+    EXPECT_EQ("shape 3 2x3x2 fresh 1,0 size 16x16 textures 1;road grggrg;short ArgumentException;textures SplatAlpha 0 True True;"
+              "resolutions 16 2048;negative ArgumentException[Invalid argument for GetAlphaMaps];"
+              "before self ArgumentException[Invalid argument for GetAlphaMaps] NullReferenceException[]",
+              CallTerrainDataScript("Alphamaps"));
+    EXPECT_EQ("layer 2x3 1,2,3,4,5,255 other 0;supported 1 far 0;short ArgumentException 0;negative ArgumentException ok;"
+              "before self ArgumentException NullReferenceException[]",
+              CallTerrainDataScript("DetailLayers"));
+}
+
+TEST_F(TerrainScripting, OnTerrainChangedReachesAUsersScriptWithTheFlagsOfEachEdit)
+{
+    // Heights written at once move the trees onto them; new detail
+    // prototypes reload everything; the asset's end is the last word.
+    EXPECT_EQ("HeightsChanged,TreesChanged,HeightsChangedDelayed,TreesChanged,ReloadAll,DetailsDirty destroyed DataDestroyed",
+              CallTerrainDataScript("ChangeFlags"));
+}
+
+TEST_F(TerrainDataGLScripting, ADensityOnlyRebuildsTheDetailsWhenItChanges)
+{
+    MonoObject* managed = NewScriptTerrainObject("script density");
+    Terrain* terrain = ScriptTerrainNative(managed);
+    ASSERT_NE(nullptr, terrain);
+    TerrainData* data = NewScriptTerrainData();
+    terrain->SetTerrainData(PPtr<TerrainData>(data));
+    Orvik::GameObject& cameraObject = CreateGameObject("script density camera", "Transform", "Camera", nullptr);
+    GetRenderManager().SetCurrentCamera(cameraObject.QueryComponent<Camera>());
+    Terrain::Renderers* record = terrain->GetRenderer();
+    ASSERT_NE(nullptr, record);
+    const int before = record->details->GetReloadAllCount();
+    // The same value twice rebuilds once; 3 is stored as 1, a change again.
+    CallTerrainScript("SetDensity", {managed}, {0.5f});
+    CallTerrainScript("SetDensity", {managed}, {0.5f});
+    EXPECT_EQ(before + 1, record->details->GetReloadAllCount());
+    CallTerrainScript("SetDensity", {managed}, {3.0f});
+    EXPECT_EQ(1.0f, terrain->GetDetailObjectDensity());
+    EXPECT_EQ(before + 2, record->details->GetReloadAllCount());
+    GetRenderManager().SetCurrentCamera(nullptr);
+    DestroySingleObject(terrain->GetGameObjectPtr());
+    DestroySingleObject(&cameraObject);
+    DestroySingleObject(data);
 }

@@ -411,6 +411,25 @@ TEST(Heightmap, CoordinatesThatAreNotFiniteOrOutsideTheGridAreClamped)
     EXPECT_EQ(146.0f, heightmap.GetHeight(99, 99));
 }
 
+TEST(Heightmap, ALargeRectangleReadsBackRowByRowAcrossItsTiles)
+{
+    TerrainScope scope;
+    Heightmap& heightmap = MakeHeightmap(scope, 65);
+    // Every sample distinct; the rectangle spans more than one tile each way
+    // and ends on the map's last row and column.
+    const int w = 62, h = 60;
+    std::vector<float> written(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            written[static_cast<size_t>(y) * w + x] = static_cast<float>(1 + x + 70 * y) / 32766.0f;
+    heightmap.SetHeights(3, 5, w, h, written.data(), false);
+    std::vector<float> read(written.size(), -1.0f);
+    heightmap.GetHeights(3, 5, w, h, read.data());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_FLOAT_EQ(static_cast<float>(1 + x + 70 * y) / 32766.0f, read[static_cast<size_t>(y) * w + x]) << x << "," << y;
+}
+
 TEST(Heightmap, RectanglesOverTheEdgeStayInsideTheSamples)
 {
     TerrainScope scope;
