@@ -156,22 +156,19 @@ void Heightmap::GetHeights(int xBase, int yBase, int width, int height, float* o
                         static_cast<int64_t>(m_Width) * m_Height <= static_cast<int64_t>(m_Heights.size());
     if (inside)
     {
-        // Samples are stored column by column and read out row by row: a
-        // tile at a time, so that both sides stay in the cache.
-        const int kTile = 32;
-        for (int y0 = 0; y0 < height; y0 += kTile)
+        // Samples are stored column by column and read out row by row. Each
+        // output row is written in order (a new script array's pages are
+        // first touched here, one after another); the columns it reads from
+        // advance one sample per row, so the lines they touch stay in the
+        // cache from one row to the next.
+        const SInt16* first = m_Heights.data() + static_cast<size_t>(xBase) * m_Height + yBase;
+        const size_t stride = static_cast<size_t>(m_Height);
+        for (int j = 0; j < height; ++j)
         {
-            const int y1 = std::min(height, y0 + kTile);
-            for (int x0 = 0; x0 < width; x0 += kTile)
-            {
-                const int x1 = std::min(width, x0 + kTile);
-                for (int i = x0; i < x1; ++i)
-                {
-                    const SInt16* column = m_Heights.data() + static_cast<size_t>(xBase + i) * m_Height + yBase;
-                    for (int j = y0; j < y1; ++j)
-                        out[static_cast<size_t>(j) * width + i] = static_cast<float>(column[j]) * normalise;
-                }
-            }
+            float* row = out + static_cast<size_t>(j) * width;
+            const SInt16* sample = first + j;
+            for (int i = 0; i < width; ++i)
+                row[i] = static_cast<float>(sample[static_cast<size_t>(i) * stride]) * normalise;
         }
         return;
     }
