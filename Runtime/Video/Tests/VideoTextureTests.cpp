@@ -219,6 +219,39 @@ TEST_F(VideoTextureTest, EveryPixelOfAVariedPictureConvertsAsTheTablesSay)
     }
 }
 
+TEST_F(VideoTextureTest, PackedPicturesFlipWithinTheirRowsAndConvertAsTheTablesSay)
+{
+    ScopedNPOTSupport npot(0);
+    // A 5 x 4 buffer with a spare row and column; the odd fifth pixel of
+    // each row is not converted.
+    m_Texture->InitVideoMemory(5, 3);
+    ASSERT_EQ(6, m_Texture->GetBufferWidth());
+    ASSERT_EQ(4, m_Texture->GetBufferHeight());
+    const int stride = 6;
+    std::vector<uint16_t> packed(size_t(stride) * 3);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(packed.data());
+    for (size_t i = 0; i < packed.size() * 2; ++i)
+        bytes[i] = uint8_t(i * 37 + 11);
+    m_Texture->YUYVToRGBA(packed.data(), stride);
+    for (int r = 0; r < 3; ++r)
+    {
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint8_t* quad = bytes + size_t(r * stride + (x & ~1)) * 2;
+            uint8_t rgb[3];
+            ExpectedRGB(quad[(x & 1) * 2], quad[1], quad[3], rgb);
+            const uint8_t* p = Pixel(x, 2 - r);
+            EXPECT_EQ(255, p[0]);
+            EXPECT_EQ(rgb[0], p[1]) << x << "," << r;
+            EXPECT_EQ(rgb[1], p[2]) << x << "," << r;
+            EXPECT_EQ(rgb[2], p[3]) << x << "," << r;
+        }
+        EXPECT_EQ(0, Pixel(4, 2 - r)[1] | Pixel(4, 2 - r)[2] | Pixel(4, 2 - r)[3]) << r;
+    }
+    // The spare row is untouched until the upload's edge copy.
+    EXPECT_EQ(0, Pixel(0, 3)[1] | Pixel(0, 3)[2] | Pixel(0, 3)[3]);
+}
+
 TEST_F(VideoTextureTest, ThePictureIsFlippedIntoTheBuffer)
 {
     ScopedNPOTSupport npot(1);
