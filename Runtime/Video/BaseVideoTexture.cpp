@@ -171,8 +171,10 @@ ORVIK_AVX2 inline __m256i LumaTerm256(__m256i luma)
         luma, _mm256_srai_epi16(_mm256_sub_epi16(_mm256_mullo_epi16(luma, _mm256_set1_epi16(42)), _mm256_set1_epi16(4768)), 8));
 }
 
-// Sixteen pixels a lane pair: the 128-bit halves of the result hold pixels
-// 0-3 and 8-11 (first) and 4-7 and 12-15 (second) of each sixteen.
+// Thirty-two pixels of one row from their luma and their doubled chroma
+// terms (pixels 0-15 in the first, 16-31 in the second); the alpha bytes stay.
+// The 256-bit unpacks work within 128-bit halves, so the pixels come out as
+// 0-3 and 8-11, 4-7 and 12-15 of each sixteen, and are put in order to store.
 ORVIK_AVX2 inline void StoreThirtyTwo(uint8_t* dst, const unsigned char* luma, const __m256i (&red)[2], const __m256i (&green)[2],
                                       const __m256i (&blue)[2])
 {
@@ -236,7 +238,11 @@ ORVIK_AVX2 int ConvertRowPairAVX2(uint8_t* dst0, uint8_t* dst1, const unsigned c
 YuvRowPairConverter WideRowPairConverter()
 {
 #if ORVIK_VIDEO_AVX2
-    static const bool s_HasAVX2 = __builtin_cpu_supports("avx2");
+    static const bool s_HasAVX2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     if (s_HasAVX2)
         return &ConvertRowPairAVX2;
 #endif
