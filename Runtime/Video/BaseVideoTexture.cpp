@@ -4,6 +4,17 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// Processors with 256-bit integer steps get them, chosen as the program runs.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ORVIK_VIDEO_AVX2 1
+#else
+#define ORVIK_VIDEO_AVX2 0
+#endif
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -76,6 +87,170 @@ int NextPowerOfTwo(int value)
     while (result < value && result < (1 << 30))
         result <<= 1;
     return result;
+}
+
+// Converts the leading whole blocks of columns of one pair of picture rows
+// (the second row's destination null when the picture ends with the first)
+// with the chroma samples adjacent, and answers how many columns it did. The
+// results equal the tables': each table entry is its flooring shift taken
+// apart into 16-bit steps, and the saturating pack is the clamp table.
+using YuvRowPairConverter = int (*)(uint8_t* dst0, uint8_t* dst1, const unsigned char* y0, const unsigned char* y1, const unsigned char* cb,
+                                    const unsigned char* cr, int width);
+
+#if defined(__SSE2__)
+// sAdjY: (298 Y - 4768) >> 8 = Y + ((42 Y - 4768) >> 8).
+inline __m128i LumaTerm(__m128i luma)
+{
+    return _mm_add_epi16(luma, _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(luma, _mm_set1_epi16(42)), _mm_set1_epi16(4768)), 8));
+}
+
+// sAdjCrr, sAdjCbg + sAdjCrg and sAdjCbb of eight 16-bit chroma samples.
+inline void ChromaTerms(__m128i cb, __m128i cr, __m128i& red, __m128i& green, __m128i& blue)
+{
+    // (409 Cr - 52224) >> 8 = Cr - 204 + (153 Cr >> 8), 153 Cr below 65536.
+    red = _mm_add_epi16(_mm_sub_epi16(cr, _mm_set1_epi16(204)), _mm_srli_epi16(_mm_mullo_epi16(cr, _mm_set1_epi16(153)), 8));
+    // Both products less their offsets fit 16 bits (wrapping on the way).
+    const __m128i cbg = _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(cb, _mm_set1_epi16(100)), _mm_set1_epi16(12672)), 8);
+    const __m128i crg = _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(cr, _mm_set1_epi16(208)), _mm_set1_epi16(26496)), 8);
+    green = _mm_add_epi16(cbg, crg);
+    // (516 Cb - 65920) >> 8 = 2 Cb - 257 + ((4 Cb - 128) >> 8).
+    blue = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(cb, cb), _mm_set1_epi16(257)),
+                         _mm_srai_epi16(_mm_sub_epi16(_mm_slli_epi16(cb, 2), _mm_set1_epi16(128)), 8));
+}
+
+// Sixteen pixels of one row from their luma and their chroma terms (each
+// term lane doubled to the pixel pair it covers); the alpha bytes stay.
+inline void StoreSixteen(uint8_t* dst, __m128i luma, const __m128i (&red)[2], const __m128i (&green)[2], const __m128i (&blue)[2])
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = LumaTerm(_mm_unpacklo_epi8(luma, zero));
+    const __m128i high = LumaTerm(_mm_unpackhi_epi8(luma, zero));
+    const __m128i r = _mm_packus_epi16(_mm_add_epi16(low, red[0]), _mm_add_epi16(high, red[1]));
+    const __m128i g = _mm_packus_epi16(_mm_sub_epi16(low, green[0]), _mm_sub_epi16(high, green[1]));
+    const __m128i b = _mm_packus_epi16(_mm_add_epi16(low, blue[0]), _mm_add_epi16(high, blue[1]));
+    const __m128i zr[2] = {_mm_unpacklo_epi8(zero, r), _mm_unpackhi_epi8(zero, r)};
+    const __m128i gb[2] = {_mm_unpacklo_epi8(g, b), _mm_unpackhi_epi8(g, b)};
+    const __m128i alpha = _mm_set1_epi32(0xFF);
+    for (int i = 0; i < 4; ++i)
+    {
+        const __m128i rgb = (i & 1) == 0 ? _mm_unpacklo_epi16(zr[i / 2], gb[i / 2]) : _mm_unpackhi_epi16(zr[i / 2], gb[i / 2]);
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i * 16);
+        _mm_storeu_si128(out, _mm_or_si128(rgb, _mm_and_si128(_mm_loadu_si128(out), alpha)));
+    }
+}
+
+int ConvertRowPairSSE2(uint8_t* dst0, uint8_t* dst1, const unsigned char* y0, const unsigned char* y1, const unsigned char* cb,
+                       const unsigned char* cr, int width)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int c = 0;
+    for (; c + 16 <= width; c += 16)
+    {
+        __m128i red, green, blue;
+        ChromaTerms(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + c / 2)), zero),
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + c / 2)), zero), red, green, blue);
+        const __m128i redPairs[2] = {_mm_unpacklo_epi16(red, red), _mm_unpackhi_epi16(red, red)};
+        const __m128i greenPairs[2] = {_mm_unpacklo_epi16(green, green), _mm_unpackhi_epi16(green, green)};
+        const __m128i bluePairs[2] = {_mm_unpacklo_epi16(blue, blue), _mm_unpackhi_epi16(blue, blue)};
+        StoreSixteen(dst0 + c * 4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(y0 + c)), redPairs, greenPairs, bluePairs);
+        if (dst1 != nullptr)
+            StoreSixteen(dst1 + c * 4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(y1 + c)), redPairs, greenPairs, bluePairs);
+    }
+    return c;
+}
+#endif
+
+#if ORVIK_VIDEO_AVX2
+// The same in 256-bit steps, on processors that have them: thirty-two pixels
+// of each row from sixteen chroma samples.
+#define ORVIK_AVX2 __attribute__((target("avx2")))
+
+ORVIK_AVX2 inline __m256i LumaTerm256(__m256i luma)
+{
+    return _mm256_add_epi16(
+        luma, _mm256_srai_epi16(_mm256_sub_epi16(_mm256_mullo_epi16(luma, _mm256_set1_epi16(42)), _mm256_set1_epi16(4768)), 8));
+}
+
+// Thirty-two pixels of one row from their luma and their doubled chroma
+// terms (pixels 0-15 in the first, 16-31 in the second); the alpha bytes stay.
+// The 256-bit unpacks work within 128-bit halves, so the pixels come out as
+// 0-3 and 8-11, 4-7 and 12-15 of each sixteen, and are put in order to store.
+ORVIK_AVX2 inline void StoreThirtyTwo(uint8_t* dst, const unsigned char* luma, const __m256i (&red)[2], const __m256i (&green)[2],
+                                      const __m256i (&blue)[2])
+{
+    const __m256i low = LumaTerm256(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma))));
+    const __m256i high = LumaTerm256(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + 16))));
+    // Each byte vector holds pixels 0-7 and 16-23 in its low half, 8-15 and
+    // 24-31 in its high half.
+    const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(low, red[0]), _mm256_add_epi16(high, red[1]));
+    const __m256i g = _mm256_packus_epi16(_mm256_sub_epi16(low, green[0]), _mm256_sub_epi16(high, green[1]));
+    const __m256i b = _mm256_packus_epi16(_mm256_add_epi16(low, blue[0]), _mm256_add_epi16(high, blue[1]));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(0xFF);
+    for (int half = 0; half < 2; ++half)
+    {
+        // Pixels 0-7 and 8-15 (half 0) or 16-23 and 24-31 (half 1).
+        const __m256i zr = half == 0 ? _mm256_unpacklo_epi8(zero, r) : _mm256_unpackhi_epi8(zero, r);
+        const __m256i gb = half == 0 ? _mm256_unpacklo_epi8(g, b) : _mm256_unpackhi_epi8(g, b);
+        const __m256i first = _mm256_unpacklo_epi16(zr, gb);
+        const __m256i second = _mm256_unpackhi_epi16(zr, gb);
+        __m256i* out = reinterpret_cast<__m256i*>(dst + half * 64);
+        const __m256i rgb0 = _mm256_permute2x128_si256(first, second, 0x20);
+        const __m256i rgb1 = _mm256_permute2x128_si256(first, second, 0x31);
+        _mm256_storeu_si256(out, _mm256_or_si256(rgb0, _mm256_and_si256(_mm256_loadu_si256(out), alpha)));
+        _mm256_storeu_si256(out + 1, _mm256_or_si256(rgb1, _mm256_and_si256(_mm256_loadu_si256(out + 1), alpha)));
+    }
+}
+
+ORVIK_AVX2 int ConvertRowPairAVX2(uint8_t* dst0, uint8_t* dst1, const unsigned char* y0, const unsigned char* y1, const unsigned char* cb,
+                                  const unsigned char* cr, int width)
+{
+    int c = 0;
+    for (; c + 32 <= width; c += 32)
+    {
+        // Chroma samples 0-3, 8-11 | 4-7, 12-15, so that doubling each
+        // 128-bit half in place gives pixels 0-15 and 16-31.
+        const __m256i u =
+            _mm256_permute4x64_epi64(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + c / 2))), 0xD8);
+        const __m256i v =
+            _mm256_permute4x64_epi64(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + c / 2))), 0xD8);
+        const __m256i red = _mm256_add_epi16(_mm256_sub_epi16(v, _mm256_set1_epi16(204)),
+                                             _mm256_srli_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(153)), 8));
+        const __m256i cbg = _mm256_srai_epi16(_mm256_sub_epi16(_mm256_mullo_epi16(u, _mm256_set1_epi16(100)), _mm256_set1_epi16(12672)), 8);
+        const __m256i crg = _mm256_srai_epi16(_mm256_sub_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(208)), _mm256_set1_epi16(26496)), 8);
+        const __m256i green = _mm256_add_epi16(cbg, crg);
+        const __m256i blue = _mm256_add_epi16(_mm256_sub_epi16(_mm256_add_epi16(u, u), _mm256_set1_epi16(257)),
+                                              _mm256_srai_epi16(_mm256_sub_epi16(_mm256_slli_epi16(u, 2), _mm256_set1_epi16(128)), 8));
+        const __m256i redPairs[2] = {_mm256_unpacklo_epi16(red, red), _mm256_unpackhi_epi16(red, red)};
+        const __m256i greenPairs[2] = {_mm256_unpacklo_epi16(green, green), _mm256_unpackhi_epi16(green, green)};
+        const __m256i bluePairs[2] = {_mm256_unpacklo_epi16(blue, blue), _mm256_unpackhi_epi16(blue, blue)};
+        StoreThirtyTwo(dst0 + c * 4, y0 + c, redPairs, greenPairs, bluePairs);
+        if (dst1 != nullptr)
+            StoreThirtyTwo(dst1 + c * 4, y1 + c, redPairs, greenPairs, bluePairs);
+    }
+    // What is left of sixteen or more, in 128-bit steps.
+    return c +
+           ConvertRowPairSSE2(dst0 + c * 4, dst1 != nullptr ? dst1 + c * 4 : nullptr, y0 + c, y1 + c, cb + c / 2, cr + c / 2, width - c);
+}
+#undef ORVIK_AVX2
+#endif
+
+YuvRowPairConverter WideRowPairConverter()
+{
+#if ORVIK_VIDEO_AVX2
+    static const bool s_HasAVX2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (s_HasAVX2)
+        return &ConvertRowPairAVX2;
+#endif
+#if defined(__SSE2__)
+    return &ConvertRowPairSSE2;
+#else
+    return nullptr;
+#endif
 }
 } // namespace
 
@@ -261,16 +436,23 @@ void BaseVideoTexture::YuvToRgb(const YuvFrame* frame)
     const unsigned char* uOrigin = frame->u + chromaOrigin;
     const unsigned char* vOrigin = frame->v + chromaOrigin;
     const int step = frame->uv_step;
+    const YuvRowPairConverter wide = step == 1 ? WideRowPairConverter() : nullptr;
     for (int r = 0; r < height; r += 2)
     {
         const bool secondRow = r + 1 < height;
-        uint8_t* dst0 = base + ptrdiff_t(m_PaddedHeight - 1 - r) * rowBytes;
+        // Flipped within the picture's own rows: a spare row above them
+        // stays for the edge copy.
+        uint8_t* dst0 = base + ptrdiff_t(height - 1 - r) * rowBytes;
         uint8_t* dst1 = dst0 - rowBytes;
         const unsigned char* y0 = yOrigin + ptrdiff_t(r) * frame->y_stride;
         const unsigned char* y1 = y0 + frame->y_stride;
         const unsigned char* cb = uOrigin + ((ptrdiff_t(r) * frame->uv_stride) >> 1);
         const unsigned char* cr = vOrigin + ((ptrdiff_t(r) * frame->uv_stride) >> 1);
-        int c = 0;
+        // Whole blocks of columns at once where the chroma samples are
+        // adjacent; the rest, and every other step, pixel pair by pair.
+        int c = wide != nullptr ? wide(dst0, secondRow ? dst1 : nullptr, y0, y1, cb, cr, width) : 0;
+        cb += ptrdiff_t(c / 2) * step;
+        cr += ptrdiff_t(c / 2) * step;
         for (; c + 1 < width; c += 2)
         {
             const int32_t rr = sAdjCrr[*cr];
@@ -314,7 +496,7 @@ void BaseVideoTexture::YUYVToRGBA(uint16_t* src, int stride)
     const uint8_t* row = reinterpret_cast<const uint8_t*>(src);
     for (int r = 0; r < height; ++r, row += ptrdiff_t(stride) * 2)
     {
-        uint8_t* dst = base + ptrdiff_t(m_PaddedHeight - 1 - r) * rowBytes;
+        uint8_t* dst = base + ptrdiff_t(height - 1 - r) * rowBytes;
         for (int j = 0; j + 1 < width; j += 2)
         {
             const uint8_t* quad = row + j * 2;

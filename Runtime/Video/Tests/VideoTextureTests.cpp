@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +136,120 @@ TEST_F(VideoTextureTest, LumaAndChromaConvertThroughTheTables)
         EXPECT_NEAR(c.g, p[2], 1) << int(c.y);
         EXPECT_NEAR(c.b, p[3], 1) << int(c.y);
     }
+}
+
+// The conversion of one sample triple as the tables define it, in floating
+// point with flooring divisions.
+uint8_t ExpectedChannel(double value)
+{
+    return uint8_t(std::min(255.0, std::max(0.0, value)));
+}
+
+void ExpectedRGB(int luma, int cb, int cr, uint8_t (&rgb)[3])
+{
+    const auto term = [](int scale, int sample, int offset) { return std::floor(double(scale * sample - offset) / 256.0); };
+    const double y = term(298, luma, 4768);
+    rgb[0] = ExpectedChannel(y + term(409, cr, 52224));
+    rgb[1] = ExpectedChannel(y - term(100, cb, 12672) - term(208, cr, 26496));
+    rgb[2] = ExpectedChannel(y + term(516, cb, 65920));
+}
+
+TEST_F(VideoTextureTest, EveryPixelOfAVariedPictureConvertsAsTheTablesSay)
+{
+    struct Case
+    {
+        int width, height, offsetX, offsetY, npot;
+    };
+    // Every chroma pair once (512 x 512); odd sizes and offsets inside wider
+    // planes, with a spare row and column, for the columns left after whole
+    // blocks and the last odd row.
+    const Case cases[] = {{512, 512, 0, 0, 1}, {75, 9, 3, 2, 0}, {49, 18, 0, 1, 1}, {16, 3, 2, 0, 0}};
+    for (const Case& c : cases)
+    {
+        ScopedNPOTSupport npot(c.npot);
+        m_Texture->InitVideoMemory(c.width, c.height);
+        const int yStride = c.offsetX + c.width + 13, uvStride = (yStride + 1) / 2;
+        const int rows = c.offsetY + c.height + 1;
+        std::vector<unsigned char> luma(size_t(yStride) * size_t(rows)), cb(size_t(uvStride) * size_t(rows / 2 + 1)), cr(cb.size());
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < yStride; ++x)
+                luma[size_t(y * yStride + x)] = uint8_t(x * 29 + y * 53 + (x >> 3) * (y >> 2));
+        for (int y = 0; y <= rows / 2; ++y)
+            for (int x = 0; x < uvStride; ++x)
+            {
+                cb[size_t(y * uvStride + x)] = uint8_t(x - c.offsetX / 2);
+                cr[size_t(y * uvStride + x)] = uint8_t(y - c.offsetY / 2 + x / 3);
+            }
+        YuvFrame frame;
+        frame.y = luma.data();
+        frame.u = cb.data();
+        frame.v = cr.data();
+        frame.width = c.width;
+        frame.height = c.height;
+        frame.y_stride = yStride;
+        frame.uv_stride = uvStride;
+        frame.offset_x = c.offsetX;
+        frame.offset_y = c.offsetY;
+        // Only colour is written: alpha keeps what it held.
+        for (int y = 0; y < m_Texture->GetBufferHeight(); ++y)
+            for (int x = 0; x < m_Texture->GetBufferWidth(); ++x)
+                Pixel(x, y)[0] = uint8_t(x + y);
+        m_Texture->YuvToRgb(&frame);
+        int wrong = 0;
+        for (int r = 0; r < c.height; ++r)
+            for (int x = 0; x < c.width; ++x)
+            {
+                const int ly = c.offsetY + r, lx = c.offsetX + x, cy = c.offsetY / 2 + r / 2, cx = c.offsetX / 2 + x / 2;
+                uint8_t rgb[3];
+                ExpectedRGB(luma[size_t(ly * yStride + lx)], cb[size_t(cy * uvStride + cx)], cr[size_t(cy * uvStride + cx)], rgb);
+                // The picture's top row is the buffer's last row of picture.
+                const uint8_t* p = Pixel(x, c.height - 1 - r);
+                if ((p[0] != uint8_t(x + c.height - 1 - r) || p[1] != rgb[0] || p[2] != rgb[1] || p[3] != rgb[2]) && ++wrong <= 4)
+                    ADD_FAILURE() << c.width << "x" << c.height << " pixel " << x << "," << r << " is " << int(p[1]) << " " << int(p[2])
+                                  << " " << int(p[3]) << " alpha " << int(p[0]);
+            }
+        EXPECT_EQ(0, wrong) << c.width << "x" << c.height;
+        // The spare row, when there is one, is the picture's top row after
+        // the upload's edge copy.
+        if (m_Texture->GetBufferHeight() > c.height)
+        {
+            m_Texture->UploadTextureData();
+            EXPECT_EQ(0, std::memcmp(Pixel(0, c.height - 1), Pixel(0, c.height), size_t(c.width) * 4u)) << c.width << "x" << c.height;
+        }
+    }
+}
+
+TEST_F(VideoTextureTest, PackedPicturesFlipWithinTheirRowsAndConvertAsTheTablesSay)
+{
+    ScopedNPOTSupport npot(0);
+    // A 5 x 4 buffer with a spare row and column; the odd fifth pixel of
+    // each row is not converted.
+    m_Texture->InitVideoMemory(5, 3);
+    ASSERT_EQ(6, m_Texture->GetBufferWidth());
+    ASSERT_EQ(4, m_Texture->GetBufferHeight());
+    const int stride = 6;
+    std::vector<uint16_t> packed(size_t(stride) * 3);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(packed.data());
+    for (size_t i = 0; i < packed.size() * 2; ++i)
+        bytes[i] = uint8_t(i * 37 + 11);
+    m_Texture->YUYVToRGBA(packed.data(), stride);
+    for (int r = 0; r < 3; ++r)
+    {
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint8_t* quad = bytes + size_t(r * stride + (x & ~1)) * 2;
+            uint8_t rgb[3];
+            ExpectedRGB(quad[(x & 1) * 2], quad[1], quad[3], rgb);
+            const uint8_t* p = Pixel(x, 2 - r);
+            EXPECT_EQ(255, p[0]);
+            EXPECT_EQ(rgb[0], p[1]) << x << "," << r;
+            EXPECT_EQ(rgb[1], p[2]) << x << "," << r;
+            EXPECT_EQ(rgb[2], p[3]) << x << "," << r;
+        }
+        EXPECT_EQ(0, Pixel(4, 2 - r)[1] | Pixel(4, 2 - r)[2] | Pixel(4, 2 - r)[3]) << r;
+    }
+    // The spare row is untouched until the upload's edge copy.
+    EXPECT_EQ(0, Pixel(0, 3)[1] | Pixel(0, 3)[2] | Pixel(0, 3)[3]);
 }
 
 TEST_F(VideoTextureTest, ThePictureIsFlippedIntoTheBuffer)
