@@ -9,7 +9,7 @@
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Substance/ProceduralCache.h"
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Utilities/FileVFS.h"

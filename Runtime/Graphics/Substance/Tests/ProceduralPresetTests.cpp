@@ -1,7 +1,7 @@
 // Presets of procedural materials: the text written for each input type, the
 // line scanner, what reading applies and what it skips, and the lookup of a
 // generated texture by name.
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 
 #include <cmath>
 #include <limits>
