@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceArchive.h"
 #include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/OrvikPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
@@ -142,6 +144,32 @@ void DemoProceduralCheckerTexel(int x, int y, unsigned char rgba[4])
     std::memcpy(rgba, orange ? o : b, 4);
 }
 
+namespace
+{
+// Made once for both files: the shared assets hold it, the scene refers to it.
+SubstanceArchive* s_Package = nullptr;
+
+SubstanceArchive& ProceduralPackage()
+{
+    if (s_Package == nullptr)
+    {
+        s_Package = &MakeProcedural<SubstanceArchive>(CLASS_SubstanceArchive);
+        s_Package->SetName(kDemoProceduralPackageName);
+        const std::vector<uint8_t> bytes = packagewriter::WritePackage({CheckerGraph()});
+        s_Package->GetPackageData().assign(bytes.begin(), bytes.end());
+    }
+    return *s_Package;
+}
+} // namespace
+
+void AddDemoProceduralAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData)
+{
+    SubstanceArchive& package = ProceduralPackage();
+    writer.AddObject(kDemoProceduralPackageLocalID, package);
+    if (preloadData.IsDerivedFrom(CLASS_PreloadData))
+        static_cast<PreloadData&>(preloadData).m_Assets.push_back(PPtr<Object>(package.GetInstanceID()));
+}
+
 void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
 {
     Orvik::GameObject& cameraObject = CreateGameObject(kDemoProceduralCameraName, "Transform", "Camera", nullptr);
@@ -156,11 +184,12 @@ void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID,
     writer.AddObject(nextID++, cameraObject.GetTransform());
     writer.AddObject(nextID++, *camera);
 
-    SubstanceArchive& package = MakeProcedural<SubstanceArchive>(CLASS_SubstanceArchive);
-    package.SetName(kDemoProceduralPackageName);
-    const std::vector<uint8_t> bytes = packagewriter::WritePackage({CheckerGraph()});
-    package.GetPackageData().assign(bytes.begin(), bytes.end());
-    writer.AddObject(nextID++, package);
+    // The package lives in the shared assets: the scene's materials wake in
+    // the time-sliced part of the load, where the scene's own other assets
+    // are not yet reachable.
+    SubstanceArchive& package = ProceduralPackage();
+    writer.MapReference(package.GetInstanceID(), writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0)),
+                        kDemoProceduralPackageLocalID);
 
     // Written, not parsed: the builder has no graphics device.
     const BuiltinShaderResource source = {0, "Demo/Procedural Quad.shader", "Demo/Procedural Quad", kDemoProceduralShaderSource};
@@ -184,4 +213,5 @@ void ReleaseDemoProceduralAssets()
     for (auto it = s_ProceduralMade.rbegin(); it != s_ProceduralMade.rend(); ++it)
         DestroySingleObject(*it);
     s_ProceduralMade.clear();
+    s_Package = nullptr;
 }

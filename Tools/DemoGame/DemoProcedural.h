@@ -6,16 +6,17 @@
 //   behaviour 3, whose texture holds baked pixels (an 8 x 8 checker of orange
 //   and blue cells of 2 texels), shown as they are;
 // - "Demo Generated Quad", with "DemoGeneratedChecker" of loading behaviour 1,
-//   whose texture holds no pixels: it shows the blue placeholder until the
-//   material's wake-up generates it.
-// The package, materials, textures, shader and quad mesh are written into the
-// scene file itself.
+//   whose texture holds no pixels: the material's wake-up generates it (the
+//   load waits for the generation), so it shows the same checker.
+// The materials, textures, shader and quad mesh are written into the scene
+// file itself, the package into the shared assets.
 #pragma once
 
 #include <vector>
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
+class Object;
 class SerializedFileWriter;
 namespace Orvik
 {
@@ -30,11 +31,15 @@ extern const char* const kDemoBakedMaterialName;     // "DemoBakedChecker"
 extern const char* const kDemoGeneratedMaterialName; // "DemoGeneratedChecker"
 constexpr int kDemoProceduralCheckerSize = 8;
 constexpr int kDemoProceduralGameObjectCount = 3;
+constexpr long long kDemoProceduralPackageLocalID = 3500;
 
 // The checker's texel at (x, y): orange or blue cells of 2 texels.
 void DemoProceduralCheckerTexel(int x, int y, unsigned char rgba[4]);
 // Adds the camera (first, carrying the scene's script), the two quads and
 // their assets from `nextID` on; the roots join `roots` (the caller destroys them).
 void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
+// The package, in the shared assets at kDemoProceduralPackageLocalID (and in
+// their preload list).
+void AddDemoProceduralAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
 // Destroys the assets made for the scene.
 void ReleaseDemoProceduralAssets();

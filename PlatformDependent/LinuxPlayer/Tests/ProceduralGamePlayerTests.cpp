@@ -1,9 +1,9 @@
 // The real player on the demo game's procedural scene: a camera over a quad
 // whose procedural texture shows its baked checker and a quad whose texture
-// shows the blue placeholder (its generation comes with the material's
-// wake-up). The batch player quits promptly without an error line; the
-// windowed player (under an Xvfb of the test's own) shows both quads in a
-// screenshot matching its golden, the same with and without a render thread.
+// the material's wake-up generates (the same checker). The batch player quits
+// promptly without an error line; the windowed player (under an Xvfb of the
+// test's own) shows both quads in a screenshot matching its golden, the same
+// with and without a render thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,7 +47,7 @@ TEST(ProceduralGame, TheBatchPlayerQuitsPromptlyWithoutErrors)
     ExpectOnlyScriptMessagesNameASource(text);
 }
 
-TEST(ProceduralGame, TheWindowedPlayerShowsTheBakedAndThePlaceholderQuadsWithAndWithoutARenderThread)
+TEST(ProceduralGame, TheWindowedPlayerShowsTheBakedAndTheGeneratedQuadsWithAndWithoutARenderThread)
 {
     const std::string& root = ProceduralGameRoot();
     for (const char* threading : {"-force-gfx-st", "-force-gfx-mt"})
