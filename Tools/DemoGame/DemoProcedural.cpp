@@ -28,6 +28,8 @@ const char* const kDemoBakedQuadName = "Demo Baked Quad";
 const char* const kDemoGeneratedQuadName = "Demo Generated Quad";
 const char* const kDemoBakedMaterialName = "DemoBakedChecker";
 const char* const kDemoGeneratedMaterialName = "DemoGeneratedChecker";
+const char* const kDemoCachedQuadName = "Demo Cached Quad";
+const char* const kDemoCachedMaterialName = "DemoCachedChecker";
 
 namespace
 {
@@ -124,6 +126,7 @@ Orvik::GameObject& Quad(SerializedFileWriter& writer, SInt64& nextID, const char
 {
     Orvik::GameObject& go = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     go.GetTransform().SetPosition(Vector3f(x, 0.0f, 0.0f));
+    go.GetTransform().SetLocalScale(Vector3f(0.8f, 0.8f, 1.0f));
     go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(&mesh));
     MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
     renderer.SetMaterialCount(1);
@@ -204,8 +207,15 @@ void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID,
     ProceduralMaterial& baked = CheckerMaterial(writer, nextID, package, *shader, kDemoBakedMaterialName, kProceduralLoadBakedOnly, true);
     ProceduralMaterial& generated =
         CheckerMaterial(writer, nextID, package, *shader, kDemoGeneratedMaterialName, kProceduralLoadQueued, false);
-    roots.push_back(&Quad(writer, nextID, kDemoBakedQuadName, mesh, baked, -0.6f));
-    roots.push_back(&Quad(writer, nextID, kDemoGeneratedQuadName, mesh, generated, 0.6f));
+    ProceduralMaterial& cached =
+        CheckerMaterial(writer, nextID, package, *shader, kDemoCachedMaterialName, kProceduralLoadQueuedCached, false);
+    const uint8_t hash[16] = {1, 0, 255};
+    cached.GetHash() = Hash128(hash, sizeof(hash));
+    // The hash was set after the material was added: add it again.
+    writer.AddObject(nextID - 1, cached);
+    roots.push_back(&Quad(writer, nextID, kDemoBakedQuadName, mesh, baked, -0.9f));
+    roots.push_back(&Quad(writer, nextID, kDemoGeneratedQuadName, mesh, generated, 0.0f));
+    roots.push_back(&Quad(writer, nextID, kDemoCachedQuadName, mesh, cached, 0.9f));
 }
 
 void ReleaseDemoProceduralAssets()

@@ -1,5 +1,5 @@
 // The procedural scene (the builder's --procedural-scene): a camera
-// "Demo Procedural Camera" carrying the script DemoProcedural over two quads,
+// "Demo Procedural Camera" carrying the script DemoProcedural over three quads,
 // with the scene's procedural package "DemoProceduralPackage" (a checker graph
 // "DemoChecker" of the kit layer's format, Tools/ProceduralPackageWriter):
 // - "Demo Baked Quad", with the material "DemoBakedChecker" of loading
@@ -8,6 +8,10 @@
 // - "Demo Generated Quad", with "DemoGeneratedChecker" of loading behaviour 1,
 //   whose texture holds no pixels: the material's wake-up generates it (the
 //   load waits for the generation), so it shows the same checker.
+// - "Demo Cached Quad", with "DemoCachedChecker" of loading behaviour 4 (its
+//   hash bytes 1, 0, 255 and zeros): generated like the second, its output is
+//   kept in the download cache ("10255" and thirteen zeros, "1.cache"), which
+//   the next run of the player reads instead of computing.
 // The materials, textures, shader and quad mesh are written into the scene
 // file itself, the package into the shared assets.
 #pragma once
@@ -29,8 +33,10 @@ extern const char* const kDemoBakedQuadName;         // "Demo Baked Quad"
 extern const char* const kDemoGeneratedQuadName;     // "Demo Generated Quad"
 extern const char* const kDemoBakedMaterialName;     // "DemoBakedChecker"
 extern const char* const kDemoGeneratedMaterialName; // "DemoGeneratedChecker"
+extern const char* const kDemoCachedQuadName;        // "Demo Cached Quad"
+extern const char* const kDemoCachedMaterialName;    // "DemoCachedChecker"
 constexpr int kDemoProceduralCheckerSize = 8;
-constexpr int kDemoProceduralGameObjectCount = 3;
+constexpr int kDemoProceduralGameObjectCount = 4;
 constexpr long long kDemoProceduralPackageLocalID = 3500;
 
 // The checker's texel at (x, y): orange or blue cells of 2 texels.

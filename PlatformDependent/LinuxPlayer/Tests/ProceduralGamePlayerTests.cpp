@@ -1,9 +1,11 @@
 // The real player on the demo game's procedural scene: a camera over a quad
 // whose procedural texture shows its baked checker and a quad whose texture
-// the material's wake-up generates (the same checker). The batch player quits
-// promptly without an error line; the windowed player (under an Xvfb of the
-// test's own) shows both quads in a screenshot matching its golden, the same
-// with and without a render thread.
+// the material's wake-up generates (the same checker), and a third whose
+// generated checker is kept in the download cache. The batch player quits
+// promptly without an error line, and a second run in the same HOME reads the
+// cache; the windowed player (under an Xvfb of the test's own) shows the three
+// quads in a screenshot matching its golden, the same with and without a
+// render thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,7 +41,7 @@ TEST(ProceduralGame, TheBatchPlayerQuitsPromptlyWithoutErrors)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string text = ReadText(log);
     EXPECT_EQ(0, status) << text;
-    EXPECT_NE(std::string::npos, text.find("First scene loaded: mainData (3 game objects)")) << text;
+    EXPECT_NE(std::string::npos, text.find("First scene loaded: mainData (4 game objects)")) << text;
     EXPECT_NE(std::string::npos, text.find("DemoProcedural: done after 10 frames\n")) << text;
     // The procedural worker ends with the player: no wait for it at exit.
     EXPECT_LT(seconds, 20.0) << text;
@@ -47,7 +49,48 @@ TEST(ProceduralGame, TheBatchPlayerQuitsPromptlyWithoutErrors)
     ExpectOnlyScriptMessagesNameASource(text);
 }
 
-TEST(ProceduralGame, TheWindowedPlayerShowsTheBakedAndTheGeneratedQuadsWithAndWithoutARenderThread)
+// The cached quad's material keeps its output in the download cache of the
+// player's HOME: the first batch run writes the folder named by its hash and
+// the output's file; the second reads it (the file stays as it was, the
+// folder's list is written again with a new stamp).
+TEST(ProceduralGame, TwoBatchRunsInOneHomeWriteTheCacheOnceAndReadItAfterwards)
+{
+    const std::string& root = ProceduralGameRoot();
+    const fs::path home = fs::path(GetTestHome()) / "home-procedural-cache";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    auto runOnce = [&](const char* name)
+    {
+        const std::string log = (home / name).string();
+        const int status = RunProgram({root + "/Game/OrvikPlayer", "-batchmode", "-logfile", log}, (home / "output.txt").string(), root);
+        const std::string text = ReadText(log);
+        EXPECT_EQ(0, status) << text;
+        EXPECT_NE(std::string::npos, text.find("DemoProcedural: done after 10 frames\n")) << text;
+        EXPECT_EQ(std::string::npos, text.find("substance")) << text;
+    };
+    runOnce("first.log");
+    fs::path file;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home / "Library" / "Caches"))
+        if (entry.path().filename() == "1.cache")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    // The hash bytes 1, 0, 255 and thirteen zeros in decimal.
+    EXPECT_EQ("10255" + std::string(13, '0'), file.parent_path().filename().string());
+    // 8 x 8 RGBA32, one level: 256 pixel bytes after the 20-byte header.
+    EXPECT_EQ(276u, fs::file_size(file));
+    EXPECT_NE(std::string::npos, ReadText((file.parent_path() / "__info").string()).find("1.cache\n"));
+    const std::string written = ReadText(file.string());
+    const fs::file_time_type writtenAt = fs::last_write_time(file);
+    const fs::file_time_type listedAt = fs::last_write_time(file.parent_path() / "__info");
+
+    runOnce("second.log");
+    EXPECT_EQ(written, ReadText(file.string()));
+    EXPECT_EQ(writtenAt, fs::last_write_time(file)) << "the cache is read, not written again";
+    EXPECT_NE(listedAt, fs::last_write_time(file.parent_path() / "__info")) << "the read stamps the folder's list";
+}
+
+TEST(ProceduralGame, TheWindowedPlayerShowsTheBakedGeneratedAndCachedQuadsWithAndWithoutARenderThread)
 {
     const std::string& root = ProceduralGameRoot();
     for (const char* threading : {"-force-gfx-st", "-force-gfx-mt"})
