@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Fuzz/FuzzSupport.h"
@@ -31,7 +32,11 @@ void Initialize()
     gGraphicsCaps.hasS3TCCompression = true;
     char pattern[] = "/tmp/orvik-fuzz-substancecache-XXXXXX";
     const char* made = mkdtemp(pattern);
-    s_Folder = new std::string(made != nullptr ? made : "/tmp");
+    if (made == nullptr)
+        return;
+    s_Folder = new std::string(made);
+    // Each input's file is deleted after it; the folder goes at exit.
+    std::atexit([] { rmdir(s_Folder->c_str()); });
 }
 } // namespace
 
@@ -44,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Initialize();
-    if (size < 1)
+    if (size < 1 || s_Folder == nullptr)
         return 0;
     const uint8_t flags = data[0];
     const std::string path = *s_Folder + "/1.cache";
