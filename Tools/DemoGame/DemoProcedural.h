@@ -1,7 +1,9 @@
 // The procedural scene (the builder's --procedural-scene): a camera
-// "Demo Procedural Camera" carrying the script DemoProcedural over three quads,
+// "Demo Procedural Camera" carrying the script DemoProcedural over three quads
+// in a row and a fourth below them,
 // with the scene's procedural package "DemoProceduralPackage" (a checker graph
-// "DemoChecker" of the kit layer's format, Tools/ProceduralPackageWriter):
+// "DemoChecker" and a gradient graph "DemoScroll" of the kit layer's format,
+// Tools/ProceduralPackageWriter):
 // - "Demo Baked Quad", with the material "DemoBakedChecker" of loading
 //   behaviour 3, whose texture holds baked pixels (an 8 x 8 checker of orange
 //   and blue cells of 2 texels), shown as they are;
@@ -12,6 +14,9 @@
 //   hash bytes 1, 0, 255 and zeros): generated like the second, its output is
 //   kept in the download cache ("10255" and thirteen zeros, "1.cache"), which
 //   the next run of the player reads instead of computing.
+// - "Demo Animated Quad", below, with "DemoAnimatedGradient" (graph
+//   "DemoScroll", animated, rate 42 ms): an orange-to-blue gradient that
+//   "$time" moves along x, stepped by the procedural system as time passes.
 // The materials, textures, shader and quad mesh are written into the scene
 // file itself, the package into the shared assets.
 #pragma once
@@ -35,8 +40,10 @@ extern const char* const kDemoBakedMaterialName;     // "DemoBakedChecker"
 extern const char* const kDemoGeneratedMaterialName; // "DemoGeneratedChecker"
 extern const char* const kDemoCachedQuadName;        // "Demo Cached Quad"
 extern const char* const kDemoCachedMaterialName;    // "DemoCachedChecker"
+extern const char* const kDemoAnimatedQuadName;      // "Demo Animated Quad"
+extern const char* const kDemoAnimatedMaterialName;  // "DemoAnimatedGradient"
 constexpr int kDemoProceduralCheckerSize = 8;
-constexpr int kDemoProceduralGameObjectCount = 4;
+constexpr int kDemoProceduralGameObjectCount = 5;
 constexpr long long kDemoProceduralPackageLocalID = 3500;
 
 // The checker's texel at (x, y): orange or blue cells of 2 texels.
