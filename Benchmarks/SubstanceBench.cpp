@@ -3,9 +3,14 @@
 // device, against the same pattern drawn by a direct call of the kit layer's
 // pattern code and uploaded on the main thread; and one input that alters one
 // of four 512 x 512 outputs, against the same material kept readable (which
-// regenerates every output).
+// regenerates every output); and reading one output's cache file.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -13,11 +18,14 @@
 #include "External/Substance/SubstanceKitPatterns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceArchive.h"
 #include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Utilities/FileVFS.h"
 #include "Tools/ProceduralPackageWriter/ProceduralPackageWriter.h"
 
 namespace
@@ -205,3 +213,104 @@ void InputChangeNaive(benchmark::State& state)
 }
 BENCHMARK(InputChangeNaive)->Name("substance/input_change_4_outputs/naive")->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
+
+// One 1024 x 1024 RGBA32 output with its eleven levels read from its cache
+// file by the material's pre-generation step (the folder's list read and
+// written back with a new stamp each time), against a plain read of the same
+// file into a fresh buffer of the same size (fresh pages, as the engine's
+// buffer, which goes on to the upload, must be).
+struct CacheReadBench
+{
+    std::string savedHome;
+    std::string home;
+    std::string folder;
+    std::string file;
+    BenchMaterial bench{10, 1, false};
+
+    CacheReadBench()
+    {
+        const char* saved = std::getenv("HOME");
+        savedHome = saved != nullptr ? saved : "";
+        char pattern[] = "/tmp/orvik-bench-cache-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        home = pattern;
+        setenv("HOME", home.c_str(), 1);
+        DestroyCachingManager();
+        CreateDirectoryRecursive(GetPlatformCachePath() + "/bench");
+        GetCachingManager().SetCurrentCache("bench", INT64_MAX);
+        InstallProceduralCacheHooks();
+        bench.material->SetLoadingBehavior(kProceduralLoadQueuedCached);
+        uint8_t hash[16] = {42};
+        bench.material->GetHash() = Hash128(hash, sizeof(hash));
+        folder = bench.material->GetCacheFolder();
+        SubstanceTexture_ result{};
+        result.level0Width = result.level0Height = 1024;
+        std::vector<uint8_t> pixels(CalculateImageMipMapSize(1024, 1024, kTexFormatRGBA32), 0x5a);
+        result.buffer = pixels.data();
+        std::string path;
+        if (bench.material->WriteCachedTexture(path, folder, *bench.textures[0], result))
+        {
+            file = path;
+            CachingManager::WriteInfoFile(folder, {ProceduralMaterial::GetCacheFilename(*bench.textures[0])});
+        }
+    }
+    ~CacheReadBench()
+    {
+        if (!home.empty())
+            DeleteFileOrDirectory(home);
+        DestroyCachingManager();
+        setenv("HOME", savedHome.c_str(), 1);
+    }
+};
+
+void CacheReadEngine(benchmark::State& state)
+{
+    if (!StartSubstanceBench(state))
+        return;
+    CacheReadBench cache;
+    if (cache.file.empty())
+    {
+        state.SkipWithError("no cache file");
+        return;
+    }
+    for (auto _ : state)
+    {
+        // No generation runs here: the step hands the pixels back and frees them.
+        std::set<uint32_t> cached;
+        benchmark::DoNotOptimize(cache.bench.material->PreProcess(cached));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(GetFileLength(cache.file)));
+}
+BENCHMARK(CacheReadEngine)->Name("substance/cache_read_1024/engine")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void CacheReadPlain(benchmark::State& state)
+{
+    if (!StartSubstanceBench(state))
+        return;
+    CacheReadBench cache;
+    if (cache.file.empty())
+    {
+        state.SkipWithError("no cache file");
+        return;
+    }
+    const size_t length = GetFileLength(cache.file);
+    for (auto _ : state)
+    {
+        // A fresh buffer each time, as the engine's: its pixels go on to the
+        // upload, so no buffer is reused.
+        void* buffer = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        FILE* stream = std::fopen(cache.file.c_str(), "rb");
+        if (stream != nullptr && buffer != MAP_FAILED)
+        {
+            benchmark::DoNotOptimize(std::fread(buffer, 1, length, stream));
+            benchmark::DoNotOptimize(buffer);
+        }
+        if (stream != nullptr)
+            std::fclose(stream);
+        if (buffer != MAP_FAILED)
+            munmap(buffer, length);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(length));
+}
+BENCHMARK(CacheReadPlain)->Name("substance/cache_read_1024/read")->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -17,6 +17,7 @@
 
 #include "PlatformDependent/Linux/MessageDigest.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/Substance/ProceduralCache.h"
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
@@ -804,4 +805,45 @@ void GlobalCachingManager::ClearAllExpiredCaches()
     ReadCacheIndices(list, false);
     for (Cache* cache : list)
         ORVIK_DELETE(cache, kMemFile);
+}
+
+namespace
+{
+std::string ProceduralCacheGetFolder(const std::string& name, bool create)
+{
+    return GetCachingManager().GetCurrentCache().GetFolder(name, create);
+}
+
+bool ProceduralCacheFreeSpace(uint64_t bytes)
+{
+    return GetCachingManager().GetCurrentCache().FreeSpace(bytes);
+}
+
+void ProceduralCacheUpdateTimestamp(const std::string& folder, int64_t time)
+{
+    GetCachingManager().GetCurrentCache().UpdateTimestamp(folder, time);
+}
+
+bool ProceduralCacheReadInfoFile(const std::string& folder, std::vector<std::string>& names)
+{
+    names.clear();
+    if (CachingManager::ReadInfoFile(folder, nullptr, &names))
+        return true;
+    names.clear();
+    return false;
+}
+
+int ProceduralCacheWriteInfoFile(const std::string& folder, const std::vector<std::string>& names, int64_t time)
+{
+    return CachingManager::WriteInfoFile(folder, names, time);
+}
+
+const ProceduralCacheHooks kProceduralCacheHooks = {&ProceduralCacheGetFolder,       &ProceduralCacheFreeSpace,
+                                                    &ProceduralCacheUpdateTimestamp, &ProceduralCacheReadInfoFile,
+                                                    &ProceduralCacheWriteInfoFile,   &CachingManager::GenerateTimeStamp};
+} // namespace
+
+void InstallProceduralCacheHooks()
+{
+    SetProceduralCacheHooks(&kProceduralCacheHooks);
 }

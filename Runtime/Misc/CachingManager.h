@@ -208,3 +208,7 @@ private:
 };
 
 GlobalCachingManager& GetGlobalCachingManager();
+
+// Hands the procedural materials' texture cache the current cache's folders,
+// space and information files (called once at start-up).
+void InstallProceduralCacheHooks();

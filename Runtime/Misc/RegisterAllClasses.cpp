@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/ParticlesLegacy/ParticleAnimator.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectSearches.h"
 #include "Runtime/Misc/SettingsChangeCallbacks.h"
@@ -40,6 +41,8 @@ void RegisterAllClasses()
     RegisterClass_SubstanceArchive();
     RegisterClass_ProceduralMaterial();
     RegisterClass_ProceduralTexture();
+    // Procedural materials cache their textures in the download cache.
+    InstallProceduralCacheHooks();
     RegisterClass_ShaderVariantCollection();
     RegisterClass_ComputeShader();
     RegisterClass_BuildSettings();

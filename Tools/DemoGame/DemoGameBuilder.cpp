@@ -42,7 +42,8 @@
 // --gi-scene the real-time GI scene (a ground, two cubes, a sun and a point
 // light that the camera's script DemoRealtimeGI moves along a circle).
 // --procedural-scene the procedural scene (a camera over a quad of baked
-// procedural pixels and one generated from the scene's procedural package).
+// procedural pixels, one generated from the scene's procedural package, one
+// cached in the download cache and an animated one).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceArchive.h"
 #include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/OrvikPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
@@ -26,6 +28,10 @@ const char* const kDemoBakedQuadName = "Demo Baked Quad";
 const char* const kDemoGeneratedQuadName = "Demo Generated Quad";
 const char* const kDemoBakedMaterialName = "DemoBakedChecker";
 const char* const kDemoGeneratedMaterialName = "DemoGeneratedChecker";
+const char* const kDemoCachedQuadName = "Demo Cached Quad";
+const char* const kDemoCachedMaterialName = "DemoCachedChecker";
+const char* const kDemoAnimatedQuadName = "Demo Animated Quad";
+const char* const kDemoAnimatedMaterialName = "DemoAnimatedGradient";
 
 namespace
 {
@@ -36,6 +42,10 @@ SubShader { Pass { Cull Off SetTexture [_MainTex] { combine texture } } }
 
 constexpr uint32_t kSizeUID = 100;
 constexpr uint32_t kCheckerUID = 1;
+// The gradient graph's own UIDs: the graphs of one package share none.
+constexpr uint32_t kScrollSizeUID = 200;
+constexpr uint32_t kScrollUID = 2;
+constexpr uint32_t kTimeUID = 210;
 
 std::vector<Object*> s_ProceduralMade;
 
@@ -59,6 +69,20 @@ packagewriter::Graph CheckerGraph()
     return packagewriter::MakeGraph("DemoChecker", kSizeUID, 3, {checker});
 }
 
+// A gradient from orange to blue across x, moved along x by "$time".
+packagewriter::Graph ScrollGraph()
+{
+    packagewriter::Output gradient;
+    gradient.uid = kScrollUID;
+    gradient.pattern = packagewriter::kPatternGradient;
+    const float orange[4] = {1.0f, 0.55f, 0.1f, 1.0f}, blue[4] = {0.1f, 0.3f, 0.9f, 1.0f};
+    std::memcpy(gradient.colorA, orange, sizeof(orange));
+    std::memcpy(gradient.colorB, blue, sizeof(blue));
+    packagewriter::Graph graph = packagewriter::MakeGraph("DemoScroll", kScrollSizeUID, 3, {gradient});
+    graph.inputs.push_back({kTimeUID, 0, "$time", {0, 0, 0, 0}});
+    return graph;
+}
+
 Mesh& QuadMesh()
 {
     Mesh& mesh = MakeProcedural<Mesh>(CLASS_Mesh);
@@ -76,29 +100,30 @@ Mesh& QuadMesh()
 // A material of the package with one checker texture; with baked pixels
 // when `baked`.
 ProceduralMaterial& CheckerMaterial(SerializedFileWriter& writer, SInt64& nextID, SubstanceArchive& package, Shader& shader,
-                                    const char* name, int loadingBehavior, bool baked)
+                                    const char* name, int loadingBehavior, bool baked, const packagewriter::Graph& graph = CheckerGraph())
 {
     ProceduralMaterial& material = MakeProcedural<ProceduralMaterial>(CLASS_ProceduralMaterial);
     material.ResetWithShader(&shader);
     material.SetName(name);
-    material.SetPrototypeName("DemoChecker");
+    material.SetPrototypeName(graph.name.c_str());
     material.SetSubstancePackage(&package);
     material.SetLoadingBehavior(loadingBehavior);
     material.SetSize(3, 3);
-    for (const packagewriter::Input& in : CheckerGraph().inputs)
+    for (const packagewriter::Input& in : graph.inputs)
     {
         SubstanceInput input;
         input.name = in.name.c_str();
         input.internalType = in.kitType;
         input.internalIdentifier = in.uid;
         std::memcpy(input.value.scalar, in.defaults, sizeof(in.defaults));
-        input.alteredTexturesUID.insert(kCheckerUID);
+        input.alteredTexturesUID.insert(graph.outputs[0].uid);
         material.GetSubstanceInputs().push_back(input);
     }
     ProceduralTexture& texture = MakeProcedural<ProceduralTexture>(CLASS_ProceduralTexture);
     texture.SetName((std::string(name) + "_Checker").c_str());
     texture.SetSubstanceMaterial(&material);
-    texture.SetSubstanceTextureUID((static_cast<uint64_t>(kCheckerUID) << 32) | kCheckerUID);
+    const uint64_t output = graph.outputs[0].uid;
+    texture.SetSubstanceTextureUID((output << 32) | output);
     texture.SetFormat(1);
     texture.SetMipmaps(1);
     texture.GetSettings().m_FilterMode = 0;
@@ -118,10 +143,11 @@ ProceduralMaterial& CheckerMaterial(SerializedFileWriter& writer, SInt64& nextID
     return material;
 }
 
-Orvik::GameObject& Quad(SerializedFileWriter& writer, SInt64& nextID, const char* name, Mesh& mesh, Material& material, float x)
+Orvik::GameObject& Quad(SerializedFileWriter& writer, SInt64& nextID, const char* name, Mesh& mesh, Material& material, float x, float y)
 {
     Orvik::GameObject& go = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    go.GetTransform().SetPosition(Vector3f(x, 0.0f, 0.0f));
+    go.GetTransform().SetPosition(Vector3f(x, y, 0.0f));
+    go.GetTransform().SetLocalScale(Vector3f(0.8f, 0.8f, 1.0f));
     go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(&mesh));
     MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
     renderer.SetMaterialCount(1);
@@ -142,6 +168,32 @@ void DemoProceduralCheckerTexel(int x, int y, unsigned char rgba[4])
     std::memcpy(rgba, orange ? o : b, 4);
 }
 
+namespace
+{
+// Made once for both files: the shared assets hold it, the scene refers to it.
+SubstanceArchive* s_Package = nullptr;
+
+SubstanceArchive& ProceduralPackage()
+{
+    if (s_Package == nullptr)
+    {
+        s_Package = &MakeProcedural<SubstanceArchive>(CLASS_SubstanceArchive);
+        s_Package->SetName(kDemoProceduralPackageName);
+        const std::vector<uint8_t> bytes = packagewriter::WritePackage({CheckerGraph(), ScrollGraph()});
+        s_Package->GetPackageData().assign(bytes.begin(), bytes.end());
+    }
+    return *s_Package;
+}
+} // namespace
+
+void AddDemoProceduralAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData)
+{
+    SubstanceArchive& package = ProceduralPackage();
+    writer.AddObject(kDemoProceduralPackageLocalID, package);
+    if (preloadData.IsDerivedFrom(CLASS_PreloadData))
+        static_cast<PreloadData&>(preloadData).m_Assets.push_back(PPtr<Object>(package.GetInstanceID()));
+}
+
 void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
 {
     Orvik::GameObject& cameraObject = CreateGameObject(kDemoProceduralCameraName, "Transform", "Camera", nullptr);
@@ -156,11 +208,12 @@ void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID,
     writer.AddObject(nextID++, cameraObject.GetTransform());
     writer.AddObject(nextID++, *camera);
 
-    SubstanceArchive& package = MakeProcedural<SubstanceArchive>(CLASS_SubstanceArchive);
-    package.SetName(kDemoProceduralPackageName);
-    const std::vector<uint8_t> bytes = packagewriter::WritePackage({CheckerGraph()});
-    package.GetPackageData().assign(bytes.begin(), bytes.end());
-    writer.AddObject(nextID++, package);
+    // The package lives in the shared assets: the scene's materials wake in
+    // the time-sliced part of the load, where the scene's own other assets
+    // are not yet reachable.
+    SubstanceArchive& package = ProceduralPackage();
+    writer.MapReference(package.GetInstanceID(), writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0)),
+                        kDemoProceduralPackageLocalID);
 
     // Written, not parsed: the builder has no graphics device.
     const BuiltinShaderResource source = {0, "Demo/Procedural Quad.shader", "Demo/Procedural Quad", kDemoProceduralShaderSource};
@@ -175,8 +228,21 @@ void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID,
     ProceduralMaterial& baked = CheckerMaterial(writer, nextID, package, *shader, kDemoBakedMaterialName, kProceduralLoadBakedOnly, true);
     ProceduralMaterial& generated =
         CheckerMaterial(writer, nextID, package, *shader, kDemoGeneratedMaterialName, kProceduralLoadQueued, false);
-    roots.push_back(&Quad(writer, nextID, kDemoBakedQuadName, mesh, baked, -0.6f));
-    roots.push_back(&Quad(writer, nextID, kDemoGeneratedQuadName, mesh, generated, 0.6f));
+    ProceduralMaterial& cached =
+        CheckerMaterial(writer, nextID, package, *shader, kDemoCachedMaterialName, kProceduralLoadQueuedCached, false);
+    const uint8_t hash[16] = {1, 0, 255};
+    cached.GetHash() = Hash128(hash, sizeof(hash));
+    // The hash was set after the material was added: add it again.
+    writer.AddObject(nextID - 1, cached);
+    ProceduralMaterial& animated =
+        CheckerMaterial(writer, nextID, package, *shader, kDemoAnimatedMaterialName, kProceduralLoadQueued, false, ScrollGraph());
+    animated.SetFlag(kProceduralAnimated);
+    animated.SetAnimationUpdateRate(42);
+    writer.AddObject(nextID - 1, animated);
+    roots.push_back(&Quad(writer, nextID, kDemoBakedQuadName, mesh, baked, -0.9f, 0.35f));
+    roots.push_back(&Quad(writer, nextID, kDemoGeneratedQuadName, mesh, generated, 0.0f, 0.35f));
+    roots.push_back(&Quad(writer, nextID, kDemoCachedQuadName, mesh, cached, 0.9f, 0.35f));
+    roots.push_back(&Quad(writer, nextID, kDemoAnimatedQuadName, mesh, animated, 0.0f, -0.55f));
 }
 
 void ReleaseDemoProceduralAssets()
@@ -184,4 +250,5 @@ void ReleaseDemoProceduralAssets()
     for (auto it = s_ProceduralMade.rbegin(); it != s_ProceduralMade.rend(); ++it)
         DestroySingleObject(*it);
     s_ProceduralMade.clear();
+    s_Package = nullptr;
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,6 +131,12 @@ bool IsSubstanceIntegerType(int internalType);
 // A float from data or scripts as an int32: NaN gives 0, the rest saturates.
 int32_t SaturateFloatToInt32(float value);
 
+// The preset scanner: the line from `position` up to its line feed (the
+// position moves past it), and the comma-separated values of the first
+// occurrence of `attribute` in a line (their count; 0 when malformed).
+std::string ProceduralPreset_getLine(size_t& position, const std::string& text);
+int ProceduralPreset_parseValues(std::vector<std::string>& values, const std::string& attribute, const std::string& line);
+
 // The kit-handle record shared by the materials packed together.
 struct SubstanceData
 {
@@ -188,9 +195,32 @@ public:
     void ApplyOutputs(bool& changed, bool hint, std::set<uint32_t>& outputs, const std::set<uint32_t>& cached);
     void ApplyTextureInput(int inputIndex, const SubstanceTextureInput_& request);
     void ReleaseTextureInputs();
-    // Cache steps; nothing is cached yet.
+    // ---- cache files (worker, except IsCachedDataAvailable): materials of
+    // loading behaviour 4 or 5 keep their generated textures in the current
+    // download cache, one folder per material and one file per texture.
+    // Before a generation: the textures read from the cache become the task's
+    // results and their package UIDs join `cached`; true when every texture
+    // came from it.
     bool PreProcess(std::set<uint32_t>& cached);
+    // After a generation: writes the textures not read from the cache, once
+    // per material lifetime.
     void PostProcess(const std::map<ProceduralTexture*, SubstanceTexture_>& results, const std::set<uint32_t>& cached);
+    // The folder named by the hash bytes in decimal; empty without a cache.
+    std::string GetCacheFolder() const;
+    static std::string GetCacheFilename(const ProceduralTexture& texture);
+    // A file that is missing, short or damaged reads false (a read frees
+    // what it allocated and leaves no entry in `results`).
+    bool ReadCachedTexture(std::string& path, std::map<ProceduralTexture*, SubstanceTexture_>& results, const std::string& folder,
+                           ProceduralTexture& texture, bool checkOnly) const;
+    bool WriteCachedTexture(std::string& path, const std::string& folder, const ProceduralTexture& texture,
+                            const SubstanceTexture_& result) const;
+    bool IsCachedDataAvailable() const;
+    static std::map<ProceduralTexture*, SubstanceTexture_> unusedMap;
+    // ---- presets: the input values as text, and back.
+    std::string GetPreset() const;
+    // False (and nothing changes) unless the first line names format version 1.0.
+    bool SetPreset(const std::string& preset);
+    ProceduralTexture* GetGeneratedTexture(const std::string& name);
     // ---- waking, clones, rebuild requests and reloads (main thread)
     // Resolves the package, the image-input textures and the generated
     // textures; a material missing what it needs is marked broken.

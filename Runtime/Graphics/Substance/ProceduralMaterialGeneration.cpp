@@ -149,13 +149,6 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, Sub
     }
 }
 
-bool ProceduralMaterial::PreProcess(std::set<uint32_t>&)
-{
-    return false;
-}
-
-void ProceduralMaterial::PostProcess(const std::map<ProceduralTexture*, SubstanceTexture_>&, const std::set<uint32_t>&) {}
-
 bool ProceduralMaterial::ProcessTexturesThreaded(const std::map<ProceduralTexture*, SubstanceTexture_>& results)
 {
     if (HasFlag(kProceduralBroken))

@@ -720,11 +720,20 @@ void SubstanceSystem::ReleaseImageInputs(SubstanceHandle_* handle)
     found->second.clear();
 }
 
-void SubstanceSystem::ForceSubstanceResults(const SubstanceOutputs& results)
+bool SubstanceSystem::ForceSubstanceResults(const SubstanceOutputs& results)
 {
     Mutex::AutoLock lock(m_ProcessingMutex);
-    if (m_Processing != nullptr)
-        m_Processing->outputs = results;
+    if (m_Processing == nullptr)
+        return false;
+    // The task owns its buffers: those the new results do not carry go.
+    for (auto& [texture, result] : m_Processing->outputs)
+    {
+        auto kept = results.find(texture);
+        if (result.buffer != nullptr && (kept == results.end() || kept->second.buffer != result.buffer))
+            ORVIK_FREE(kMemSubstance, result.buffer);
+    }
+    m_Processing->outputs = results;
+    return true;
 }
 
 void SubstanceSystem::SetOutputCallback(SubstanceOutputCompletedCallback callback)

@@ -93,7 +93,9 @@ public:
     void AddMaterialWithImageInput(SubstanceHandle_* handle, ProceduralMaterial* material);
     void ReleaseImageInputs(SubstanceHandle_* handle);
 
-    void ForceSubstanceResults(const SubstanceOutputs& results);
+    // The results (their buffers handed over) replace the outputs of the task
+    // being generated; false, with nothing taken, when none is.
+    bool ForceSubstanceResults(const SubstanceOutputs& results);
     void SetOutputCallback(SubstanceOutputCompletedCallback callback);
 
     // ---- what the materials reach

@@ -8,7 +8,7 @@
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace

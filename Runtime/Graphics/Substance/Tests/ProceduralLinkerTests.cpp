@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Graphics/Substance/ProceduralLinker.h"
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace

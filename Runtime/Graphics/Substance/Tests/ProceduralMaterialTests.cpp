@@ -3,7 +3,7 @@
 // input flags) and the release of a shared kit handle.
 #include <gtest/gtest.h>
 
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 #include "Testing/TransferTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The script-facing properties of procedural materials: typed getters and
 // queued setters by name, image inputs, budgets and the state of generation.
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 
 #include <cmath>
 #include <limits>

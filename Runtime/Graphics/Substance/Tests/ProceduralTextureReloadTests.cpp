@@ -3,7 +3,7 @@
 // upload them again.
 #include <gtest/gtest.h>
 
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 #include "Testing/TestAsset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

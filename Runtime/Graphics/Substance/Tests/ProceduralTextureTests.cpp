@@ -4,7 +4,7 @@
 // and clones.
 #include <gtest/gtest.h>
 
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
 

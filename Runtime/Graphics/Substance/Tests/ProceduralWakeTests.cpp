@@ -1,6 +1,6 @@
 // Waking loaded materials, clones for renderers, animation steps, rebuild
 // requests and the reload of every material when textures are rebuilt.
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 
 #include "Runtime/Graphics/Texture.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 

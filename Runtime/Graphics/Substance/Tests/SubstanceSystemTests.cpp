@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "Runtime/Graphics/Substance/Tests/SubstanceTestSupport.h"
+#include "Testing/SubstanceTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
