@@ -1,6 +1,10 @@
 // bindings/terrain_get_heights_513: TerrainData.GetHeights of all 513 x 513
 // samples from C# (a new float[513, 513] each time) against copying the same
-// float bytes between buffers made beforehand (the peer "memcpy").
+// float bytes between buffers made beforehand (the peer "memcpy"), and
+// against making an array of the same shape from C# in the same runtime and
+// writing each of its pages once (the peer "mono": what such a read cannot go
+// below, since the runtime maps a new array of this size afresh and each page
+// costs a fault when first written).
 // bindings/terrain_sample_height: 100,000 Terrain.SampleHeight calls from C#
 // on a 513 x 513 terrain against an empty internal call with the same
 // arguments in the same runtime (the peer "mono").
@@ -45,16 +49,26 @@ MonoObject* InvokeFactory(MonoClass* klass, const char* name)
     return exception == nullptr ? result : nullptr;
 }
 
-void GetHeightsEngine(benchmark::State& state)
+void RunHeightsLoop(benchmark::State& state, const char* loop)
 {
     MonoClass* klass = BenchTerrainClass();
     MonoObject* data = InvokeFactory(klass, "MakeData");
     const uint32_t handle = data != nullptr ? mono::gchandle_new(data, 0) : 0;
-    RunManagedBenchLoop(state, klass, "Heights", data, 1);
+    RunManagedBenchLoop(state, klass, loop, data, 1);
     state.SetBytesProcessed(state.iterations() * kHeightmapResolution * kHeightmapResolution * int64_t(sizeof(float)));
     if (handle != 0)
         mono::gchandle_free(handle);
     InvokeFactory(klass, "DestroyAll");
+}
+
+void GetHeightsEngine(benchmark::State& state)
+{
+    RunHeightsLoop(state, "Heights");
+}
+
+void GetHeightsMono(benchmark::State& state)
+{
+    RunHeightsLoop(state, "HeightsFloor");
 }
 
 void GetHeightsMemcpy(benchmark::State& state)
@@ -96,5 +110,6 @@ void SampleHeightMono(benchmark::State& state)
 
 BENCHMARK(GetHeightsEngine)->Name("bindings/terrain_get_heights_513/engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(GetHeightsMemcpy)->Name("bindings/terrain_get_heights_513/memcpy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(GetHeightsMono)->Name("bindings/terrain_get_heights_513/mono")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SampleHeightEngine)->Name("bindings/terrain_sample_height/engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SampleHeightMono)->Name("bindings/terrain_sample_height/mono")->Unit(benchmark::kMicrosecond);

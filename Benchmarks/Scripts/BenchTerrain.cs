@@ -51,6 +51,23 @@ public static class BenchTerrain
         return read;
     }
 
+    // What a read of the whole heightmap cannot go below in this runtime: a
+    // new array of the same shape, each of its pages written once (the
+    // runtime maps an array of this size afresh).
+    public static int HeightsFloor(TerrainData data, int count)
+    {
+        int read = 0;
+        for (int i = 0; i < count; i++)
+        {
+            var heights = new float[kResolution, kResolution];
+            for (int y = 0; y < kResolution; ++y)
+                for (int x = 0; x < kResolution; x += 256)
+                    heights[y, x] = 0.5f;
+            read += heights.Length;
+        }
+        return read;
+    }
+
     static Vector3 Point(int i) { return new Vector3((i * 37) & 511, 0, (i * 91) & 511); }
 
     public static float Samples(Terrain terrain, int count)
