@@ -1,0 +1,324 @@
+// The audio classes' internal calls from C# (AudioBindingProbes.cs) over the
+// kit's WAV output: destroyed targets, the refused pitches, the play delays
+// as rendered, the clip's sample access, the listener's output, the zone's
+// and filters' conversions, the configuration and the microphone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/Tests/ScriptingTestFixtures.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Input/UserAuthorizationManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Testing/AudioAnalysis.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Tools/MediaWriter/MediaWriter.h"
+
+namespace
+{
+ScriptingInvocation AudioProbe(const char* method)
+{
+    return ScriptingInvocation("Assembly-CSharp.dll", "", "AudioBindingProbes", method);
+}
+
+std::string AudioProbeText(ScriptingInvocation invocation)
+{
+    MonoObject* result = invocation.InvokeChecked();
+    return result != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("<null>");
+}
+
+std::string AudioProbeText(const char* method)
+{
+    return AudioProbeText(AudioProbe(method));
+}
+
+uint64_t KitClock(FMOD::System* system)
+{
+    unsigned int high = 0, low = 0;
+    system->getDSPClock(&high, &low);
+    return (uint64_t(high) << 32) | low;
+}
+
+// The first frame whose first channel is above the level, or the frame count.
+size_t FirstLoudFrame(const AudioAnalysis::Wave& wave, float level)
+{
+    for (size_t f = 0; f < wave.Frames(); ++f)
+        if (std::fabs(wave.At(f, 0)) > level)
+            return f;
+    return wave.Frames();
+}
+
+class AudioBindingsScripting : public ManagedRuntimeTest
+{
+public:
+    static void SetUpTestSuite()
+    {
+        if (GetIAudio() == nullptr)
+        {
+            InitializeModule_Audio();
+            s_Published = true;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_Published)
+            CleanupModule_Audio();
+        s_Published = false;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ManagedRuntimeTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_Folder = MakeTempFolder(GetTestHome(), "audio-bindings");
+        m_Previous = GetManagerPtrFromContext(ManagerContext::kAudioManager);
+        StartKit();
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        if (m_Manager != nullptr)
+        {
+            AudioProbe("DropSource").InvokeChecked();
+            StopKit();
+        }
+        SetManagerPtrInContext(ManagerContext::kAudioManager, m_Previous);
+    }
+    void StartKit(const char* record = nullptr)
+    {
+        const std::string output = "wav:" + m_Folder + "/mix.wav";
+        setenv("ORVIK_AUDIO_OUTPUT", output.c_str(), 1);
+        if (record != nullptr)
+            setenv("ORVIK_AUDIO_RECORD", record, 1);
+        m_Manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
+        m_Manager->m_DSPBufferSize = 1024;
+        SetManagerPtrInContext(ManagerContext::kAudioManager, m_Manager);
+        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        unsetenv("ORVIK_AUDIO_OUTPUT");
+        unsetenv("ORVIK_AUDIO_RECORD");
+        ASSERT_NE(nullptr, m_Manager->GetFMODSystem());
+    }
+    void StopKit()
+    {
+        DestroySingleObject(m_Manager);
+        m_Manager = nullptr;
+        SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
+    }
+    void Frames(int updates)
+    {
+        for (int i = 0; i < updates; ++i)
+            m_Manager->Update();
+    }
+    AudioAnalysis::Wave Finish()
+    {
+        m_Manager->GetFMODSystem()->close();
+        AudioAnalysis::Wave wave;
+        EXPECT_TRUE(AudioAnalysis::ReadWav(m_Folder + "/mix.wav", wave));
+        return wave;
+    }
+
+    static bool s_Published;
+    std::string m_Folder;
+    AudioManager* m_Manager = nullptr;
+    Object* m_Previous = nullptr;
+};
+
+bool AudioBindingsScripting::s_Published = false;
+} // namespace
+
+TEST_F(AudioBindingsScripting, DestroyedTargetsRaiseTheNullReferenceExceptionBarTheCallsThatNeverLookAtThem)
+{
+    LogCapture log;
+    EXPECT_EQ("PlayOneShot(null) ok; PlayOneShot(dead) ok; pitch=NaN ok; minVolume ok; set_maxVolume ok; rolloffFactor ok; "
+              "chorus.feedback ok; set_chorus.feedback ok",
+              AudioProbeText("DeadTargets"));
+    EXPECT_EQ(1, log.Count("minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.", LogType_Error));
+    EXPECT_EQ(1, log.Count("maxVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.", LogType_Error));
+    EXPECT_EQ(1, log.Count("rolloffFactor is not supported anymore. Use min-, maxDistance and rolloffMode instead.", LogType_Error));
+    EXPECT_EQ(1, log.Count("Attempt to set pitch to NaN value from script ignored!", LogType_Warning));
+}
+
+TEST_F(AudioBindingsScripting, PitchesThatAreNotFiniteOnlyWarnOnceNamingTheirKind)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float value;
+        const char* warning;
+    };
+    for (const Case& c : {Case{inf, "Attempt to set pitch to infinite value from script ignored!"},
+                          Case{-inf, "Attempt to set pitch to infinite value from script ignored!"},
+                          Case{std::nanf(""), "Attempt to set pitch to NaN value from script ignored!"}})
+    {
+        for (bool destroyed : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.warning) + (destroyed ? " destroyed" : " live"));
+            LogCapture log;
+            ScriptingInvocation invocation = AudioProbe("Pitch");
+            invocation.Arguments().AddFloat(c.value);
+            invocation.Arguments().AddBoolean(destroyed);
+            EXPECT_EQ(destroyed ? "ok" : "ok 2", AudioProbeText(invocation));
+            EXPECT_EQ(1, log.Count(c.warning, LogType_Warning));
+            EXPECT_EQ(1u, log.Lines().size());
+        }
+    }
+}
+
+TEST_F(AudioBindingsScripting, PlayDelaysStartTheSourceWhenTheyNameAndOnlyTheSampleDelayWarns)
+{
+    const char kDeprecated[] = "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!";
+    struct Case
+    {
+        const char* how;
+        float value;
+        double onsetSeconds;
+        int warnings;
+    };
+    for (const Case& c :
+         {Case{"play", 44100.0f, 1.0, 1}, Case{"play", 0.0f, 0.0, 0}, Case{"delayed", -1.0f, 0.0, 0}, Case{"scheduled", -5.0f, 0.0, 0}})
+    {
+        SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.value));
+        if (m_Manager == nullptr)
+            StartKit();
+        AudioProbe("MakeSource").InvokeChecked();
+        Frames(2);
+        const uint64_t start = KitClock(m_Manager->GetFMODSystem());
+        LogCapture log;
+        ScriptingInvocation invocation = AudioProbe("Start");
+        invocation.Arguments().AddString(c.how);
+        invocation.Arguments().AddFloat(c.value);
+        EXPECT_EQ("playing", AudioProbeText(invocation));
+        EXPECT_EQ(c.warnings, log.Count(kDeprecated, LogType_Warning));
+        EXPECT_EQ(size_t(c.warnings), log.Lines().size());
+        Frames(70);
+        const AudioAnalysis::Wave wave = Finish();
+        ASSERT_EQ(48000, wave.rate);
+        const double onset = double(FirstLoudFrame(wave, 0.1f)) - double(start);
+        // To the block (1,024 frames), one update of latency allowed.
+        EXPECT_NEAR(c.onsetSeconds * 48000.0, onset, 2048.0);
+        AudioProbe("DropSource").InvokeChecked();
+        StopKit();
+    }
+}
+
+TEST_F(AudioBindingsScripting, SetDataChecksItsOffsetAndArrayAndWritesWholeFrames)
+{
+    struct Case
+    {
+        int length;
+        int offset;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{2000, 1000, "ArgumentException: AudioClip.SetData failed; invalid offsetSamples 0"},
+          Case{2000, -1, "ArgumentException: AudioClip.SetData failed; invalid offsetSamples 0"},
+          Case{0, 0, "ArgumentException: AudioClip.SetData failed; invalid data 0"}, Case{1023, 0, "ok 511"}, Case{2000, 0, "ok 1000"}})
+    {
+        SCOPED_TRACE(c.expected);
+        ScriptingInvocation invocation = AudioProbe("SetData");
+        invocation.Arguments().AddInt(c.length);
+        invocation.Arguments().AddInt(c.offset);
+        EXPECT_EQ(c.expected, AudioProbeText(invocation));
+    }
+}
+
+TEST_F(AudioBindingsScripting, GetDataOfAClipWithoutChannelsLogsItsNameAndAnswersFalse)
+{
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    clip->SetName("silent");
+    LogCapture log;
+    ScriptingInvocation invocation = AudioProbe("GetDataWithoutChannels");
+    invocation.Arguments().AddObject(Scripting::ScriptingWrapperFor(clip));
+    EXPECT_EQ("False", AudioProbeText(invocation));
+    EXPECT_EQ(1, log.Count("AudioClip.GetData failed; AudioClip silent contains no data", LogType_Error));
+    DestroySingleObject(clip);
+}
+
+TEST_F(AudioBindingsScripting, TheListenerReadsChannelsTheOutputHasAndRefusesOthers)
+{
+    AudioProbe("MakeSource").InvokeChecked();
+    ScriptingInvocation start = AudioProbe("Start");
+    start.Arguments().AddString("play");
+    start.Arguments().AddFloat(0.0f);
+    AudioProbeText(start);
+    Frames(6);
+    struct Case
+    {
+        int channel;
+        bool spectrum;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{0, false, "ok filled"}, Case{1, false, "ok filled"},
+          Case{2, false, "ArgumentException: AudioListener.GetOutputDataHelper failed; invalid channel empty"},
+          Case{-1, false, "ArgumentException: AudioListener.GetOutputDataHelper failed; invalid channel empty"}, Case{0, true, "ok filled"},
+          Case{2, true, "ArgumentException: AudioListener.GetSpectrumDataHelper failed; invalid channel empty"}})
+    {
+        SCOPED_TRACE(c.expected);
+        ScriptingInvocation invocation = AudioProbe("ListenerOutput");
+        invocation.Arguments().AddInt(c.channel);
+        invocation.Arguments().AddBoolean(c.spectrum);
+        EXPECT_EQ(c.expected, AudioProbeText(invocation));
+    }
+}
+
+TEST_F(AudioBindingsScripting, ZoneDelaysReadWholeAndTheEchoDelayIsAWholeNumberWhileTheChorusHasNoFeedback)
+{
+    // reflectionsDelay 0.75 stores 0; reverbDelay 0.75 is stored as given
+    // and held to the zone's range (0.1) by its check; both read whole.
+    EXPECT_EQ("0 0 500 0 1.25", AudioProbeText("ZoneAndFilters"));
+    MonoObject* wrapper = AudioProbe("LastZone").InvokeChecked();
+    AudioReverbZone* zone = dynamic_cast<AudioReverbZone*>(Object::IDToPointer(Scripting::GetInstanceIDFromScriptingWrapper(wrapper)));
+    ASSERT_NE(nullptr, zone);
+    EXPECT_EQ(0.0f, zone->m_ReflectionsDelay);
+    EXPECT_FLOAT_EQ(0.1f, zone->m_ReverbDelay);
+    // A delay inside the range reaches the kit's reverb unchanged.
+    ScriptingInvocation set = AudioProbe("SetZoneReverbDelay");
+    set.Arguments().AddFloat(0.075f);
+    EXPECT_EQ("0", AudioProbeText(set));
+    EXPECT_FLOAT_EQ(0.075f, zone->m_ReverbDelay);
+    ASSERT_NE(nullptr, zone->GetFMODReverb());
+    FMOD_REVERB_PROPERTIES properties = {};
+    ASSERT_EQ(FMOD_OK, zone->GetFMODReverb()->getProperties(&properties));
+    EXPECT_FLOAT_EQ(0.075f, properties.ReverbDelay);
+    EXPECT_FLOAT_EQ(0.0f, properties.ReflectionsDelay);
+    AudioProbe("DropZone").InvokeChecked();
+}
+
+TEST_F(AudioBindingsScripting, ResetWithAnotherBufferLengthSetsTheKitUpAgain)
+{
+    EXPECT_EQ("Stereo 1024 48000 32 512", AudioProbeText("Configuration"));
+    ScriptingInvocation invocation = AudioProbe("ResetBuffer");
+    invocation.Arguments().AddInt(512);
+    EXPECT_EQ("True 512", AudioProbeText(invocation));
+    // The next rendered block has the new length.
+    const uint64_t before = KitClock(m_Manager->GetFMODSystem());
+    Frames(1);
+    EXPECT_EQ(512u, KitClock(m_Manager->GetFMODSystem()) - before);
+}
+
+TEST_F(AudioBindingsScripting, TheMicrophoneRecordsFromAWavDriverIntoAClipNamedMicrophone)
+{
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 300.0, 0.5f), 1, 48000);
+    ASSERT_TRUE(WriteFileContent(m_Folder + "/mic.wav", std::string(wav.begin(), wav.end())));
+    StopKit();
+    GetUserAuthorizationManager().Reset();
+    StartKit(("Desk=" + m_Folder + "/mic.wav").c_str());
+    EXPECT_EQ("Desk: Microphone 1 True False", AudioProbeText("Record"));
+}
