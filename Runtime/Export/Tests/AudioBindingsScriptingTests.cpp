@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/File/File.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Testing/AudioAnalysis.h"
+#include "Testing/AudioMixerConstantBuilder.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Tools/MediaWriter/MediaWriter.h"
@@ -140,6 +143,113 @@ protected:
 };
 
 bool AudioBindingsScripting::s_Published = false;
+
+// A mixer with its group and snapshot objects, made from a builder whose
+// groups (the master first, then each group under its parent) and snapshots
+// they mirror.
+struct ProbeMixer
+{
+    AudioMixer* mixer = nullptr;
+    std::vector<AudioMixerGroup*> groups;
+    std::vector<AudioMixerSnapshot*> snapshots;
+
+    ProbeMixer(const AudioMixerConstantBuilder& builder, const char* name, const std::vector<const char*>& groupNames,
+               const std::vector<int>& parents, const std::vector<const char*>& snapshotNames)
+    {
+        mixer = static_cast<AudioMixer*>(Object::Produce(AudioMixer::kClassID, 0, kMemBaseObject, kCreateRegistered));
+        mixer->SetName(name);
+        for (size_t g = 0; g < parents.size(); ++g)
+        {
+            AudioMixerGroup* group =
+                static_cast<AudioMixerGroup*>(Object::Produce(AudioMixerGroup::kClassID, 0, kMemBaseObject, kCreateRegistered));
+            group->SetName(groupNames[g]);
+            group->m_AudioMixer = mixer;
+            group->m_GroupID = builder.GroupGUID(static_cast<UInt32>(g));
+            if (parents[g] >= 0)
+                groups[parents[g]]->m_Children.push_back(PPtr<AudioMixerGroup>(group));
+            groups.push_back(group);
+        }
+        mixer->m_MasterGroup = groups[0];
+        for (const char* snapshotName : snapshotNames)
+        {
+            AudioMixerSnapshot* snapshot =
+                static_cast<AudioMixerSnapshot*>(Object::Produce(AudioMixerSnapshot::kClassID, 0, kMemBaseObject, kCreateRegistered));
+            snapshot->SetName(snapshotName);
+            snapshot->m_AudioMixer = mixer;
+            mixer->m_Snapshots.push_back(PPtr<AudioMixerSnapshot>(snapshot));
+            snapshots.push_back(snapshot);
+        }
+        mixer->m_StartSnapshot = snapshots[0];
+        mixer->SetMixerConstant(builder.Build(mixer->GetAllocator()));
+        mixer->AwakeFromLoad(kAwakeLoadedFromDisk);
+    }
+    ~ProbeMixer()
+    {
+        if (mixer != nullptr)
+            DestroySingleObject(mixer);
+        for (AudioMixerSnapshot* snapshot : snapshots)
+            DestroySingleObject(snapshot);
+        for (AudioMixerGroup* group : groups)
+            DestroySingleObject(group);
+    }
+    ProbeMixer(const ProbeMixer&) = delete;
+    ProbeMixer& operator=(const ProbeMixer&) = delete;
+    float MusicGain() const { return mixer->GetMixerMemory()->meterData[1].targetGain.load(); }
+};
+
+// Master with Music (-3 dB; Drums under it) and Effects; snapshots "Normal"
+// and "Quiet" (Music at -12 dB); Music's volume exposed as "MusicVolume".
+AudioMixerConstantBuilder MainMixerBuilder()
+{
+    AudioMixerConstantBuilder b;
+    const UInt32 music = b.AddGroup("Music", 0, -3.0f);
+    b.AddGroup("Drums", static_cast<int>(music));
+    b.AddGroup("Effects", 0);
+    b.AddSnapshot("Normal");
+    const UInt32 quiet = b.AddSnapshot("Quiet");
+    b.SetValue(quiet, b.GroupAt(music).volumeIndex, -12.0f);
+    b.Expose("MusicVolume", b.GroupAt(music).volumeIndex);
+    return b;
+}
+
+AudioMixerConstantBuilder OtherMixerBuilder()
+{
+    AudioMixerConstantBuilder b("Bus");
+    b.AddSnapshot("Elsewhere");
+    return b;
+}
+
+class AudioMixerScripting : public AudioBindingsScripting
+{
+protected:
+    void SetUp() override
+    {
+        AudioBindingsScripting::SetUp();
+        if (IsSkipped())
+            return;
+        m_Main = std::make_unique<ProbeMixer>(MainMixerBuilder(), "Main", std::vector<const char*>{"Master", "Music", "Drums", "Effects"},
+                                              std::vector<int>{-1, 0, 1, 0}, std::vector<const char*>{"Normal", "Quiet"});
+        m_Other = std::make_unique<ProbeMixer>(OtherMixerBuilder(), "Other", std::vector<const char*>{"Bus"}, std::vector<int>{-1},
+                                               std::vector<const char*>{"Elsewhere"});
+    }
+    void TearDown() override
+    {
+        m_Main.reset();
+        m_Other.reset();
+        AudioBindingsScripting::TearDown();
+    }
+    std::string Run(const char* what)
+    {
+        ScriptingInvocation invocation("Assembly-CSharp.dll", "", "AudioMixerProbes", "Run");
+        invocation.Arguments().AddString(what);
+        invocation.Arguments().AddObject(Scripting::ScriptingWrapperFor(m_Main->mixer));
+        invocation.Arguments().AddObject(Scripting::ScriptingWrapperFor(m_Other->mixer));
+        return AudioProbeText(invocation);
+    }
+
+    std::unique_ptr<ProbeMixer> m_Main;
+    std::unique_ptr<ProbeMixer> m_Other;
+};
 } // namespace
 
 TEST_F(AudioBindingsScripting, DestroyedTargetsRaiseTheNullReferenceExceptionBarTheCallsThatNeverLookAtThem)
@@ -321,4 +431,74 @@ TEST_F(AudioBindingsScripting, TheMicrophoneRecordsFromAWavDriverIntoAClipNamedM
     GetUserAuthorizationManager().Reset();
     StartKit(("Desk=" + m_Folder + "/mic.wav").c_str());
     EXPECT_EQ("Desk: Microphone 1 True False", AudioProbeText("Record"));
+}
+
+TEST_F(AudioMixerScripting, SearchesAnswerGroupsParentsFirstAndSnapshotsByTheirExactName)
+{
+    EXPECT_EQ("Master,Music,Drums,Effects|Music,Drums|0", Run("groups"));
+    EXPECT_EQ("Normal none Main Main", Run("snapshots"));
+}
+
+TEST_F(AudioMixerScripting, ABlendIsRefusedForAForeignSnapshotOrMismatchedWeightsAndChangesNothing)
+{
+    const char kForeign[] = "Snapshot 'Elsewhere' passed to AudioMixer.SetWeightedMix is not a snapshot from AudioMixer 'Main'";
+    const char kCounts[] = "Number of items in name and weight lists don't match!";
+    struct Case
+    {
+        const char* what;
+        const char* outcome;
+        const char* error;
+    };
+    ASSERT_TRUE(m_Main->mixer->EnsureValidRuntime());
+    m_Main->mixer->Update(0.5f);
+    const float before = m_Main->MusicGain();
+    for (const Case& c : {Case{"foreign", "ok", kForeign}, Case{"weights", "ok", kCounts}, Case{"nullElement", "null", nullptr}})
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EXPECT_EQ(c.outcome, Run(c.what));
+        EXPECT_EQ(c.error != nullptr ? 1u : 0u, log.Errors().size());
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(1, log.Count(c.error, LogType_Error));
+        }
+        m_Main->mixer->Update(0.5f);
+        EXPECT_FLOAT_EQ(before, m_Main->MusicGain());
+    }
+    // A blend of this mixer's own snapshots takes effect.
+    EXPECT_EQ("ok", Run("blend"));
+    m_Main->mixer->Update(0.5f);
+    EXPECT_NEAR(std::pow(10.0f, -12.0f / 20.0f), m_Main->MusicGain(), 1e-3f);
+}
+
+TEST_F(AudioMixerScripting, ExposedValuesAreReadAndWrittenByNameAndAnUnknownNameLeavesTheFloat)
+{
+    EXPECT_EQ("False 7 True -3", Run("getFloat"));
+    ASSERT_TRUE(m_Main->mixer->EnsureValidRuntime());
+    EXPECT_EQ("True False", Run("setFloat"));
+    m_Main->mixer->Update(0.5f);
+    EXPECT_NEAR(0.1f, m_Main->MusicGain(), 1e-3f);
+    EXPECT_EQ("True False", Run("clearFloat"));
+    // Back to the snapshot's -3 dB (the fader still settling).
+    m_Main->mixer->Update(0.5f);
+    EXPECT_NEAR(std::pow(10.0f, -3.0f / 20.0f), m_Main->MusicGain(), 0.01f);
+}
+
+TEST_F(AudioMixerScripting, RoutingIntoAnotherMixersGroupAndBackToTheOutput)
+{
+    EXPECT_EQ("Bus null", Run("route"));
+    EXPECT_EQ(0, m_Main->mixer->m_OutputGroup.GetInstanceID());
+}
+
+TEST_F(AudioMixerScripting, TransitionToOnASnapshotWithoutAMixerRaisesTheNullReferenceException)
+{
+    AudioMixerSnapshot* orphan =
+        static_cast<AudioMixerSnapshot*>(Object::Produce(AudioMixerSnapshot::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    for (AudioMixerSnapshot* snapshot : {m_Main->snapshots[1], orphan})
+    {
+        ScriptingInvocation invocation("Assembly-CSharp.dll", "", "AudioMixerProbes", "TransitionTo");
+        invocation.Arguments().AddObject(Scripting::ScriptingWrapperFor(snapshot));
+        EXPECT_EQ(snapshot == orphan ? "null" : "ok", AudioProbeText(invocation));
+    }
+    DestroySingleObject(orphan);
 }

@@ -264,3 +264,84 @@ public static class AudioBindingProbes
         return text;
     }
 }
+
+// Scripts driving mixers: searches, snapshot blends, exposed values and routing.
+public static class AudioMixerProbes
+{
+    static string Names(OrvikEngine.Object[] objects)
+    {
+        var names = new List<string>();
+        foreach (OrvikEngine.Object o in objects)
+            names.Add(o == null ? "null" : o.name);
+        return string.Join(",", names.ToArray());
+    }
+
+    static string Outcome(Action action)
+    {
+        try
+        {
+            action();
+            return "ok";
+        }
+        catch (NullReferenceException)
+        {
+            return "null";
+        }
+        catch (Exception e)
+        {
+            return e.GetType().Name + ": " + e.Message;
+        }
+    }
+
+    // One call on `mixer` (snapshots "Normal" and "Quiet"); `other` is a
+    // second mixer with a snapshot of its own.
+    public static string Run(string what, AudioMixer mixer, AudioMixer other)
+    {
+        AudioMixerSnapshot normal = mixer.FindSnapshot("Normal");
+        AudioMixerSnapshot quiet = mixer.FindSnapshot("Quiet");
+        switch (what)
+        {
+            case "groups":
+                return Names(mixer.FindMatchingGroups("")) + "|" + Names(mixer.FindMatchingGroups("Mus")) + "|" + mixer.FindMatchingGroups("Zzz").Length;
+            case "snapshots":
+                return (normal != null ? normal.name : "none") + " " + (mixer.FindSnapshot("quiet") == null ? "none" : "found") + " " + normal.audioMixer.name +
+                       " " + mixer.FindMatchingGroups("Drums")[0].audioMixer.name;
+            case "foreign":
+                return Outcome(() => mixer.TransitionToSnapshots(new[] { normal, other.FindSnapshot("Elsewhere") }, new[] { 0.5f, 0.5f }, 1));
+            case "weights":
+                return Outcome(() => mixer.TransitionToSnapshots(new[] { normal, quiet, normal }, new[] { 0.5f, 0.5f }, 1));
+            case "blend":
+                return Outcome(() => mixer.TransitionToSnapshots(new[] { normal, quiet }, new[] { 0.0f, 1.0f }, 0));
+            case "nullElement":
+                return Outcome(() => mixer.TransitionToSnapshots(new[] { normal, null }, new[] { 0.5f, 0.5f }, 1));
+            case "getFloat":
+            {
+                float value = 7;
+                bool found = mixer.GetFloat("NotExposed", out value);
+                float music = 7;
+                bool musicFound = mixer.GetFloat("MusicVolume", out music);
+                return found + " " + value + " " + musicFound + " " + music;
+            }
+            case "setFloat":
+                return mixer.SetFloat("MusicVolume", -20) + " " + mixer.SetFloat("NotExposed", 1);
+            case "clearFloat":
+                return mixer.ClearFloat("MusicVolume") + " " + mixer.ClearFloat("NotExposed");
+            case "route":
+            {
+                AudioMixerGroup target = other.FindMatchingGroups("")[0];
+                mixer.outputAudioMixerGroup = target;
+                string routed = mixer.outputAudioMixerGroup == null ? "null" : mixer.outputAudioMixerGroup.name;
+                mixer.outputAudioMixerGroup = null;
+                return routed + " " + (mixer.outputAudioMixerGroup == null ? "null" : "group");
+            }
+            default:
+                return "unknown " + what;
+        }
+    }
+
+    // TransitionTo on a snapshot (its mixer possibly gone).
+    public static string TransitionTo(AudioMixerSnapshot snapshot)
+    {
+        return Outcome(() => snapshot.TransitionTo(1));
+    }
+}
