@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The fixtures' GL device type comes first.
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -20,15 +23,20 @@
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Input/UserAuthorizationManager.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Testing/AudioAnalysis.h"
 #include "Testing/AudioMixerConstantBuilder.h"
+#include "Testing/DownloadTestServer.h"
+#include "Testing/DownloadTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
+#include "Runtime/Video/MovieTexture.h"
 #include "Tools/MediaWriter/MediaWriter.h"
+#include "Tools/MediaWriter/MovieWriter.h"
 
 namespace
 {
@@ -250,6 +258,53 @@ protected:
     std::unique_ptr<ProbeMixer> m_Main;
     std::unique_ptr<ProbeMixer> m_Other;
 };
+
+// Movies and a sound served by the loopback server: "movie.ogv" (10 s by
+// its sound's "DURATION") and "tone.wav".
+class MovieScripting : public WithSharedGLDevice<AudioBindingsScripting>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AudioBindingsScripting::SetUpTestSuite();
+        s_Folder = new std::string(MakeTempFolder(GetTestHome(), "movie-bindings"));
+        MediaWriter::MovieOptions options;
+        options.vorbisDuration = "10";
+        options.frames = 300;
+        const std::vector<unsigned char> movie = MediaWriter::WriteMovie(options);
+        WriteFileContent(*s_Folder + "/movie.ogv", std::string(movie.begin(), movie.end()));
+        const std::vector<unsigned char> tone = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 440.0, 0.5f), 1, 48000);
+        WriteFileContent(*s_Folder + "/tone.wav", std::string(tone.begin(), tone.end()));
+        s_Server = new DownloadTestServer(false, *s_Folder);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Server;
+        delete s_Folder;
+        s_Server = nullptr;
+        AudioBindingsScripting::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        WithSharedGLDevice<AudioBindingsScripting>::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(s_Server->IsRunning()) << s_Server->Failure();
+        ClearProxyEnvironment();
+    }
+    WWW* Get(const std::string& path) { return WWW::Create(s_Server->Url(path).c_str(), nullptr, -1, WWW::WWWHeaders()); }
+    std::string Call(const char* method, Object* object)
+    {
+        ScriptingInvocation invocation("Assembly-CSharp.dll", "", "MovieProbes", method);
+        invocation.Arguments().AddObject(Scripting::ScriptingWrapperFor(object));
+        return AudioProbeText(invocation);
+    }
+
+    static std::string* s_Folder;
+    static DownloadTestServer* s_Server;
+};
+std::string* MovieScripting::s_Folder = nullptr;
+DownloadTestServer* MovieScripting::s_Server = nullptr;
 } // namespace
 
 TEST_F(AudioBindingsScripting, DestroyedTargetsRaiseTheNullReferenceExceptionBarTheCallsThatNeverLookAtThem)
@@ -501,4 +556,61 @@ TEST_F(AudioMixerScripting, TransitionToOnASnapshotWithoutAMixerRaisesTheNullRef
         EXPECT_EQ(snapshot == orphan ? "null" : "ok", AudioProbeText(invocation));
     }
     DestroySingleObject(orphan);
+}
+
+TEST_F(MovieScripting, AStoredMovieWithoutADurationReadsMinusOneAndPlaysAsAsked)
+{
+    MediaWriter::MovieOptions options;
+    options.audioChannels = 0;
+    const std::vector<unsigned char> movie = MediaWriter::WriteMovie(options);
+    MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    texture->SetMovieData(movie.data(), static_cast<long>(movie.size()));
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ("True -1 none", Call("Ready", texture));
+    EXPECT_EQ("True True False False", Call("Play", texture));
+    EXPECT_TRUE(texture->GetLoop());
+    DestroySingleObject(texture);
+}
+
+TEST_F(MovieScripting, AMovieFromADownloadIsReadyOnceItsFirst16384BytesHaveArrived)
+{
+    WWW* download = Get("/filestall/movie.ogv/16383");
+    ASSERT_TRUE(WaitForDownload([&] { return ReceivedBytes(download) >= 16383; }));
+    MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    texture->InitStream(download);
+    // Not loaded yet; its clip streams from the movie and is not loaded either.
+    EXPECT_EQ("False -1 0", Call("Ready", texture));
+    EXPECT_FALSE(texture->HasMedia());
+    FetchWithCurl(s_Server->Url("/release/movie.ogv"));
+    ASSERT_TRUE(WaitForDownload([&] { return download->IsDone(); }));
+    // The call that succeeds loads the movie.
+    EXPECT_EQ("True 10 2", Call("Ready", texture));
+    EXPECT_TRUE(texture->HasMedia());
+    DestroySingleObject(texture->GetMovieAudioClip());
+    DestroySingleObject(texture);
+    download->Release();
+}
+
+TEST_F(MovieScripting, AClipStreamingFromADownloadIsUnloadedUntilItCanPlayThenLoaded)
+{
+    WWW* download = Get("/filestall/tone.wav/1000");
+    ASSERT_TRUE(WaitForDownload([&] { return ReceivedBytes(download) >= 1000; }));
+    AudioClip* clip = static_cast<AudioClip*>(GetIAudio()->CreateAudioClipFromWWW(*download, false, false, kFMODSoundTypeWAV));
+    ASSERT_NE(nullptr, clip);
+    const auto loadState = [&]
+    {
+        ScriptingInvocation invocation("Assembly-CSharp.dll", "", "MovieProbes", "LoadState");
+        invocation.Arguments().AddObject(Scripting::ScriptingWrapperFor(clip));
+        MonoObject* result = invocation.InvokeChecked();
+        return result != nullptr ? *static_cast<int*>(scripting_object_unbox(result)) : -1;
+    };
+    // Asked again and again while it cannot play: never "loading".
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(0, loadState());
+    FetchWithCurl(s_Server->Url("/release/tone.wav"));
+    ASSERT_TRUE(WaitForDownload([&] { return download->IsDone(); }));
+    EXPECT_EQ(2, loadState());
+    EXPECT_EQ(2, loadState());
+    DestroySingleObject(clip);
+    download->Release();
 }

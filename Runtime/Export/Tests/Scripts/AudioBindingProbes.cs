@@ -345,3 +345,33 @@ public static class AudioMixerProbes
         return Outcome(() => snapshot.TransitionTo(1));
     }
 }
+
+// Scripts driving movie textures.
+public static class MovieProbes
+{
+    static string Text(float value) { return value.ToString("R", CultureInfo.InvariantCulture); }
+
+    // Readiness (which may load the movie), the duration and the state of
+    // the movie's clip.
+    public static string Ready(MovieTexture movie)
+    {
+        bool ready = movie.isReadyToPlay;
+        AudioClip clip = movie.audioClip;
+        return ready + " " + Text(movie.duration) + " " + (clip == null ? "none" : ((int)clip.loadState).ToString());
+    }
+
+    // Looping play, pause, play again and stop: the playing flags on the way.
+    public static string Play(MovieTexture movie)
+    {
+        movie.loop = true;
+        movie.Play();
+        string text = movie.isPlaying + " " + movie.loop;
+        movie.Pause();
+        text += " " + movie.isPlaying;
+        movie.Play();
+        movie.Stop();
+        return text + " " + movie.isPlaying;
+    }
+
+    public static int LoadState(AudioClip clip) { return (int)clip.loadState; }
+}
