@@ -576,6 +576,11 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_FALSE(Contains(text, "Quit requested by signal")) << text;
     const std::vector<std::string> inOrder = {
         "DemoDriver created Demo Mover under Demo Object 0\n",
+        // The audio settings' configuration as scripts read it, and no
+        // recording device; the movie on "MovieScreen" started by the script.
+        "DemoDriver audio configuration: 48000 Hz, 800 frames a block\n",
+        "DemoDriver microphones: 0\n",
+        "DemoDriver plays the movie: True, looping: True, ready: True\n",
         // The start-up handed the display list (one virtual screen) to scripts.
         "DemoDriver sees 1 display(s), the main one first: True\n",
         "DemoDriver found by name: True, by tag: True, moved to x > 0: True\n",

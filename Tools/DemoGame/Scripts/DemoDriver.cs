@@ -80,6 +80,23 @@ public class DemoDriver : ZeruVizorozud
             if (loaded != null && loaded.name == "DemoClip")
                 ++clips;
         Debug.Log("DemoDriver holds the preloaded clip DemoClip: " + (clips == 1));
+        // The output the audio settings run with and the recording devices
+        // (none on a machine without a record driver).
+        AudioConfiguration audio = AudioSettings.GetConfiguration();
+        Debug.Log("DemoDriver audio configuration: " + audio.sampleRate + " Hz, " + audio.dspBufferSize + " frames a block");
+        Debug.Log("DemoDriver microphones: " + Microphone.devices.Length);
+        // The movie on "MovieScreen" plays from its first frame, looping.
+        GameObject screen = GameObject.Find("MovieScreen");
+        Renderer screenRenderer = screen != null ? screen.GetComponent<Renderer>() : null;
+        Material screenMaterial = screenRenderer != null ? screenRenderer.sharedMaterial : null;
+        MovieTexture movie = screenMaterial != null ? screenMaterial.mainTexture as MovieTexture : null;
+        if (movie != null)
+        {
+            movie.loop = true;
+            movie.Stop();
+            movie.Play();
+            Debug.Log("DemoDriver plays the movie: " + movie.isPlaying + ", looping: " + movie.loop + ", ready: " + movie.isReadyToPlay);
+        }
         Display[] displays = Display.displays;
         Debug.Log("DemoDriver sees " + displays.Length + " display(s), the main one first: " +
                   (displays.Length > 0 && Display.main == displays[0]));
