@@ -586,7 +586,15 @@ TEST_F(MovieScripting, AMovieFromADownloadIsReadyOnceItsFirst16384BytesHaveArriv
     // The call that succeeds loads the movie.
     EXPECT_EQ("True 10 2", Call("Ready", texture));
     EXPECT_TRUE(texture->HasMedia());
-    DestroySingleObject(texture->GetMovieAudioClip());
+    // The movie's sound stays until the sound manager's next flush; its
+    // reader no longer reaches the destroyed clip.
+    AudioClip* clip = texture->GetMovieAudioClip();
+    ASSERT_NE(nullptr, clip->m_Sound.GetInstance());
+    FMOD::Sound* sound = clip->m_Sound.GetInstance()->m_Sound;
+    ASSERT_NE(nullptr, sound);
+    DestroySingleObject(clip);
+    unsigned char bytes[4] = {};
+    EXPECT_EQ(kFMODFileNotFound, AudioClip::pcmread(reinterpret_cast<FMOD_SOUND*>(sound), bytes, sizeof(bytes)));
     DestroySingleObject(texture);
     download->Release();
 }
