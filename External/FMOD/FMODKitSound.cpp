@@ -40,6 +40,17 @@ size_t NonFiniteFloats(const SoundImpl& sound, size_t from, size_t to, bool clea
         return 0;
     size_t found = 0;
     size_t last = std::min<size_t>((to + 3) / 4, sound.m_Bytes / 4);
+    // A first pass without branches (the common case: every value finite)
+    // looks only for exponent bits that are all set.
+    uint32_t any = 0;
+    for (size_t i = from / 4; i < last; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, sound.m_Data + i * 4, sizeof(bits));
+        any |= static_cast<uint32_t>((bits & 0x7F800000u) == 0x7F800000u);
+    }
+    if (any == 0)
+        return 0;
     for (size_t i = from / 4; i < last; ++i)
     {
         float value;

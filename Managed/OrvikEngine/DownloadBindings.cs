@@ -11,8 +11,6 @@ using System.Text;
 namespace OrvikEngine
 {
     public sealed partial class AssetBundle : Object {}
-    public sealed partial class AudioClip : Object {}
-    public sealed partial class MovieTexture : Texture {}
 
     // A 128-bit content hash; its text is the 16 bytes in order as 32
     // lowercase hexadecimal digits.

@@ -345,6 +345,10 @@ void AudioClip::Reload()
 
 void AudioClip::MainThreadCleanup()
 {
+    // A movie's sound outlives its handle until the sound manager flushes
+    // it, and its reader must not reach this clip meanwhile.
+    if (m_LegacyData != nullptr)
+        ForgetMovieSound();
     m_Sound.Release();
     CutLegacyLinks();
     SampleClip::MainThreadCleanup();

@@ -164,6 +164,10 @@ public:
 
 private:
     LegacyData& GetOrCreateLegacyData();
+    // The queue's front bytes; the caller holds the queue's lock.
+    bool TakeQueuedAudioData(void** destination, unsigned int size);
+    // Unhooks the clip from a movie sound that names it as its reader's clip.
+    void ForgetMovieSound();
     SoundHandle CreateUserSoundHandle();
     void CutLegacyLinks();
 

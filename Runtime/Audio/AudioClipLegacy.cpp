@@ -368,12 +368,28 @@ bool AudioClip::GetQueuedAudioData(void** destination, unsigned int size)
         return false;
     }
     Mutex::AutoLock lock(LegacyData::m_AudioQueueMutex);
+    return TakeQueuedAudioData(destination, size);
+}
+
+bool AudioClip::TakeQueuedAudioData(void** destination, unsigned int size)
+{
     dynamic_array<uint8_t>& queue = m_LegacyData->m_AudioQueue;
     if (queue.size() < size || destination == nullptr || *destination == nullptr)
         return false;
     std::memcpy(*destination, queue.data(), size);
     queue.erase(queue.begin(), queue.begin() + size);
     return true;
+}
+
+void AudioClip::ForgetMovieSound()
+{
+    SoundHandle::Instance* instance = m_Sound.GetInstance();
+    FMOD::Sound* sound = instance != nullptr ? instance->m_Sound : nullptr;
+    void* userData = nullptr;
+    if (sound == nullptr || sound->getUserData(&userData) != FMOD_OK || userData != this)
+        return;
+    Mutex::AutoLock lock(LegacyData::m_AudioQueueMutex);
+    sound->setUserData(nullptr);
 }
 
 void AudioClip::ClearQueue()
@@ -476,6 +492,9 @@ FMOD_RESULT AudioClip::WWWSeek(void* handle, unsigned int pos, void* userdata)
 
 FMOD_RESULT AudioClip::pcmread(FMOD_SOUND* sound, void* data, unsigned int datalen)
 {
+    // The clip is read under the queue's lock, which its clean-up takes to
+    // unhook itself from the sound (the kit's stream thread calls this).
+    Mutex::AutoLock lock(LegacyData::m_AudioQueueMutex);
     void* userData = nullptr;
     if (sound == nullptr || reinterpret_cast<FMOD::Sound*>(sound)->getUserData(&userData) != FMOD_OK || userData == nullptr)
         return kFMODFileNotFound;
@@ -485,7 +504,7 @@ FMOD_RESULT AudioClip::pcmread(FMOD_SOUND* sound, void* data, unsigned int datal
         LogNonLegacy("static FMOD_RESULT AudioClip::pcmread(FMOD_SOUND *, void *, unsigned int)", clip);
         return kFMODNotReady;
     }
-    return clip->GetQueuedAudioData(&data, datalen) ? FMOD_OK : kFMODNotReady;
+    return clip->TakeQueuedAudioData(&data, datalen) ? FMOD_OK : kFMODNotReady;
 }
 
 FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND* sound, void* data, unsigned int datalen)

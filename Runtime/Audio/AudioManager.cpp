@@ -719,6 +719,15 @@ void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
     m_FMODSystem->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
 }
 
+void AudioManager::SetVolume(float volume)
+{
+    m_AppliedVolume = volume;
+    if (m_ChannelGroup_FX_UseVol != nullptr)
+        m_ChannelGroup_FX_UseVol->setVolume(volume);
+    if (m_ChannelGroup_NoFX_UseVol != nullptr)
+        m_ChannelGroup_NoFX_UseVol->setVolume(volume);
+}
+
 void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)

@@ -88,6 +88,11 @@ public:
         return m_IsApplicationPaused || (m_IsListenerPaused && !ignoresListenerPause);
     }
     float GetVolume() const { return m_AppliedVolume; }
+    // The listener volume on the two volume-following groups (not stored).
+    void SetVolume(float volume);
+    // The output driver's speaker mode and the one the kit runs with.
+    int GetSpeakerModeCaps() const { return m_DriverSpeakerMode; }
+    int GetSpeakerMode() const { return m_ActiveSpeakerMode; }
     // Seconds of pause-adjusted kit time (frozen while paused); the raw clock.
     double GetDSPTime() const;
     uint64_t GetRealDSPTime() const;

@@ -38,8 +38,6 @@ void RegisterModuleClasses_Audio(ClassRegistrationContext&)
     RegisterClass_WebCamTexture();
 }
 
-void RegisterModuleICalls_Audio() {}
-
 void InitializeModule_Audio()
 {
     InitializeAudioModule();

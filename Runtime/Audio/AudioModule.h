@@ -1,5 +1,6 @@
 // The audio module's entries, named by the module table of the top engine
-// library, and its interface object.
+// library (its internal calls live there too, RegisterModuleICalls_Audio),
+// and its interface object.
 #pragma once
 
 #include "Runtime/Interfaces/IAudio.h"
@@ -8,8 +9,8 @@
 // Registers the module's twenty classes (the mixer and web-camera classes
 // through their placeholder rows).
 void RegisterModuleClasses_Audio(ClassRegistrationContext& context);
-// The scripting calls come with the audio bindings; nothing to register yet.
-void RegisterModuleICalls_Audio();
+// The module's internal calls are registered beside its bindings in the top
+// engine library (RegisterModuleICalls_Audio, BindingsRegistration.h).
 void InitializeModule_Audio();
 void CleanupModule_Audio();
 

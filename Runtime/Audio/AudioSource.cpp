@@ -903,6 +903,31 @@ void AudioSource::SetSamplePosition(uint32_t samples)
     m_SamplePosition = samples;
 }
 
+uint32_t AudioSource::GetSamplePosition() const
+{
+    if (const SoundChannelInstance* main = m_Channel.Get())
+    {
+        unsigned int samples = 0;
+        main->GetPositionPCM(&samples);
+        return samples;
+    }
+    return m_SamplePosition;
+}
+
+bool AudioSource::IsPlayingScripting() const
+{
+    const AudioManager* manager = GetAudioManagerPtr();
+    return IsPlaying() || (manager != nullptr && manager->IsScheduled(this));
+}
+
+void AudioSource::SetOutputAudioMixerGroup(const PPtr<AudioMixerGroup>& group)
+{
+    if (OutputAudioMixerGroup.GetInstanceID() == group.GetInstanceID())
+        return;
+    OutputAudioMixerGroup = group;
+    ConfigureFMODGroups();
+}
+
 void AudioSource::SetScheduledDelay(FMOD_DELAYTYPE type, double time, bool& flag)
 {
     SoundChannelInstance* main = m_Channel.Get();

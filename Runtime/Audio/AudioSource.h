@@ -93,6 +93,12 @@ public:
     // Seconds that are negative, not a number or too large clamp to 0..2^32-1.
     void SetSecPosition(float seconds);
     void SetSamplePosition(uint32_t samples);
+    // The main channel's position in samples; without one, the stored start.
+    uint32_t GetSamplePosition() const;
+    // Playing, or waiting for its scheduled start.
+    bool IsPlayingScripting() const;
+    // Stores a different group and routes the groups again.
+    void SetOutputAudioMixerGroup(const PPtr<AudioMixerGroup>& group);
     // A negative time starts at the paused ticks (no earlier).
     void SetScheduledStartTime(double time);
     void SetScheduledEndTime(double time);

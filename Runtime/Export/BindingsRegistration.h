@@ -96,5 +96,13 @@ void ExportNavMeshPathBindings();
 void ExportNavMeshAgentBindings();
 void ExportNavMeshObstacleBindings();
 void ExportOffMeshLinkBindings();
+// Audio and video: the audio classes' 205 calls (ExportAudioBindings), the
+// mixer's 8, the snapshot's 2 and the group's 1, then the movie texture's 9.
+void RegisterModuleICalls_Audio();
+void ExportAudioBindings();
+void ExportAudioMixerBindings();
+void ExportAudioMixerSnapshotBindings();
+void ExportAudioMixerGroupBindings();
+void ExportMovieTextureBindings();
 // The 369 calls of 3D physics (ExportNewDynamics, PhysicsBindings.h).
 void RegisterModuleICalls_Physics();

@@ -11,7 +11,7 @@ namespace
 {
 // A render buffer as scripts hold it: the owning render texture's instance
 // ID and the device surface.
-struct ScriptingRenderBuffer
+struct DisplayRenderBuffer
 {
     int renderTextureInstanceID;
     void* bufferPtr;
@@ -30,7 +30,7 @@ void Display_CUSTOM_GetRenderingExtImpl(intptr_t nativeDisplay, int* width, int*
 {
     _OrvikDisplayManager_DisplaySystemResolution(DisplayIndex(nativeDisplay), width, height);
 }
-void Display_CUSTOM_GetRenderingBuffersImpl(intptr_t nativeDisplay, ScriptingRenderBuffer* color, ScriptingRenderBuffer* depth)
+void Display_CUSTOM_GetRenderingBuffersImpl(intptr_t nativeDisplay, DisplayRenderBuffer* color, DisplayRenderBuffer* depth)
 {
     _OrvikDisplayManager_DisplayRenderingBuffers(DisplayIndex(nativeDisplay), &color->bufferPtr, &depth->bufferPtr);
 }

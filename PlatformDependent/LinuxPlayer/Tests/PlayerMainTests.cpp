@@ -576,6 +576,11 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_FALSE(Contains(text, "Quit requested by signal")) << text;
     const std::vector<std::string> inOrder = {
         "DemoDriver created Demo Mover under Demo Object 0\n",
+        // The audio settings' configuration as scripts read it, and no
+        // recording device; the movie on "MovieScreen" started by the script.
+        "DemoDriver audio configuration: 48000 Hz, 800 frames a block\n",
+        "DemoDriver microphones: 0\n",
+        "DemoDriver plays the movie: True, looping: True, ready: True\n",
         // The start-up handed the display list (one virtual screen) to scripts.
         "DemoDriver sees 1 display(s), the main one first: True\n",
         "DemoDriver found by name: True, by tag: True, moved to x > 0: True\n",
@@ -588,6 +593,7 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         // The skinned cylinder's bone, the trail's spinner and the camera the
         // LOD group is seen by, moved through the transform bindings.
         "DemoDriver bent the bone: True, moved the spinner: True, backed the camera away: True\n",
+        "DemoDriver moves DemoMixer to Normal over a second\n",
         "DemoDriver quits\n",
         "DemoLogger OnApplicationQuit\n",
     };
@@ -664,14 +670,33 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_GE(onset, 3 * 800);
     EXPECT_LT(onset, 4 * 800);
     EXPECT_NEAR(440.0, AudioAnalysis::StrongestFrequency(wave, 0, 16000, 16384), 5.0);
-    // "Music" feeds the demo mixer's Music group, which starts in "Quiet": the
-    // melody's second tone, while it is on the right, 12 dB below the 66.1 dB
-    // it had there without a mixer (the zone's reverb, fed before the mixer,
-    // keeps its level).
-    EXPECT_NEAR(66.1 - 12.0, AudioAnalysis::Decibels(AudioAnalysis::BandPower(wave, 1, 64000, 16384, 640.0, 680.0)), 1.0);
     if (onset < 0)
         return;
     const size_t start = static_cast<size_t>(onset);
+    const auto both = [&](size_t from, size_t length, double low, double high)
+    { return AudioAnalysis::BandPower(wave, 0, from, length, low, high) + AudioAnalysis::BandPower(wave, 1, from, length, low, high); };
+    // "Music" feeds the demo mixer's Music group, which starts in "Quiet"
+    // (Music at -12 dB); at frame 60 the driver moves the mixer to "Normal"
+    // over a second: the melody's second tone as it begins (the fade-in
+    // over) lies 12 dB below its third once the move is done (both channels:
+    // the melody keeps its distance as it circles).
+    const double quiet = AudioAnalysis::Decibels(both(start + 48200, 2048, 640.0, 680.0));
+    const double normal = AudioAnalysis::Decibels(both(start + 100000, 2048, 860.0, 900.0));
+    EXPECT_NEAR(12.0, normal - quiet, 1.5) << quiet << " " << normal;
+    // At frame 30 the driver played the click track once more as a one-shot
+    // of "Music" (not low-passed, unlike "Clicks"): the click at that DSP
+    // time, to the block, holds far more of the top octave than a click of
+    // "Clicks" alone (the seventh, after the one-shot's four).
+    const size_t played = text.find("DemoDriver played the click on Music at DSP time ");
+    ASSERT_NE(std::string::npos, played) << text;
+    const double dspTime = std::atof(text.c_str() + played + std::strlen("DemoDriver played the click on Music at DSP time "));
+    const size_t clickFrame = static_cast<size_t>(dspTime * 48000.0);
+    ASSERT_GT(clickFrame, 5120u);
+    const double oneShot = AudioAnalysis::Decibels(both(clickFrame - 1024, 4096, 16500.0, 22000.0));
+    const double clicksAlone = AudioAnalysis::Decibels(both(start + 6 * 24000 - 1024, 4096, 16500.0, 22000.0));
+    const double blockBefore = AudioAnalysis::Decibels(both(clickFrame - 5120, 4096, 16500.0, 22000.0));
+    EXPECT_GT(oneShot - clicksAlone, 6.0) << oneShot << " " << clicksAlone;
+    EXPECT_GT(oneShot - blockBefore, 15.0) << oneShot << " " << blockBefore;
     // The fade-in, in the first tone's band (the clicks are broadband; the
     // first one's reverb still fills the band early on): rising through the
     // tone's second, from a quarter into it to its last quarter.
@@ -697,10 +722,11 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_LT(balanceAt(1.5 * turn), -0.5);
     // The clicks, 8 units ahead (0.4 of their maximum distance: a cutoff of
     // 13.2 kHz), lose their top octave against the octaves below: a click is
-    // flat, so per hertz the two bands would be level unfiltered.
+    // flat, so per hertz the two bands would be level unfiltered (the
+    // seventh click, after the one-shot's).
     for (int channel = 0; channel < 2; ++channel)
     {
-        const size_t click = start + 2 * 24000 - 2048;
+        const size_t click = start + 6 * 24000 - 2048;
         const double low = AudioAnalysis::BandPower(wave, channel, click, 8192, 2750.0, 5500.0) / 2750.0;
         const double high = AudioAnalysis::BandPower(wave, channel, click, 8192, 16500.0, 22000.0) / 5500.0;
         EXPECT_GT(low, 0.0) << channel;

@@ -24,6 +24,8 @@ public class DemoDriver : ZeruVizorozud
     const float kCameraBackSpeed = 10.0f;
     const int kFarScreenshotFrame = 50;
     const int kQuitFrame = 60;
+    // The mixer's "Normal" snapshot from here, reached in a second.
+    const int kSnapshotFrame = 60;
     // "-demo-quit-frame <n>" on the command line quits after n frames instead
     // (runs that listen to more of the demo's sound, or that need only the
     // first screenshot: before frame 50 there is no far one).
@@ -80,6 +82,23 @@ public class DemoDriver : ZeruVizorozud
             if (loaded != null && loaded.name == "DemoClip")
                 ++clips;
         Debug.Log("DemoDriver holds the preloaded clip DemoClip: " + (clips == 1));
+        // The output the audio settings run with and the recording devices
+        // (none on a machine without a record driver).
+        AudioConfiguration audio = AudioSettings.GetConfiguration();
+        Debug.Log("DemoDriver audio configuration: " + audio.sampleRate + " Hz, " + audio.dspBufferSize + " frames a block");
+        Debug.Log("DemoDriver microphones: " + Microphone.devices.Length);
+        // The movie on "MovieScreen" plays from its first frame, looping.
+        GameObject screen = GameObject.Find("MovieScreen");
+        Renderer screenRenderer = screen != null ? screen.GetComponent<Renderer>() : null;
+        Material screenMaterial = screenRenderer != null ? screenRenderer.sharedMaterial : null;
+        MovieTexture movie = screenMaterial != null ? screenMaterial.mainTexture as MovieTexture : null;
+        if (movie != null)
+        {
+            movie.loop = true;
+            movie.Stop();
+            movie.Play();
+            Debug.Log("DemoDriver plays the movie: " + movie.isPlaying + ", looping: " + movie.loop + ", ready: " + movie.isReadyToPlay);
+        }
         Display[] displays = Display.displays;
         Debug.Log("DemoDriver sees " + displays.Length + " display(s), the main one first: " +
                   (displays.Length > 0 && Display.main == displays[0]));
@@ -97,6 +116,18 @@ public class DemoDriver : ZeruVizorozud
             m_Spinner.localPosition = new Vector3((float)System.Math.Cos(3.0f * seconds), -0.5f + (float)System.Math.Sin(3.0f * seconds), -1.0f);
         if (m_LODCamera != null && m_Frames > kScreenshotFrame && m_Frames <= kFarScreenshotFrame)
             m_LODCamera.position = m_LODCamera.position + new Vector3(0.0f, 0.0f, -kCameraBackSpeed) * Time.deltaTime;
+        if (m_Frames == kSnapshotFrame)
+        {
+            GameObject music = GameObject.Find("Music");
+            AudioSource musicSource = music != null ? music.GetComponent<AudioSource>() : null;
+            OrvikEngine.Audio.AudioMixerGroup group = musicSource != null ? musicSource.outputAudioMixerGroup : null;
+            OrvikEngine.Audio.AudioMixerSnapshot normal = group != null && group.audioMixer != null ? group.audioMixer.FindSnapshot("Normal") : null;
+            if (normal != null)
+            {
+                normal.TransitionTo(1.0f);
+                Debug.Log("DemoDriver moves " + group.audioMixer.name + " to " + normal.name + " over a second");
+            }
+        }
         if (m_Frames == kScreenshotFrame)
         {
             Color clearColor = new Color { r = 0.2f, g = 0.4f, b = 0.6f, a = 1.0f };
@@ -111,6 +142,16 @@ public class DemoDriver : ZeruVizorozud
             Debug.Log("DemoDriver found by name: " + (byName == m_Mover) + ", by tag: " + (byTag == m_Mover) + ", moved to x > 0: " +
                       (m_Mover.transform.localPosition.x > 0.0f));
             Destroy(m_Mover);
+            // The click track once more, as a one-shot of "Music".
+            GameObject music = GameObject.Find("Music");
+            GameObject clicks = GameObject.Find("Clicks");
+            AudioSource musicSource = music != null ? music.GetComponent<AudioSource>() : null;
+            AudioSource clickSource = clicks != null ? clicks.GetComponent<AudioSource>() : null;
+            if (musicSource != null && clickSource != null && clickSource.clip != null)
+            {
+                musicSource.PlayOneShot(clickSource.clip);
+                Debug.Log("DemoDriver played the click on Music at DSP time " + AudioSettings.dspTime.ToString("R", System.Globalization.CultureInfo.InvariantCulture));
+            }
             // The legacy one-shot burst's animator has removed its game object.
             Debug.Log("DemoDriver legacy one-shot effect at the start: " + m_OneShotAtStart + ", gone: " + (GameObject.Find("Demo Legacy One Shot") == null));
             // The directional wind zone blows harder from here on.
