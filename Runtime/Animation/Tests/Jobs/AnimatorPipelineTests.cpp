@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <cstring>
@@ -668,5 +669,30 @@ TEST_F(AnimatorPipelineTest, TargetsOutsideTheSixPartsOrDuringAMatchAreRefused)
     EXPECT_EQ(3, animator.GetDataSet().m_AvatarInput->m_TargetIndex);
     animator.InterruptMatchTarget(false);
     EXPECT_FALSE(animator.IsMatchingTarget());
+}
+TEST_F(AnimatorPipelineTest, HandAndFootTargetsReadWithTheirGoalsFixedOffset)
+{
+    Animator& animator = Add();
+    Run(0.1f);
+    const float h = std::sqrt(0.5f);
+    const struct
+    {
+        int target;
+        Quaternionf rotation;
+    } cases[] = {{0, Quaternionf::identity()},
+                 {1, Quaternionf::identity()},
+                 {2, Quaternionf(0.5f, -0.5f, 0.5f, 0.5f)},
+                 {3, Quaternionf(0.5f, -0.5f, 0.5f, 0.5f)},
+                 {4, Quaternionf(h, 0.0f, h, 0.0f)},
+                 {5, Quaternionf(0.0f, h, 0.0f, h)}};
+    for (const auto& c : cases)
+    {
+        animator.SetTarget(c.target, 0.5f);
+        const Quaternionf q = animator.GetTargetRotation();
+        EXPECT_NEAR(c.rotation.x, q.x, 1e-5f) << c.target;
+        EXPECT_NEAR(c.rotation.y, q.y, 1e-5f) << c.target;
+        EXPECT_NEAR(c.rotation.z, q.z, 1e-5f) << c.target;
+        EXPECT_NEAR(c.rotation.w, q.w, 1e-5f) << c.target;
+    }
 }
 } // namespace
