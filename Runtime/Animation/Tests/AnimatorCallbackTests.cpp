@@ -104,6 +104,15 @@ void LeaveScene()
     s_Leaving->Deactivate(Orvik::kDeactivateNormal);
 }
 
+Animator* s_Restoring = nullptr;
+
+// RootMotionRestorer.ApplyBuiltinRootMotion: the animator's own handling.
+void ApplyBuiltinRootMotion()
+{
+    if (s_Restoring != nullptr)
+        s_Restoring->ApplyBuiltinRootMotion();
+}
+
 AnimationEvent Event(float time, const char* function, int value)
 {
     AnimationEvent event;
@@ -125,6 +134,7 @@ protected:
             Object::InitializeAllClasses();
         }
         Scripting::RegisterInternalCall("AnimatorCallbackRecorder::LeaveScene", (const void*)&LeaveScene);
+        Scripting::RegisterInternalCall("RootMotionRestorer::ApplyBuiltinRootMotion", (const void*)&ApplyBuiltinRootMotion);
         // Other suites rebuild the message table with their own handlers;
         // this one needs the scripts' and the animator's.
         if (Orvik::GameObject::GetMessageHandlerPtr() == nullptr)
@@ -150,6 +160,7 @@ protected:
     void TearDown() override
     {
         s_Leaving = nullptr;
+        s_Restoring = nullptr;
         scene.DestroyAll();
         m_Objects.DeleteAll();
         SetIsWorldPlaying(false);
@@ -375,5 +386,65 @@ TEST_F(AnimatorCallbackTest, MatchingStaysFiniteOnAZeroLengthStateOrAFlatScale)
         }
         scene.DestroyAll();
     }
+}
+TEST_F(AnimatorCallbackTest, OnAnimatorMoveTakesTheRootMotionOverUnlessItHandsItBack)
+{
+    // The avatar's root is put aside before each frame: the animator's own
+    // root motion places the object there, a script that takes it over
+    // leaves the object where it is.
+    const struct
+    {
+        const char* script;
+        bool moved;
+    } cases[] = {{nullptr, true}, {"RootMotionTaker", false}, {"RootMotionRestorer", true}};
+    for (const auto& c : cases)
+    {
+        Animator& animator = Humanoid();
+        animator.SetApplyRootMotion(true);
+        if (c.script != nullptr)
+            AddScript(animator.GetGameObject(), c.script);
+        s_Restoring = &animator;
+        Transform& transform = animator.GetComponent<Transform>();
+        Run({&animator}, 0.1f);
+        TakeLogs();
+        transform.SetPosition(Vector3f(1, 0, 0));
+        animator.SetAvatarPosition(Vector3f(4, 0, 0));
+        Run({&animator}, 0.1f);
+        const std::string script = c.script != nullptr ? c.script : "none";
+        EXPECT_EQ(c.script != nullptr ? "move " : "", TakeLog("AnimatorCallbackRecorder")) << script;
+        EXPECT_NEAR(c.moved ? 4.0f : 1.0f, transform.GetPosition().x, 0.01f) << script;
+        // The next frame starts where the object is.
+        EXPECT_EQ(transform.GetPosition(), animator.GetAvatarPosition()) << script;
+        scene.DestroyAll();
+        s_Restoring = nullptr;
+    }
+}
+
+TEST_F(AnimatorCallbackTest, PlaybackSetsTheRecordedRootAndSendsNoOnAnimatorMove)
+{
+    Animator& animator = Humanoid();
+    animator.SetApplyRootMotion(true);
+    AddScript(animator.GetGameObject(), "RootMotionTaker");
+    Transform& transform = animator.GetComponent<Transform>();
+    animator.StartRecording(0);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        transform.SetPosition(Vector3f(float(frame), 0, 0));
+        Run({&animator}, 0.1f);
+    }
+    animator.StopRecording();
+    std::string recorded;
+    for (int frame = 0; frame < 10; ++frame)
+        recorded += "move ";
+    EXPECT_EQ(recorded, TakeLog("AnimatorCallbackRecorder"));
+    // Moved away first: the object's own moves reach the avatar's root, and
+    // the recorded frame then replaces it.
+    transform.SetPosition(Vector3f(99, 0, 0));
+    animator.StartPlayback();
+    animator.SetPlaybackTime(0.5f);
+    Run({&animator}, 0.1f);
+    EXPECT_EQ("", TakeLog("AnimatorCallbackRecorder"));
+    // The frame recorded at 0.5 s is the sixth, taken with the object at 5.
+    EXPECT_NEAR(5.0f, transform.GetPosition().x, 0.01f);
 }
 } // namespace

@@ -8,6 +8,7 @@ public class AnimatorCallbackRecorder : ZeruVizorozud
     static string s_Log = "";
 
     public static string TakeLog() { string log = s_Log; s_Log = ""; return log; }
+    public static void Note(string text) { s_Log += text + " "; }
 
     public void OnAnimatorIK(int layer) { s_Log += "ik:" + layer + " "; }
     public void Hit(int value) { s_Log += "hit:" + value + " "; }
@@ -27,4 +28,18 @@ public class StateCallbackRecorder : StateMachineBehaviour
     public void OnStateEnter(Animator animator, AnimatorStateInfo info, int layer) { s_Log += "enter:" + layer + " "; }
     public void OnStateUpdate(Animator animator, AnimatorStateInfo info, int layer) { s_Log += "update:" + layer + " "; }
     public void OnStateIK(Animator animator, AnimatorStateInfo info, int layer) { s_Log += "ik:" + layer + " "; }
+}
+
+// Takes the root motion over and moves nothing.
+public class RootMotionTaker : ZeruVizorozud
+{
+    public void OnAnimatorMove() { AnimatorCallbackRecorder.Note("move"); }
+}
+
+// Takes the root motion over and hands it back to the animator.
+public class RootMotionRestorer : ZeruVizorozud
+{
+    public void OnAnimatorMove() { AnimatorCallbackRecorder.Note("move"); ApplyBuiltinRootMotion(); }
+
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern void ApplyBuiltinRootMotion();
 }
