@@ -48,9 +48,8 @@ public:
         for (UInt32 s = 0; s < 2; ++s)
         {
             gaitrix::animation::BlendTreeConstant* tree = gaitrix::animation::CreateBlendTreeConstant(0, chain);
-            gaitrix::statemachine::TransitionConstant* transition =
-                gaitrix::statemachine::CreateTransitionConstant(nullptr, 0, 1 - s, 0.1f, 0.0f, 0.9f, true, 0, false, false, 100 + s, 200 + s,
-                                                                300 + s, chain);
+            gaitrix::statemachine::TransitionConstant* transition = gaitrix::statemachine::CreateTransitionConstant(
+                nullptr, 0, 1 - s, 0.1f, 0.0f, 0.9f, true, 0, false, false, 100 + s, 200 + s, 300 + s, chain);
             states[s] = gaitrix::statemachine::CreateStateConstant(&transition, 1, 1.0f, false, true, false, 0.0f, &tree, 1, 1 + s, 1 + s,
                                                                    1 + s, 0, true, chain);
         }
