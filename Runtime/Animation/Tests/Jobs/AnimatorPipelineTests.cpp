@@ -517,6 +517,16 @@ TEST_F(AnimatorPipelineTest, ABlendStateGivesItsTreeAndItsLeavesByWeight)
     EXPECT_EQ(kSpeed, node->m_BlendEventID);
     EXPECT_EQ(2u, node->m_ChildCount);
     EXPECT_LE(3u, workspace->m_NodeCapacity);
+
+    // A clip list that lost its second clip since the evaluation: that
+    // leaf's clip is missing, and no event lookup reads past the list.
+    controller->clips.pop_back();
+    animator.SetupAnimationClipsCache();
+    ASSERT_TRUE(animator.GetAnimatorClipInfo(0, true, clips));
+    ASSERT_EQ(2u, clips.size());
+    EXPECT_EQ(clip->GetInstanceID(), clips[0].clipInstanceID);
+    EXPECT_EQ(0, clips[1].clipInstanceID);
+    animator.FireAnimationEvents();
     DestroyObjectHighLevel(&animator.GetGameObject(), true);
     animators.clear();
     DestroyObjectHighLevel(second, true);
