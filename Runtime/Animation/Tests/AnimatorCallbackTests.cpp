@@ -447,4 +447,20 @@ TEST_F(AnimatorCallbackTest, PlaybackSetsTheRecordedRootAndSendsNoOnAnimatorMove
     // The frame recorded at 0.5 s is the sixth, taken with the object at 5.
     EXPECT_NEAR(5.0f, transform.GetPosition().x, 0.01f);
 }
+TEST_F(AnimatorCallbackTest, OverItsWindowAMatchBringsThePartToTheTarget)
+{
+    Animator& animator = Humanoid();
+    animator.SetApplyRootMotion(true);
+    Run({&animator}, 0.1f);
+    const Vector3f target(0.5f, 0.0f, 2.0f);
+    animator.MatchTarget(target, Quaternionf::identity(), 0, MatchTargetWeightMask(), 0.2f, 0.6f);
+    ASSERT_TRUE(animator.IsMatchingTarget());
+    for (int frame = 0; frame < 8 && animator.IsMatchingTarget(); ++frame)
+        Run({&animator}, 0.1f);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    const Vector3f reached = animator.GetTargetPosition();
+    EXPECT_NEAR(target.x, reached.x, 1e-4f);
+    EXPECT_NEAR(target.y, reached.y, 1e-4f);
+    EXPECT_NEAR(target.z, reached.z, 1e-4f);
+}
 } // namespace
