@@ -290,6 +290,34 @@ TEST_F(AnimatorPipelineTest, CullingSkipsWhatTheModeSays)
     EXPECT_FALSE(completely.GetDataSet().m_AvatarMemory->m_FirstEval);
 }
 
+TEST_F(AnimatorPipelineTest, ComingIntoViewCatchesUpAtOnce)
+{
+    ScopedTimeManager time;
+    time->SetDeltaTimeHack(0.25f);
+    const struct
+    {
+        int culling;
+        float before;
+        float after;
+    } cases[] = {{Animator::kCullCompletely, 0.1f, 0.35f}, {Animator::kCullUpdateTransforms, 0.3f, 0.3f}};
+    for (const auto& c : cases)
+    {
+        Animator& animator = Add(Animator::kUpdateNormal, c.culling);
+        Run(0.1f);
+        Run(0.1f);
+        Run(0.1f);
+        ASSERT_FALSE(animator.IsVisible());
+        EXPECT_NEAR(c.before, StateTime(animator), 1e-6f) << c.culling;
+        // In view: written in the same call; one culled completely first
+        // runs its forward stage by the frame's delta.
+        animator.SetVisibleRenderers(true);
+        EXPECT_NEAR(c.after, StateTime(animator), 1e-6f) << c.culling;
+        EXPECT_FALSE(animator.GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace->m_WritePending) << c.culling;
+        DestroyObjectHighLevel(&animator.GetGameObject(), true);
+        animators.clear();
+    }
+}
+
 std::atomic<int> s_PoseReaders{0};
 void ReadPose(void*)
 {
