@@ -64,9 +64,19 @@ public:
                 gaitrix::animation::CreateBlendTreeNodeConstant(0, stateLength, false, 0.0f, chain);
             gaitrix::animation::BlendTreeConstant* tree = gaitrix::animation::CreateBlendTreeConstant(&leaf, 1, chain);
             const UInt32 id = StateOf(l);
-            gaitrix::statemachine::StateConstant* state = gaitrix::statemachine::CreateStateConstant(
-                nullptr, 0, 1.0f, false, true, false, 0.0f, &tree, 1, id, id, id, 0, true, chain);
-            machines.push_back(gaitrix::statemachine::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, nullptr, 0, 1, chain));
+            // With leaveAt, layer 0 changes at once to a second state
+            // (identifiers 90) at that time of the first.
+            gaitrix::statemachine::TransitionConstant* leave =
+                l == 0 && leaveAt > 0.0f ? gaitrix::statemachine::CreateTransitionConstant(nullptr, 0, 1, 0.0f, 0.0f, leaveAt, true, 0,
+                                                                                           false, false, 91, 92, 93, chain)
+                                         : nullptr;
+            gaitrix::statemachine::StateConstant* states[] = {
+                gaitrix::statemachine::CreateStateConstant(&leave, leave != nullptr ? 1 : 0, 1.0f, false, true, false, 0.0f, &tree, 1, id,
+                                                           id, id, 0, true, chain),
+                gaitrix::statemachine::CreateStateConstant(nullptr, 0, 1.0f, false, true, false, 0.0f, &tree, 1, 90, 90, 90, 0, true,
+                                                           chain)};
+            machines.push_back(
+                gaitrix::statemachine::CreateStateMachineConstant(states, leave != nullptr ? 2 : 1, 0, nullptr, 0, nullptr, 0, 1, chain));
             gaitrix::animation::LayerConstant* layer = gaitrix::animation::CreateLayerConstant(UInt32(l), 0, chain);
             layer->m_IKPass = std::find(ikLayers.begin(), ikLayers.end(), l) != ikLayers.end();
             layers.push_back(layer);
@@ -86,6 +96,7 @@ public:
     int layerCount = 1;
     std::vector<int> ikLayers;
     float stateLength = 1.0f;
+    float leaveAt = 0.0f;
 
 private:
     gaitrix::memory::ChainedAllocator m_Chain{4096};
@@ -462,5 +473,32 @@ TEST_F(AnimatorCallbackTest, OverItsWindowAMatchBringsThePartToTheTarget)
     EXPECT_NEAR(target.x, reached.x, 1e-4f);
     EXPECT_NEAR(target.y, reached.y, 1e-4f);
     EXPECT_NEAR(target.z, reached.z, 1e-4f);
+}
+TEST_F(AnimatorCallbackTest, AMatchWhoseStateChangesBeforeItsWindowWaitsForTheWindow)
+{
+    controller->leaveAt = 0.3f;
+    Animator& animator = Humanoid();
+    animator.SetApplyRootMotion(true);
+    Run({&animator}, 0.1f);
+    const Vector3f target(0.5f, 0.0f, 2.0f);
+    animator.MatchTarget(target, Quaternionf::identity(), 0, MatchTargetWeightMask(), 0.6f, 0.9f);
+    ASSERT_TRUE(animator.IsMatchingTarget());
+    AnimatorStateInfo info;
+    // Into the second state, whose time starts again below the window.
+    for (int frame = 0; frame < 3; ++frame)
+        Run({&animator}, 0.1f);
+    ASSERT_TRUE(animator.GetAnimatorStateInfo(0, Animator::kCurrentState, info));
+    ASSERT_EQ(90, info.fullPathHash);
+    EXPECT_TRUE(animator.IsMatchingTarget());
+    while (info.normalizedTime < 0.55f)
+    {
+        EXPECT_TRUE(animator.IsMatchingTarget()) << info.normalizedTime;
+        Run({&animator}, 0.1f);
+        animator.GetAnimatorStateInfo(0, Animator::kCurrentState, info);
+    }
+    // The window reached: the match completes at once, at full weight.
+    Run({&animator}, 0.1f);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    EXPECT_NEAR(target.z, animator.GetTargetPosition().z, 1e-4f);
 }
 } // namespace
