@@ -36,6 +36,8 @@ struct AvatarInput;
 struct AvatarMemory;
 struct AvatarOutput;
 struct AvatarWorkspace;
+struct BlendTreeNodeConstant;
+struct BlendTreeWorkspace;
 } // namespace animation
 namespace skeleton
 {
@@ -335,6 +337,9 @@ public:
     bool FindAnimatorStateInfo(int layer, int fullPathID, AnimatorStateInfo& info) const;
     bool IsInTransition(int layer) const;
     bool IsInTransitionInternal(int layer) const;
+    // False outside a transition; a transition without a constant (one
+    // requested by GotoState) has no identifiers and counts as any-state.
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
     bool HasState(int layer, int stateID) const;
     std::string GetAnimatorStateName(int layer, bool current) const;
     // The leaves of the current or next state with their weights; a clip
@@ -343,6 +348,11 @@ public:
     // Asks the next evaluation to jump; a normalized time of negative
     // infinity leaves a state that is already playing.
     void GotoState(int layer, int stateID, float normalizedTime, float transitionDuration, float transitionTime);
+    // The root node of the blend tree the layer's motion set plays in a
+    // state named by its full-path, path or name identifier, and that
+    // tree's workspace; both left as they are when there is none.
+    void GetRootBlendTreeConstantAndWorkspace(int layer, int stateID, const gaitrix::animation::BlendTreeNodeConstant*& node,
+                                              gaitrix::animation::BlendTreeWorkspace*& workspace);
 
     int GetRecorderMode() const { return m_RecorderMode; }
     void SetRecorderModeForTesting(int mode) { m_RecorderMode = mode; }

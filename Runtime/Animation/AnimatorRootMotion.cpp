@@ -107,7 +107,13 @@ Vector3f Animator::GetTargetPosition() const
 
 Quaternionf Animator::GetTargetRotation() const
 {
-    return m_TargetRotation;
+    // A hand's or foot's rotation as scripts see it, not as the pose holds it.
+    const GaitrixDataSet& set = m_AvatarDataSet;
+    if (set.m_AvatarMemory == nullptr || set.m_AvatarInput == nullptr || set.m_AvatarInput->m_TargetIndex < 2 ||
+        set.m_AvatarInput->m_TargetIndex > 5)
+        return m_TargetRotation;
+    const math::float4 offset = gaitrix::human::HumanGetGoalOrientationOffset(gaitrix::human::Goal(set.m_AvatarInput->m_TargetIndex - 2));
+    return NormalizeSafe(m_TargetRotation * Quaternionf(offset.x, offset.y, offset.z, offset.w));
 }
 
 float Animator::GetGravityWeight() const

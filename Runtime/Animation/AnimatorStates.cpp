@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/gaitrix/animation/BlendTree.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 
@@ -111,6 +112,43 @@ bool Animator::IsInTransitionInternal(int layer) const
     return machine.memory != nullptr && machine.memory->m_InTransition;
 }
 
+bool Animator::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    const LayerMachine machine = MachineOf(m_AvatarDataSet, layer);
+    if (machine.constant == nullptr || machine.memory == nullptr || !machine.memory->m_InTransition)
+        return false;
+    const gaitrix::statemachine::StateMachineMemory& memory = *machine.memory;
+    const gaitrix::statemachine::StateMachineConstant& constant = *machine.constant;
+    // The running transition's constant, when the memory names one that
+    // exists (a goto-state transition names none).
+    const gaitrix::statemachine::TransitionConstant* transition = nullptr;
+    const SInt32 index = memory.m_TransitionIndex;
+    const bool anyState = gaitrix::statemachine::IsCurrentTransitionAnyState(&memory);
+    if (index >= 0)
+    {
+        if (anyState && UInt32(index) < constant.m_AnyStateTransitionConstantCount)
+            transition = gaitrix::statemachine::GetTransitionConstant(&constant, &memory);
+        else if (!anyState && UInt32(memory.m_TransitionSourceStateIndex) < constant.m_StateConstantCount &&
+                 UInt32(index) < constant.m_StateConstantArray[memory.m_TransitionSourceStateIndex]->m_TransitionConstantCount)
+            transition = gaitrix::statemachine::GetTransitionConstant(&constant, &memory);
+    }
+    info = AnimatorTransitionInfo();
+    if (transition != nullptr)
+    {
+        info.fullPathHash = int32_t(transition->m_FullPathID);
+        info.userNameHash = int32_t(transition->m_UserID);
+        info.nameHash = int32_t(transition->m_ID);
+        info.anyState = anyState;
+        info.transitionType = int32_t(memory.m_TransitionType);
+    }
+    else
+        info.anyState = true;
+    info.normalizedTime = memory.m_TransitionTime;
+    return true;
+}
+
 bool Animator::HasState(int layer, int stateID) const
 {
     if (!ValidateLayerIndex(layer))
@@ -182,6 +220,34 @@ bool Animator::GetAnimatorClipInfo(int layer, bool current, dynamic_array<Animat
         out.push_back(info);
     }
     return true;
+}
+
+void Animator::GetRootBlendTreeConstantAndWorkspace(int layer, int stateID, const gaitrix::animation::BlendTreeNodeConstant*& node,
+                                                    gaitrix::animation::BlendTreeWorkspace*& workspace)
+{
+    if (!ValidateLayerIndex(layer))
+        return;
+    const LayerMachine machine = MachineOf(m_AvatarDataSet, layer);
+    const gaitrix::animation::ControllerWorkspace* controllerWorkspace =
+        m_AvatarDataSet.m_AvatarWorkspace != nullptr ? m_AvatarDataSet.m_AvatarWorkspace->m_ControllerWorkspace : nullptr;
+    const UInt32 machineIndex = machine.layer->m_StateMachineIndex;
+    if (machine.constant == nullptr || controllerWorkspace == nullptr || controllerWorkspace->m_StateMachineWorkspaces == nullptr ||
+        machineIndex >= controllerWorkspace->m_StateMachineCount)
+        return;
+    const gaitrix::statemachine::StateWorkspace* stateWorkspace =
+        controllerWorkspace->m_StateMachineWorkspaces[machineIndex]->m_StateWorkspace;
+    const UInt32 motionSet = machine.layer->m_StateMachineMotionSetIndex;
+    for (UInt32 i = 0; i < machine.constant->m_StateConstantCount; ++i)
+    {
+        const gaitrix::statemachine::StateConstant& state = *machine.constant->m_StateConstantArray[i];
+        if (!StateHasID(state, UInt32(stateID)))
+            continue;
+        const gaitrix::animation::BlendTreeConstant* tree = gaitrix::statemachine::GetBlendTreeConstant(state, int(motionSet));
+        if (tree == nullptr || tree->m_NodeCount == 0 || stateWorkspace == nullptr || motionSet >= stateWorkspace->m_MotionSetCount)
+            continue;
+        node = tree->m_NodeArray[0].Get();
+        workspace = stateWorkspace->m_BlendTreeWorkspaceArray[motionSet];
+    }
 }
 
 bool GetLayerAndStateIndex(const gaitrix::animation::ControllerConstant* constant, UInt32 stateID, int* layer, int* state)

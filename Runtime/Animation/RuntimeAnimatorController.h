@@ -156,6 +156,18 @@ struct AnimatorStateInfo
 };
 static_assert(sizeof(AnimatorStateInfo) == 28, "the managed AnimatorStateInfo holds 28 bytes");
 
+// The transition a layer is running.
+struct AnimatorTransitionInfo
+{
+    int32_t fullPathHash = 0;
+    int32_t userNameHash = 0;
+    int32_t nameHash = 0;
+    float normalizedTime = 0.0f;
+    bool anyState = false;
+    int32_t transitionType = 0;
+};
+static_assert(sizeof(AnimatorTransitionInfo) == 24, "the managed AnimatorTransitionInfo holds 24 bytes");
+
 struct AnimatorClipInfo
 {
     // 0 when the clip is missing.

@@ -4,7 +4,7 @@
 //                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>] [--no-skinned-cylinder]
 //                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene] [--render-texture-scene]
 //                     [--lights-scene] [--drawing-scene] [--navigation-scene] [--audio-scene] [--terrain-scene]
-//                     [--animation-scene] [--gi-scene]
+//                     [--animation-scene] [--animator-scene] [--gi-scene]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -39,6 +39,9 @@
 // whose script DemoTerrain flies it from near the ground to a high view);
 // --animation-scene the animation scene (a camera whose script DemoAvatar
 // builds avatars from a humanoid rig, and the avatar the builder made from it);
+// --animator-scene the animator scene (a cube playing a two-state controller
+// with a clip event, a state behaviour and a lamp its clip drives, and a cube
+// walking by root motion, watched by the camera's script DemoAnimatorScene);
 // --gi-scene the real-time GI scene (a ground, two cubes, a sun and a point
 // light that the camera's script DemoRealtimeGI moves along a circle).
 // --procedural-scene the procedural scene (a camera over a quad of baked
@@ -66,8 +69,8 @@ int main(int argc, char** argv)
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
                      "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
-                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene] [--gi-scene] "
-                     "[--procedural-scene]\n",
+                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene] [--animator-scene] "
+                     "[--gi-scene] [--procedural-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -113,6 +116,8 @@ int main(int argc, char** argv)
             options.physics2DScene = true;
         else if (std::strcmp(argv[i], "--animation-scene") == 0)
             options.animationScene = true;
+        else if (std::strcmp(argv[i], "--animator-scene") == 0)
+            options.animatorScene = true;
         else if (std::strcmp(argv[i], "--gi-scene") == 0)
             options.giScene = true;
         else if (std::strcmp(argv[i], "--procedural-scene") == 0)

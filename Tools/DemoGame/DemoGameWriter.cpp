@@ -56,6 +56,7 @@
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoAnimation.h"
+#include "Tools/DemoGame/DemoAnimatorScene.h"
 #include "Tools/DemoGame/DemoAnimator.h"
 #include "Tools/DemoGame/DemoClips.h"
 #include "Tools/DemoGame/DemoAudio.h"
@@ -193,6 +194,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {"Assets/Audio.scene", {}};
     if (options.animationScene)
         return {"Assets/Animation.scene", {"DemoAvatar"}};
+    if (options.animatorScene)
+        return {"Assets/Animator.scene", {"DemoAnimatorScene"}};
     if (options.giScene)
         return {"Assets/RealtimeGI.scene", {"DemoRealtimeGI"}};
     if (options.proceduralScene)
@@ -222,7 +225,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
                        options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene ||
-                       options.audioScene || options.terrainScene || options.animationScene || options.giScene || options.proceduralScene;
+                       options.audioScene || options.terrainScene || options.animationScene || options.animatorScene || options.giScene ||
+                       options.proceduralScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     // "Music", which carries the fade-in script (a root or the spinner's child).
@@ -405,6 +409,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         AddDemoClipsToScene(writer, nextID, roots, !options.managedFolder.empty());
     if (options.animationScene && sceneBuilt)
         AddDemoAnimatorToScene(writer, nextID, roots, !options.managedFolder.empty());
+    // The animator scene: its camera (carrying the script), the animated cubes and their lamp.
+    if (options.animatorScene && !options.animationScene)
+        sceneBuilt = AddDemoAnimatorSceneToScene(writer, nextID, roots, !options.managedFolder.empty(), error);
     // The real-time GI scene: its camera (carrying the script), objects, lights, sky and lighting data.
     if (options.giScene)
     {
@@ -965,6 +972,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoMovieAssets();
     ReleaseDemoAnimationAssets();
     ReleaseDemoAnimatorAssets();
+    ReleaseDemoAnimatorSceneAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

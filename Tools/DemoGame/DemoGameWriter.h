@@ -117,6 +117,11 @@ struct DemoGameOptions
     // (Tools/DemoGame/DemoAnimation.h): a camera carrying the script
     // DemoAvatar, a humanoid rig and the avatar built from it.
     bool animationScene = false;
+    // The animator scene in place of the demo scene
+    // (Tools/DemoGame/DemoAnimatorScene.h): a camera carrying the script
+    // DemoAnimatorScene, a cube playing a two-state controller, a lamp its
+    // clip drives and a cube walking by root motion.
+    bool animatorScene = false;
     // The real-time GI scene in place of the demo scene
     // (Tools/DemoGame/DemoRealtimeGI.h): a ground, two cubes, two lights and
     // a camera carrying the script DemoRealtimeGI.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <cstring>
@@ -56,11 +57,31 @@ public:
         if (m_Constant != nullptr)
             return m_Constant;
         gaitrix::memory::ChainedAllocator& chain = m_Chain;
-        gaitrix::animation::BlendTreeConstant* tree = gaitrix::animation::CreateBlendTreeConstant(0, chain);
-        gaitrix::statemachine::StateConstant* state =
-            gaitrix::statemachine::CreateStateConstant(nullptr, 0, 1.0f, false, true, false, 0.0f, &tree, 1, 1, 1, 1, 0, loop, chain);
+        gaitrix::animation::BlendTreeConstant* tree = nullptr;
+        if (shape == kBlend)
+        {
+            // Clip 0 at a speed of 0, clip 1 at 1.
+            const UInt32 children[] = {1, 2};
+            const float thresholds[] = {0.0f, 1.0f};
+            gaitrix::animation::BlendTreeNodeConstant* nodes[] = {
+                gaitrix::animation::CreateBlendTreeNodeConstant(kSpeed, 2, children, thresholds, chain),
+                gaitrix::animation::CreateBlendTreeNodeConstant(0, 1.0f, false, 0.0f, chain),
+                gaitrix::animation::CreateBlendTreeNodeConstant(1, 1.0f, false, 0.0f, chain)};
+            tree = gaitrix::animation::CreateBlendTreeConstant(nodes, 3, chain);
+        }
+        else
+            tree = gaitrix::animation::CreateBlendTreeConstant(0, chain);
+        gaitrix::statemachine::TransitionConstant* transition = nullptr;
+        if (shape == kTransition)
+            // To the second state from half the first, over half of it.
+            transition = gaitrix::statemachine::CreateTransitionConstant(nullptr, 0, 1, 0.5f, 0.0f, 0.5f, true, 0, false, false,
+                                                                         kTransitionPath, kTransitionName, kTransitionUser, chain);
+        gaitrix::statemachine::StateConstant* states[] = {
+            gaitrix::statemachine::CreateStateConstant(&transition, transition != nullptr ? 1 : 0, 1.0f, false, true, false, 0.0f, &tree, 1,
+                                                       1, 1, 1, 0, loop, chain),
+            gaitrix::statemachine::CreateStateConstant(nullptr, 0, 1.0f, false, true, false, 0.0f, &tree, 1, 2, 2, 2, 0, loop, chain)};
         gaitrix::statemachine::StateMachineConstant* machine =
-            gaitrix::statemachine::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, nullptr, 0, 1, chain);
+            gaitrix::statemachine::CreateStateMachineConstant(states, shape == kTransition ? 2 : 1, 0, nullptr, 0, nullptr, 0, 1, chain);
         gaitrix::animation::LayerConstant* layer = gaitrix::animation::CreateLayerConstant(0, 0, chain);
         // Parameters "Speed" (float), "Count" (int), "Grounded" (bool) and
         // "Jump" (trigger).
@@ -82,6 +103,16 @@ public:
     }
 
     bool loop = true;
+    // One state; two joined by a transition at exit time 0.5; one state
+    // blending two clips by "Speed".
+    enum Shape
+    {
+        kSingle,
+        kTransition,
+        kBlend,
+    };
+    Shape shape = kSingle;
+    static const UInt32 kTransitionPath = 501, kTransitionName = 502, kTransitionUser = 503;
 
 private:
     gaitrix::memory::ChainedAllocator m_Chain{4096};
@@ -259,6 +290,34 @@ TEST_F(AnimatorPipelineTest, CullingSkipsWhatTheModeSays)
     EXPECT_FALSE(completely.GetDataSet().m_AvatarMemory->m_FirstEval);
 }
 
+TEST_F(AnimatorPipelineTest, ComingIntoViewCatchesUpAtOnce)
+{
+    ScopedTimeManager time;
+    time->SetDeltaTimeHack(0.25f);
+    const struct
+    {
+        int culling;
+        float before;
+        float after;
+    } cases[] = {{Animator::kCullCompletely, 0.1f, 0.35f}, {Animator::kCullUpdateTransforms, 0.3f, 0.3f}};
+    for (const auto& c : cases)
+    {
+        Animator& animator = Add(Animator::kUpdateNormal, c.culling);
+        Run(0.1f);
+        Run(0.1f);
+        Run(0.1f);
+        ASSERT_FALSE(animator.IsVisible());
+        EXPECT_NEAR(c.before, StateTime(animator), 1e-6f) << c.culling;
+        // In view: written in the same call; one culled completely first
+        // runs its forward stage by the frame's delta.
+        animator.SetVisibleRenderers(true);
+        EXPECT_NEAR(c.after, StateTime(animator), 1e-6f) << c.culling;
+        EXPECT_FALSE(animator.GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace->m_WritePending) << c.culling;
+        DestroyObjectHighLevel(&animator.GetGameObject(), true);
+        animators.clear();
+    }
+}
+
 std::atomic<int> s_PoseReaders{0};
 void ReadPose(void*)
 {
@@ -420,6 +479,87 @@ TEST_F(AnimatorPipelineTest, StateQueriesFollowTheStateMachine)
     EXPECT_TRUE(clips.empty());
 }
 
+TEST_F(AnimatorPipelineTest, ATransitionIsReportedOnlyWhileItRuns)
+{
+    controller->shape = PipelineController::kTransition;
+    Animator& animator = Add();
+    AnimatorTransitionInfo info;
+    info.nameHash = 9;
+    Run(0.25f);
+    EXPECT_FALSE(animator.GetAnimatorTransitionInfo(0, info));
+    EXPECT_EQ(9, info.nameHash);
+    // Past the exit time of 0.5: a quarter into a transition of 0.5.
+    Run(0.5f);
+    ASSERT_TRUE(animator.GetAnimatorTransitionInfo(0, info));
+    EXPECT_EQ(int(PipelineController::kTransitionPath), info.fullPathHash);
+    EXPECT_EQ(int(PipelineController::kTransitionName), info.nameHash);
+    EXPECT_EQ(int(PipelineController::kTransitionUser), info.userNameHash);
+    EXPECT_FALSE(info.anyState);
+    EXPECT_EQ(int(gaitrix::statemachine::kTransitionTypeTransition), info.transitionType);
+    EXPECT_NEAR(0.5f, info.normalizedTime, 1e-5f);
+    AnimatorStateInfo next;
+    ASSERT_TRUE(animator.GetAnimatorStateInfo(0, Animator::kNextState, next));
+    EXPECT_EQ(2, next.fullPathHash);
+    EXPECT_FALSE(animator.GetAnimatorTransitionInfo(4, info));
+
+    // A requested cross-fade has no constant: no identifiers, any state.
+    Run(1.0f);
+    ASSERT_FALSE(animator.IsInTransition(0));
+    animator.GotoState(0, 1, 0.0f, 0.5f, 0.0f);
+    Run(0.1f);
+    ASSERT_TRUE(animator.GetAnimatorTransitionInfo(0, info));
+    EXPECT_EQ(0, info.fullPathHash);
+    EXPECT_EQ(0, info.nameHash);
+    EXPECT_EQ(0, info.userNameHash);
+    EXPECT_TRUE(info.anyState);
+    EXPECT_EQ(0, info.transitionType);
+}
+
+TEST_F(AnimatorPipelineTest, ABlendStateGivesItsTreeAndItsLeavesByWeight)
+{
+    controller->shape = PipelineController::kBlend;
+    AnimationClip* second = ProduceObject<AnimationClip>();
+    controllerfixtures::FillClip(
+        *second, {controllerfixtures::Varying(controllerfixtures::TransformAt(OrvikEngine::Animation::ComputeBindingHash("Bone"), 1))});
+    controller->clips.push_back(PPtr<AnimationClip>(second));
+    Animator& animator = Add();
+    ASSERT_EQ(kGetSetSuccess, animator.SetFloat(kSpeed, 0.25f));
+    Run(0.1f);
+    dynamic_array<AnimatorClipInfo> clips(kMemTempAlloc);
+    ASSERT_TRUE(animator.GetAnimatorClipInfo(0, true, clips));
+    ASSERT_EQ(2u, clips.size());
+    EXPECT_EQ(clip->GetInstanceID(), clips[0].clipInstanceID);
+    EXPECT_NEAR(0.75f, clips[0].weight, 1e-6f);
+    EXPECT_EQ(second->GetInstanceID(), clips[1].clipInstanceID);
+    EXPECT_NEAR(0.25f, clips[1].weight, 1e-6f);
+
+    const gaitrix::animation::BlendTreeNodeConstant* node = nullptr;
+    gaitrix::animation::BlendTreeWorkspace* workspace = nullptr;
+    animator.GetRootBlendTreeConstantAndWorkspace(0, 77, node, workspace);
+    EXPECT_EQ(nullptr, node);
+    EXPECT_EQ(nullptr, workspace);
+    animator.GetRootBlendTreeConstantAndWorkspace(0, 1, node, workspace);
+    ASSERT_NE(nullptr, node);
+    ASSERT_NE(nullptr, workspace);
+    // The root is the one-dimensional node over the two leaves.
+    EXPECT_EQ(kSpeed, node->m_BlendEventID);
+    EXPECT_EQ(2u, node->m_ChildCount);
+    EXPECT_LE(3u, workspace->m_NodeCapacity);
+
+    // A clip list that lost its second clip since the evaluation: that
+    // leaf's clip is missing, and no event lookup reads past the list.
+    controller->clips.pop_back();
+    animator.SetupAnimationClipsCache();
+    ASSERT_TRUE(animator.GetAnimatorClipInfo(0, true, clips));
+    ASSERT_EQ(2u, clips.size());
+    EXPECT_EQ(clip->GetInstanceID(), clips[0].clipInstanceID);
+    EXPECT_EQ(0, clips[1].clipInstanceID);
+    animator.FireAnimationEvents();
+    DestroyObjectHighLevel(&animator.GetGameObject(), true);
+    animators.clear();
+    DestroyObjectHighLevel(second, true);
+}
+
 TEST_F(AnimatorPipelineTest, GotoStateRequestsAJumpOrLogsWhyNot)
 {
     Animator& animator = Add();
@@ -567,5 +707,30 @@ TEST_F(AnimatorPipelineTest, TargetsOutsideTheSixPartsOrDuringAMatchAreRefused)
     EXPECT_EQ(3, animator.GetDataSet().m_AvatarInput->m_TargetIndex);
     animator.InterruptMatchTarget(false);
     EXPECT_FALSE(animator.IsMatchingTarget());
+}
+TEST_F(AnimatorPipelineTest, HandAndFootTargetsReadWithTheirGoalsFixedOffset)
+{
+    Animator& animator = Add();
+    Run(0.1f);
+    const float h = std::sqrt(0.5f);
+    const struct
+    {
+        int target;
+        Quaternionf rotation;
+    } cases[] = {{0, Quaternionf::identity()},
+                 {1, Quaternionf::identity()},
+                 {2, Quaternionf(0.5f, -0.5f, 0.5f, 0.5f)},
+                 {3, Quaternionf(0.5f, -0.5f, 0.5f, 0.5f)},
+                 {4, Quaternionf(h, 0.0f, h, 0.0f)},
+                 {5, Quaternionf(0.0f, h, 0.0f, h)}};
+    for (const auto& c : cases)
+    {
+        animator.SetTarget(c.target, 0.5f);
+        const Quaternionf q = animator.GetTargetRotation();
+        EXPECT_NEAR(c.rotation.x, q.x, 1e-5f) << c.target;
+        EXPECT_NEAR(c.rotation.y, q.y, 1e-5f) << c.target;
+        EXPECT_NEAR(c.rotation.z, q.z, 1e-5f) << c.target;
+        EXPECT_NEAR(c.rotation.w, q.w, 1e-5f) << c.target;
+    }
 }
 } // namespace
