@@ -49,6 +49,8 @@ struct Frame
     size_t width = 0;
     size_t height = 0;
     size_t rowBytes = 0;
+    // The bytes at pixels: at least (height - 1) x rowBytes + width x 4.
+    size_t byteCount = 0;
 };
 
 // Whether capture is supported here (it always is on this platform).

@@ -43,6 +43,7 @@ FrameBufferPtr MakeFrameBuffer(size_t width, size_t height)
     buffer->frame.width = width;
     buffer->frame.height = height;
     buffer->frame.rowBytes = width * 4;
+    buffer->frame.byteCount = buffer->pixels.size();
     return buffer;
 }
 
