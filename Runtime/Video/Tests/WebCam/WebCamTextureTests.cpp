@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/WebCamTexture.h"
-#include "Runtime/Video/Tests/VideoTestSupport.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 
@@ -20,6 +23,22 @@ namespace
 {
 using VideoCapture::DeviceDescription;
 using VideoCapture::FrameSize;
+
+void RegisterWebCamTestClasses()
+{
+    RegisterObjectModelClasses();
+    RegisterClass_Texture();
+    ClassRegistrationContext context;
+    RegisterModuleClasses_Audio(context);
+}
+
+// Sets the device's non-power-of-two capability for the scope.
+struct ScopedNPOTSupport
+{
+    explicit ScopedNPOTSupport(int npot) : m_Old(gGraphicsCaps.npotTextures) { gGraphicsCaps.npotTextures = npot; }
+    ~ScopedNPOTSupport() { gGraphicsCaps.npotTextures = m_Old; }
+    int m_Old;
+};
 
 const std::vector<FrameSize> kAllPresets = {{192, 144}, {320, 240}, {480, 360}, {640, 480}, {960, 540}, {1280, 720}};
 
@@ -39,7 +58,7 @@ class WebCamTextureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterVideoTestClassesOnce();
+        RegisterEngineClassesOnce(RegisterWebCamTestClasses);
         m_Main = GetUncheckedGfxDevice();
         m_Real = GetUncheckedRealGfxDevice();
         SetGfxDevice(&m_Device);
