@@ -53,16 +53,17 @@ TEST(VideoCaptureConversion, YUYVMatchesTheReferenceWithinOne)
     // Corners of the colour cube, studio extremes, values outside the studio
     // range and a sweep.
     std::vector<uint8_t> values = {0, 1, 15, 16, 17, 64, 127, 128, 129, 200, 235, 236, 240, 241, 254, 255};
-    const size_t width = values.size() * 2, height = values.size() * values.size();
+    // 42 pixels: every vector width the processor has, and a scalar tail.
+    const size_t width = values.size() * 2 + 10, height = values.size() * values.size();
     const size_t rowBytes = width * 2 + 6;
     std::vector<uint8_t> yuyv(rowBytes * height, 0xEE);
     for (size_t row = 0; row < height; ++row)
         for (size_t pair = 0; pair < width / 2; ++pair)
         {
             uint8_t* q = yuyv.data() + row * rowBytes + pair * 4;
-            q[0] = values[pair];
+            q[0] = values[pair % values.size()];
             q[1] = values[row % values.size()];
-            q[2] = uint8_t(255 - values[pair]);
+            q[2] = uint8_t(255 - values[pair % values.size()]);
             q[3] = values[row / values.size()];
         }
     const size_t dstRow = width * 4 + 8;
