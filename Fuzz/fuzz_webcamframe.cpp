@@ -70,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
     {
         converted.assign(width * height * 4, 0);
-        const bool ok = header.kind == kFuzzFrameYUYV
-                            ? VideoCapture::ConvertYUYVToBGRA(source.data(), source.size(), header.rowBytes, width, height, converted.data(),
-                                                              width * 4)
-                            : VideoCapture::DecodeMJPEGToBGRA(source.data(), source.size(), width, height, converted.data(), width * 4);
+        const bool ok =
+            header.kind == kFuzzFrameYUYV
+                ? VideoCapture::ConvertYUYVToBGRA(source.data(), source.size(), header.rowBytes, width, height, converted.data(), width * 4)
+                : VideoCapture::DecodeMJPEGToBGRA(source.data(), source.size(), width, height, converted.data(), width * 4);
         if (!ok)
             return 0;
         frame.pixels = converted.data();
