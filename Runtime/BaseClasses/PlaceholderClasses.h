@@ -8,9 +8,7 @@
 // X(class ID, name, base class ID, C++ base, flags)
 #pragma once
 
-#define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
-    X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)
+#define ORVIK_PLACEHOLDER_CLASSES(X) X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)
 
 // Classes built in a library above the object model: programs without that
 // library (the lower libraries' tests) get a placeholder in their place, and
@@ -22,6 +20,7 @@
     X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
+    X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
     X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \

@@ -1,0 +1,126 @@
+#include "Runtime/Video/BaseWebCamTexture.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "PlatformDependent/Linux/WebCamTexture.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+struct WebCamDeviceEntry
+{
+    std::string name;
+    bool frontFacing;
+    WebCamTextureFactory factory;
+};
+
+// sWebCams: the registered devices, in registration order.
+std::vector<WebCamDeviceEntry>& WebCams()
+{
+    static std::vector<WebCamDeviceEntry> sWebCams;
+    return sWebCams;
+}
+} // namespace
+
+void MonoWebCamDevices::push_back(const MonoWebCamDevice& device)
+{
+    m_Devices.push_back(device);
+    m_Handles.push_back(scripting_gchandle_new(reinterpret_cast<MonoObject*>(device.name)));
+}
+
+void MonoWebCamDevices::clear()
+{
+    for (uint32_t handle : m_Handles)
+        if (handle != 0)
+            scripting_gchandle_free(handle);
+    m_Handles.clear();
+    m_Devices.clear();
+}
+
+void RegisterWebCamDevice(const std::string& name, bool frontFacing, WebCamTextureFactory factory)
+{
+    if (!IsWebCamDeviceRegistered(name))
+        WebCams().push_back({name, frontFacing, factory});
+}
+
+void UnregisterWebCamDevice(const std::string& name)
+{
+    std::vector<WebCamDeviceEntry>& cams = WebCams();
+    cams.erase(std::remove_if(cams.begin(), cams.end(), [&name](const WebCamDeviceEntry& e) { return e.name == name; }), cams.end());
+}
+
+bool IsWebCamDeviceRegistered(const std::string& name)
+{
+    for (const WebCamDeviceEntry& entry : WebCams())
+        if (entry.name == name)
+            return true;
+    return false;
+}
+
+BaseWebCamTexture* CreateWebCamTexture(const std::string& name)
+{
+    for (const WebCamDeviceEntry& entry : WebCams())
+        if (entry.name == name)
+            return entry.factory != nullptr ? entry.factory() : nullptr;
+    return nullptr;
+}
+
+void GetRegisteredWebCamDevices(MonoWebCamDevices& devices)
+{
+    for (const WebCamDeviceEntry& entry : WebCams())
+    {
+        bool listed = false;
+        for (const MonoWebCamDevice& device : devices)
+            if (scripting_cpp_string_for(device.name) == entry.name)
+                listed = true;
+        if (listed)
+            continue;
+        MonoWebCamDevice device;
+        device.name = scripting_string_new(entry.name);
+        device.flags = entry.frontFacing ? kWebCamFrontFacing : 0;
+        devices.push_back(device);
+    }
+}
+
+std::string BaseWebCamTexture::GetDevice() const
+{
+    if (!m_DeviceName.empty())
+        return m_DeviceName;
+    std::vector<WebCamDeviceRecord> devices;
+    WebCamTexture::GetDeviceNames(devices);
+    return devices.empty() ? std::string("no camera available.") : devices[0].name;
+}
+
+bool BaseWebCamTexture::GetPixels(TextureFormat format, void* dst, size_t dstSize)
+{
+    if (!IsRunning())
+    {
+        ErrorString("Cannot get pixels when webcam is not running");
+        return false;
+    }
+    if (!m_IsReadable)
+    {
+        ErrorString("Cannot get pixels when webcam is non-readable");
+        return false;
+    }
+    Mutex::AutoLock lock(m_FrameLock);
+    const int width = GetDataWidth(), height = GetDataHeight();
+    const int64_t needed = int64_t(GetRowBytesFromWidthAndFormat(width, format)) * int64_t(height);
+    if (int64_t(dstSize) < needed)
+    {
+        ErrorString("Buffer is too small to get image data");
+        return false;
+    }
+    // Running but no buffer yet (no frame has been set up): nothing to copy.
+    if (m_ImageBuffer == nullptr || dst == nullptr)
+        return false;
+    ImageReference source(width, height, GetRowBytesFromWidthAndFormat(GetBufferWidth(), GetBufferTextureFormat()),
+                          GetBufferTextureFormat(), m_ImageBuffer);
+    ImageReference destination(width, height, GetRowBytesFromWidthAndFormat(width, format), format, dst);
+    destination.BlitImage(source, ImageReference::BLIT_COPY);
+    return true;
+}
