@@ -25,7 +25,7 @@ namespace
 typedef ReadOnlyScriptingObjectOfType<Terrain> TerrainArg;
 typedef ReadOnlyScriptingObjectOfType<Tree> TreeArg;
 
-int InstanceIDOf(MonoObject* object)
+int TerrainInstanceIDOf(MonoObject* object)
 {
     return object != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(object) : 0;
 }
@@ -73,7 +73,7 @@ MonoObject* Terrain_Get_Custom_PropTerrainData(MonoObject* self)
 
 void Terrain_Set_Custom_PropTerrainData(MonoObject* self, MonoObject* value)
 {
-    TerrainArg(self)->SetTerrainData(PPtr<TerrainData>(InstanceIDOf(value)));
+    TerrainArg(self)->SetTerrainData(PPtr<TerrainData>(TerrainInstanceIDOf(value)));
 }
 
 ORVIK_TERRAIN_PLAIN(float, TreeDistance, m_TreeDistance)
@@ -139,7 +139,7 @@ MonoObject* Terrain_Get_Custom_PropMaterialTemplate(MonoObject* self)
 
 void Terrain_Set_Custom_PropMaterialTemplate(MonoObject* self, MonoObject* value)
 {
-    TerrainArg(self)->SetMaterialTemplate(PPtr<Material>(InstanceIDOf(value)));
+    TerrainArg(self)->SetMaterialTemplate(PPtr<Material>(TerrainInstanceIDOf(value)));
 }
 
 void Terrain_CUSTOM_INTERNAL_get_legacySpecular(MonoObject* self, ColorRGBAf* value)
@@ -260,7 +260,7 @@ MonoObject* Tree_Get_Custom_PropData(MonoObject* self)
 
 void Tree_Set_Custom_PropData(MonoObject* self, MonoObject* value)
 {
-    TreeArg(self)->SetTreeData(PPtr<ZeruVizorozud>(InstanceIDOf(value)));
+    TreeArg(self)->SetTreeData(PPtr<ZeruVizorozud>(TerrainInstanceIDOf(value)));
 }
 
 bool Tree_Get_Custom_PropHasSpeedTreeWind(MonoObject* self)
