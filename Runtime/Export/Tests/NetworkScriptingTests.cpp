@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
+#include "Tools/NetworkServices/NetworkServices.h"
 
 namespace
 {
@@ -259,6 +260,49 @@ TEST_F(NetworkScripting, ConnectingByTextThatIsNoGUIDOrWithANullHostFailsOrSkips
                                        a.AddInt(server->GetPort());
                                    }));
     EXPECT_TRUE(Pump([] { return GetNetworkManager().IsClient(); }));
+}
+
+// Every field of two hosts from the master-server double, read by the script
+// after a forced collection (under the collector's checks in
+// bindings_gc_check: every reference was stored through the runtime).
+TEST_F(NetworkScripting, HostDataCarriesEveryFieldAndItsAddressesAsAStringArray)
+{
+    MasterServerDouble master;
+    ASSERT_TRUE(master.Start(0));
+    MasterServerInterface& client = GetMasterServerInterface();
+    client.SetAddress(master.Address());
+    for (uint32_t id : {11u, 12u})
+    {
+        RakNet::DataStructures::Table::Row row;
+        row.rowID = id;
+        row.cells.resize(13);
+        row.cells[4].Set(double(id - 11));
+        row.cells[5].Set("Game" + std::to_string(id));
+        row.cells[6].Set(3.0);
+        row.cells[7].Set(9.0);
+        row.cells[8].Set(double(id - 11));
+        row.cells[9].Set(std::string("10.0.0.5\0\0\0\0\0\0\0\0"
+                                     "10.0.0.6\0\0\0\0\0\0\0\0",
+                                     32));
+        row.cells[10].Set(25000.0 + id);
+        row.cells[11].Set("note " + std::to_string(id));
+        row.cells[12].Set("guid" + std::to_string(id));
+        master.AddRow("Shooter", row);
+    }
+    ProbeText("RequestHosts", [](ScriptingArguments& a) { a.AddString("Shooter"); });
+    const RakNet::Time end = RakNet::GetTime() + 5000;
+    while (client.PollHostList().size() < 2 && RakNet::GetTime() < end)
+    {
+        client.NetworkUpdate();
+        master.Serve();
+        RakNet::RakSleep(1);
+    }
+    EXPECT_EQ("False|Shooter|Game11|3|9|10.0.0.5,10.0.0.6|25011|False|note 11|guid11\n"
+              "True|Shooter|Game12|3|9|10.0.0.5,10.0.0.6|25012|True|note 12|guid12\n",
+              ProbeText("HostList"));
+    ProbeText("ClearHosts");
+    EXPECT_TRUE(client.PollHostList().empty());
+    client.Disconnect();
 }
 } // namespace networkprobes
 } // namespace

@@ -188,6 +188,9 @@ public static class NetworkProbes
         return "?";
     }
 
+    public static string RequestHosts(string gameType) { MasterServer.RequestHostList(gameType); return "ok"; }
+    public static string ClearHosts() { MasterServer.ClearHostList(); return MasterServer.PollHostList().Length.ToString(); }
+
     // The host list as a script reads it, after a forced collection.
     public static string HostList()
     {
