@@ -271,24 +271,34 @@ namespace OrvikEngine
         public extern bool isWriting { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Serialize(ref string value);
 
+        // The typed forms run once per value in a callback: inlined into the script's loop.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref bool value)
         {
             int v = value ? 1 : 0;
             Serializeb(ref v);
             value = v != 0;
         }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref char value) { Serializec(ref value); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref short value) { Serializes(ref value); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref int value) { Serializei(ref value); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref float value, float maxDelta = 0.00001f) { Serializef(ref value, maxDelta); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref Quaternion value, float maxDelta = 0.00001f) { INTERNAL_CALL_Serializeq(ref value, maxDelta); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref Vector3 value, float maxDelta = 0.00001f) { INTERNAL_CALL_Serializev(ref value, maxDelta); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref NetworkPlayer value)
         {
             int index = value.index;
             Serializei(ref index);
             value.index = index;
         }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref NetworkViewID viewID) { INTERNAL_CALL_Serializen(ref viewID); }
     }
 
