@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -115,17 +116,42 @@ TEST(NetworkGame, AClientJoinsFollowsTheCubeCallsTheHostAndInstantiatesTheCrate)
     EXPECT_EQ(1u, LinesStartingWith(hostLog, "DemoNetwork sees the instantiated Crate(Clone)").size()) << hostLog;
     EXPECT_EQ(1u, LinesStartingWith(hostLog, "DemoNetwork player 1 left; the host quits").size()) << hostLog;
 
-    // The host moves the cube along x at 0.01 a frame; the client's copy
-    // follows, one position per received state, always forward.
+    // The host's cube is at the seconds of the network clock since its
+    // origin; the client's copy follows, one position per received state,
+    // always forward, each behind the clock by what the send interval, the
+    // loopback and the frames take.
+    const std::vector<std::string> origins = LinesStartingWith(hostLog, "DemoNetwork clock origin ");
+    ASSERT_EQ(1u, origins.size()) << hostLog;
+    const double origin = std::strtod(origins[0].c_str() + std::string("DemoNetwork clock origin ").size(), nullptr);
     const std::vector<std::string> positions = LinesStartingWith(clientLog, "DemoNetwork cube x ");
     ASSERT_GE(positions.size(), 3u) << clientLog;
-    float previous = -1.0f;
+    double previous = -1.0;
+    std::vector<double> lags, steps;
     for (const std::string& line : positions)
     {
-        const float x = std::strtof(line.c_str() + std::string("DemoNetwork cube x ").size(), nullptr);
+        char* end = nullptr;
+        const double x = std::strtod(line.c_str() + std::string("DemoNetwork cube x ").size(), &end);
+        ASSERT_EQ(0, std::string(end).rfind(" at ", 0)) << line;
+        const double at = std::strtod(end + 4, nullptr);
         EXPECT_GT(x, previous) << line;
+        // The first line is the scene's own position, before any state.
+        if (&line != &positions[0])
+            lags.push_back(at - (origin + x));
+        if (&line != &positions[0] && &line != &positions[1])
+            steps.push_back(x - previous);
         previous = x;
     }
-    EXPECT_GT(previous, 0.0f);
+    ASSERT_FALSE(lags.empty());
+    std::sort(lags.begin(), lags.end());
+    // The clock and the position each round to a millisecond or so.
+    EXPECT_GE(lags.front(), -0.005);
+    // The demo sends 20 states a second: half the states arrive within two
+    // intervals, and the positions are about an interval apart.
+    EXPECT_LE(lags[lags.size() / 2], 0.1) << ::testing::PrintToString(lags);
+    EXPECT_LE(lags.back(), 1.0) << ::testing::PrintToString(lags);
+    ASSERT_FALSE(steps.empty());
+    std::sort(steps.begin(), steps.end());
+    EXPECT_GE(steps[steps.size() / 2], 0.03) << ::testing::PrintToString(steps);
+    EXPECT_LE(steps[steps.size() / 2], 0.2) << ::testing::PrintToString(steps);
     EXPECT_EQ(0u, LinesStartingWith(clientLog, "DemoNetwork gives up").size());
 }

@@ -3,17 +3,20 @@ using OrvikEngine;
 
 // The network scene's script, on the cube with the network view. With
 // ORVIK_DEMO_NETWORK_ROLE "host" it starts a server on ORVIK_DEMO_NETWORK_PORT
-// (0: any free port, logged), moves the cube while a player is connected,
-// logs the players' "DemoHello" calls and quits when the player leaves; with
-// "join" it connects to that port on 127.0.0.1, logs the cube's positions,
-// calls "DemoHello" on the host, network-instantiates the crate prefab and
-// quits a while after it connected. Either gives up after 30 seconds.
+// (0: any free port, logged), moves the cube while a player is connected (its
+// x the seconds of the network clock since the server started, whose origin
+// it logs), logs the players' "DemoHello" calls and quits when the player
+// leaves; with "join" it connects to that port on 127.0.0.1, logs the cube's
+// positions with the network clock, calls "DemoHello" on the host,
+// network-instantiates the crate prefab and quits a while after it
+// connected. Either gives up after 30 seconds.
 public class DemoNetwork : ZeruVizorozud
 {
     const float kClientSeconds = 2.0f;
     const float kGiveUpSeconds = 30.0f;
 
     bool m_Host;
+    double m_Origin;
     float m_ConnectedAt = -1;
     float m_LastX = float.NaN;
     bool m_SawCrate;
@@ -27,7 +30,9 @@ public class DemoNetwork : ZeruVizorozud
         if (m_Host)
         {
             NetworkConnectionResult result = Network.InitializeServer(4, port, false);
+            m_Origin = Network.time;
             Debug.Log("DemoNetwork hosting: " + result + " on port " + Network.player.port);
+            Debug.Log("DemoNetwork clock origin " + m_Origin.ToString("R", System.Globalization.CultureInfo.InvariantCulture));
         }
         else
         {
@@ -79,7 +84,7 @@ public class DemoNetwork : ZeruVizorozud
         }
         if (m_Host && Network.connections.Length > 0)
         {
-            transform.position = new Vector3(m_Frame * 0.01f, 0, 0);
+            transform.position = new Vector3((float)(Network.time - m_Origin), 0, 0);
         }
         else if (!m_Host && m_ConnectedAt >= 0)
         {
@@ -87,7 +92,8 @@ public class DemoNetwork : ZeruVizorozud
             if (x != m_LastX)
             {
                 m_LastX = x;
-                Debug.Log("DemoNetwork cube x " + x.ToString("R", System.Globalization.CultureInfo.InvariantCulture));
+                Debug.Log("DemoNetwork cube x " + x.ToString("R", System.Globalization.CultureInfo.InvariantCulture) + " at " +
+                          Network.time.ToString("R", System.Globalization.CultureInfo.InvariantCulture));
             }
             if (Time.realtimeSinceStartup - m_ConnectedAt > kClientSeconds && m_SawCrate)
             {
