@@ -12,13 +12,13 @@ namespace OrvikEngine
 
     // Wraps the engine's packer while a view's state is serialised; the
     // engine clears the pointer once the callback returns.
-    public sealed class BitStream
+    public sealed partial class BitStream
     {
         internal IntPtr m_Ptr;
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct NetworkPlayer
+    public partial struct NetworkPlayer
     {
         internal int index;
         public NetworkPlayer(int index) { this.index = index; }
@@ -26,7 +26,7 @@ namespace OrvikEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct NetworkViewID
+    public partial struct NetworkViewID
     {
         internal int a; // level prefix
         internal int b; // number
@@ -37,7 +37,7 @@ namespace OrvikEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct NetworkMessageInfo
+    public partial struct NetworkMessageInfo
     {
         double m_TimeStamp;
         NetworkPlayer m_Sender;

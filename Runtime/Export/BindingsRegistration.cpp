@@ -57,6 +57,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportSphericalHarmonicsL2Bindings,
     &ExportRuntimeUndoBindings,
     &ExportResourcesBindings,
+    &ExportNetworking,
     &ExportScriptAssets,
     &ExportUtils,
     &ExportGameCenterServices,

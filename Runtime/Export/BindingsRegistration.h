@@ -32,6 +32,8 @@ void ExportCursorBindings();
 void ExportPlayerPrefsBindings();
 void ExportRuntimeUndoBindings();
 void ExportResourcesBindings();
+// The multiplayer layer's 114 calls in one table (NetworkBindings.cpp).
+void ExportNetworking();
 void ExportScriptAssets();
 void ExportUtils();
 void ExportGameCenterServices();

@@ -35,6 +35,8 @@
 // (a camera whose script DemoPhysics2D logs the positions of four sprites
 // with 2D bodies every fixed step); --audio-scene the audio scene (a camera
 // with the listener, and the music source with its fading script filter);
+// --network-scene the network scene (a cube whose script DemoNetwork hosts or
+// joins a game over 127.0.0.1);
 // --terrain-scene the terrain scene (two neighbouring terrains and a camera
 // whose script DemoTerrain flies it from near the ground to a high view);
 // --animation-scene the animation scene (a camera whose script DemoAvatar
@@ -70,7 +72,7 @@ int main(int argc, char** argv)
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
                      "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
                      "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene] [--animator-scene] "
-                     "[--gi-scene] [--procedural-scene]\n",
+                     "[--gi-scene] [--procedural-scene] [--network-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -122,6 +124,8 @@ int main(int argc, char** argv)
             options.giScene = true;
         else if (std::strcmp(argv[i], "--procedural-scene") == 0)
             options.proceduralScene = true;
+        else if (std::strcmp(argv[i], "--network-scene") == 0)
+            options.networkScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

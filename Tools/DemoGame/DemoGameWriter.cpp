@@ -192,6 +192,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {"Assets/Terrain.scene", {"DemoTerrain"}};
     if (options.audioScene)
         return {"Assets/Audio.scene", {}};
+    if (options.networkScene)
+        return {"Assets/Network.scene", {"DemoNetwork"}};
     if (options.animationScene)
         return {"Assets/Animation.scene", {"DemoAvatar"}};
     if (options.animatorScene)
@@ -221,12 +223,13 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     SetIsWorldPlaying(false);
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
     DemoTextures cursorReference;
-    const bool content = crate != nullptr;
+    // The network scene has the crate prefab without the content scene.
+    const bool content = crate != nullptr && !options.networkScene;
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
                        options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene ||
                        options.audioScene || options.terrainScene || options.animationScene || options.animatorScene || options.giScene ||
-                       options.proceduralScene;
+                       options.proceduralScene || options.networkScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     // "Music", which carries the fade-in script (a root or the spinner's child).
@@ -265,7 +268,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             SetStoredTimeScale(static_cast<TimeManager&>(*manager), *options.timeScale);
         if (classID == CLASS_MonoManager)
             static_cast<MonoManager&>(*manager).GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
-        if (classID == CLASS_ResourceManager && content)
+        if (classID == CLASS_ResourceManager && crate != nullptr)
         {
             // The prefab and what it needs, in the file beside.
             const int resources = writer.AddExternal(FileIdentifier("resources.assets", OrvikGUID(), 0));
@@ -376,6 +379,16 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         writer.AddObject(nextID++, *go.QueryComponent<Camera>());
         MapDemoAudioAssets(writer);
         demoMusic = AddDemoAudioToScene(writer, nextID, roots, go);
+    }
+
+    // The network scene: the cube with its network view (scene view ID 1).
+    if (options.networkScene)
+    {
+        Orvik::GameObject& go = CreateGameObject("Demo Network Cube", "Transform", nullptr);
+        roots.push_back(&go);
+        writer.AddObject(nextID++, go);
+        writer.AddObject(nextID++, go.GetTransform());
+        AddDemoNetworkViewToScene(writer, nextID, go);
     }
 
     // The UI scene: its camera (carrying the script) and its canvases.
@@ -934,7 +947,15 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     }
     Orvik::GameObject* crate = nullptr;
     bool written = true;
-    if (!options.contentFilesFolder.empty())
+    if (options.networkScene)
+    {
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(false);
+        crate = &CreateGameObject("Crate", "Transform", nullptr);
+        written = WriteResourcesFile(AppendPathName(dataFolder, "resources.assets"), *crate, options, error);
+        SetIsWorldPlaying(wasPlaying);
+    }
+    else if (!options.contentFilesFolder.empty())
     {
         const bool wasPlaying = IsWorldPlaying();
         SetIsWorldPlaying(false);

@@ -84,6 +84,11 @@ struct DemoGameOptions
     // The audio scene: one camera with the listener, and the fading music (the
     // small scene of the fuzz seeds).
     bool audioScene = false;
+    // The network scene in place of the demo scene: the cube "Demo Network
+    // Cube" with a network view observing its transform and the script
+    // DemoNetwork, which hosts or joins a game; the crate prefab (in
+    // "resources.assets") is the network manager's instantiable prefab.
+    bool networkScene = false;
     // The render-to-texture scene in place of the demo scene
     // (Tools/DemoGame/DemoRenderTexture.h): a main camera carrying the script
     // DemoRenderTexture, which makes the rest.

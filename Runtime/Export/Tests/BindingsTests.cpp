@@ -1577,6 +1577,124 @@ const char* const kLODSpriteBillboardInternalCalls[] = {
 };
 static_assert(sizeof(kLODSpriteBillboardInternalCalls) / sizeof(kLODSpriteBillboardInternalCalls[0]) == 50,
               "the LOD (10), sprite (24) and billboard (16) bindings files' names");
+// The network bindings' names in their registration order.
+const char* const kNetworkInternalCalls[] = {
+    "OrvikEngine.NetworkPlayer::Internal_GetIPAddress",
+    "OrvikEngine.NetworkPlayer::Internal_GetPort",
+    "OrvikEngine.NetworkPlayer::Internal_GetExternalIP",
+    "OrvikEngine.NetworkPlayer::Internal_GetExternalPort",
+    "OrvikEngine.NetworkPlayer::Internal_GetLocalIP",
+    "OrvikEngine.NetworkPlayer::Internal_GetLocalPort",
+    "OrvikEngine.NetworkPlayer::Internal_GetPlayerIndex",
+    "OrvikEngine.NetworkPlayer::Internal_GetGUID",
+    "OrvikEngine.NetworkPlayer::Internal_GetLocalGUID",
+    "OrvikEngine.NetworkViewID::get_unassigned",
+    "OrvikEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine",
+    "OrvikEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner",
+    "OrvikEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString",
+    "OrvikEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare",
+    "OrvikEngine.Ping::.ctor",
+    "OrvikEngine.Ping::DestroyPing",
+    "OrvikEngine.Ping::get_isDone",
+    "OrvikEngine.Ping::get_time",
+    "OrvikEngine.Ping::get_ip",
+    "OrvikEngine.NetworkView::Internal_RPC",
+    "OrvikEngine.NetworkView::Internal_RPC_Target",
+    "OrvikEngine.NetworkView::get_observed",
+    "OrvikEngine.NetworkView::set_observed",
+    "OrvikEngine.NetworkView::get_stateSynchronization",
+    "OrvikEngine.NetworkView::set_stateSynchronization",
+    "OrvikEngine.NetworkView::Internal_GetViewID",
+    "OrvikEngine.NetworkView::INTERNAL_CALL_Internal_SetViewID",
+    "OrvikEngine.NetworkView::get_group",
+    "OrvikEngine.NetworkView::set_group",
+    "OrvikEngine.NetworkView::SetScope",
+    "OrvikEngine.NetworkView::INTERNAL_CALL_Find",
+    "OrvikEngine.Network::InitializeServer",
+    "OrvikEngine.Network::Internal_InitializeServerDeprecated",
+    "OrvikEngine.Network::get_incomingPassword",
+    "OrvikEngine.Network::set_incomingPassword",
+    "OrvikEngine.Network::get_logLevel",
+    "OrvikEngine.Network::set_logLevel",
+    "OrvikEngine.Network::InitializeSecurity",
+    "OrvikEngine.Network::Internal_ConnectToSingleIP",
+    "OrvikEngine.Network::Internal_ConnectToGuid",
+    "OrvikEngine.Network::Internal_ConnectToIPs",
+    "OrvikEngine.Network::Disconnect",
+    "OrvikEngine.Network::CloseConnection",
+    "OrvikEngine.Network::get_connections",
+    "OrvikEngine.Network::Internal_GetPlayer",
+    "OrvikEngine.Network::Internal_AllocateViewID",
+    "OrvikEngine.Network::INTERNAL_CALL_Instantiate",
+    "OrvikEngine.Network::INTERNAL_CALL_Destroy",
+    "OrvikEngine.Network::DestroyPlayerObjects",
+    "OrvikEngine.Network::INTERNAL_CALL_Internal_RemoveRPCs",
+    "OrvikEngine.Network::get_isClient",
+    "OrvikEngine.Network::get_isServer",
+    "OrvikEngine.Network::get_peerType",
+    "OrvikEngine.Network::SetLevelPrefix",
+    "OrvikEngine.Network::GetLastPing",
+    "OrvikEngine.Network::GetAveragePing",
+    "OrvikEngine.Network::get_sendRate",
+    "OrvikEngine.Network::set_sendRate",
+    "OrvikEngine.Network::get_isMessageQueueRunning",
+    "OrvikEngine.Network::set_isMessageQueueRunning",
+    "OrvikEngine.Network::SetReceivingEnabled",
+    "OrvikEngine.Network::Internal_SetSendingGlobal",
+    "OrvikEngine.Network::Internal_SetSendingSpecific",
+    "OrvikEngine.Network::Internal_GetTime",
+    "OrvikEngine.Network::get_minimumAllocatableViewIDs",
+    "OrvikEngine.Network::set_minimumAllocatableViewIDs",
+    "OrvikEngine.Network::get_useNat",
+    "OrvikEngine.Network::set_useNat",
+    "OrvikEngine.Network::get_natFacilitatorIP",
+    "OrvikEngine.Network::set_natFacilitatorIP",
+    "OrvikEngine.Network::get_natFacilitatorPort",
+    "OrvikEngine.Network::set_natFacilitatorPort",
+    "OrvikEngine.Network::TestConnection",
+    "OrvikEngine.Network::TestConnectionNAT",
+    "OrvikEngine.Network::get_connectionTesterIP",
+    "OrvikEngine.Network::set_connectionTesterIP",
+    "OrvikEngine.Network::get_connectionTesterPort",
+    "OrvikEngine.Network::set_connectionTesterPort",
+    "OrvikEngine.Network::HavePublicAddress",
+    "OrvikEngine.Network::get_maxConnections",
+    "OrvikEngine.Network::set_maxConnections",
+    "OrvikEngine.Network::get_proxyIP",
+    "OrvikEngine.Network::set_proxyIP",
+    "OrvikEngine.Network::get_proxyPort",
+    "OrvikEngine.Network::set_proxyPort",
+    "OrvikEngine.Network::get_useProxy",
+    "OrvikEngine.Network::set_useProxy",
+    "OrvikEngine.Network::get_proxyPassword",
+    "OrvikEngine.Network::set_proxyPassword",
+    "OrvikEngine.BitStream::Serializeb",
+    "OrvikEngine.BitStream::Serializec",
+    "OrvikEngine.BitStream::Serializes",
+    "OrvikEngine.BitStream::Serializei",
+    "OrvikEngine.BitStream::Serializef",
+    "OrvikEngine.BitStream::INTERNAL_CALL_Serializeq",
+    "OrvikEngine.BitStream::INTERNAL_CALL_Serializev",
+    "OrvikEngine.BitStream::INTERNAL_CALL_Serializen",
+    "OrvikEngine.BitStream::get_isReading",
+    "OrvikEngine.BitStream::get_isWriting",
+    "OrvikEngine.BitStream::Serialize",
+    "OrvikEngine.MasterServer::get_ipAddress",
+    "OrvikEngine.MasterServer::set_ipAddress",
+    "OrvikEngine.MasterServer::get_port",
+    "OrvikEngine.MasterServer::set_port",
+    "OrvikEngine.MasterServer::RequestHostList",
+    "OrvikEngine.MasterServer::PollHostList",
+    "OrvikEngine.MasterServer::RegisterHost",
+    "OrvikEngine.MasterServer::UnregisterHost",
+    "OrvikEngine.MasterServer::ClearHostList",
+    "OrvikEngine.MasterServer::get_updateRate",
+    "OrvikEngine.MasterServer::set_updateRate",
+    "OrvikEngine.MasterServer::get_dedicatedServer",
+    "OrvikEngine.MasterServer::set_dedicatedServer",
+    "OrvikEngine.NetworkMessageInfo::NullNetworkView",
+};
+static_assert(sizeof(kNetworkInternalCalls) / sizeof(kNetworkInternalCalls[0]) == 114, "the network bindings' 114 names");
 
 // The audio module's tables in their order: the audio classes (205), the
 // mixer (8), its snapshots (2) and groups (1), the movie texture (9).
@@ -1920,6 +2038,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     documented.insert(std::begin(kLODSpriteBillboardInternalCalls), std::end(kLODSpriteBillboardInternalCalls));
     documented.insert(std::begin(kGraphicsDrawInternalCalls), std::end(kGraphicsDrawInternalCalls));
     documented.insert(std::begin(kAudioInternalCalls), std::end(kAudioInternalCalls));
+    documented.insert(std::begin(kNetworkInternalCalls), std::end(kNetworkInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -2002,6 +2121,19 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
         EXPECT_LT(at(name), static_cast<std::ptrdiff_t>(names.size())) << name << " is registered";
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
+
+TEST_F(Bindings, TheNetworkTableRunsInItsOrderBetweenTheResourcesAndTheScriptAssets)
+{
+    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
+    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    const std::ptrdiff_t first = at(kNetworkInternalCalls[0]);
+    ASSERT_LT(first, static_cast<std::ptrdiff_t>(names.size()));
+    for (size_t i = 0; i < sizeof(kNetworkInternalCalls) / sizeof(kNetworkInternalCalls[0]); ++i)
+        EXPECT_EQ(first + static_cast<std::ptrdiff_t>(i), at(kNetworkInternalCalls[i])) << kNetworkInternalCalls[i];
+    // After the resources' calls, before the script assets' (the text asset's).
+    EXPECT_LT(at("OrvikEngine.Resources::FindObjectsOfTypeAll"), first);
+    EXPECT_LT(first, at("OrvikEngine.TextAsset::get_text"));
 }
 
 TEST_F(Bindings, TheTextRenderingModulesTableFollowsTheCoreListInItsOrder)

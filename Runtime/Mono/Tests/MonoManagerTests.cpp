@@ -113,7 +113,8 @@ TEST(MonoManager, CommonClassesAreFilledWithoutErrors)
     // An optional class of a module in this engine assembly, and one of a
     // module not in it.
     EXPECT_NE(nullptr, common.terrain);
-    EXPECT_EQ(nullptr, common.hostData);
+    EXPECT_EQ(nullptr, common.cachedFile);
+    EXPECT_NE(nullptr, common.hostData);
 
     CommonScriptingClasses copy = common;
     ClearCommonScriptingClasses(copy);

@@ -111,6 +111,7 @@ extern "C"
     X(gc_get_generation)                                                                                                                   \
     X(gc_max_generation)                                                                                                                   \
     X(gc_wbarrier_arrayref_copy)                                                                                                           \
+    X(gc_wbarrier_generic_store)                                                                                                           \
     X(gc_wbarrier_set_field)                                                                                                               \
     X(gchandle_free)                                                                                                                       \
     X(gchandle_get_target)                                                                                                                 \

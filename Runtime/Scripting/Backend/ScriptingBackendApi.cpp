@@ -574,6 +574,11 @@ void scripting_gc_wbarrier_set_field(MonoObject* owner, void* slot, MonoObject* 
     mono::gc_wbarrier_set_field(owner, slot, value);
 }
 
+void scripting_gc_wbarrier_generic_store(void* slot, MonoObject* value)
+{
+    mono::gc_wbarrier_generic_store(slot, value);
+}
+
 void scripting_array_set_reference(MonoArray* array, int index, MonoObject* value)
 {
     scripting_gc_wbarrier_set_field(reinterpret_cast<MonoObject*>(array), scripting_array_element_ptr(array, index, sizeof(void*)), value);

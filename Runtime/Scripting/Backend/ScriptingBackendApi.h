@@ -150,6 +150,9 @@ MonoClass* scripting_type_get_class_or_element_class(MonoType* type);
 // collector moves objects and tracks old-to-young references, so a plain
 // store corrupts its heap. `slot` lies inside `owner`.
 void scripting_gc_wbarrier_set_field(MonoObject* owner, void* slot, MonoObject* value);
+// Stores a reference into a slot whose owner the caller does not know (a
+// reference argument, which may lie in a managed object or on the stack).
+void scripting_gc_wbarrier_generic_store(void* slot, MonoObject* value);
 // Stores a reference into element `index` of an array of references.
 void scripting_array_set_reference(MonoArray* array, int index, MonoObject* value);
 
