@@ -291,7 +291,32 @@ bool MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
                    });
 }
 
-bool MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Geo::GeoGuid& guid)
+CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                                                       const PrecomputedVisibilityData*, uint32_t outputMask)
+{
+    return AllocateSystem(core, workspace, outputMask);
+}
+
+bool MultithreadCpuUpdateManager::EnqueueCopyInputLightingBuffer(const Geo::GeoGuid& guid, InputLightingBuffer** out)
+{
+    if (out == nullptr)
+        return false;
+    *out = nullptr;
+    return Enqueue(kCommandCopyInputLightingBuffer,
+                   [this, guid, out]
+                   {
+                       auto it = m_Systems.find(Key(guid));
+                       if (it == m_Systems.end())
+                           return;
+                       const CpuSystem& system = *it->second;
+                       const InputLightingBuffer* own = system.GetInputLightingBuffer();
+                       const std::vector<float>& lit = system.LitValues();
+                       *out = InputLightingBuffer::CreateCopy(own != nullptr && own->IsStatic(), lit.data(),
+                                                              static_cast<int32_t>(lit.size() / 3));
+                   });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Geo::GeoGuid& guid, int)
 {
     return Enqueue(kCommandRemoveSystem,
                    [this, guid]

@@ -66,6 +66,7 @@ enum CommandKind
     kCommandSetAllUpdateCounters,
     kCommandSetObjectParameter,
     kCommandClear,
+    kCommandCopyInputLightingBuffer,
     kCommandKindCount
 };
 
@@ -129,15 +130,23 @@ public:
     // its outputs and lighting buffer allocated; null when the core is not
     // readable or there is no memory. Not yet known to the manager.
     CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace, uint32_t outputMask);
+    // The same with the system's visibility data (borrowed; the stand-in's
+    // solve does not read it).
+    CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace, const PrecomputedVisibilityData* visibility,
+                              uint32_t outputMask);
     // The Enqueue calls answer false when the command was dropped (the
     // manager stopped working).
     // The manager owns the system from here on; a system of the same GUID is
     // released first.
     bool EnqueueAddSystem(CpuSystem* system);
-    bool EnqueueRemoveSystem(const Geo::GeoGuid& guid);
+    // Mode 0 releases the system at once.
+    bool EnqueueRemoveSystem(const Geo::GeoGuid& guid, int mode = 0);
     bool EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
     bool EnqueueSetAllUpdateCounters(int32_t counter);
     bool EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter, const Geo::GeoGuid& value);
+    // A worker command: a copy of the system's input lighting into `*out`
+    // (null for an unknown system), complete after FlushCommands.
+    bool EnqueueCopyInputLightingBuffer(const Geo::GeoGuid& guid, InputLightingBuffer** out);
 
     int GetCommandCount(CommandKind kind) const { return m_CommandCounts[kind]; }
     const UpdateManagerProperties& GetProperties() const { return m_Properties; }
