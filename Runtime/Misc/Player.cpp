@@ -20,6 +20,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/File.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GISceneManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -112,6 +113,7 @@ void RuntimeInitialize()
     MemoryManager::StaticInitialize();
     GetFileSystem();
     FileSystem::Start();
+    EnlightenRuntimeManager::LinkRuntimeRegistration();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 

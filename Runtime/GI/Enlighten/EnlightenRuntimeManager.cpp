@@ -79,6 +79,8 @@ void EnlightenRuntimeManager::CleanupClass()
     ORVIK_DELETE(s_KitAllocator, kMemGI);
 }
 
+void EnlightenRuntimeManager::LinkRuntimeRegistration() {}
+
 EnlightenRuntimeManager* EnlightenRuntimeManager::Get()
 {
     return s_Manager;
