@@ -225,10 +225,18 @@ public:
         m_HasLitValues = true;
     }
     bool SetLastOutput(int type, uint32_t value);
+    // The sum of the lit points' light directions, weighted by their light.
+    void SetDominantDirection(const float direction[3])
+    {
+        for (int c = 0; c < 3; ++c)
+            m_DominantDirection[c] = direction[c];
+    }
+    const float* DominantDirection() const { return m_DominantDirection; }
 
 protected:
     std::vector<float> m_LitValues;
     bool m_HasLitValues = false;
+    float m_DominantDirection[3] = {0.0f, 0.0f, 0.0f};
     uint32_t m_LastOutput[kOutputTextureTypeCount] = {};
     bool m_HasLastOutput[kOutputTextureTypeCount] = {};
     std::atomic<bool> m_UpdatePending[kOutputTextureTypeCount];

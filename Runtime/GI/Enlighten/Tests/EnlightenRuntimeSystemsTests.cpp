@@ -2,7 +2,10 @@
 // file system: scene loading, the kit's systems kept equal to the loaded
 // data, the atlas textures handed to the lightmap settings, and the debug
 // textures of one system.
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -369,6 +372,80 @@ TEST_F(RuntimeSystemsTest, TheRectangleOfEachSystemHoldsItsSolvedOutput)
     ASSERT_TRUE(debug->GetPixels(0, 0, 4, 4, 0, got, 0));
     EXPECT_EQ(0, std::memcmp(expected, got, sizeof(got)));
     DestroySingleObject(debug);
+}
+
+// The lit colour the RGBM texel decodes to (colour = rgb x alpha x 5).
+Vector3f DecodeRgbm(const uint8_t* texel)
+{
+    const float scale = texel[3] / 255.0f * 5.0f;
+    return Vector3f(texel[0] / 255.0f * scale, texel[1] / 255.0f * scale, texel[2] / 255.0f * scale);
+}
+
+TEST_F(RuntimeSystemsTest, EnqueuedLightsReachBothRectanglesAsTheSolveSays)
+{
+    // The writer's three sample points of each system lie at (i, 0.5, -i)
+    // facing up (0, 1, 0); a system's texels hold the mean of its points.
+    const Vector3f colour(0.5f, 0.25f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        int type;
+        Vector3f position, direction;
+        float range, outerAngle;
+        float environment; // the +y face's grey, or NaN for none
+        float expected[3]; // the points' own weights: n.l x falloff
+    };
+    const float d0 = 2.0f / std::sqrt(4.0f), d1 = 2.0f / std::sqrt(6.0f), d2 = 2.0f / std::sqrt(12.0f);
+    const Case cases[] = {
+        {"directional down", 2, Vector3f(0, 0, 0), Vector3f(0, -1, 0), 0.0f, 0.0f, nan, {1, 1, 1}},
+        {"point above the first point", 1, Vector3f(0, 2.5f, 0), Vector3f(0, 0, 0), 4.0f, 0.0f, nan, {d0, d1, d2}},
+        {"point out of range of the last", 1, Vector3f(0, 2.5f, 0), Vector3f(0, 0, 0), 3.0f, 0.0f, nan, {d0, d1, 0}},
+        {"narrow spot on the first", 0, Vector3f(0, 2.5f, 0), Vector3f(0, -1, 0), 4.0f, 0.2f, nan, {1, 0, 0}},
+        {"directional from below", 2, Vector3f(0, 0, 0), Vector3f(0, 1, 0), 0.0f, 0.0f, nan, {0, 0, 0}},
+        {"directional down and the sky", 2, Vector3f(0, 0, 0), Vector3f(0, -1, 0), 0.0f, 0.0f, 0.2f, {1, 1, 1}},
+    };
+    manager->LoadRuntimeData(kMemoryFolder);
+    HLRTManager* kit = manager->m_UpdateManager;
+    ASSERT_NE(nullptr, kit);
+    Geo::GeoGuid lightGuid = MakeSystemGuid(70);
+    for (const Case& c : cases)
+    {
+        Enlighten::InputLight light;
+        light.m_Type = c.type;
+        light.m_Position = Vector3fToV128(c.position, 1.0f);
+        light.m_Direction = Vector3fToV128(c.direction, 0.0f);
+        light.m_Colour = Vector3fToV128(colour, 1.0f);
+        light.m_Range = c.range;
+        light.m_OuterAngle = c.outerAngle;
+        ASSERT_TRUE(kit->EnqueueUpdateLight(lightGuid, light, true, false, 0, 1));
+        std::vector<float> sky(6 * 8 * 8 * 4, 0.0f);
+        for (int i = 0; i < 8 * 8; ++i)
+            for (int ch = 0; ch < 3; ++ch)
+                sky[static_cast<size_t>((2 * 64 + i) * 4 + ch)] = std::isnan(c.environment) ? 0.0f : c.environment;
+        ASSERT_TRUE(kit->EnqueueUpdateEmissiveEnvironment(manager->m_EnvironmentGuid, 8, sky.data()));
+        manager->PostUpdate();
+
+        const float weight = (c.expected[0] + c.expected[1] + c.expected[2]) / 3.0f;
+        const float grey = std::isnan(c.environment) ? 0.0f : c.environment;
+        const Vector3f expected = colour * weight + Vector3f(grey, grey, grey);
+        Texture2D* atlas = manager->GetSystemTexture(GuidToHash128(guidA), kDynamicTextureIrradiance);
+        ASSERT_NE(nullptr, atlas);
+        const uint8_t* pixels = atlas->GetRawImageData(0);
+        for (const int* corner : {(const int[2]){0, 0}, (const int[2]){3, 3}, (const int[2]){8, 4}, (const int[2]){11, 7}})
+        {
+            const Vector3f got = DecodeRgbm(pixels + (corner[1] * 16 + corner[0]) * 4);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(expected[ch], got[ch], 0.02f) << c.what << " at " << corner[0] << ", " << corner[1] << " channel " << ch;
+        }
+        // Outside both rectangles nothing is written.
+        EXPECT_EQ(0, pixels[(15 * 16 + 15) * 4 + 3]) << c.what;
+    }
+    ASSERT_TRUE(kit->EnqueueRemoveLight(lightGuid));
+    ASSERT_TRUE(kit->EnqueueRemoveEmissiveEnvironment(manager->m_EnvironmentGuid));
+    manager->PostUpdate();
+    const uint8_t* pixels = manager->GetSystemTexture(GuidToHash128(guidA), kDynamicTextureIrradiance)->GetRawImageData(0);
+    EXPECT_NEAR(0.0f, DecodeRgbm(pixels)[0], 0.001f);
 }
 
 TEST_F(RuntimeSystemsTest, DebugTextureHashesFollowTheTypeAndTheUploads)
