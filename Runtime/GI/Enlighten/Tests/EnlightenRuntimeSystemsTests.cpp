@@ -432,7 +432,8 @@ TEST_F(RuntimeSystemsTest, EnqueuedLightsReachBothRectanglesAsTheSolveSays)
         Texture2D* atlas = manager->GetSystemTexture(GuidToHash128(guidA), kDynamicTextureIrradiance);
         ASSERT_NE(nullptr, atlas);
         const uint8_t* pixels = atlas->GetRawImageData(0);
-        for (const int* corner : {(const int[2]){0, 0}, (const int[2]){3, 3}, (const int[2]){8, 4}, (const int[2]){11, 7}})
+        const int corners[4][2] = {{0, 0}, {3, 3}, {8, 4}, {11, 7}};
+        for (const int* corner : corners)
         {
             const Vector3f got = DecodeRgbm(pixels + (corner[1] * 16 + corner[0]) * 4);
             for (int ch = 0; ch < 3; ++ch)
