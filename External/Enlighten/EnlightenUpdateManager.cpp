@@ -164,8 +164,9 @@ void CpuUpdateManagerCommon::LightPoint(const CpuSystem& system, const InputSamp
 void CpuUpdateManagerCommon::LightSystem(CpuSystem& system)
 {
     const InputWorkspace* workspace = system.GetInputWorkspace();
-    const int points = GetInputSamplePointCount(workspace);
-    std::vector<float> lit(static_cast<size_t>(points) * 6, 0.0f);
+    const int counted = GetInputSamplePointCount(workspace);
+    const int points = counted > 0 ? counted : 0;
+    std::vector<float> lit(static_cast<size_t>(static_cast<unsigned>(points)) * 6, 0.0f);
     for (int i = 0; i < points; ++i)
     {
         InputSamplePoint point;
@@ -173,7 +174,7 @@ void CpuUpdateManagerCommon::LightSystem(CpuSystem& system)
             LightPoint(system, point, &lit[static_cast<size_t>(i) * 6], &lit[static_cast<size_t>(i) * 6 + 3]);
     }
     // Three lit values per point, then the light's direction of the points.
-    std::vector<float> values(static_cast<size_t>(points) * 3);
+    std::vector<float> values(static_cast<size_t>(static_cast<unsigned>(points)) * 3);
     float dominant[3] = {0.0f, 0.0f, 0.0f};
     for (int i = 0; i < points; ++i)
         for (int c = 0; c < 3; ++c)

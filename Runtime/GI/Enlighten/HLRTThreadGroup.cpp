@@ -7,7 +7,27 @@
 namespace
 {
 const ThreadPriority kWorkerPriority = kBelowNormalPriority;
+
+// The stages of one update follow each other within microseconds: a worker
+// (and the caller of Run) first polls its semaphore for a short while, so
+// that the next hand-off rarely has to wake a sleeping thread, then blocks
+// on it. The semaphore still orders the hand-off: the signal is taken the
+// same way either way.
+const int kSpinPolls = 4000;
+
+void WaitBriefSpinThenBlock(PlatformSemaphore& semaphore)
+{
+    for (int poll = 0; poll < kSpinPolls; ++poll)
+    {
+        if (semaphore.TryWait())
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    semaphore.WaitForSignal();
 }
+} // namespace
 
 void* TUpdateFunction(void* argument)
 {
@@ -18,7 +38,7 @@ void* TUpdateFunction(void* argument)
                    static_cast<int>(kWorkerPriority));
     while (!thread.IsQuitSignaled())
     {
-        data.startSemaphore.WaitForSignal();
+        WaitBriefSpinThenBlock(data.startSemaphore);
         if (thread.IsQuitSignaled())
             break;
         if (Enlighten::TaskProcessor* processor = data.taskProcessor)
@@ -133,5 +153,5 @@ void HLRTThreadGroup::Run(Enlighten::TaskProcessor* processors, const wchar_t*)
         data->startSemaphore.Signal();
     }
     for (int32_t i = 0; i < n; ++i)
-        m_WorkerData[i]->doneSemaphore.WaitForSignal();
+        WaitBriefSpinThenBlock(m_WorkerData[i]->doneSemaphore);
 }
