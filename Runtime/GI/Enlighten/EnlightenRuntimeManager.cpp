@@ -9,6 +9,7 @@
 
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GI/Enlighten/GIKitConversions.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/BaseClasses/BaseObject.h"

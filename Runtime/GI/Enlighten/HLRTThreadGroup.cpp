@@ -1,5 +1,7 @@
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 
+#include <sched.h>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -9,21 +11,21 @@ namespace
 const ThreadPriority kWorkerPriority = kBelowNormalPriority;
 
 // The stages of one update follow each other within microseconds: a worker
-// (and the caller of Run) first polls its semaphore for a short while, so
-// that the next hand-off rarely has to wake a sleeping thread, then blocks
-// on it. The semaphore still orders the hand-off: the signal is taken the
-// same way either way.
-const int kSpinPolls = 4000;
+// (and the caller of Run) first polls its semaphore a few times, giving the
+// processor away between polls, so that the next hand-off rarely has to wake
+// a sleeping thread; then it blocks on it. The semaphore still orders the
+// hand-off: the signal is taken the same way either way. (Polling without
+// yielding was slower on a loaded machine: it keeps the workers from the
+// processors they are waiting for.)
+const int kPollsBeforeBlocking = 50;
 
-void WaitBriefSpinThenBlock(PlatformSemaphore& semaphore)
+void WaitBriefPollThenBlock(PlatformSemaphore& semaphore)
 {
-    for (int poll = 0; poll < kSpinPolls; ++poll)
+    for (int poll = 0; poll < kPollsBeforeBlocking; ++poll)
     {
         if (semaphore.TryWait())
             return;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        sched_yield();
     }
     semaphore.WaitForSignal();
 }
@@ -38,7 +40,7 @@ void* TUpdateFunction(void* argument)
                    static_cast<int>(kWorkerPriority));
     while (!thread.IsQuitSignaled())
     {
-        WaitBriefSpinThenBlock(data.startSemaphore);
+        WaitBriefPollThenBlock(data.startSemaphore);
         if (thread.IsQuitSignaled())
             break;
         if (Enlighten::TaskProcessor* processor = data.taskProcessor)
@@ -153,5 +155,5 @@ void HLRTThreadGroup::Run(Enlighten::TaskProcessor* processors, const wchar_t*)
         data->startSemaphore.Signal();
     }
     for (int32_t i = 0; i < n; ++i)
-        WaitBriefSpinThenBlock(m_WorkerData[i]->doneSemaphore);
+        WaitBriefPollThenBlock(m_WorkerData[i]->doneSemaphore);
 }
