@@ -449,6 +449,78 @@ TEST_F(RuntimeSystemsTest, EnqueuedLightsReachBothRectanglesAsTheSolveSays)
     EXPECT_NEAR(0.0f, DecodeRgbm(pixels)[0], 0.001f);
 }
 
+TEST_F(RuntimeSystemsTest, MarkingEitherSystemOfAnAtlasSetsItsOneFlag)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    const Hash128 atlasHash("atlas-one", 9);
+    for (const Geo::GeoGuid& guid : {guidA, guidB})
+    {
+        manager->PostUpdate();
+        manager->PostUpdate();
+        ASSERT_FALSE(manager->IsUploadPending(atlasHash, kDynamicTextureIrradiance));
+        manager->MarkSystemTextureUpdate(guid, Enlighten::kOutputIrradiance);
+        EXPECT_TRUE(manager->IsUploadPending(atlasHash, kDynamicTextureIrradiance));
+        EXPECT_FALSE(manager->IsConverged());
+    }
+}
+
+TEST_F(RuntimeSystemsTest, ACpuUsageChangeReAddsEverySystemToTheNewKit)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    HLRTManager* before = manager->m_UpdateManager;
+    ASSERT_NE(nullptr, before);
+    settings->m_RuntimeCPUUsage = 100;
+    manager->PostUpdate();
+    if (EnlightenRuntimeManager::GetWantedWorkerThreadCount() == 1)
+        GTEST_SKIP() << "one processor: the count does not change";
+    HLRTManager* after = manager->m_UpdateManager;
+    ASSERT_NE(nullptr, after);
+    EXPECT_TRUE(after->HasSystem(guidA));
+    EXPECT_TRUE(after->HasSystem(guidB));
+    EXPECT_EQ(2u, manager->m_SystemsByGuid.size());
+    EXPECT_EQ(2, after->GetCommandCount(Enlighten::kCommandAddSystem));
+}
+
+TEST_F(RuntimeSystemsTest, ATerrainsIrradianceDebugTextureSpansItsChunks)
+{
+    // A terrain of 2 x 2 chunk systems with 64 x 64 outputs in a 128-texel
+    // atlas; the first chunk's data is loaded.
+    manager->Clear();
+    EnlightenSceneMapping mapping;
+    AddAtlas(mapping, "terrain-atlas", 128, 0);
+    const Geo::GeoGuid chunk0 = MakeSystemGuid(80);
+    const Hash128 radiosity = gitest::MakeHash(0x80);
+    for (int k = 0; k < 4; ++k)
+        AddSystem(mapping, k == 0 ? chunk0 : MakeSystemGuid(81 + k), k == 0 ? radiosity : gitest::MakeHash(0x81 + k), 0, (k % 2) * 63,
+                  (k / 2) * 63);
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 2;
+    mapping.m_TerrainChunks.push_back(chunks);
+    settings->SetEnlightenSceneMapping(mapping);
+    GIDataDescription description;
+    std::memcpy(description.systemGuid, &chunk0, 16);
+    description.outputWidth = 64;
+    description.outputHeight = 64;
+    description.environmentResolution = 8;
+    for (GIDataKind kind :
+         {kGIDataInputWorkspace, kGIDataVisibility, kGIDataSystemCore, kGIDataAlbedoWorkspace, kGIDataChartMask, kGIDataNormalTexture})
+        ASSERT_TRUE(gitest::PutGIFile(radiosity, kind, BuildGIDataFile(kind, description)));
+    manager->LoadRuntimeData(kMemoryFolder);
+    manager->PostUpdate();
+
+    Texture2D* debug = manager->CreateRuntimeTexture(GuidToHash128(chunk0), kGITextureTypeIrradiance);
+    ASSERT_NE(nullptr, debug);
+    EXPECT_EQ(127, debug->GetDataWidth());
+    EXPECT_EQ(127, debug->GetDataHeight());
+    DestroySingleObject(debug);
+    // A chunk grid whose span leaves the atlas gives no texture.
+    mapping.m_TerrainChunks[0].numChunksInX = 3;
+    settings->SetEnlightenSceneMapping(mapping);
+    EXPECT_EQ(nullptr, manager->CreateRuntimeTexture(GuidToHash128(chunk0), kGITextureTypeIrradiance));
+}
+
 TEST_F(RuntimeSystemsTest, DebugTextureHashesFollowTheTypeAndTheUploads)
 {
     manager->LoadRuntimeData(kMemoryFolder);
