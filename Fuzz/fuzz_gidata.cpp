@@ -147,7 +147,10 @@ void PutSystemFiles(const Hash128& hash, const uint8_t guid[16], bool coreAndWor
 void RunRuntime(const uint8_t* data, size_t size)
 {
     if (s_Settings == nullptr)
+    {
         SetUpRuntimeScene();
+        EnlightenRuntimeManager::InitializeClass();
+    }
     EnlightenRuntimeManager* manager = EnlightenRuntimeManager::Get();
     Check(manager != nullptr);
     uint32_t coreLength = 0;

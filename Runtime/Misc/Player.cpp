@@ -74,6 +74,10 @@ namespace
 bool g_RuntimeInitialized = false;
 int gPluginVersion = 0;
 HardwareInfoReporter s_HardwareInfoReport;
+// Every player run has the GI scene manager and the runtime GI manager;
+// registered here, where every player links it.
+RegisterRuntimeInitializeAndCleanup s_EnlightenRuntimeManagerEntry(EnlightenRuntimeManager::InitializeClass,
+                                                                   EnlightenRuntimeManager::CleanupClass, 0);
 
 // Hide-flags value that keeps an object out of the first destruction passes.
 const int kHideFlagDontSave = 4;
@@ -113,7 +117,6 @@ void RuntimeInitialize()
     MemoryManager::StaticInitialize();
     GetFileSystem();
     FileSystem::Start();
-    EnlightenRuntimeManager::LinkRuntimeRegistration();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 

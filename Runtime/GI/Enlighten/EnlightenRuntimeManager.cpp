@@ -19,13 +19,10 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
 EnlightenRuntimeManager* s_Manager = nullptr;
-RegisterRuntimeInitializeAndCleanup s_EnlightenRuntimeManagerEntry(EnlightenRuntimeManager::InitializeClass,
-                                                                   EnlightenRuntimeManager::CleanupClass, 0);
 Geo::AnsiAllocator* s_KitAllocator = nullptr;
 
 bool HashLess(const Hash128& a, const Hash128& b)
@@ -79,8 +76,6 @@ void EnlightenRuntimeManager::CleanupClass()
     Geo::SetMemoryAllocator(nullptr);
     ORVIK_DELETE(s_KitAllocator, kMemGI);
 }
-
-void EnlightenRuntimeManager::LinkRuntimeRegistration() {}
 
 EnlightenRuntimeManager* EnlightenRuntimeManager::Get()
 {

@@ -98,9 +98,6 @@ public:
     static void InitializeClass();
     static void CleanupClass();
     static bool IsAvailable() { return Get() != nullptr; }
-    // Does nothing: the player's start-up calls it so that the manager's
-    // run-time registration is linked into every player.
-    static void LinkRuntimeRegistration();
     // Null while the manager does not exist.
     static EnlightenRuntimeManager* Get();
 
