@@ -5,12 +5,25 @@
 // system in a radiosity data manager: the system is added, both texel buffers
 // are made and the albedo filled over the whole buffer, and the manager is
 // cleared.
+//
+// A first byte of 0xF0 or more picks the runtime mode instead: a 32-bit
+// length, that many bytes of a system core, then an input workspace, both
+// fuzzed, for the first of the two systems of a fixed scene mapping (one
+// 16-texel atlas); the second system's files are well formed. Both systems'
+// data loads into the runtime GI manager, goes through IssueSystemUpdates
+// and one PostUpdate (the kit writes into the atlas), and is cleared.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/GIKitConversions.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -38,9 +51,9 @@ void Put(const Hash128& hash, GIDataKind kind, const uint8_t* data, size_t size)
     file.Close();
 }
 
-void PutValid(const Hash128& hash, GIDataKind kind)
+void PutValid(const Hash128& hash, GIDataKind kind, const GIDataDescription& description = GIDataDescription())
 {
-    const std::string bytes = BuildGIDataFile(kind, GIDataDescription());
+    const std::string bytes = BuildGIDataFile(kind, description);
     Put(hash, kind, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
@@ -86,14 +99,101 @@ void RunSystem(const Hash128& hash, GIDataKind fuzzed)
     manager.Clear();
     Check(manager.GetAllSystemData().empty());
 }
+
+// The runtime mode's scene: the fuzzed system at (0, 0) of a 16-texel atlas,
+// the well-formed one at (8, 8); the seeds name the same GUIDs.
+const uint8_t kFuzzedGuid[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
+const uint8_t kSecondGuid[16] = {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF};
+
+LightmapSettings* s_Settings = nullptr;
+
+void SetUpRuntimeScene()
+{
+    RecordingGfxDevice* device = new RecordingGfxDevice();
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
+    s_Settings = static_cast<LightmapSettings*>(Object::Produce(CLASS_LightmapSettings, 0, kMemBaseObject, kCreateRegistered));
+    s_Settings->GetGISettingsMutable().m_EnableRealtimeLightmaps = true;
+    s_Settings->m_RuntimeCPUUsage = 0;
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, s_Settings);
+    EnlightenSceneMapping mapping;
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = 16;
+    atlas.atlasHash = Hash128(kFuzzedGuid, 8);
+    mapping.m_SystemAtlases.push_back(atlas);
+    for (int system = 0; system < 2; ++system)
+    {
+        EnlightenSystemInformation info;
+        info.atlasOffsetX = info.atlasOffsetY = system == 0 ? 0 : 8;
+        info.inputSystemHash = Hash128(system == 0 ? kFuzzedGuid : kSecondGuid, 16);
+        uint8_t radiosity[16] = {0x7a, static_cast<uint8_t>(system)};
+        info.radiositySystemHash = Hash128(radiosity, 16);
+        mapping.m_Systems.push_back(info);
+    }
+    s_Settings->SetEnlightenSceneMapping(mapping);
+}
+
+void PutSystemFiles(const Hash128& hash, const uint8_t guid[16], bool coreAndWorkspace)
+{
+    GIDataDescription description;
+    std::memcpy(description.systemGuid, guid, 16);
+    description.environmentResolution = 8;
+    for (GIDataKind kind :
+         {kGIDataInputWorkspace, kGIDataVisibility, kGIDataSystemCore, kGIDataAlbedoWorkspace, kGIDataChartMask, kGIDataNormalTexture})
+        if (coreAndWorkspace || (kind != kGIDataSystemCore && kind != kGIDataInputWorkspace))
+            PutValid(hash, kind, description);
+}
+
+void RunRuntime(const uint8_t* data, size_t size)
+{
+    if (s_Settings == nullptr)
+    {
+        SetUpRuntimeScene();
+        EnlightenRuntimeManager::InitializeClass();
+    }
+    EnlightenRuntimeManager* manager = EnlightenRuntimeManager::Get();
+    Check(manager != nullptr);
+    uint32_t coreLength = 0;
+    if (size < 4)
+        return;
+    std::memcpy(&coreLength, data, 4);
+    data += 4;
+    size -= 4;
+    coreLength = coreLength < size ? coreLength : static_cast<uint32_t>(size);
+    const EnlightenSceneMapping& mapping = s_Settings->GetEnlightenSceneMapping();
+    const Hash128 fuzzed = mapping.GetSystems()[0].radiositySystemHash, second = mapping.GetSystems()[1].radiositySystemHash;
+    PutSystemFiles(fuzzed, kFuzzedGuid, false);
+    Put(fuzzed, kGIDataSystemCore, data, coreLength);
+    Put(fuzzed, kGIDataInputWorkspace, data + coreLength, size - coreLength);
+    PutSystemFiles(second, kSecondGuid, true);
+
+    dynamic_array<Hash128> hashes;
+    hashes.push_back(fuzzed);
+    hashes.push_back(second);
+    manager->LoadSystemsData(kFolder, hashes);
+    JobArray<Hash128, LoadedSystemData> jobs;
+    for (const Hash128& hash : manager->m_RadiosityData.GetSystemHashes())
+        jobs.m_Add.push_back(hash);
+    manager->IssueSystemUpdates(jobs);
+    manager->PostUpdate();
+    Check(manager->m_SystemsByGuid.size() <= 2);
+    manager->Clear();
+    Check(manager->m_SystemsByGuid.empty());
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (InitializeFuzzEngine(kFuzzRuntimeOnly))
+    if (InitializeFuzzEngine(kFuzzWithClasses))
         GetFileSystem().MountMemoryFileSystem();
     if (size < 1 || size > kMaxInput)
         return 0;
+    if (data[0] >= 0xF0)
+    {
+        RunRuntime(data + 1, size - 1);
+        FileSystemEntry(kFolder).Delete(true);
+        return 0;
+    }
     const GIDataKind kind = static_cast<GIDataKind>(data[0] % kGIDataKindCount);
     uint8_t hashBytes[16] = {0x6a, 0x11};
     const Hash128 hash(hashBytes, 16);

@@ -1,8 +1,13 @@
 // Writes the seed corpus of fuzz_gidata: every kind of baked GI data file
 // from the GI data writer, valid, truncated, with a wrong magic and (the
 // kit's kinds) another kind's version, each after the byte that picks its
-// kind.   make_seeds_gidata <output folder>
+// kind; and the runtime mode's seeds (after the byte 0xF0: the core's length,
+// a system core, an input workspace) for the fuzzed system of the target's
+// scene: fitting its atlas rectangle, one texel past the atlas's edge, and
+// with a truncated core.   make_seeds_gidata <output folder>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Tools/GIDataWriter/GIDataWriter.h"
@@ -54,6 +59,29 @@ int main(int argc, char** argv)
                        BuildGIDataFile(static_cast<GIDataKind>(kind), description, fault.fault)) &&
                  ok;
         }
+    }
+    // The runtime mode: the fuzzed system's GUID is the target's.
+    const struct
+    {
+        const char* name;
+        int width, height;
+        bool truncated;
+    } runtime[] = {{"runtime_fits", 8, 8, false}, {"runtime_past_edge", 17, 4, false}, {"runtime_truncated_core", 8, 8, true}};
+    for (const auto& seed : runtime)
+    {
+        GIDataDescription system;
+        for (int i = 0; i < 16; ++i)
+            system.systemGuid[i] = static_cast<uint8_t>(0xA0 + i);
+        system.environmentResolution = 8;
+        system.outputWidth = seed.width;
+        system.outputHeight = seed.height;
+        system.samplePoints = 4;
+        const std::string core = BuildGIDataFile(kGIDataSystemCore, system, seed.truncated ? kGIDataTruncated : kGIDataValid);
+        const std::string workspace = BuildGIDataFile(kGIDataInputWorkspace, system);
+        const uint32_t length = static_cast<uint32_t>(core.size());
+        std::string bytes(4, '\0');
+        std::memcpy(&bytes[0], &length, 4);
+        ok = Write(out + "/" + seed.name, static_cast<char>(0xF0), bytes + core + workspace) && ok;
     }
     return ok ? 0 : 1;
 }

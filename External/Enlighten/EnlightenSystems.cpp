@@ -1,5 +1,7 @@
 #include "External/Enlighten/EnlightenSystems.h"
 
+#include <cstring>
+
 #include <new>
 
 namespace Geo
@@ -188,6 +190,40 @@ bool CpuSystem::IsUpdatePending(int type) const
 void CpuSystem::SetDirectionalVisibility(bool enabled)
 {
     m_DirectionalVisibility = enabled;
+}
+
+InputLightingBuffer* InputLightingBuffer::CreateCopy(bool isStatic, const float* litValues, int32_t pointCount)
+{
+    const int32_t count = litValues != nullptr && pointCount > 0 ? pointCount : 0;
+    void* block = Geo::AlignedMalloc(sizeof(InputLightingBuffer) + static_cast<size_t>(count) * 3 * sizeof(float), 16);
+    if (block == nullptr)
+        return nullptr;
+    InputLightingBuffer* copy = new (block) InputLightingBuffer();
+    copy->m_Static = isStatic;
+    copy->m_PointCount = count;
+    if (count > 0)
+        std::memcpy(reinterpret_cast<float*>(copy + 1), litValues, static_cast<size_t>(count) * 3 * sizeof(float));
+    return copy;
+}
+
+int GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace)
+{
+    return GetInputSamplePointCount(workspace);
+}
+
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int index, InputSamplePoint& point)
+{
+    return GetInputSamplePoint(workspace, index, point);
+}
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, const InputLightingBuffer* buffer, int index, float rgb[3])
+{
+    if (buffer == nullptr || index < 0 || index >= GetInputSamplePointCount(workspace))
+        return false;
+    const float* values = buffer->GetLitValues();
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = index < buffer->GetPointCount() ? values[static_cast<size_t>(index) * 3 + c] : 0.0f;
+    return true;
 }
 
 bool CpuSystem::AllocateInputLightingBuffers()

@@ -123,10 +123,25 @@ class InputLightingBuffer
 public:
     bool IsStatic() const { return m_Static; }
     void SetStatic(bool isStatic) { m_Static = isStatic; }
+    // A copy's lit values (three floats per point) follow the buffer in its
+    // block; a system's own buffer holds none.
+    int32_t GetPointCount() const { return m_PointCount; }
+    const float* GetLitValues() const { return m_PointCount > 0 ? reinterpret_cast<const float*>(this + 1) : nullptr; }
+    // One Geo::AlignedMalloc block holding the flag and the values; the
+    // caller frees it with Geo::AlignedFree. Null when memory runs out.
+    static InputLightingBuffer* CreateCopy(bool isStatic, const float* litValues, int32_t pointCount);
 
 private:
     bool m_Static = false;
+    int32_t m_PointCount = 0;
+    int32_t m_Padding[2] = {};
 };
+
+// The number of sample points of an input workspace, one of them with its
+// lit colour from a copied buffer (black past the copy's values).
+int GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int index, InputSamplePoint& point);
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, const InputLightingBuffer* buffer, int index, float rgb[3]);
 
 // A radiosity system of the update manager: its GUID, its baked records and
 // its update counter (-1 solves at every update, n > 0 the next n updates,
@@ -210,10 +225,18 @@ public:
         m_HasLitValues = true;
     }
     bool SetLastOutput(int type, uint32_t value);
+    // The sum of the lit points' light directions, weighted by their light.
+    void SetDominantDirection(const float direction[3])
+    {
+        for (int c = 0; c < 3; ++c)
+            m_DominantDirection[c] = direction[c];
+    }
+    const float* DominantDirection() const { return m_DominantDirection; }
 
 protected:
     std::vector<float> m_LitValues;
     bool m_HasLitValues = false;
+    float m_DominantDirection[3] = {0.0f, 0.0f, 0.0f};
     uint32_t m_LastOutput[kOutputTextureTypeCount] = {};
     bool m_HasLastOutput[kOutputTextureTypeCount] = {};
     std::atomic<bool> m_UpdatePending[kOutputTextureTypeCount];

@@ -31,6 +31,37 @@ uint32_t EncodeRgbm(float r, float g, float b)
 }
 } // namespace
 
+const float InputLightFalloffTable::g_TableSampleIndices[kEntryCount] = {
+    1.0f,  1.0f,       0.6813852f, 0.5345225f, 0.4432026f, 0.3779645f, 0.3273268f,  0.2857143f,
+    0.25f, 0.2182179f, 0.1889822f, 0.1611646f, 0.1336306f, 0.1048285f, 0.07142857f, 0.0f};
+
+InputLightFalloffTable::InputLightFalloffTable()
+{
+    for (float& entry : m_Entries)
+        entry = 1.0f;
+}
+
+float InputLightFalloffTable::Evaluate(float d) const
+{
+    if (!(d >= 0.0f))
+        d = 0.0f;
+    if (d > 1.0f)
+        return 0.0f;
+    // The positions fall from 1 to 0: find the pair around d.
+    for (int i = kEntryCount - 1; i > 0; --i)
+    {
+        const float near = g_TableSampleIndices[i], far = g_TableSampleIndices[i - 1];
+        if (d <= far)
+        {
+            if (far <= near)
+                return m_Entries[i];
+            const float t = (d - near) / (far - near);
+            return m_Entries[i] + (m_Entries[i - 1] - m_Entries[i]) * t;
+        }
+    }
+    return m_Entries[0];
+}
+
 const wchar_t* const CpuUpdateManagerCommon::kStageLabels[3] = {L"Enlighten Input Lighting", L"Enlighten Solvers",
                                                                 L"Enlighten Dynamic Object Interpolation"};
 
@@ -67,16 +98,95 @@ void CpuUpdateManagerCommon::RunStages()
     RunStage(2, 0);
 }
 
+void CpuUpdateManagerCommon::LightPoint(const CpuSystem& system, const InputSamplePoint& point, float rgb[3], float direction[3]) const
+{
+    const float* n = point.normal;
+    rgb[0] = rgb[1] = rgb[2] = 0.0f;
+    direction[0] = direction[1] = direction[2] = 0.0f;
+    for (const auto& entry : m_Lights)
+    {
+        const InputLight& light = entry.second;
+        float l[3];
+        float falloff = 1.0f;
+        if (light.m_Type == 2)
+        {
+            l[0] = -light.m_Direction.x, l[1] = -light.m_Direction.y, l[2] = -light.m_Direction.z;
+        }
+        else if (light.m_Type == 0 || light.m_Type == 1)
+        {
+            l[0] = light.m_Position.x - point.position[0];
+            l[1] = light.m_Position.y - point.position[1];
+            l[2] = light.m_Position.z - point.position[2];
+            const float distance = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+            if (!(distance > 0.0f) || !(light.m_Range > 0.0f))
+                continue;
+            falloff = light.m_Falloff != nullptr ? light.m_Falloff->Evaluate(distance / light.m_Range)
+                                                 : (distance <= light.m_Range ? 1.0f : 0.0f);
+            if (light.m_Type == 0)
+            {
+                // Inside the cone: the angle between the spot's axis and the
+                // way to the point is at most half the outer angle.
+                const float cosine = -(l[0] * light.m_Direction.x + l[1] * light.m_Direction.y + l[2] * light.m_Direction.z) / distance;
+                if (cosine < std::cos(light.m_OuterAngle * 0.5f))
+                    continue;
+            }
+        }
+        else
+            continue;
+        const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        if (!(length > 0.0f))
+            continue;
+        const float cosine = std::max(0.0f, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / length);
+        const float weight = falloff * cosine;
+        if (!(weight > 0.0f))
+            continue;
+        rgb[0] += light.m_Colour.x * weight;
+        rgb[1] += light.m_Colour.y * weight;
+        rgb[2] += light.m_Colour.z * weight;
+        const float strength = (light.m_Colour.x + light.m_Colour.y + light.m_Colour.z) * weight;
+        for (int c = 0; c < 3; ++c)
+            direction[c] += l[c] / length * strength;
+    }
+    auto environment = m_Environments.find(std::make_pair(system.GetEmissiveEnvironment().A, system.GetEmissiveEnvironment().B));
+    if (environment != m_Environments.end())
+    {
+        // The face the normal points into: its largest component and sign.
+        int axis = 0;
+        for (int c = 1; c < 3; ++c)
+            if (std::fabs(n[c]) > std::fabs(n[axis]))
+                axis = c;
+        const int face = axis * 2 + (n[axis] < 0.0f ? 1 : 0);
+        for (int c = 0; c < 3; ++c)
+            rgb[c] += environment->second[static_cast<size_t>(face) * 3 + c];
+    }
+}
+
 void CpuUpdateManagerCommon::LightSystem(CpuSystem& system)
 {
-    // No light reaches the stand-in's systems yet: every sample point is
-    // lit black, so a second solve always repeats the first.
-    const int points = GetInputSamplePointCount(system.GetInputWorkspace());
-    std::vector<float> lit(static_cast<size_t>(points) * 3, 0.0f);
+    const InputWorkspace* workspace = system.GetInputWorkspace();
+    const int counted = GetInputSamplePointCount(workspace);
+    const int points = counted > 0 ? counted : 0;
+    std::vector<float> lit(static_cast<size_t>(static_cast<unsigned>(points)) * 6, 0.0f);
+    for (int i = 0; i < points; ++i)
+    {
+        InputSamplePoint point;
+        if (GetInputSamplePoint(workspace, i, point))
+            LightPoint(system, point, &lit[static_cast<size_t>(i) * 6], &lit[static_cast<size_t>(i) * 6 + 3]);
+    }
+    // Three lit values per point, then the light's direction of the points.
+    std::vector<float> values(static_cast<size_t>(static_cast<unsigned>(points)) * 3);
+    float dominant[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < points; ++i)
+        for (int c = 0; c < 3; ++c)
+        {
+            values[static_cast<size_t>(i) * 3 + c] = lit[static_cast<size_t>(i) * 6 + c];
+            dominant[c] += lit[static_cast<size_t>(i) * 6 + 3 + c];
+        }
     InputLightingBuffer* buffer = system.GetInputLightingBuffer();
     if (buffer != nullptr)
-        buffer->SetStatic(system.HasLitValues() && system.LitValues() == lit);
-    system.SetLitValues(std::move(lit));
+        buffer->SetStatic(system.HasLitValues() && system.LitValues() == values);
+    system.SetLitValues(std::move(values));
+    system.SetDominantDirection(dominant);
 }
 
 void CpuUpdateManagerCommon::SolveSystem(CpuSystem& system)
@@ -88,9 +198,16 @@ void CpuUpdateManagerCommon::SolveSystem(CpuSystem& system)
         for (int c = 0; c < 3; ++c)
             mean[c] += lit[i * 3 + c] / static_cast<float>(points);
     const float scale = m_WorkerProperties.m_IndirectOutputScale;
+    // The albedo is white: the stand-in reads no albedo data.
     const uint32_t irradiance = EncodeRgbm(mean[0] * scale, mean[1] * scale, mean[2] * scale);
-    // Without light the dominant direction is the normal's (0, 0, 1).
-    const uint32_t direction = 0xFFu << 24 | 0xFFu << 16 | 0x80u << 8 | 0x80u;
+    // The dominant light direction, each component mapped from [-1, 1] to a
+    // byte; without light the normal's (0, 0, 1).
+    const float* d = system.DominantDirection();
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float unit[3] = {length > 0.0f ? d[0] / length : 0.0f, length > 0.0f ? d[1] / length : 0.0f,
+                           length > 0.0f ? d[2] / length : 1.0f};
+    auto byte = [](float v) { return static_cast<uint32_t>(std::min(std::max(v * 0.5f + 0.5f, 0.0f), 1.0f) * 255.0f + 0.5f); };
+    const uint32_t direction = 0xFFu << 24 | byte(unit[2]) << 16 | byte(unit[1]) << 8 | byte(unit[0]);
     const uint32_t values[2] = {irradiance, direction};
     for (int type = 0; type < 2; ++type)
     {
@@ -291,7 +408,61 @@ bool MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
                    });
 }
 
-bool MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Geo::GeoGuid& guid)
+CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                                                       const PrecomputedVisibilityData*, uint32_t outputMask)
+{
+    return AllocateSystem(core, workspace, outputMask);
+}
+
+bool MultithreadCpuUpdateManager::EnqueueUpdateLight(const Geo::GeoGuid& guid, const InputLight& light, bool, bool, int32_t, int32_t)
+{
+    return Enqueue(kCommandUpdateLight, [this, guid, light] { m_Lights[Key(guid)] = light; });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueRemoveLight(const Geo::GeoGuid& guid)
+{
+    return Enqueue(kCommandRemoveLight, [this, guid] { m_Lights.erase(Key(guid)); });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueUpdateEmissiveEnvironment(const Geo::GeoGuid& guid, int32_t resolution, const float* data)
+{
+    if (data == nullptr || resolution < 1 || resolution > 256)
+        return EnqueueRemoveEmissiveEnvironment(guid);
+    // The face means are taken now: the host's buffer is not kept.
+    std::vector<float> faces(18, 0.0f);
+    const size_t texels = static_cast<size_t>(resolution) * static_cast<size_t>(resolution);
+    for (size_t face = 0; face < 6; ++face)
+        for (size_t i = 0; i < texels; ++i)
+            for (size_t c = 0; c < 3; ++c)
+                faces[face * 3 + c] += data[(face * texels + i) * 4 + c] / static_cast<float>(texels);
+    return Enqueue(kCommandUpdateEmissiveEnvironment, [this, guid, faces] { m_Environments[Key(guid)] = faces; });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueRemoveEmissiveEnvironment(const Geo::GeoGuid& guid)
+{
+    return Enqueue(kCommandRemoveEmissiveEnvironment, [this, guid] { m_Environments.erase(Key(guid)); });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueCopyInputLightingBuffer(const Geo::GeoGuid& guid, InputLightingBuffer** out)
+{
+    if (out == nullptr)
+        return false;
+    *out = nullptr;
+    return Enqueue(kCommandCopyInputLightingBuffer,
+                   [this, guid, out]
+                   {
+                       auto it = m_Systems.find(Key(guid));
+                       if (it == m_Systems.end())
+                           return;
+                       const CpuSystem& system = *it->second;
+                       const InputLightingBuffer* own = system.GetInputLightingBuffer();
+                       const std::vector<float>& lit = system.LitValues();
+                       *out = InputLightingBuffer::CreateCopy(own != nullptr && own->IsStatic(), lit.data(),
+                                                              static_cast<int32_t>(lit.size() / 3));
+                   });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Geo::GeoGuid& guid, int)
 {
     return Enqueue(kCommandRemoveSystem,
                    [this, guid]

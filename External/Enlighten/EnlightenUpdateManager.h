@@ -57,6 +57,35 @@ struct UpdateManagerWorkerProperties
     bool m_ForceFullSolve = false;
 };
 
+// The distance falloff the kit applies to a light: one value per sample
+// position, at the normalised distances (distance / range) of
+// g_TableSampleIndices, from 1 down to 0; linear between two samples, 0
+// beyond the range. Every entry is 1 until the host fills the table.
+struct InputLightFalloffTable
+{
+    static const int kEntryCount = 16;
+    static const float g_TableSampleIndices[kEntryCount];
+    InputLightFalloffTable();
+    float Evaluate(float normalisedDistance) const;
+    float m_Entries[kEntryCount];
+};
+
+// A light as the kit receives it: type 0 spot, 1 point, 2 directional (-1
+// none); the colour is linear, the angles full cone angles in radians.
+struct InputLight
+{
+    int32_t m_Type = -1;
+    int32_t m_Enabled = 1;
+    Geo::v128 m_Position;
+    Geo::v128 m_Direction;
+    Geo::v128 m_Colour;
+    float m_Reserved = 0.0f;
+    float m_Range = 0.0f;
+    float m_OuterAngle = 0.0f;
+    float m_InnerAngle = 0.0f;
+    const InputLightFalloffTable* m_Falloff = nullptr;
+};
+
 // What the manager counts of the commands it was sent.
 enum CommandKind
 {
@@ -66,6 +95,11 @@ enum CommandKind
     kCommandSetAllUpdateCounters,
     kCommandSetObjectParameter,
     kCommandClear,
+    kCommandCopyInputLightingBuffer,
+    kCommandUpdateLight,
+    kCommandRemoveLight,
+    kCommandUpdateEmissiveEnvironment,
+    kCommandRemoveEmissiveEnvironment,
     kCommandKindCount
 };
 
@@ -94,6 +128,9 @@ protected:
     void RunStages();
     virtual void RunStage(int stage, int taskCount) = 0;
     virtual void EnqueueAndWait(std::function<void()> command) = 0;
+    // The lit value of one sample point from the lights and the system's
+    // emissive environment.
+    void LightPoint(const CpuSystem& system, const InputSamplePoint& point, float rgb[3], float direction[3]) const;
     // Solving one system: the input lighting (0) and the solver (1) stages.
     void LightSystem(CpuSystem& system);
     void SolveSystem(CpuSystem& system);
@@ -103,6 +140,10 @@ protected:
     std::vector<CpuSystem*> m_StageSystems;
     UpdateManagerWorkerProperties m_WorkerProperties;
     Geo::GeoGuid m_EmissiveEnvironment;
+    std::map<std::pair<uint64_t, uint64_t>, InputLight> m_Lights;
+    // Per environment GUID the mean colour (RGB) of each cube face, in the
+    // order +x, -x, +y, -y, +z, -z.
+    std::map<std::pair<uint64_t, uint64_t>, std::vector<float>> m_Environments;
 };
 
 class MultithreadCpuUpdateManager : public CpuUpdateManagerCommon
@@ -129,15 +170,34 @@ public:
     // its outputs and lighting buffer allocated; null when the core is not
     // readable or there is no memory. Not yet known to the manager.
     CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace, uint32_t outputMask);
+    // The same with the system's visibility data (borrowed; the stand-in's
+    // solve does not read it).
+    CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace, const PrecomputedVisibilityData* visibility,
+                              uint32_t outputMask);
     // The Enqueue calls answer false when the command was dropped (the
     // manager stopped working).
     // The manager owns the system from here on; a system of the same GUID is
     // released first.
     bool EnqueueAddSystem(CpuSystem* system);
-    bool EnqueueRemoveSystem(const Geo::GeoGuid& guid);
+    // Mode 0 releases the system at once.
+    bool EnqueueRemoveSystem(const Geo::GeoGuid& guid, int mode = 0);
     bool EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
     bool EnqueueSetAllUpdateCounters(int32_t counter);
     bool EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter, const Geo::GeoGuid& value);
+    // The light of that GUID is added or replaced (its falloff table is
+    // borrowed and must outlive the light); the flags and counts are the
+    // host's and are not read by the stand-in.
+    bool EnqueueUpdateLight(const Geo::GeoGuid& guid, const InputLight& light, bool enabled, bool castsShadows, int32_t bank,
+                            int32_t count);
+    bool EnqueueRemoveLight(const Geo::GeoGuid& guid);
+    // The environment of that GUID: `resolution` x `resolution` texels of
+    // four floats (RGBA) per cube face, faces +x, -x, +y, -y, +z, -z; a
+    // resolution below 1 or above 256, or no data, removes it.
+    bool EnqueueUpdateEmissiveEnvironment(const Geo::GeoGuid& guid, int32_t resolution, const float* data);
+    bool EnqueueRemoveEmissiveEnvironment(const Geo::GeoGuid& guid);
+    // A worker command: a copy of the system's input lighting into `*out`
+    // (null for an unknown system), complete after FlushCommands.
+    bool EnqueueCopyInputLightingBuffer(const Geo::GeoGuid& guid, InputLightingBuffer** out);
 
     int GetCommandCount(CommandKind kind) const { return m_CommandCounts[kind]; }
     const UpdateManagerProperties& GetProperties() const { return m_Properties; }

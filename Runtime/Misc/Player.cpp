@@ -20,6 +20,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/File.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GISceneManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -73,6 +74,10 @@ namespace
 bool g_RuntimeInitialized = false;
 int gPluginVersion = 0;
 HardwareInfoReporter s_HardwareInfoReport;
+// Every player run has the GI scene manager and the runtime GI manager;
+// registered here, where every player links it.
+RegisterRuntimeInitializeAndCleanup s_EnlightenRuntimeManagerEntry(EnlightenRuntimeManager::InitializeClass,
+                                                                   EnlightenRuntimeManager::CleanupClass, 0);
 
 // Hide-flags value that keeps an object out of the first destruction passes.
 const int kHideFlagDontSave = 4;

@@ -52,6 +52,9 @@ DATA_FILES = ("mainData", "sharedassets0.assets", os.path.join(os.pardir, "orvik
 # file counts as its object data; its word sweep covers its first bytes alone
 # (the headers of the first clip), not every sample.
 RAW_FILES = ("audioclips.resource",)
+# The baked real-time GI data of the GI scene: every file under it is raw and
+# is mutated like the named files.
+LIGHTMAPS_FOLDER = "Lightmaps"
 RAW_SWEEP_BYTES = 4096
 MANAGED_FOLDER = "Managed"
 # A line the player logs once the scripting runtime has loaded the game's assemblies.
@@ -143,19 +146,28 @@ def object_data_range(data):
     return (start, end)
 
 
+def is_raw_file(name):
+    return name in RAW_FILES or name.startswith(LIGHTMAPS_FOLDER + os.sep)
+
+
+def data_names(pristine):
+    """The named data files the game has, then its GI data files in order."""
+    return [n for n in DATA_FILES if n in pristine] + sorted(n for n in pristine if n.startswith(LIGHTMAPS_FOLDER + os.sep))
+
+
 def data_range_of(name, data):
     """object_data_range, or the whole of a raw file."""
-    return (0, len(data)) if name in RAW_FILES else object_data_range(data)
+    return (0, len(data)) if is_raw_file(name) else object_data_range(data)
 
 
 def sweep_entries(pristine):
     """Every (file, offset, value) of the word sweep: each aligned word of each
     file's object data and each sweep value it does not already hold."""
     entries = []
-    for name in [n for n in DATA_FILES if n in pristine]:
+    for name in data_names(pristine):
         data = pristine[name]
         start, end = data_range_of(name, data)
-        if name in RAW_FILES:
+        if is_raw_file(name):
             end = min(end, RAW_SWEEP_BYTES)
         offset = (start + 3) & ~3
         while offset + 4 <= end:
@@ -240,12 +252,14 @@ def make_mutant(pristine, sweeps, seed, index):
         return Mutant(seed, index, "sweep", {n: bytes(d) for n, d in files.items()}, [edit])
 
     rng = random.Random("orvik-mutation:%d:%d" % (seed, index))
-    names = [n for n in DATA_FILES if n in pristine]
+    names = data_names(pristine)
     pick = rng.random()
     # 80 % mainData, 12 % the shared assets, 5 % the built-in resources, 3 % the rest.
     bounds = (0.8, 0.92, 0.97)
     slot = next((i for i, bound in enumerate(bounds) if pick < bound), len(bounds))
     name = names[min(slot, len(names) - 1)]
+    if slot == len(bounds) and len(names) > len(bounds) + 1:
+        name = names[len(bounds) + rng.randrange(len(names) - len(bounds))]
     data = files[name]
     data_range = data_range_of(name, pristine[name])
     count = 1 + min(7, int(rng.expovariate(0.7)))
@@ -319,6 +333,7 @@ def reset_slot(slot, files, managed=None):
     data_folder = os.path.join(slot, DATA_FOLDER)
     os.makedirs(data_folder)
     for name, data in files.items():
+        os.makedirs(os.path.dirname(os.path.join(data_folder, name)), exist_ok=True)
         with open(os.path.join(data_folder, name), "wb") as f:
             f.write(data)
     if managed:
@@ -512,6 +527,12 @@ def build_pristine(builder, work, type_trees=True, builder_options=()):
     for name in DATA_FILES:
         with open(os.path.join(folder, name), "rb") as f:
             pristine[name] = f.read()
+    lightmaps = os.path.join(folder, LIGHTMAPS_FOLDER)
+    for root, _, names in os.walk(lightmaps):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                pristine[os.path.relpath(path, folder)] = f.read()
     managed = os.path.join(folder, MANAGED_FOLDER)
     return pristine, (managed if os.path.isdir(managed) else None)
 
@@ -632,7 +653,7 @@ def _run(args, work, sanitizer):
 
     print("mutation: seed %d%s, %d mutants, %d at a time, %d sweep words in the object data (%s), %.1f s a run" % (
         args.seed, (" (files without type trees)" if args.no_type_trees else "") +
-        "".join(" " + o for o in args.builder_option), len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + data_range_of(n, pristine[n])) for n in DATA_FILES if n in pristine),
+        "".join(" " + o for o in args.builder_option), len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + data_range_of(n, pristine[n])) for n in data_names(pristine)),
         args.run_time))
     sys.stdout.flush()
 

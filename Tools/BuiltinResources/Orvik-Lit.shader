@@ -369,6 +369,126 @@ void main ()
 #endif
 "
     }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" "DYNAMICLIGHTMAP_ON" }
+      Bind "vertex" Vertex
+      Bind "normal" Normal
+      Bind "texcoord2" TexCoord2
+      Matrix 0 [_Object2World]
+      Vector 4 [_Color]
+      Vector 5 [_WorldSpaceLightPos0]
+      Vector 6 [_LightColor0]
+      Vector 14 [orvik_DynamicLightmapST]
+      Vector 15 [orvik_DynamicLightmap_HDR]
+      "!!GLSL
+#ifdef VERTEX
+varying vec3 xlv_Normal;
+varying vec3 xlv_World;
+varying vec2 xlv_DynamicLightmapUV;
+uniform mat4 _Object2World;
+uniform vec4 orvik_DynamicLightmapST;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_DynamicLightmapUV = gl_MultiTexCoord2.xy * orvik_DynamicLightmapST.xy + orvik_DynamicLightmapST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+  xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 xlv_Normal;
+varying vec3 xlv_World;
+varying vec2 xlv_DynamicLightmapUV;
+uniform sampler2D orvik_DynamicLightmap;
+uniform vec4 orvik_DynamicLightmap_HDR;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+void main ()
+{
+  vec3 n = normalize (xlv_Normal);
+  // The real-time lightmap holds the indirect light, RGBM-encoded: colour =
+  // rgb x range x alpha^exponent; it takes the place of the ambient probe.
+  vec4 gi = texture2D (orvik_DynamicLightmap, xlv_DynamicLightmapUV);
+  vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz))
+             + gi.rgb * (orvik_DynamicLightmap_HDR.x * pow (gi.a, orvik_DynamicLightmap_HDR.y));
+  gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" "DYNAMICLIGHTMAP_ON" "VERTEXLIGHT_ON" }
+      Bind "vertex" Vertex
+      Bind "normal" Normal
+      Bind "texcoord2" TexCoord2
+      Matrix 0 [_Object2World]
+      Vector 4 [_Color]
+      Vector 5 [_WorldSpaceLightPos0]
+      Vector 6 [_LightColor0]
+      Vector 14 [orvik_DynamicLightmapST]
+      Vector 15 [orvik_DynamicLightmap_HDR]
+      Vector 16 [orvik_4LightPosX0]
+      Vector 17 [orvik_4LightPosY0]
+      Vector 18 [orvik_4LightPosZ0]
+      Vector 19 [orvik_4LightAtten0]
+      Vector 20 [orvik_LightColor0]
+      Vector 21 [orvik_LightColor1]
+      Vector 22 [orvik_LightColor2]
+      Vector 23 [orvik_LightColor3]
+      "!!GLSL
+#ifdef VERTEX
+varying vec3 xlv_Normal;
+varying vec3 xlv_World;
+varying vec2 xlv_DynamicLightmapUV;
+uniform mat4 _Object2World;
+uniform vec4 orvik_DynamicLightmapST;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_DynamicLightmapUV = gl_MultiTexCoord2.xy * orvik_DynamicLightmapST.xy + orvik_DynamicLightmapST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+  xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 xlv_Normal;
+varying vec3 xlv_World;
+varying vec2 xlv_DynamicLightmapUV;
+uniform sampler2D orvik_DynamicLightmap;
+uniform vec4 orvik_DynamicLightmap_HDR;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 orvik_4LightPosX0;
+uniform vec4 orvik_4LightPosY0;
+uniform vec4 orvik_4LightPosZ0;
+uniform vec4 orvik_4LightAtten0;
+uniform vec4 orvik_LightColor0;
+uniform vec4 orvik_LightColor1;
+uniform vec4 orvik_LightColor2;
+uniform vec4 orvik_LightColor3;
+vec3 VertexLight (vec3 p, vec3 n, int i, vec3 colour)
+{
+  vec3 d = vec3 (orvik_4LightPosX0[i], orvik_4LightPosY0[i], orvik_4LightPosZ0[i]) - p;
+  float d2 = max (dot (d, d), 0.000001);
+  return colour * max (0.0, dot (n, d * inversesqrt (d2))) / (1.0 + d2 * orvik_4LightAtten0[i]);
+}
+void main ()
+{
+  vec3 n = normalize (xlv_Normal);
+  // The real-time lightmap holds the indirect light, RGBM-encoded: colour =
+  // rgb x range x alpha^exponent; it takes the place of the ambient probe.
+  vec4 gi = texture2D (orvik_DynamicLightmap, xlv_DynamicLightmapUV);
+  vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz))
+             + gi.rgb * (orvik_DynamicLightmap_HDR.x * pow (gi.a, orvik_DynamicLightmap_HDR.y));
+  light += VertexLight (xlv_World, n, 0, orvik_LightColor0.rgb) + VertexLight (xlv_World, n, 1, orvik_LightColor1.rgb)
+         + VertexLight (xlv_World, n, 2, orvik_LightColor2.rgb) + VertexLight (xlv_World, n, 3, orvik_LightColor3.rgb);
+  gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
+}
+#endif
+"
+    }
   }
   Program "fp" {
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" } "!!GLSL" }
@@ -376,6 +496,8 @@ void main ()
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" "VERTEXLIGHT_ON" } "!!GLSL" }
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" } SetTexture 0 [orvik_Lightmap] 2D 0 "!!GLSL" }
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" "VERTEXLIGHT_ON" } SetTexture 0 [orvik_Lightmap] 2D 0 "!!GLSL" }
+    SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" "DYNAMICLIGHTMAP_ON" } SetTexture 0 [orvik_DynamicLightmap] 2D 0 "!!GLSL" }
+    SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" "DYNAMICLIGHTMAP_ON" "VERTEXLIGHT_ON" } SetTexture 0 [orvik_DynamicLightmap] 2D 0 "!!GLSL" }
   }
 }
 Pass {

@@ -1,6 +1,7 @@
 #include "Tools/DemoGame/DemoRealtimeGI.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -120,9 +121,11 @@ bool WriteDemoRealtimeGIData(const std::string& dataFolder, std::string* error)
     bool written = true;
     for (int system = 0; system < 2; ++system)
     {
+        // The kit's system is named by the mapping's input system hash, and
+        // the runtime takes only data baked for its 8-texel environment.
         GIDataDescription description;
-        description.systemGuid[0] = static_cast<uint8_t>(0x47);
-        description.systemGuid[1] = static_cast<uint8_t>(system + 1);
+        std::memcpy(description.systemGuid, SystemHash(system, 1).hashData.bytes, 16);
+        description.environmentResolution = 8;
         description.outputWidth = 32;
         description.outputHeight = 32;
         description.albedoWidth = 16;
@@ -167,6 +170,9 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
         &AddBoxObject(writer, nextID, roots, "Demo GI Cube Right", *box, *cubeMaterial, Vector3f(1.5f, 0.5f, 0.5f),
                       Vector3f(1.0f, 1.0f, 1.0f)),
     };
+    // All three sample the real-time lightmap of the scene's one atlas.
+    for (MeshRenderer* renderer : renderers)
+        renderer->SetLightmapIndexIntNoDirty(0, kDynamicLightmap);
 
     AddLight(writer, nextID, roots, kDemoGISunName, kLightDirectional, Vector3f(0.0f, 6.0f, 0.0f),
              AxisAngleToQuaternion(Vector3f(1, 0, 0), 50.0f * kDegrees), ColorRGBAf(1.0f, 0.95f, 0.85f, 1.0f), 1.0f);

@@ -9,13 +9,16 @@
 
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GI/Enlighten/GIKitConversions.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -102,6 +105,79 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     ReleaseUpdateManager();
 }
 
+void EnlightenRuntimeManager::ClearHashes()
+{
+    m_GuidToHash.clear();
+    m_SystemsByGuid.clear();
+    m_LoadedSystems.clear_dealloc();
+}
+
+void EnlightenRuntimeManager::Clear()
+{
+    GISceneManagerClient::Clear();
+    m_AlbedoUpdateCounter = 0;
+    m_OutputUpdateCounter = 0;
+    if (m_UpdateManager != nullptr)
+    {
+        for (const LoadedSystemData& record : m_LoadedSystems)
+            m_UpdateManager->EnqueueRemoveSystem(Hash128ToGuid(record.guid), 0);
+        m_UpdateManager->FlushCommands();
+        m_UpdateManager->Clear();
+    }
+    m_RadiosityData.Clear();
+    m_WorkerProperties = Enlighten::UpdateManagerWorkerProperties();
+    ClearSystemAtlasArray(true);
+    FreeRenderingAtlases();
+    m_EnvironmentResolution = 8;
+    m_EnvironmentGuid.A = ~uint64_t(0);
+    m_EnvironmentGuid.B = ~uint64_t(0);
+    m_IsBakingLightmaps = false;
+    ClearHashes();
+}
+
+void EnlightenRuntimeManager::SceneLoadedRuntime(const std::string& scenePath)
+{
+    // "mainData" and the levels lie in the data folder, the player's
+    // current directory: their folder is the relative "Lightmaps".
+    LoadRuntimeData(AppendPathName(DeleteLastPathNameComponent(scenePath), "Lightmaps"));
+}
+
+void EnlightenRuntimeManager::LoadRuntimeData(const std::string& folder)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    dynamic_array<Hash128> hashes(kMemTempAlloc);
+    SystemHashList systems(kMemTempAlloc);
+    if (settings != nullptr)
+        settings->GetEnlightenSceneMapping().GetRadiositySystemHashes(hashes);
+    for (const Hash128& hash : hashes)
+        systems.push_back(hash);
+
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    SystemHashList probeSets(kMemTempAlloc);
+    if (probes != nullptr)
+        for (const ProbeSetIndex& set : probes->GetData().m_ProbeSets)
+            probeSets.push_back(set.m_Hash);
+
+    const bool differs = systems.GetCombinedHash() != m_RadiosityData.GetSystemHashes().GetCombinedHash() ||
+                         probeSets.GetCombinedHash() != m_RadiosityData.GetProbeSetHashes().GetCombinedHash();
+    if (differs && settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps)
+    {
+        Clear();
+        LoadSystemsData(folder, hashes);
+        UpdateSystems();
+        if (probes != nullptr)
+        {
+            // The probe sets' data is loaded here; the kit's probe sets
+            // come with the lights and probes.
+            for (const Hash128& hash : probeSets)
+                m_RadiosityData.AddProbeSetData(folder, hash);
+            m_RadiosityData.AppendPendingProbeSets();
+        }
+    }
+    m_EnvironmentHash = Hash128();
+    PatchLightmapsOnLightmapSettings();
+}
+
 namespace
 {
 const GISettings* GetGISettingsPtr()
@@ -142,6 +218,7 @@ void EnlightenRuntimeManager::PostUpdate()
         return;
     if (GetWantedWorkerThreadCount() != m_WorkerThreadCount && !Prepare())
         return;
+    UpdateSystems();
     if (!SetWorkerProperties(false))
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
     if (m_SynchronousMode)
@@ -242,6 +319,10 @@ int EnlightenRuntimeManager::GetWantedWorkerThreadCount()
 bool EnlightenRuntimeManager::Prepare()
 {
     ReleaseUpdateManager();
+    // Every kit object, light and the environment are sent again.
+    ClearHashes();
+    m_EnvironmentHash = Hash128();
+    m_Lights.clear_dealloc();
     m_WorkerThreadCount = GetWantedWorkerThreadCount();
 
     HLRTThreadGroup* group = HLRTThreadGroup::Create(m_WorkerThreadCount);

@@ -1,18 +1,21 @@
 // The runtime GI manager: drives the GI kit's update manager and hands its
-// output atlases to renderers. This far it creates the kit's update manager
-// with its worker threads and pushes the worker settings
-// (EnlightenRuntimeManager.cpp), and holds the atlas textures the kit's
-// systems write into (EnlightenOutputTextures.cpp); the systems, the scene
-// client and the per-frame update join it next.
+// output atlases to renderers. Its life cycle, scene loading and per-frame
+// update (EnlightenRuntimeManager.cpp), the kit's systems it keeps equal to
+// the loaded data (EnlightenRuntimeSystems.cpp), and the atlas textures the kit's
+// systems write into with the debug textures of one system
+// (EnlightenOutputTextures.cpp).
 #pragma once
 
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "External/Enlighten/EnlightenSystems.h"
 #include "External/Enlighten/EnlightenUpdateManager.h"
 #include "Runtime/GI/Enlighten/OrvikGPUTexture.h"
+#include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/GI/GISceneManager.h"
 #include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Utilities/Hash128.h"
@@ -38,8 +41,49 @@ DynamicTextureType RemapOutputTextureType(Enlighten::OutputTextureType type);
 // read and cleared on the main thread.
 struct DynamicOutputTextures
 {
+    DynamicOutputTextures() = default;
+    DynamicOutputTextures(const DynamicOutputTextures& other) { *this = other; }
+    DynamicOutputTextures& operator=(const DynamicOutputTextures& other)
+    {
+        for (int i = 0; i < kDynamicTextureTypeCount; ++i)
+        {
+            m_TextureIDs[i] = other.m_TextureIDs[i];
+            m_NeedsUpload[i].store(other.m_NeedsUpload[i].load());
+        }
+        return *this;
+    }
     int m_TextureIDs[kDynamicTextureTypeCount] = {0, 0, 0};
     std::atomic<bool> m_NeedsUpload[kDynamicTextureTypeCount] = {false, false, false};
+};
+
+// A system the manager dealt with, with or without a kit system: its
+// radiosity system hash (the key) and the kit system's GUID.
+struct LoadedSystemData
+{
+    Hash128 systemHash;
+    Hash128 guid;
+};
+
+// The kinds of debug texture of one system.
+enum GITextureType
+{
+    kGITextureTypeCharting = 0,
+    kGITextureTypeAlbedo = 1,
+    kGITextureTypeEmissive = 2,
+    kGITextureTypeIrradiance = 3,
+    kGITextureTypeDirectionality = 4,
+    kGITextureTypeBaked = 5,
+    kGITextureTypeBakedDirectional = 6,
+    kGITextureTypeSystems = 7
+};
+
+// One lit sample point of a system's input workspace.
+struct EnlightenDebugPoint
+{
+    int32_t tag;
+    float r, g, b, a;
+    float px, py, pz;
+    float nx, ny, nz;
 };
 
 class AtlasedSystem;
@@ -91,6 +135,26 @@ public:
     // Runs the synchronous update until converged; the mode is restored.
     void UpdateUntilLightingHasConverged();
     void Repaint() {}
+    void Clear() override;
+    // Forgets which kit objects exist, without talking to the kit.
+    void ClearHashes();
+    // Loads the real-time GI data of a scene from "Lightmaps" beside it.
+    void SceneLoadedRuntime(const std::string& scenePath) override;
+    void LoadRuntimeData(const std::string& folder);
+
+    // The systems (EnlightenRuntimeSystems.cpp).
+    typedef SortedHashArray<LoadedSystemData> LoadedSystemList;
+    typedef SortedHashArray<Hash128> SystemHashList;
+    void LoadSystemsData(const std::string& folder, const dynamic_array<Hash128>& hashes);
+    void UpdateSystems();
+    void RepairSystemState(const LoadedSystemList& loaded, const SystemHashList& wanted, int* changes);
+    bool IssueSystemUpdates(const JobArray<Hash128, LoadedSystemData>& jobs);
+    void RemoveAllSystems();
+    Hash128 GetSystemHash(const Geo::GeoGuid& guid) const;
+    bool GetInputWorkspace(const Hash128& systemHash, const Enlighten::InputWorkspace** out) const;
+    // A copy of the kit's input lighting of the system, owned by the caller.
+    bool GetInputLightingData(const Hash128& systemHash, const Enlighten::InputWorkspace** workspace,
+                              Enlighten::InputLightingBuffer** buffer);
 
     // max(1, min(P, trunc(clamp(U / 100, 0, 1) x P))) in single precision.
     static int ComputeWorkerThreadCount(float runtimeCPUUsage, int processorCount);
@@ -109,8 +173,15 @@ public:
     HLRTManager* m_UpdateManager = nullptr;
     Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;
     OrvikGPUTextureAllocator m_TextureAllocator;
+    RadiosityDataManager m_RadiosityData;
+    std::map<std::pair<uint64_t, uint64_t>, Hash128> m_GuidToHash;
     std::map<std::pair<uint64_t, uint64_t>, AtlasedSystem*> m_SystemsByGuid;
+    std::vector<DynamicOutputTextures> m_RenderingAtlases;
+    LoadedSystemList m_LoadedSystems;
+    int32_t m_EnvironmentResolution = 8;
+    Geo::GeoGuid m_EnvironmentGuid = MakeEnvironmentGuid();
     bool m_IsBakingLightmaps = false;
+    int32_t m_AlbedoUpdateCounter = 0;
 
     // Called by the kit's systems while they allocate (main thread): the
     // start of the system's rectangle in its atlas texture of that output,
@@ -126,8 +197,37 @@ public:
     Texture2D* GetSystemTexture(const Hash128& inputSystemHash, DynamicTextureType type);
     // Whether an upload of that atlas texture is pending (false for an unknown atlas).
     bool IsUploadPending(const Hash128& atlasHash, DynamicTextureType type);
+    // One record per atlas of the scene mapping into the lightmap settings:
+    // the atlas's three textures, black where there is none.
+    void PatchLightmapsOnLightmapSettings();
+    // Empties the atlas map, destroying its textures first when asked.
+    void ClearSystemAtlasArray(bool destroyTextures);
+    void CopyAtlasesToRenderingAtlases();
+    void FreeRenderingAtlases();
+
+    // The debug textures of one system (named by its input system hash).
+    bool GetRuntimeTextureSize(const Hash128& inputSystemHash, GITextureType type, int& width, int& height);
+    // Writes at most `count` pixels.
+    bool GetRuntimeTextureData(const Hash128& inputSystemHash, GITextureType type, ColorRGBA32* pixels, int count);
+    // A new texture the caller owns, or null.
+    Texture2D* CreateRuntimeTexture(const Hash128& inputSystemHash, GITextureType type);
+    Hash128 GetRuntimeTextureHash(const Hash128& inputSystemHash, GITextureType type) const;
+    int32_t GetNumLitDusterPoints(const Hash128& inputSystemHash) const;
+    bool GetLitDusterPoints(const Hash128& inputSystemHash, dynamic_array<EnlightenDebugPoint>& points);
 
 private:
+    static Geo::GeoGuid MakeEnvironmentGuid()
+    {
+        Geo::GeoGuid guid;
+        guid.A = 0;
+        guid.B = 8;
+        return guid;
+    }
+    // Makes the atlas's directionality texture and copies the system's
+    // normal texture into it at the system's offset.
+    void CopyNormalTextureToDirectionality(DynamicOutputTextures& entry, const EnlightenSystemInformation& system, int atlasSize);
+    // The system data of a debug texture's system, or null.
+    const SystemCoreData* FindDebugSystemData(const Hash128& inputSystemHash) const;
     void ReleaseUpdateManager();
     // Uploads every atlas texture flagged as written; whether any was flagged.
     bool UploadWrittenAtlases();

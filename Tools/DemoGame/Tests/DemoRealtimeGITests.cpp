@@ -4,7 +4,8 @@
 // and the environment on the first frame, nothing when the scene did not
 // change, and one removal and one addition on every frame in which the
 // scene's script moved the point light; cleaning up all objects clears it
-// first. Its baked GI data loads into a radiosity data manager. One player
+// first. Its baked GI data loads into a radiosity data manager, and into the
+// runtime GI manager, whose atlas the renderers sample. One player
 // start per process: a program of its own.
 #include <gtest/gtest.h>
 
@@ -17,7 +18,12 @@
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIKitConversions.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GI/GISceneManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -165,6 +171,45 @@ TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFr
     }
     EXPECT_EQ(1, client.environmentCalls);
     EXPECT_EQ(2u, client.m_Lights.size());
+
+    // The runtime GI manager, made by the run-time initialisation, added
+    // both systems to the kit, and the renderers sample its atlas.
+    EnlightenRuntimeManager* runtime = EnlightenRuntimeManager::Get();
+    ASSERT_NE(nullptr, runtime);
+    ASSERT_NE(nullptr, runtime->m_UpdateManager);
+    for (int system = 0; system < 2; ++system)
+    {
+        const Hash128 input = GetLightmapSettings().GetEnlightenSceneMapping().GetSystems()[static_cast<size_t>(system)].inputSystemHash;
+        EXPECT_TRUE(runtime->m_UpdateManager->HasSystem(Hash128ToGuid(input))) << system;
+        EXPECT_EQ(GetDemoGISystemHash(system), runtime->GetSystemHash(Hash128ToGuid(input))) << system;
+    }
+    Texture2D* atlas = runtime->GetSystemTexture(GetLightmapSettings().GetEnlightenSceneMapping().GetSystems()[0].inputSystemHash,
+                                                 kDynamicTextureIrradiance);
+    ASSERT_NE(nullptr, atlas);
+    for (const char* name : {kDemoGIGroundName, "Demo GI Cube Left", "Demo GI Cube Right"})
+    {
+        Transform* transform = FindTransform(name);
+        ASSERT_NE(nullptr, transform) << name;
+        const MeshRenderer* renderer = transform->GetGameObject().QueryComponent<MeshRenderer>();
+        ASSERT_NE(nullptr, renderer) << name;
+        const int index = renderer->GetLightmapIndexInt(kDynamicLightmap);
+        EXPECT_EQ(0, index) << name;
+        EXPECT_EQ(atlas->GetTextureID(), GetLightmapSettings().GetRealtimeLightmapIDs(static_cast<UInt32>(index)).m_Lightmap) << name;
+    }
+    int frames = 0;
+    while (!runtime->IsConverged() && frames < 20)
+    {
+        PlayerLoop(true, true, nullptr);
+        ++frames;
+    }
+    EXPECT_TRUE(runtime->IsConverged()) << frames << " frames";
+    // The same data again: the kit keeps its systems.
+    HLRTManager* kit = runtime->m_UpdateManager;
+    runtime->SceneLoadedRuntime("mainData");
+    EXPECT_EQ(kit, runtime->m_UpdateManager);
+    EXPECT_EQ(0, kit->GetCommandCount(Enlighten::kCommandClear));
+    EXPECT_EQ(2, kit->GetCommandCount(Enlighten::kCommandAddSystem));
+    EXPECT_EQ(0, log.Count("Error adding system"));
 
     // Cleaning up every object clears the clients first.
     CleanupAllObjects();

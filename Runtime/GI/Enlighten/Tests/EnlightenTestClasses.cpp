@@ -1,0 +1,15 @@
+// The classes the real-time GI tests meet beside the scene tests' own: the
+// lightmapped plane's mesh and its mesh renderer.
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Testing/SceneTestSupport.h"
+
+namespace
+{
+void RegisterEnlightenTestClasses()
+{
+    RegisterClass_Mesh();
+    RegisterClass_MeshRenderer();
+}
+
+const bool s_Registered = (gSceneTestRegisterMoreClasses = RegisterEnlightenTestClasses, true);
+} // namespace
