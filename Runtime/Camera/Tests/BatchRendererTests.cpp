@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"

@@ -13,8 +13,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/BlitCopyTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/RenderBufferManager.h"

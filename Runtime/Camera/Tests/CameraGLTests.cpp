@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Testing/GLTestSupport.h"
 

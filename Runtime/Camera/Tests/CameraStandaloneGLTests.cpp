@@ -13,9 +13,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
+#include "Testing/BlitCopyTestSupport.h"
 #include "Runtime/Camera/Tests/CameraGLFixture.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"

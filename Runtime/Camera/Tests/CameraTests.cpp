@@ -12,7 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"

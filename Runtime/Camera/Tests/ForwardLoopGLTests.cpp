@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Testing/LightTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -27,7 +27,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Camera/Tests/LitSceneTestSupport.h"
+#include "Testing/LitSceneTestSupport.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SettingsTestSupport.h"

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 
 namespace
 {

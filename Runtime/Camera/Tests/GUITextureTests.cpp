@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/BlitCopyTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/OrvikScene.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Filters/Misc/SpriteRenderer.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Testing/LightTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Testing/GLTestSupport.h"

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Projector.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
-#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Testing/LightTestSupport.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/Shadows.h"
-#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Testing/LightTestSupport.h"
 #include "Runtime/Geometry/BoundingUtils.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Jobs/JobSystem.h"

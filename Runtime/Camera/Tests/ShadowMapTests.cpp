@@ -10,7 +10,7 @@
 
 #include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Camera/Shadows.h"
-#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Testing/LightTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"

@@ -13,8 +13,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/Tests/LightTestSupport.h"
-#include "Runtime/Camera/Tests/LitSceneTestSupport.h"
+#include "Testing/LightTestSupport.h"
+#include "Testing/LitSceneTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIKitConversions.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
+#include "Testing/BlitCopyTestSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Math/Vector3.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/Camera/LightRenderSettingsHooks.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Testing/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Math/Quaternion.h"
