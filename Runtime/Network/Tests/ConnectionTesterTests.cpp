@@ -299,7 +299,8 @@ TEST_F(ConnectionTesterTest, PunchThroughSuccessConnectsTheInitiatorOnly)
 
 TEST_F(ConnectionTesterTest, FacilitatorAddressResolvesFromTheServiceHostOnlyWhenZero)
 {
-    NetworkManager::SetServiceHost("localhost");
+    // A numeric host: a machine's host table need not name "localhost".
+    NetworkManager::SetServiceHost("127.0.0.1");
     RakNet::SystemAddress zero;
     zero.binaryAddress = 0;
     zero.port = 50005;
