@@ -105,10 +105,20 @@ AudioSource::~AudioSource()
         manager->UnScheduleSource(this);
     m_ScheduledSourcesNode.RemoveFromList();
     m_PlayingSourcesNode.RemoveFromList();
+    // A channel may outlive its source (a stopped one-shot ends at the kit's
+    // next update): each forgets the source, and the one-shots' records go
+    // now, since their channels will no longer report back.
+    if (SoundChannelInstance* main = m_Channel.Get())
+        main->m_AudioSource = nullptr;
     m_Channel = SoundChannel();
-    // The records go with their channels; only the head is forgotten here.
     while (ListNode<OneShot>* node = m_OneShots.front())
+    {
+        OneShot* shot = node->GetData();
+        if (SoundChannelInstance* instance = shot->channel.Get())
+            instance->m_AudioSource = nullptr;
         node->RemoveFromList();
+        ORVIK_DELETE(shot, kMemAudio);
+    }
 }
 
 void AudioSource::RegisterClass()

@@ -169,6 +169,28 @@ TEST_F(AudioSourcePlayback, PlayOnAPausedSourceResumesAndOneShotsKeepTheirOwnVol
     EXPECT_FALSE(audio.manager().IsPlaying(&source));
 }
 
+// A source destroyed while its one-shot still plays (as every object goes
+// when the player quits): the one-shot's channel ends later, at the kit's
+// next update, and must not report back to the freed source.
+TEST_F(AudioSourcePlayback, AOneShotOutlivesItsDestroyedSource)
+{
+    TestAudioManager audio;
+    AudioClip& clip = MakeClip();
+    Orvik::GameObject& go = CreateGameObject("one-shot source", "Transform", "AudioSource", nullptr);
+    AudioSource& source = *go.QueryComponent<AudioSource>();
+    source.PlayOneShot(clip, 1.0f);
+    audio.manager().Update();
+    ASSERT_EQ(1u, source.m_OneShots.size_slow());
+    SoundChannel shot = source.m_OneShots.front()->GetData()->channel;
+    ASSERT_TRUE(shot);
+    DestroyObjectHighLevel(&go);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(nullptr, shot->m_AudioSource);
+    shot->Stop();
+    audio.manager().Update();
+    EXPECT_FALSE(shot);
+}
+
 TEST_F(AudioSourcePlayback, TheStoredPositionAndTheRefusals)
 {
     TestAudioManager audio;

@@ -143,10 +143,23 @@ TEST_F(ProceduralCacheTest, AGenerationWritesEachOutputOnceAndTheNextReadsInstea
     }
     EXPECT_TRUE(first.HasFlag(kProceduralCacheWritten));
     EXPECT_TRUE(first.IsCachedDataAvailable());
+    // The outputs upload in the order their work ends: each upload is found
+    // by its texture.
+    auto uploadOf = [this](const ProceduralTexture& texture) -> const UploadRecordingDevice::Upload*
+    {
+        for (const UploadRecordingDevice::Upload& upload : devices.device.uploads)
+            if (upload.id == texture.GetTextureID())
+                return &upload;
+        return nullptr;
+    };
+    ASSERT_EQ(2u, devices.device.uploads.size());
     std::vector<std::vector<uint8_t>> generated;
-    for (const UploadRecordingDevice::Upload& upload : devices.device.uploads)
-        generated.push_back(upload.bytes);
-    ASSERT_EQ(2u, generated.size());
+    for (int i = 0; i < 2; ++i)
+    {
+        const UploadRecordingDevice::Upload* upload = uploadOf(*first.GetTexturePointers()[i]);
+        ASSERT_NE(nullptr, upload) << i;
+        generated.push_back(upload->bytes);
+    }
 
     // A second material of the same hash reads both outputs and computes
     // nothing; the pixels it shows are the generated ones.
@@ -155,10 +168,13 @@ TEST_F(ProceduralCacheTest, AGenerationWritesEachOutputOnceAndTheNextReadsInstea
     GenerateNow(*scope.system, second);
     EXPECT_EQ(2, Computed());
     ASSERT_EQ(2u, devices.device.uploads.size());
-    EXPECT_EQ(generated[0], devices.device.uploads[0].bytes);
-    EXPECT_EQ(generated[1], devices.device.uploads[1].bytes);
-    EXPECT_EQ(second.GetTexturePointers()[0]->GetTextureID(), devices.device.uploads[0].id);
-    EXPECT_EQ(kProceduralTextureGenerated, second.GetTexturePointers()[1]->GetUploadState());
+    for (int i = 0; i < 2; ++i)
+    {
+        const UploadRecordingDevice::Upload* upload = uploadOf(*second.GetTexturePointers()[i]);
+        ASSERT_NE(nullptr, upload) << i;
+        EXPECT_EQ(generated[i], upload->bytes) << i;
+        EXPECT_EQ(kProceduralTextureGenerated, second.GetTexturePointers()[i]->GetUploadState()) << i;
+    }
 
     // Writing happens once per lifetime: a file lost afterwards is computed
     // again but not written again; the other still comes from the cache.
