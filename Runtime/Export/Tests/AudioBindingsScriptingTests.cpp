@@ -20,6 +20,7 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/Tests/AudioScriptingTestFixture.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Input/UserAuthorizationManager.h"
@@ -73,24 +74,8 @@ size_t FirstLoudFrame(const AudioAnalysis::Wave& wave, float level)
     return wave.Frames();
 }
 
-class AudioBindingsScripting : public ManagedRuntimeTest
+class AudioBindingsScripting : public AudioScriptingTest
 {
-public:
-    static void SetUpTestSuite()
-    {
-        if (GetIAudio() == nullptr)
-        {
-            InitializeModule_Audio();
-            s_Published = true;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_Published)
-            CleanupModule_Audio();
-        s_Published = false;
-    }
-
 protected:
     void SetUp() override
     {
@@ -112,20 +97,7 @@ protected:
         }
         SetManagerPtrInContext(ManagerContext::kAudioManager, m_Previous);
     }
-    void StartKit(const char* record = nullptr)
-    {
-        const std::string output = "wav:" + m_Folder + "/mix.wav";
-        setenv("ORVIK_AUDIO_OUTPUT", output.c_str(), 1);
-        if (record != nullptr)
-            setenv("ORVIK_AUDIO_RECORD", record, 1);
-        m_Manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
-        m_Manager->m_DSPBufferSize = 1024;
-        SetManagerPtrInContext(ManagerContext::kAudioManager, m_Manager);
-        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        unsetenv("ORVIK_AUDIO_OUTPUT");
-        unsetenv("ORVIK_AUDIO_RECORD");
-        ASSERT_NE(nullptr, m_Manager->GetFMODSystem());
-    }
+    void StartKit(const char* record = nullptr) { StartAudioManager("wav:" + m_Folder + "/mix.wav", record); }
     void StopKit()
     {
         DestroySingleObject(m_Manager);
@@ -137,21 +109,10 @@ protected:
         for (int i = 0; i < updates; ++i)
             m_Manager->Update();
     }
-    AudioAnalysis::Wave Finish()
-    {
-        m_Manager->GetFMODSystem()->close();
-        AudioAnalysis::Wave wave;
-        EXPECT_TRUE(AudioAnalysis::ReadWav(m_Folder + "/mix.wav", wave));
-        return wave;
-    }
+    AudioAnalysis::Wave Finish() { return FinishWav(m_Folder + "/mix.wav"); }
 
-    static bool s_Published;
     std::string m_Folder;
-    AudioManager* m_Manager = nullptr;
-    Object* m_Previous = nullptr;
 };
-
-bool AudioBindingsScripting::s_Published = false;
 
 // The music mixer's target gain of "Music".
 float MusicGain(const AudioMixerTestAssets& assets)
