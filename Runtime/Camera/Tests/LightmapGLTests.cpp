@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Testing/CameraFrameTestSupport.h"
 #include "Testing/LightTestSupport.h"
+#include "Testing/LitPlanesTestSupport.h"
 #include "Testing/LitSceneTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -35,15 +36,8 @@ const int kMaxOff = 24;
 
 struct LightmappedScene
 {
-    explicit LightmappedScene(LightTestScope& scope) : scope(scope)
+    explicit LightmappedScene(LightTestScope& scope) : planes(scope, 1)
     {
-        shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-        shader->SetScript(ReadBuiltinShaderSource("Orvik-Lit.shader"));
-        plane = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
-        BuildLitTestPlane(*plane, 1);
-        material = Material::CreateMaterial(*shader, 0);
-        material->SetColor(Kromel::FastPropertyName("_Color"), ColorRGBAf(1, 1, 1, 1));
-
         // Four columns: red, green, blue, white; drawn without filtering.
         lightmap = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
         lightmap->InitTexture(4, 4, kTexFormatRGBA32);
@@ -68,54 +62,25 @@ struct LightmappedScene
         Add(Vector3f(-0.6f, 0, 0), 0, Vector4f(0.5f, 1.0f, 0.25f, 0.0f));
         Add(Vector3f(0.6f, 0, 0), 0xFFFF, Vector4f(1, 1, 0, 0));
 
-        Light& sun = scope.MakeLight(kLightDirectional, Vector3f::zero, EulerToQuaternion(Vector3f(1.2f, 0.0f, 0.0f)));
-        sun.SetColor(ColorRGBAf(1, 1, 1, 1));
-        sun.SetIntensity(0.2f);
-        light = &sun;
-        camera = &scope.MakeCamera(Vector3f(0.0f, 2.0f, -1.2f));
-        camera->GetGameObject().GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(1.0f, 0.0f, 0.0f)));
-        camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(0.05f, 0.05f, 0.1f, 1.0f));
-        camera->SetFov(60.0f);
-        GetRenderManager().UpdateAllRenderers();
+        planes.Finish();
     }
     ~LightmappedScene()
     {
         SetManagerPtrInContext(ManagerContext::kLightmapSettings, savedSettings);
-        plane->UnloadFromGfxDevice();
-        GetMeshVertexFormatManager().ReleaseAll();
-        Material::ResetAllMaterialsCachedPasses();
-        for (MeshRenderer* renderer : renderers)
-            renderer->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
-        light->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
-        camera->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        planes.Release();
         DestroySingleObject(settings);
-        DestroySingleObject(material);
-        DestroySingleObject(shader);
-        DestroySingleObject(plane);
         DestroySingleObject(lightmap);
     }
     void Add(const Vector3f& position, int lightmapIndex, const Vector4f& scaleOffset)
     {
-        MeshRenderer& renderer =
-            MakeInactiveMeshRenderer(scope.objects, *plane, material, position, Quaternionf::identity(), Vector3f(1.0f, 1.0f, 1.6f));
-        renderer.SetLightmapIndexIntNoDirty(lightmapIndex, kStaticLightmap);
-        renderer.SetLightmapSTNoDirty(scaleOffset, kStaticLightmap);
-        renderer.GetGameObject().Activate();
-        renderers.push_back(&renderer);
+        planes.Add(position, lightmapIndex, scaleOffset, kStaticLightmap);
     }
-    std::vector<uint8_t> Draw() { return DrawCameraFrame(*camera, kSize); }
+    std::vector<uint8_t> Draw() { return planes.Draw(kSize); }
 
-    LightTestScope& scope;
-    Shader* shader = nullptr;
-    Mesh* plane = nullptr;
-    Material* material = nullptr;
+    LitPlanesScene planes;
     Texture2D* lightmap = nullptr;
     LightmapSettings* settings = nullptr;
     Object* savedSettings = nullptr;
-    std::vector<MeshRenderer*> renderers;
-    Light* light = nullptr;
-    Camera* camera = nullptr;
 };
 
 class LightmapGLTest : public LightGLFixture<kSize>

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Testing/CameraFrameTestSupport.h"
 #include "Testing/LightTestSupport.h"
+#include "Testing/LitPlanesTestSupport.h"
 #include "Testing/LitSceneTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
@@ -49,15 +50,8 @@ Geo::GeoGuid PlaneSystemGuid()
 
 struct RealtimeLightmappedScene
 {
-    explicit RealtimeLightmappedScene(LightTestScope& scope) : scope(scope)
+    explicit RealtimeLightmappedScene(LightTestScope& scope) : planes(scope, 2)
     {
-        shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-        shader->SetScript(ReadBuiltinShaderSource("Orvik-Lit.shader"));
-        plane = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
-        BuildLitTestPlane(*plane, 2);
-        material = Material::CreateMaterial(*shader, 0);
-        material->SetColor(Kromel::FastPropertyName("_Color"), ColorRGBAf(1, 1, 1, 1));
-
         // One 16-texel atlas; the plane's system, 4 x 4 texels, at (4, 8).
         settings = static_cast<LightmapSettings*>(Object::Produce(CLASS_LightmapSettings, 0, kMemBaseObject, kCreateRegistered));
         settings->GetGISettingsMutable().m_EnableRealtimeLightmaps = true;
@@ -109,16 +103,7 @@ struct RealtimeLightmappedScene
         Add(Vector3f(-0.6f, 0, 0), 0, Vector4f(0.25f, 0.25f, 0.25f, 0.5f));
         Add(Vector3f(0.6f, 0, 0), 0xFFFF, Vector4f(1, 1, 0, 0));
 
-        Light& sun = scope.MakeLight(kLightDirectional, Vector3f::zero, EulerToQuaternion(Vector3f(1.2f, 0.0f, 0.0f)));
-        sun.SetColor(ColorRGBAf(1, 1, 1, 1));
-        sun.SetIntensity(0.2f);
-        this->light = &sun;
-        camera = &scope.MakeCamera(Vector3f(0.0f, 2.0f, -1.2f));
-        camera->GetGameObject().GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(1.0f, 0.0f, 0.0f)));
-        camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(0.05f, 0.05f, 0.1f, 1.0f));
-        camera->SetFov(60.0f);
-        GetRenderManager().UpdateAllRenderers();
+        planes.Finish();
     }
     ~RealtimeLightmappedScene()
     {
@@ -126,38 +111,18 @@ struct RealtimeLightmappedScene
         EnlightenRuntimeManager::CleanupClass();
         gitest::RemoveMemoryFolder();
         SetManagerPtrInContext(ManagerContext::kLightmapSettings, savedSettings);
-        plane->UnloadFromGfxDevice();
-        GetMeshVertexFormatManager().ReleaseAll();
-        Material::ResetAllMaterialsCachedPasses();
-        for (MeshRenderer* renderer : renderers)
-            renderer->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
-        light->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
-        camera->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        planes.Release();
         DestroySingleObject(settings);
-        DestroySingleObject(material);
-        DestroySingleObject(shader);
-        DestroySingleObject(plane);
     }
     void Add(const Vector3f& position, int lightmapIndex, const Vector4f& scaleOffset)
     {
-        MeshRenderer& renderer =
-            MakeInactiveMeshRenderer(scope.objects, *plane, material, position, Quaternionf::identity(), Vector3f(1.0f, 1.0f, 1.6f));
-        renderer.SetLightmapIndexIntNoDirty(lightmapIndex, kDynamicLightmap);
-        renderer.SetLightmapSTNoDirty(scaleOffset, kDynamicLightmap);
-        renderer.GetGameObject().Activate();
-        renderers.push_back(&renderer);
+        planes.Add(position, lightmapIndex, scaleOffset, kDynamicLightmap);
     }
-    std::vector<uint8_t> Draw() { return DrawCameraFrame(*camera, kSize); }
+    std::vector<uint8_t> Draw() { return planes.Draw(kSize); }
 
-    LightTestScope& scope;
-    Shader* shader = nullptr;
-    Mesh* plane = nullptr;
-    Material* material = nullptr;
+    LitPlanesScene planes;
     LightmapSettings* settings = nullptr;
     Object* savedSettings = nullptr;
-    std::vector<MeshRenderer*> renderers;
-    Light* light = nullptr;
-    Camera* camera = nullptr;
 };
 
 class RealtimeLightmapGLTest : public LightGLFixture<kSize>
