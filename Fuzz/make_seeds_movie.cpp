@@ -7,17 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzSeedWriter.h"
 #include "Tools/MediaWriter/MovieWriter.h"
 
 namespace
 {
+// A seed of the loop flag and then the movie; none for a movie not written.
 bool Save(const std::string& path, unsigned char first, const std::vector<unsigned char>& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || bytes.empty())
-        return false;
-    const bool ok = std::fputc(first, file) != EOF && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
+    return !bytes.empty() && WriteSeedFileWithReader(path, first, bytes);
 }
 
 MediaWriter::MovieOptions Small()

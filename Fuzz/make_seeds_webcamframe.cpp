@@ -9,20 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzWebCamFrameRecord.h"
 
 namespace
 {
 const int kPresets[6][2] = {{192, 144}, {320, 240}, {480, 360}, {640, 480}, {960, 540}, {1280, 720}};
 
+// A seed of the frame's header and then its payload.
 bool Save(const std::string& path, const FuzzWebCamFrameHeader& header, const std::vector<uint8_t>& payload)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = std::fwrite(&header, sizeof(header), 1, file) == 1;
-    ok = ok && (payload.empty() || std::fwrite(payload.data(), 1, payload.size(), file) == payload.size());
-    return std::fclose(file) == 0 && ok;
+    std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header) + sizeof(header));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return WriteSeedFile(path, bytes);
 }
 
 FuzzWebCamFrameHeader Header(uint8_t kind, uint8_t flags, int width, int height, uint32_t rowBytes)

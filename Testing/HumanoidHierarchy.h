@@ -1,7 +1,9 @@
 // A T-posed humanoid of about 1.8 m for tests that build avatars from game
 // objects: its transforms by name, parent and local position, and the human
-// bone each one stands for.
+// bone each one stands for; and its human description's bones.
 #pragma once
+
+#include "Runtime/Animation/AvatarBuilder.h"
 
 namespace humanoidhierarchy
 {
@@ -49,4 +51,23 @@ inline constexpr RigEntry kRig[] = {
     {"index_03_L", "Left Index Distal", 29, 0.03f, 0, 0},
 };
 inline constexpr int kRigCount = static_cast<int>(sizeof(kRig) / sizeof(kRig[0]));
+
+// Adds the rig's human bones (each named after its transform) and its
+// skeleton bones at their local positions to the description.
+inline void DescribeRig(HumanDescription& description)
+{
+    for (const RigEntry& entry : kRig)
+    {
+        if (entry.human != nullptr)
+        {
+            HumanBone bone(entry.human);
+            bone.m_BoneName = entry.name;
+            description.m_Human.push_back(bone);
+        }
+        SkeletonBone skeletonBone;
+        skeletonBone.m_Name = entry.name;
+        skeletonBone.m_Position = Vector3f(entry.x, entry.y, entry.z);
+        description.m_Skeleton.push_back(skeletonBone);
+    }
+}
 } // namespace humanoidhierarchy

@@ -12,6 +12,7 @@
 #include "Testing/BlitCopyTestSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Testing/GLTestSupport.h"
 
@@ -83,5 +84,27 @@ inline void BuildLitTestSphere(Mesh& mesh)
     mesh.SetVertices(positions.data(), positions.size());
     mesh.SetNormals(normals.data(), normals.size());
     mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
+}
+
+// A unit plane centred on the origin facing up (y), its UV set `uvSet`
+// spanning [0, 1]^2.
+inline void BuildLitTestPlane(Mesh& mesh, int uvSet)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uv;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
+        const float sv = corner >= 2 ? 1.0f : -1.0f;
+        positions.push_back(Vector3f(sv * 0.5f, 0.0f, su * 0.5f));
+        normals.push_back(Vector3f(0, 1, 0));
+        uv.push_back(Vector2f((sv + 1.0f) * 0.5f, (su + 1.0f) * 0.5f));
+    }
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh.SetVertices(positions.data(), positions.size());
+    mesh.SetNormals(normals.data(), normals.size());
+    mesh.SetUv(uvSet, uv.data(), uv.size());
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles);
     mesh.AwakeFromLoad(kAwakeCreatedFromCode);
 }

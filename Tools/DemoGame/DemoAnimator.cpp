@@ -25,6 +25,7 @@
 #include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
+#include "Tools/DemoGame/DemoControllerImage.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -95,45 +96,13 @@ gaitrix::animation::ControllerConstant* BuildDemoLocomotionConstant(gaitrix::mem
     return CreateControllerConstant(2, layers, 0, nullptr, values, defaults, chain);
 }
 
-// The controller's stored layout, as a build pipeline writes it; read into
-// the produced controller, which keeps its own copy of the constant.
-struct DemoLocomotionImage
-{
-    OrvikStr name;
-    gaitrix::animation::ControllerConstant* controller = nullptr;
-    UInt32 controllerSize = 0;
-    gaitrix::memory::ChainedAllocator* chain = nullptr;
-    std::map<UInt32, OrvikStr> tos;
-    dynamic_array<PPtr<AnimationClip>> clips{kMemTempAlloc};
-    std::vector<std::pair<StateKey, StateRange>> ranges;
-    dynamic_array<UInt32> indices{kMemTempAlloc};
-    dynamic_array<PPtr<ZeruVizorozud>> behaviours{kMemTempAlloc};
-    bool multiThreaded = true;
-
-    static const char* GetTypeString() { return "AnimatorController"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(5);
-        transfer.Transfer(name, "m_Name");
-        transfer.SetUserData(static_cast<gaitrix::memory::Allocator*>(chain));
-        gaitrix::TransferBlobSerialize(controller, "m_Controller", controllerSize, "m_ControllerSize", transfer);
-        transfer.Transfer(tos, "m_TOS");
-        transfer.Transfer(clips, "m_AnimationClips");
-        transfer.Transfer(ranges, "m_StateMachineBehaviourRanges");
-        transfer.Transfer(indices, "m_StateMachineBehaviourIndices");
-        transfer.Transfer(behaviours, "m_StateMachineBehaviours");
-        transfer.Align();
-        transfer.Transfer(multiThreaded, "m_MultiThreadedStateMachine");
-    }
-};
-
 AnimatorController* BuildDemoLocomotion(AnimationClip& stride, AnimationClip& turn)
 {
     AnimatorController* controller = static_cast<AnimatorController*>(ProduceBuilderObject(CLASS_AnimatorController));
     if (controller == nullptr)
         return nullptr;
     gaitrix::memory::ChainedAllocator chain(4096);
-    DemoLocomotionImage image;
+    DemoControllerImage image;
     image.name = kDemoLocomotionName;
     image.chain = &chain;
     image.controller = BuildDemoLocomotionConstant(chain);
@@ -142,20 +111,7 @@ AnimatorController* BuildDemoLocomotion(AnimationClip& stride, AnimationClip& tu
     image.clips.push_back(PPtr<AnimationClip>(&stride));
     image.clips.push_back(PPtr<AnimationClip>(&turn));
 
-    dynamic_array<UInt8> bytes(kMemTempAlloc);
-    MemoryCacheWriter memoryWriter(bytes);
-    StreamedBinaryWrite<false> write;
-    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-    write.GetCachedWriter().InitWrite(memoryWriter);
-    write.Transfer(image, "Base");
-    write.GetCachedWriter().CompleteWriting();
-
-    MemoryCacheReader memoryReader(bytes);
-    StreamedBinaryRead<false> read;
-    CachedReader& reader = read.Init(kNoTransferInstructionFlags);
-    reader.InitRead(memoryReader, 0, bytes.size());
-    read.Transfer(*controller, "Base");
-    reader.End();
+    ReadDemoControllerImage(image, *controller);
     return controller;
 }
 } // namespace

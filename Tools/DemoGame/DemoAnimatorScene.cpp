@@ -34,6 +34,7 @@
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/DemoGame/DemoControllerImage.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -182,37 +183,6 @@ gaitrix::animation::ControllerConstant* BuildSceneConstant(const std::vector<con
     return animation::CreateControllerConstant(1, &layer, 1, &machine, values, defaults, chain);
 }
 
-// The controller's stored layout, as a build pipeline writes it.
-struct SceneControllerImage
-{
-    OrvikStr name;
-    gaitrix::animation::ControllerConstant* controller = nullptr;
-    UInt32 controllerSize = 0;
-    gaitrix::memory::ChainedAllocator* chain = nullptr;
-    std::map<UInt32, OrvikStr> tos;
-    dynamic_array<PPtr<AnimationClip>> clips{kMemTempAlloc};
-    std::vector<std::pair<StateKey, StateRange>> ranges;
-    dynamic_array<UInt32> indices{kMemTempAlloc};
-    dynamic_array<PPtr<ZeruVizorozud>> behaviours{kMemTempAlloc};
-    bool multiThreaded = true;
-
-    static const char* GetTypeString() { return "AnimatorController"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(5);
-        transfer.Transfer(name, "m_Name");
-        transfer.SetUserData(static_cast<gaitrix::memory::Allocator*>(chain));
-        gaitrix::TransferBlobSerialize(controller, "m_Controller", controllerSize, "m_ControllerSize", transfer);
-        transfer.Transfer(tos, "m_TOS");
-        transfer.Transfer(clips, "m_AnimationClips");
-        transfer.Transfer(ranges, "m_StateMachineBehaviourRanges");
-        transfer.Transfer(indices, "m_StateMachineBehaviourIndices");
-        transfer.Transfer(behaviours, "m_StateMachineBehaviours");
-        transfer.Align();
-        transfer.Transfer(multiThreaded, "m_MultiThreadedStateMachine");
-    }
-};
-
 // The controller of the named states over the clips, read from its stored
 // form; `behaviour`, when given, runs on the state of that name.
 AnimatorController* BuildSceneController(const char* name, const std::vector<const char*>& states, const std::vector<AnimationClip*>& clips,
@@ -222,7 +192,7 @@ AnimatorController* BuildSceneController(const char* name, const std::vector<con
     if (controller == nullptr)
         return nullptr;
     gaitrix::memory::ChainedAllocator chain(4096);
-    SceneControllerImage image;
+    DemoControllerImage image;
     image.name = name;
     image.chain = &chain;
     image.controller = BuildSceneConstant(states, chain);
@@ -247,20 +217,7 @@ AnimatorController* BuildSceneController(const char* name, const std::vector<con
         image.behaviours.push_back(PPtr<ZeruVizorozud>(behaviour));
     }
 
-    dynamic_array<UInt8> bytes(kMemTempAlloc);
-    MemoryCacheWriter memoryWriter(bytes);
-    StreamedBinaryWrite<false> write;
-    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-    write.GetCachedWriter().InitWrite(memoryWriter);
-    write.Transfer(image, "Base");
-    write.GetCachedWriter().CompleteWriting();
-
-    MemoryCacheReader memoryReader(bytes);
-    StreamedBinaryRead<false> read;
-    CachedReader& reader = read.Init(kNoTransferInstructionFlags);
-    reader.InitRead(memoryReader, 0, bytes.size());
-    read.Transfer(*controller, "Base");
-    reader.End();
+    ReadDemoControllerImage(image, *controller);
     return controller;
 }
 

@@ -188,17 +188,8 @@ protected:
         {
             transforms.push_back(&scene.Add(kRig[i].name, kRig[i].parent >= 0 ? transforms[size_t(kRig[i].parent)] : nullptr));
             transforms.back()->SetLocalPosition(Vector3f(kRig[i].x, kRig[i].y, kRig[i].z));
-            if (kRig[i].human != nullptr)
-            {
-                HumanBone bone(kRig[i].human);
-                bone.m_BoneName = kRig[i].name;
-                description.m_Human.push_back(bone);
-            }
-            SkeletonBone skeletonBone;
-            skeletonBone.m_Name = kRig[i].name;
-            skeletonBone.m_Position = Vector3f(kRig[i].x, kRig[i].y, kRig[i].z);
-            description.m_Skeleton.push_back(skeletonBone);
         }
+        humanoidhierarchy::DescribeRig(description);
         Avatar& avatar = *static_cast<Avatar*>(m_Objects.Track(ProduceObject<Avatar>()));
         AvatarBuilder::Options options;
         options.m_AvatarType = AvatarBuilder::kHumanoid;

@@ -57,19 +57,7 @@ public:
             objects.push_back(&go);
         }
         avatar = static_cast<Avatar*>(Object::Produce(CLASS_Avatar, 0, kMemBaseObject, kCreateRegistered));
-        for (int i = 0; i < kRigCount; ++i)
-        {
-            if (kRig[i].human != nullptr)
-            {
-                HumanBone bone(kRig[i].human);
-                bone.m_BoneName = kRig[i].name;
-                description.m_Human.push_back(bone);
-            }
-            SkeletonBone skeletonBone;
-            skeletonBone.m_Name = kRig[i].name;
-            skeletonBone.m_Position = Vector3f(kRig[i].x, kRig[i].y, kRig[i].z);
-            description.m_Skeleton.push_back(skeletonBone);
-        }
+        humanoidhierarchy::DescribeRig(description);
     }
     void TearDown() override
     {

@@ -11,6 +11,7 @@
 #include "Runtime/Audio/Tests/AudioMixerTestSupport.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Testing/AudioMixerTestAssets.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SettingsTestSupport.h"
 #include "Testing/TransferTestSupport.h"
@@ -19,69 +20,6 @@ using namespace audio::mixer;
 
 namespace
 {
-// One mixer with its group and snapshot objects, made from a builder whose
-// groups and snapshots they mirror (group 0 the master).
-struct MixerAssetSet
-{
-    AudioMixer* mixer = nullptr;
-    std::vector<AudioMixerGroup*> groups;
-    std::vector<AudioMixerSnapshot*> snapshots;
-
-    MixerAssetSet(const AudioMixerConstantBuilder& builder, const char* name, const std::vector<int>& parents,
-                  const std::vector<const char*>& snapshotNames)
-    {
-        mixer = ProduceObject<AudioMixer>();
-        mixer->SetName(name);
-        for (size_t g = 0; g < parents.size(); ++g)
-        {
-            AudioMixerGroup* group = ProduceObject<AudioMixerGroup>();
-            group->m_AudioMixer = mixer;
-            group->m_GroupID = builder.GroupGUID(static_cast<UInt32>(g));
-            if (parents[g] >= 0)
-                groups[parents[g]]->m_Children.push_back(PPtr<AudioMixerGroup>(group));
-            groups.push_back(group);
-        }
-        mixer->m_MasterGroup = groups[0];
-        for (const char* snapshotName : snapshotNames)
-        {
-            AudioMixerSnapshot* snapshot = ProduceObject<AudioMixerSnapshot>();
-            snapshot->SetName(snapshotName);
-            snapshot->m_AudioMixer = mixer;
-            mixer->m_Snapshots.push_back(PPtr<AudioMixerSnapshot>(snapshot));
-            snapshots.push_back(snapshot);
-        }
-        if (!snapshots.empty())
-            mixer->m_StartSnapshot = snapshots[0];
-        mixer->SetMixerConstant(builder.Build(mixer->GetAllocator()));
-        mixer->AwakeFromLoad(kAwakeLoadedFromDisk);
-    }
-    ~MixerAssetSet()
-    {
-        if (mixer != nullptr)
-            DestroySingleObject(mixer);
-        for (AudioMixerSnapshot* snapshot : snapshots)
-            DestroySingleObject(snapshot);
-        for (AudioMixerGroup* group : groups)
-            DestroySingleObject(group);
-    }
-    MixerAssetSet(const MixerAssetSet&) = delete;
-    MixerAssetSet& operator=(const MixerAssetSet&) = delete;
-};
-
-// Master with Music (-3 dB; Drums under it) and Effects; snapshots "Normal"
-// and "Quiet" (Music at -12 dB); Music's volume exposed as "MusicVolume".
-AudioMixerConstantBuilder AssetBuilder()
-{
-    AudioMixerConstantBuilder b;
-    const UInt32 music = b.AddGroup("Music", 0, -3.0f);
-    b.AddGroup("Drums", static_cast<int>(music));
-    b.AddGroup("Effects", 0);
-    b.AddSnapshot("Normal");
-    const UInt32 quiet = b.AddSnapshot("Quiet");
-    b.SetValue(quiet, b.GroupAt(music).volumeIndex, -12.0f);
-    b.Expose("MusicVolume", b.GroupAt(music).volumeIndex);
-    return b;
-}
 const std::vector<int> kAssetParents = {-1, 0, 1, 0};
 
 class MixerAssetTest : public ::testing::Test
@@ -102,8 +40,8 @@ protected:
 
 TEST_F(MixerAssetTest, TheStoredFormReadsBackThroughEveryReaderAndABrokenConstantIsRefused)
 {
-    const AudioMixerConstantBuilder builder = AssetBuilder();
-    MixerAssetSet set(builder, "Main", kAssetParents, {"Normal", "Quiet"});
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    AudioMixerTestAssets set(builder, "Main", kAssetParents, {"Normal", "Quiet"});
     set.mixer->m_SuspendThreshold = -60.0f;
     set.mixer->m_EnableSuspend = false;
     for (const int reader : {0, 1, 2})
@@ -133,9 +71,9 @@ TEST_F(MixerAssetTest, TheStoredFormReadsBackThroughEveryReaderAndABrokenConstan
     }
 
     // A constant whose tree loops is dropped with one error naming the mixer.
-    AudioMixerConstantBuilder looped = AssetBuilder();
+    AudioMixerConstantBuilder looped = MusicMixerConstantBuilder();
     looped.GroupAt(1).parentConstantIndex = 2;
-    MixerAssetSet broken(looped, "Broken", kAssetParents, {"Normal"});
+    AudioMixerTestAssets broken(looped, "Broken", kAssetParents, {"Normal"});
     const dynamic_array<UInt8> bytes = WriteObjectToBytes(*set.mixer);
     AudioMixer* read = ProduceObject<AudioMixer>();
     read->SetName("Reread");
@@ -155,10 +93,10 @@ TEST_F(MixerAssetTest, TheStoredFormReadsBackThroughEveryReaderAndABrokenConstan
 
 TEST_F(MixerAssetTest, ADataConstantThatFailsTheCheckIsDroppedWithOneError)
 {
-    AudioMixerConstantBuilder looped = AssetBuilder();
+    AudioMixerConstantBuilder looped = MusicMixerConstantBuilder();
     looped.GroupAt(1).parentConstantIndex = 2;
     LogCapture log;
-    MixerAssetSet set(looped, "Looped", kAssetParents, {"Normal"});
+    AudioMixerTestAssets set(looped, "Looped", kAssetParents, {"Normal"});
     EXPECT_EQ(set.mixer->GetMixerConstant(), nullptr);
     EXPECT_EQ(log.Count("The mixer data of AudioMixer Looped is refused"), 1);
     EXPECT_EQ(set.mixer->GetFMODChannelGroup(looped.GroupGUID(1)), nullptr);
@@ -167,19 +105,19 @@ TEST_F(MixerAssetTest, ADataConstantThatFailsTheCheckIsDroppedWithOneError)
 
 TEST_F(MixerAssetTest, TheStartSnapshotFallsBackToTheFirstAndAnUnknownNameToSnapshotZero)
 {
-    const AudioMixerConstantBuilder builder = AssetBuilder();
-    MixerAssetSet set(builder, "Main", kAssetParents, {"Quiet", "Normal"});
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    AudioMixerTestAssets set(builder, "Main", kAssetParents, {"Quiet", "Normal"});
     set.mixer->m_StartSnapshot = PPtr<AudioMixerSnapshot>(987654);
     set.mixer->CheckConsistency();
     EXPECT_EQ(set.mixer->m_StartSnapshot, PPtr<AudioMixerSnapshot>(set.snapshots[0]));
     set.mixer->Update(0.0f);
     EXPECT_NEAR(MusicGain(*set.mixer), DecibelsToGain(-12.0f), 1e-6f) << "starts in Quiet, the first of m_Snapshots";
 
-    MixerAssetSet empty(builder, "Empty", kAssetParents, {});
+    AudioMixerTestAssets empty(builder, "Empty", kAssetParents, {});
     empty.mixer->CheckConsistency();
     EXPECT_EQ(empty.mixer->m_StartSnapshot.GetInstanceID(), 0);
 
-    MixerAssetSet unknown(builder, "Unknown", kAssetParents, {"Missing"});
+    AudioMixerTestAssets unknown(builder, "Unknown", kAssetParents, {"Missing"});
     LogCapture log;
     unknown.mixer->Update(0.0f);
     EXPECT_EQ(log.Count("Snapshot name does not exist: Missing"), 1);
@@ -188,8 +126,8 @@ TEST_F(MixerAssetTest, TheStartSnapshotFallsBackToTheFirstAndAnUnknownNameToSnap
 
 TEST_F(MixerAssetTest, ExposedNamesSetClearAndReadTheirParameter)
 {
-    const AudioMixerConstantBuilder builder = AssetBuilder();
-    MixerAssetSet set(builder, "Main", kAssetParents, {"Normal"});
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    AudioMixerTestAssets set(builder, "Main", kAssetParents, {"Normal"});
     float value = 0.0f;
     {
         LogCapture log;
@@ -216,9 +154,9 @@ TEST_F(MixerAssetTest, ExposedNamesSetClearAndReadTheirParameter)
 
 TEST_F(MixerAssetTest, OutputRoutingRefusesLoopsAndALoopFromDataGoesToTheDevice)
 {
-    const AudioMixerConstantBuilder builder = AssetBuilder();
-    MixerAssetSet a(builder, "A", kAssetParents, {"Normal"});
-    MixerAssetSet b(builder, "B", kAssetParents, {"Normal"});
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    AudioMixerTestAssets a(builder, "A", kAssetParents, {"Normal"});
+    AudioMixerTestAssets b(builder, "B", kAssetParents, {"Normal"});
     {
         LogCapture log;
         a.mixer->SetOutputAudioMixerGroup(PPtr<AudioMixerGroup>(a.groups[1]));
@@ -243,8 +181,8 @@ TEST_F(MixerAssetTest, OutputRoutingRefusesLoopsAndALoopFromDataGoesToTheDevice)
     }
 
     // Routing read from data that closes a loop.
-    MixerAssetSet c(builder, "C", kAssetParents, {"Normal"});
-    MixerAssetSet d(builder, "D", kAssetParents, {"Normal"});
+    AudioMixerTestAssets c(builder, "C", kAssetParents, {"Normal"});
+    AudioMixerTestAssets d(builder, "D", kAssetParents, {"Normal"});
     c.mixer->m_OutputGroup = d.groups[1];
     d.mixer->m_OutputGroup = c.groups[1];
     LogCapture log;
@@ -258,8 +196,8 @@ TEST_F(MixerAssetTest, OutputRoutingRefusesLoopsAndALoopFromDataGoesToTheDevice)
 
 TEST_F(MixerAssetTest, PartialPathsFindGroupsParentsFirstAndSnapshotsAreFoundByExactName)
 {
-    const AudioMixerConstantBuilder builder = AssetBuilder();
-    MixerAssetSet set(builder, "Main", kAssetParents, {"Normal", "Quiet", "Normal"});
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    AudioMixerTestAssets set(builder, "Main", kAssetParents, {"Normal", "Quiet", "Normal"});
     dynamic_array<PPtr<AudioMixerGroup>> found(kMemTempAlloc);
     set.mixer->FindGroupsWithPartialPath("", found);
     ASSERT_EQ(found.size(), 4u);
@@ -278,8 +216,8 @@ TEST_F(MixerAssetTest, PartialPathsFindGroupsParentsFirstAndSnapshotsAreFoundByE
 
 TEST_F(MixerAssetTest, WithoutSuspendTheThresholdIsZeroAndTheMixerNeverSuspends)
 {
-    const AudioMixerConstantBuilder builder = AssetBuilder();
-    MixerAssetSet set(builder, "Main", kAssetParents, {"Normal"});
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    AudioMixerTestAssets set(builder, "Main", kAssetParents, {"Normal"});
     EXPECT_NEAR(set.mixer->GetSuspendThreshold(), 1e-8f, 1e-9f);
     set.mixer->m_EnableSuspend = false;
     EXPECT_EQ(set.mixer->GetSuspendThreshold(), 0.0f);
@@ -293,9 +231,9 @@ TEST_F(MixerAssetTest, WithoutSuspendTheThresholdIsZeroAndTheMixerNeverSuspends)
 
 TEST_F(MixerAssetTest, DestroyingAMixerLeavesTheMixersRoutedIntoItWithoutConstant)
 {
-    const AudioMixerConstantBuilder builder = AssetBuilder();
-    auto a = std::make_unique<MixerAssetSet>(builder, "A", kAssetParents, std::vector<const char*>{"Normal"});
-    MixerAssetSet b(builder, "B", kAssetParents, {"Normal"});
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    auto a = std::make_unique<AudioMixerTestAssets>(builder, "A", kAssetParents, std::vector<const char*>{"Normal"});
+    AudioMixerTestAssets b(builder, "B", kAssetParents, {"Normal"});
     b.mixer->SetOutputAudioMixerGroup(PPtr<AudioMixerGroup>(a->groups[1]));
     a.reset();
     EXPECT_EQ(b.mixer->GetMixerConstant(), nullptr);
@@ -306,8 +244,8 @@ TEST_F(MixerAssetTest, DestroyingAMixerLeavesTheMixersRoutedIntoItWithoutConstan
 
 TEST_F(MixerAssetTest, TheManagersFrameAdvancesTransitionsByTheScaledDelta)
 {
-    const AudioMixerConstantBuilder builder = AssetBuilder();
-    MixerAssetSet set(builder, "Main", kAssetParents, {"Normal", "Quiet"});
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    AudioMixerTestAssets set(builder, "Main", kAssetParents, {"Normal", "Quiet"});
     ScopedTimeManager time;
     set.mixer->TransitionToSnapshot(PPtr<AudioMixerSnapshot>(set.snapshots[1]), 1.0f);
     time->SetDeltaTimeHack(0.5f);
@@ -323,10 +261,10 @@ TEST_F(MixerAssetTest, TheManagersFrameAdvancesTransitionsByTheScaledDelta)
 
 TEST_F(MixerAssetTest, SoloOnASiblingSilencesAGroupWhileAChildOfTheSoloedGroupPlays)
 {
-    AudioMixerConstantBuilder builder = AssetBuilder();
+    AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
     builder.GroupAt(3).solo = true;
     const UInt32 child = builder.AddGroup("Clicks", 3);
-    MixerAssetSet set(builder, "Main", {-1, 0, 1, 0, 3}, {"Normal"});
+    AudioMixerTestAssets set(builder, "Main", {-1, 0, 1, 0, 3}, {"Normal"});
     set.mixer->SetupGroups();
     AudioMixer& mixer = *set.mixer;
     FMOD::System* system = m_Audio->system();
@@ -370,9 +308,9 @@ TEST_F(MixerAssetTest, SoloOnASiblingSilencesAGroupWhileAChildOfTheSoloedGroupPl
 
 TEST_F(MixerAssetTest, ObjectsMadeAtRunTimeTakeFreshGUIDsAndPlayModeClearsTheOverrides)
 {
-    const AudioMixerConstantBuilder builder = AssetBuilder();
-    MixerAssetSet a(builder, "A", kAssetParents, {"Normal", "Quiet"});
-    MixerAssetSet b(builder, "B", kAssetParents, {"Normal"});
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    AudioMixerTestAssets a(builder, "A", kAssetParents, {"Normal", "Quiet"});
+    AudioMixerTestAssets b(builder, "B", kAssetParents, {"Normal"});
     const OrvikGUID loaded = a.groups[1]->m_GroupID;
     a.groups[1]->AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_TRUE(a.groups[1]->m_GroupID == loaded);

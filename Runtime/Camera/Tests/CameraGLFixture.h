@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Testing/BlitCopyTestSupport.h"
+#include "Testing/CameraFrameTestSupport.h"
 #include "Testing/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -80,29 +81,7 @@ protected:
     // so the pool is emptied after each device's frame.
     template <class Draw> std::vector<uint8_t> DrawEverywhere(Draw draw)
     {
-        const std::vector<uint8_t> direct = draw();
-        GetRenderBufferManager().Cleanup();
-        for (const bool threaded : {false, true})
-        {
-            InstallGLGfxDeviceFactory();
-            GfxDevice* client = nullptr;
-            {
-                LogCapture console(LogCapture::kConsole);
-                client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
-            }
-            EXPECT_NE(nullptr, client);
-            if (client == nullptr)
-                break;
-            SetGfxDevice(client);
-            const std::vector<uint8_t> frame = draw();
-            GetRenderBufferManager().Cleanup();
-            EXPECT_TRUE(frame == direct) << (threaded ? "through the render thread" : "through the client");
-            ORVIK_DELETE(client, kMemGfxDevice);
-            SetGfxDevice(nullptr);
-            SetGfxThreadingMode(kGfxThreadingModeDirect);
-        }
-        UseSharedTestGLDevice();
-        return direct;
+        return DrawDirectlyAndThroughClient(draw, [] { GetRenderBufferManager().Cleanup(); });
     }
 
     KeepGfxDevices m_Keep;

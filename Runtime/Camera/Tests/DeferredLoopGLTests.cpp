@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoops.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtils.h"
 #include "Runtime/Camera/Shadows.h"
+#include "Testing/CameraFrameTestSupport.h"
 #include "Testing/LightTestSupport.h"
 #include "Testing/LitSceneTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -206,31 +207,16 @@ struct DeferredScene
     }
     void Add(Material* material, const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale, int layer = 0)
     {
-        Orvik::GameObject& go = scope.objects.MakeGameObject(false);
-        go.SetLayer(layer);
-        go.GetComponent<Transform>().SetLocalTRS(position, rotation, scale);
-        MeshRenderer& renderer = scope.objects.Make<MeshRenderer>(CLASS_MeshRenderer);
-        go.AddComponentInternal(&renderer);
-        renderer.SetSharedMesh(PPtr<Mesh>(cube));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(PPtr<Material>(material), 0);
-        go.Activate();
+        MeshRenderer& renderer = MakeInactiveMeshRenderer(scope.objects, *cube, material, position, rotation, scale);
+        renderer.GetGameObject().SetLayer(layer);
+        renderer.GetGameObject().Activate();
         renderers.push_back(&renderer);
     }
     std::vector<uint8_t> Draw(int path, bool hdr)
     {
         camera->SetRenderingPath(path);
         camera->SetHDR(hdr);
-        GfxDevice& device = GetGfxDevice();
-        BeginClipSpaceFrame(device, kSize);
-        {
-            CullResults results;
-            camera->Cull(results);
-            camera->Render(results, Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
-        }
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        device.EndFrame();
+        std::vector<uint8_t> pixels = DrawCameraFrame(*camera, kSize);
         if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
             pool->GarbageCollect(0);
         return pixels;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
+#include "Testing/CameraFrameTestSupport.h"
 #include "Testing/LightTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -119,32 +120,13 @@ struct LitScene
     }
     void Add(Mesh& mesh, Material* material, const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
     {
-        Orvik::GameObject& go = scope.objects.MakeGameObject(false);
-        go.GetComponent<Transform>().SetLocalTRS(position, rotation, scale);
-        MeshRenderer& renderer = scope.objects.Make<MeshRenderer>(CLASS_MeshRenderer);
-        go.AddComponentInternal(&renderer);
-        renderer.SetSharedMesh(PPtr<Mesh>(&mesh));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(PPtr<Material>(material), 0);
-        go.Activate();
+        MeshRenderer& renderer = MakeInactiveMeshRenderer(scope.objects, mesh, material, position, rotation, scale);
+        renderer.GetGameObject().Activate();
         renderers.push_back(&renderer);
     }
 
     // The camera's frame on the current device.
-    std::vector<uint8_t> Draw()
-    {
-        GfxDevice& device = GetGfxDevice();
-        BeginClipSpaceFrame(device, kSize);
-        {
-            CullResults results;
-            camera->Cull(results);
-            camera->Render(results, Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
-        }
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        device.EndFrame();
-        return pixels;
-    }
+    std::vector<uint8_t> Draw() { return DrawCameraFrame(*camera, kSize); }
 
     LightTestScope& scope;
     std::vector<Shader*> shaders;
@@ -156,32 +138,9 @@ struct LitScene
     Camera* camera = nullptr;
 };
 
-class ForwardLoopGLTest : public ::testing::Test
+class ForwardLoopGLTest : public LightGLFixture<kSize>
 {
 protected:
-    void SetUp() override
-    {
-        m_GL = SharedTestGLDevice();
-        if (m_GL == nullptr)
-            GTEST_SKIP() << "no GL device";
-        {
-            LogCapture console(LogCapture::kConsole);
-            gGraphicsCaps.InitGL();
-        }
-        m_Scope = std::make_unique<LightTestScope>();
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-        Kromel::InitKromel();
-        Kromel::ShaderPassContextStaticInitialize();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
-    }
-    void TearDown() override
-    {
-        if (m_GL == nullptr)
-            return;
-        m_Scope.reset();
-        m_GL->InvalidateState();
-    }
     // The quality level's pixel light count and the build's dynamic batching.
     void UseSettings(int pixelLights, bool dynamicBatching)
     {
@@ -190,11 +149,8 @@ protected:
     }
     static const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) { return frame.data() + (y * kSize + x) * 4; }
 
-    KeepGfxDevices m_Keep;
-    GfxDeviceGL* m_GL = nullptr;
     ScopedQualityLevel m_Quality;
     ScopedBuildSettings m_Build;
-    std::unique_ptr<LightTestScope> m_Scope;
 };
 
 TEST_F(ForwardLoopGLTest, TheLitSceneMatchesItsGoldensWithFourAndOnePixelLights)

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightProbeQueries.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Testing/CameraFrameTestSupport.h"
 #include "Testing/LightTestSupport.h"
 #include "Testing/LitSceneTestSupport.h"
 #include "Runtime/Camera/VisibleNode.h"
@@ -252,20 +253,7 @@ struct ProbeLitScene
         DestroySingleObject(shader);
         DestroySingleObject(sphere);
     }
-    std::vector<uint8_t> Draw()
-    {
-        GfxDevice& device = GetGfxDevice();
-        BeginClipSpaceFrame(device, kProbeSphereSize);
-        {
-            CullResults results;
-            camera->Cull(results);
-            camera->Render(results, Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
-        }
-        std::vector<uint8_t> pixels(kProbeSphereSize * kProbeSphereSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kProbeSphereSize, kProbeSphereSize, pixels.data()));
-        device.EndFrame();
-        return pixels;
-    }
+    std::vector<uint8_t> Draw() { return DrawCameraFrame(*camera, kProbeSphereSize); }
 
     Shader* shader = nullptr;
     Mesh* sphere = nullptr;
@@ -282,11 +270,12 @@ class LightProbeGLTest : public LightGLFixture<kProbeSphereSize>
 TEST_F(LightProbeGLTest, AProbeLitSphereBetweenRedAndBlueProbes)
 {
     RedBlueProbes probes;
-    std::vector<uint8_t> direct;
-    {
-        ProbeLitScene scene(*m_Scope);
-        direct = scene.Draw();
-    }
+    const std::vector<uint8_t> direct = DrawDirectlyAndThroughClient(
+        [this]
+        {
+            ProbeLitScene scene(*m_Scope);
+            return scene.Draw();
+        });
     EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/ProbeLitSphere.png", direct.data(), kProbeSphereSize, kProbeSphereSize, 4, 16);
     // The side facing -x (the left of the picture, the camera looking along
     // +z) is red, the other blue.
@@ -294,26 +283,4 @@ TEST_F(LightProbeGLTest, AProbeLitSphereBetweenRedAndBlueProbes)
     const uint8_t* right = direct.data() + (32 * kProbeSphereSize + 50) * 4;
     EXPECT_GT(left[0], left[2] + 60);
     EXPECT_GT(right[2], right[0] + 60);
-
-    for (const bool threaded : {false, true})
-    {
-        InstallGLGfxDeviceFactory();
-        GfxDevice* client = nullptr;
-        {
-            LogCapture console(LogCapture::kConsole);
-            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
-        }
-        ASSERT_NE(nullptr, client);
-        SetGfxDevice(client);
-        std::vector<uint8_t> frame;
-        {
-            ProbeLitScene scene(*m_Scope);
-            frame = scene.Draw();
-        }
-        EXPECT_TRUE(frame == direct) << (threaded ? "through the render thread" : "through the client");
-        ORVIK_DELETE(client, kMemGfxDevice);
-        SetGfxDevice(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-    }
-    UseSharedTestGLDevice();
 }

@@ -11,7 +11,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Testing/CameraFrameTestSupport.h"
 #include "Testing/LightTestSupport.h"
+#include "Testing/LitPlanesTestSupport.h"
 #include "Testing/LitSceneTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -32,38 +34,10 @@ const int kSize = 96;
 const int kTolerance = 4;
 const int kMaxOff = 24;
 
-// A unit plane facing up (y), its second UV set spanning [0, 1]^2.
-void BuildLightmappedPlane(Mesh& mesh)
-{
-    std::vector<Vector3f> positions, normals;
-    std::vector<Vector2f> uv;
-    for (int corner = 0; corner < 4; ++corner)
-    {
-        const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
-        const float sv = corner >= 2 ? 1.0f : -1.0f;
-        positions.push_back(Vector3f(sv * 0.5f, 0.0f, su * 0.5f));
-        normals.push_back(Vector3f(0, 1, 0));
-        uv.push_back(Vector2f((sv + 1.0f) * 0.5f, (su + 1.0f) * 0.5f));
-    }
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    mesh.SetVertices(positions.data(), positions.size());
-    mesh.SetNormals(normals.data(), normals.size());
-    mesh.SetUv(1, uv.data(), uv.size());
-    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles);
-    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
-}
-
 struct LightmappedScene
 {
-    explicit LightmappedScene(LightTestScope& scope) : scope(scope)
+    explicit LightmappedScene(LightTestScope& scope) : planes(scope, 1)
     {
-        shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-        shader->SetScript(ReadBuiltinShaderSource("Orvik-Lit.shader"));
-        plane = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
-        BuildLightmappedPlane(*plane);
-        material = Material::CreateMaterial(*shader, 0);
-        material->SetColor(Kromel::FastPropertyName("_Color"), ColorRGBAf(1, 1, 1, 1));
-
         // Four columns: red, green, blue, white; drawn without filtering.
         lightmap = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
         lightmap->InitTexture(4, 4, kTexFormatRGBA32);
@@ -88,72 +62,25 @@ struct LightmappedScene
         Add(Vector3f(-0.6f, 0, 0), 0, Vector4f(0.5f, 1.0f, 0.25f, 0.0f));
         Add(Vector3f(0.6f, 0, 0), 0xFFFF, Vector4f(1, 1, 0, 0));
 
-        Light& sun = scope.MakeLight(kLightDirectional, Vector3f::zero, EulerToQuaternion(Vector3f(1.2f, 0.0f, 0.0f)));
-        sun.SetColor(ColorRGBAf(1, 1, 1, 1));
-        sun.SetIntensity(0.2f);
-        light = &sun;
-        camera = &scope.MakeCamera(Vector3f(0.0f, 2.0f, -1.2f));
-        camera->GetGameObject().GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(1.0f, 0.0f, 0.0f)));
-        camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(0.05f, 0.05f, 0.1f, 1.0f));
-        camera->SetFov(60.0f);
-        GetRenderManager().UpdateAllRenderers();
+        planes.Finish();
     }
     ~LightmappedScene()
     {
         SetManagerPtrInContext(ManagerContext::kLightmapSettings, savedSettings);
-        plane->UnloadFromGfxDevice();
-        GetMeshVertexFormatManager().ReleaseAll();
-        Material::ResetAllMaterialsCachedPasses();
-        for (MeshRenderer* renderer : renderers)
-            renderer->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
-        light->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
-        camera->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        planes.Release();
         DestroySingleObject(settings);
-        DestroySingleObject(material);
-        DestroySingleObject(shader);
-        DestroySingleObject(plane);
         DestroySingleObject(lightmap);
     }
     void Add(const Vector3f& position, int lightmapIndex, const Vector4f& scaleOffset)
     {
-        Orvik::GameObject& go = scope.objects.MakeGameObject(false);
-        go.GetComponent<Transform>().SetLocalTRS(position, Quaternionf::identity(), Vector3f(1.0f, 1.0f, 1.6f));
-        MeshRenderer& renderer = scope.objects.Make<MeshRenderer>(CLASS_MeshRenderer);
-        go.AddComponentInternal(&renderer);
-        renderer.SetSharedMesh(PPtr<Mesh>(plane));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(PPtr<Material>(material), 0);
-        renderer.SetLightmapIndexIntNoDirty(lightmapIndex, kStaticLightmap);
-        renderer.SetLightmapSTNoDirty(scaleOffset, kStaticLightmap);
-        go.Activate();
-        renderers.push_back(&renderer);
+        planes.Add(position, lightmapIndex, scaleOffset, kStaticLightmap);
     }
-    std::vector<uint8_t> Draw()
-    {
-        GfxDevice& device = GetGfxDevice();
-        BeginClipSpaceFrame(device, kSize);
-        {
-            CullResults results;
-            camera->Cull(results);
-            camera->Render(results, Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
-        }
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        device.EndFrame();
-        return pixels;
-    }
+    std::vector<uint8_t> Draw() { return planes.Draw(kSize); }
 
-    LightTestScope& scope;
-    Shader* shader = nullptr;
-    Mesh* plane = nullptr;
-    Material* material = nullptr;
+    LitPlanesScene planes;
     Texture2D* lightmap = nullptr;
     LightmapSettings* settings = nullptr;
     Object* savedSettings = nullptr;
-    std::vector<MeshRenderer*> renderers;
-    Light* light = nullptr;
-    Camera* camera = nullptr;
 };
 
 class LightmapGLTest : public LightGLFixture<kSize>
@@ -162,33 +89,12 @@ class LightmapGLTest : public LightGLFixture<kSize>
 
 TEST_F(LightmapGLTest, ALightmappedPlaneReadsItsLightmapWithItsScaleOffsetDirectlyAndThroughTheClient)
 {
-    std::vector<uint8_t> direct;
-    {
-        LightmappedScene scene(*m_Scope);
-        direct = scene.Draw();
-    }
-    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/LightmappedPlane.png", direct.data(), kSize, kSize, kTolerance, kMaxOff);
-
-    for (const bool threaded : {false, true})
-    {
-        InstallGLGfxDeviceFactory();
-        GfxDevice* client = nullptr;
-        {
-            LogCapture console(LogCapture::kConsole);
-            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
-        }
-        ASSERT_NE(nullptr, client);
-        SetGfxDevice(client);
-        std::vector<uint8_t> frame;
+    const std::vector<uint8_t> direct = DrawDirectlyAndThroughClient(
+        [this]
         {
             LightmappedScene scene(*m_Scope);
-            frame = scene.Draw();
-        }
-        EXPECT_TRUE(frame == direct) << (threaded ? "through the render thread" : "through the client");
-        ORVIK_DELETE(client, kMemGfxDevice);
-        SetGfxDevice(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-    }
-    UseSharedTestGLDevice();
+            return scene.Draw();
+        });
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/LightmappedPlane.png", direct.data(), kSize, kSize, kTolerance, kMaxOff);
 }
 } // namespace

@@ -149,14 +149,8 @@ struct BufferScene
     }
     void Add(Material* material, const Vector3f& position, const Vector3f& scale)
     {
-        Orvik::GameObject& go = scope.objects.MakeGameObject(false);
-        go.GetComponent<Transform>().SetLocalTRS(position, Quaternionf::identity(), scale);
-        MeshRenderer& renderer = scope.objects.Make<MeshRenderer>(CLASS_MeshRenderer);
-        go.AddComponentInternal(&renderer);
-        renderer.SetSharedMesh(PPtr<Mesh>(quad));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(PPtr<Material>(material), 0);
-        go.Activate();
+        MeshRenderer& renderer = MakeInactiveMeshRenderer(scope.objects, *quad, material, position, Quaternionf::identity(), scale);
+        renderer.GetGameObject().Activate();
         renderers.push_back(&renderer);
     }
     std::vector<uint8_t> Draw()
@@ -197,34 +191,12 @@ protected:
 
 TEST_F(CommandBufferEventsGLTest, ABufferAfterTheOpaqueObjectsDrawsAndBlendsBeforeTheTransparentPane)
 {
-    std::vector<uint8_t> direct;
-    {
-        BufferScene scene(*m_Scope);
-        direct = scene.Draw();
-    }
-    GetRenderBufferManager().Cleanup();
-    for (const bool threaded : {false, true})
-    {
-        InstallGLGfxDeviceFactory();
-        GfxDevice* client = nullptr;
-        {
-            LogCapture console(LogCapture::kConsole);
-            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
-        }
-        ASSERT_NE(nullptr, client);
-        SetGfxDevice(client);
-        std::vector<uint8_t> frame;
+    const std::vector<uint8_t> direct = DrawEverywhere(
+        [this]
         {
             BufferScene scene(*m_Scope);
-            frame = scene.Draw();
-        }
-        GetRenderBufferManager().Cleanup();
-        EXPECT_TRUE(frame == direct) << (threaded ? "through the render thread" : "through the client");
-        ORVIK_DELETE(client, kMemGfxDevice);
-        SetGfxDevice(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-    }
-    UseSharedTestGLDevice();
+            return scene.Draw();
+        });
     EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/CommandBufferAfterOpaque.png", direct.data(), kSize, kSize, 2, 0);
     // The background: half its 0.2 grey, half the stamp's green.
     const uint8_t* background = Pixel(direct, 2, 2);

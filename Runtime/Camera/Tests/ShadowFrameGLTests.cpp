@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Shadows.h"
+#include "Testing/CameraFrameTestSupport.h"
 #include "Testing/LightTestSupport.h"
 #include "Testing/LitSceneTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -93,14 +94,8 @@ struct ShadowScene
     }
     void Add(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
     {
-        Orvik::GameObject& go = scope.objects.MakeGameObject(false);
-        go.GetComponent<Transform>().SetLocalTRS(position, rotation, scale);
-        MeshRenderer& renderer = scope.objects.Make<MeshRenderer>(CLASS_MeshRenderer);
-        go.AddComponentInternal(&renderer);
-        renderer.SetSharedMesh(PPtr<Mesh>(cube));
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(PPtr<Material>(material), 0);
-        go.Activate();
+        MeshRenderer& renderer = MakeInactiveMeshRenderer(scope.objects, *cube, material, position, rotation, scale);
+        renderer.GetGameObject().Activate();
         renderers.push_back(&renderer);
     }
     // Draws the frame `frames` times into a window of `columns` x 1 cells of

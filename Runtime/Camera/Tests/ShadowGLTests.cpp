@@ -116,24 +116,14 @@ public:
 };
 } // namespace
 
-class ShadowGLTest : public ::testing::Test
+class ShadowGLTest : public LightGLFixture<kFrame>
 {
 protected:
     void SetUp() override
     {
-        m_GL = SharedTestGLDevice();
+        LightGLFixture<kFrame>::SetUp();
         if (m_GL == nullptr)
-            GTEST_SKIP() << "no GL device";
-        {
-            LogCapture console(LogCapture::kConsole);
-            gGraphicsCaps.InitGL();
-        }
-        m_Scope = std::make_unique<LightTestScope>();
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-        Kromel::InitKromel();
-        Kromel::ShaderPassContextStaticInitialize();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kFrame), float(kFrame)));
+            return;
         gGraphicsCaps.videoMemoryMB = 1024.0f;
         if (GetRenderBufferManagerPtr() == nullptr)
         {
@@ -263,9 +253,6 @@ protected:
 
     static int Gray(const std::vector<uint8_t>& frame, int x, int y) { return frame[(y * kFrame + x) * 4]; }
 
-    KeepGfxDevices m_Keep;
-    std::unique_ptr<LightTestScope> m_Scope;
-    GfxDeviceGL* m_GL = nullptr;
     bool m_OwnsPool = false;
     // Shadow distance 20, stable fit, one cascade unless a test says otherwise.
     ScopedQualityLevel m_Quality;

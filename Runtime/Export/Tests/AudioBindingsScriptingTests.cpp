@@ -20,6 +20,7 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/Tests/AudioScriptingTestFixture.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Input/UserAuthorizationManager.h"
@@ -30,6 +31,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Testing/AudioAnalysis.h"
 #include "Testing/AudioMixerConstantBuilder.h"
+#include "Testing/AudioMixerTestAssets.h"
 #include "Testing/DownloadTestServer.h"
 #include "Testing/DownloadTestSupport.h"
 #include "Testing/LogCapture.h"
@@ -72,24 +74,8 @@ size_t FirstLoudFrame(const AudioAnalysis::Wave& wave, float level)
     return wave.Frames();
 }
 
-class AudioBindingsScripting : public ManagedRuntimeTest
+class AudioBindingsScripting : public AudioScriptingTest
 {
-public:
-    static void SetUpTestSuite()
-    {
-        if (GetIAudio() == nullptr)
-        {
-            InitializeModule_Audio();
-            s_Published = true;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_Published)
-            CleanupModule_Audio();
-        s_Published = false;
-    }
-
 protected:
     void SetUp() override
     {
@@ -111,20 +97,7 @@ protected:
         }
         SetManagerPtrInContext(ManagerContext::kAudioManager, m_Previous);
     }
-    void StartKit(const char* record = nullptr)
-    {
-        const std::string output = "wav:" + m_Folder + "/mix.wav";
-        setenv("ORVIK_AUDIO_OUTPUT", output.c_str(), 1);
-        if (record != nullptr)
-            setenv("ORVIK_AUDIO_RECORD", record, 1);
-        m_Manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
-        m_Manager->m_DSPBufferSize = 1024;
-        SetManagerPtrInContext(ManagerContext::kAudioManager, m_Manager);
-        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        unsetenv("ORVIK_AUDIO_OUTPUT");
-        unsetenv("ORVIK_AUDIO_RECORD");
-        ASSERT_NE(nullptr, m_Manager->GetFMODSystem());
-    }
+    void StartKit(const char* record = nullptr) { StartAudioManager("wav:" + m_Folder + "/mix.wav", record); }
     void StopKit()
     {
         DestroySingleObject(m_Manager);
@@ -136,88 +109,15 @@ protected:
         for (int i = 0; i < updates; ++i)
             m_Manager->Update();
     }
-    AudioAnalysis::Wave Finish()
-    {
-        m_Manager->GetFMODSystem()->close();
-        AudioAnalysis::Wave wave;
-        EXPECT_TRUE(AudioAnalysis::ReadWav(m_Folder + "/mix.wav", wave));
-        return wave;
-    }
+    AudioAnalysis::Wave Finish() { return FinishWav(m_Folder + "/mix.wav"); }
 
-    static bool s_Published;
     std::string m_Folder;
-    AudioManager* m_Manager = nullptr;
-    Object* m_Previous = nullptr;
 };
 
-bool AudioBindingsScripting::s_Published = false;
-
-// A mixer with its group and snapshot objects, made from a builder whose
-// groups (the master first, then each group under its parent) and snapshots
-// they mirror.
-struct ProbeMixer
+// The music mixer's target gain of "Music".
+float MusicGain(const AudioMixerTestAssets& assets)
 {
-    AudioMixer* mixer = nullptr;
-    std::vector<AudioMixerGroup*> groups;
-    std::vector<AudioMixerSnapshot*> snapshots;
-
-    ProbeMixer(const AudioMixerConstantBuilder& builder, const char* name, const std::vector<const char*>& groupNames,
-               const std::vector<int>& parents, const std::vector<const char*>& snapshotNames)
-    {
-        mixer = static_cast<AudioMixer*>(Object::Produce(AudioMixer::kClassID, 0, kMemBaseObject, kCreateRegistered));
-        mixer->SetName(name);
-        for (size_t g = 0; g < parents.size(); ++g)
-        {
-            AudioMixerGroup* group =
-                static_cast<AudioMixerGroup*>(Object::Produce(AudioMixerGroup::kClassID, 0, kMemBaseObject, kCreateRegistered));
-            group->SetName(groupNames[g]);
-            group->m_AudioMixer = mixer;
-            group->m_GroupID = builder.GroupGUID(static_cast<UInt32>(g));
-            if (parents[g] >= 0)
-                groups[parents[g]]->m_Children.push_back(PPtr<AudioMixerGroup>(group));
-            groups.push_back(group);
-        }
-        mixer->m_MasterGroup = groups[0];
-        for (const char* snapshotName : snapshotNames)
-        {
-            AudioMixerSnapshot* snapshot =
-                static_cast<AudioMixerSnapshot*>(Object::Produce(AudioMixerSnapshot::kClassID, 0, kMemBaseObject, kCreateRegistered));
-            snapshot->SetName(snapshotName);
-            snapshot->m_AudioMixer = mixer;
-            mixer->m_Snapshots.push_back(PPtr<AudioMixerSnapshot>(snapshot));
-            snapshots.push_back(snapshot);
-        }
-        mixer->m_StartSnapshot = snapshots[0];
-        mixer->SetMixerConstant(builder.Build(mixer->GetAllocator()));
-        mixer->AwakeFromLoad(kAwakeLoadedFromDisk);
-    }
-    ~ProbeMixer()
-    {
-        if (mixer != nullptr)
-            DestroySingleObject(mixer);
-        for (AudioMixerSnapshot* snapshot : snapshots)
-            DestroySingleObject(snapshot);
-        for (AudioMixerGroup* group : groups)
-            DestroySingleObject(group);
-    }
-    ProbeMixer(const ProbeMixer&) = delete;
-    ProbeMixer& operator=(const ProbeMixer&) = delete;
-    float MusicGain() const { return mixer->GetMixerMemory()->meterData[1].targetGain.load(); }
-};
-
-// Master with Music (-3 dB; Drums under it) and Effects; snapshots "Normal"
-// and "Quiet" (Music at -12 dB); Music's volume exposed as "MusicVolume".
-AudioMixerConstantBuilder MainMixerBuilder()
-{
-    AudioMixerConstantBuilder b;
-    const UInt32 music = b.AddGroup("Music", 0, -3.0f);
-    b.AddGroup("Drums", static_cast<int>(music));
-    b.AddGroup("Effects", 0);
-    b.AddSnapshot("Normal");
-    const UInt32 quiet = b.AddSnapshot("Quiet");
-    b.SetValue(quiet, b.GroupAt(music).volumeIndex, -12.0f);
-    b.Expose("MusicVolume", b.GroupAt(music).volumeIndex);
-    return b;
+    return assets.mixer->GetMixerMemory()->meterData[1].targetGain.load();
 }
 
 AudioMixerConstantBuilder OtherMixerBuilder()
@@ -235,10 +135,11 @@ protected:
         AudioBindingsScripting::SetUp();
         if (IsSkipped())
             return;
-        m_Main = std::make_unique<ProbeMixer>(MainMixerBuilder(), "Main", std::vector<const char*>{"Master", "Music", "Drums", "Effects"},
-                                              std::vector<int>{-1, 0, 1, 0}, std::vector<const char*>{"Normal", "Quiet"});
-        m_Other = std::make_unique<ProbeMixer>(OtherMixerBuilder(), "Other", std::vector<const char*>{"Bus"}, std::vector<int>{-1},
-                                               std::vector<const char*>{"Elsewhere"});
+        m_Main = std::make_unique<AudioMixerTestAssets>(MusicMixerConstantBuilder(), "Main", std::vector<int>{-1, 0, 1, 0},
+                                                        std::vector<const char*>{"Normal", "Quiet"},
+                                                        std::vector<const char*>{"Master", "Music", "Drums", "Effects"});
+        m_Other = std::make_unique<AudioMixerTestAssets>(OtherMixerBuilder(), "Other", std::vector<int>{-1},
+                                                         std::vector<const char*>{"Elsewhere"}, std::vector<const char*>{"Bus"});
     }
     void TearDown() override
     {
@@ -255,8 +156,8 @@ protected:
         return AudioProbeText(invocation);
     }
 
-    std::unique_ptr<ProbeMixer> m_Main;
-    std::unique_ptr<ProbeMixer> m_Other;
+    std::unique_ptr<AudioMixerTestAssets> m_Main;
+    std::unique_ptr<AudioMixerTestAssets> m_Other;
 };
 
 // Movies and a sound served by the loopback server: "movie.ogv" (10 s by
@@ -506,7 +407,7 @@ TEST_F(AudioMixerScripting, ABlendIsRefusedForAForeignSnapshotOrMismatchedWeight
     };
     ASSERT_TRUE(m_Main->mixer->EnsureValidRuntime());
     m_Main->mixer->Update(0.5f);
-    const float before = m_Main->MusicGain();
+    const float before = MusicGain(*m_Main);
     for (const Case& c : {Case{"foreign", "ok", kForeign}, Case{"weights", "ok", kCounts}, Case{"nullElement", "null", nullptr}})
     {
         SCOPED_TRACE(c.what);
@@ -518,12 +419,12 @@ TEST_F(AudioMixerScripting, ABlendIsRefusedForAForeignSnapshotOrMismatchedWeight
             EXPECT_EQ(1, log.Count(c.error, LogType_Error));
         }
         m_Main->mixer->Update(0.5f);
-        EXPECT_FLOAT_EQ(before, m_Main->MusicGain());
+        EXPECT_FLOAT_EQ(before, MusicGain(*m_Main));
     }
     // A blend of this mixer's own snapshots takes effect.
     EXPECT_EQ("ok", Run("blend"));
     m_Main->mixer->Update(0.5f);
-    EXPECT_NEAR(std::pow(10.0f, -12.0f / 20.0f), m_Main->MusicGain(), 1e-3f);
+    EXPECT_NEAR(std::pow(10.0f, -12.0f / 20.0f), MusicGain(*m_Main), 1e-3f);
 }
 
 TEST_F(AudioMixerScripting, ExposedValuesAreReadAndWrittenByNameAndAnUnknownNameLeavesTheFloat)
@@ -532,11 +433,11 @@ TEST_F(AudioMixerScripting, ExposedValuesAreReadAndWrittenByNameAndAnUnknownName
     ASSERT_TRUE(m_Main->mixer->EnsureValidRuntime());
     EXPECT_EQ("True False", Run("setFloat"));
     m_Main->mixer->Update(0.5f);
-    EXPECT_NEAR(0.1f, m_Main->MusicGain(), 1e-3f);
+    EXPECT_NEAR(0.1f, MusicGain(*m_Main), 1e-3f);
     EXPECT_EQ("True False", Run("clearFloat"));
     // Back to the snapshot's -3 dB (the fader still settling).
     m_Main->mixer->Update(0.5f);
-    EXPECT_NEAR(std::pow(10.0f, -3.0f / 20.0f), m_Main->MusicGain(), 0.01f);
+    EXPECT_NEAR(std::pow(10.0f, -3.0f / 20.0f), MusicGain(*m_Main), 0.01f);
 }
 
 TEST_F(AudioMixerScripting, RoutingIntoAnotherMixersGroupAndBackToTheOutput)

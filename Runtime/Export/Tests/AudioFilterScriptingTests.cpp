@@ -24,6 +24,7 @@
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/Tests/AudioScriptingTestFixture.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/GOCreation.h"
@@ -76,24 +77,8 @@ float Rms(const AudioAnalysis::Wave& wave, size_t from, size_t to)
     return to > from ? float(std::sqrt(sum / double((to - from) * size_t(wave.channels)))) : 0.0f;
 }
 
-class AudioFilterScripting : public ManagedRuntimeTest
+class AudioFilterScripting : public AudioScriptingTest
 {
-public:
-    static void SetUpTestSuite()
-    {
-        if (GetIAudio() == nullptr)
-        {
-            InitializeModule_Audio();
-            s_Published = true;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_Published)
-            CleanupModule_Audio();
-        s_Published = false;
-    }
-
 protected:
     void SetUp() override
     {
@@ -101,14 +86,8 @@ protected:
         if (IsSkipped())
             return;
         m_WavPath = MakeTempFolder(GetTestHome(), "audio-filters") + "/mix.wav";
-        setenv("ORVIK_AUDIO_OUTPUT", m_Output != nullptr ? m_Output : ("wav:" + m_WavPath).c_str(), 1);
         m_Previous = GetManagerPtrFromContext(ManagerContext::kAudioManager);
-        m_Manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
-        m_Manager->m_DSPBufferSize = 1024;
-        SetManagerPtrInContext(ManagerContext::kAudioManager, m_Manager);
-        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        unsetenv("ORVIK_AUDIO_OUTPUT");
-        ASSERT_NE(nullptr, m_Manager->GetFMODSystem());
+        StartAudioManager(m_Output != nullptr ? std::string(m_Output) : "wav:" + m_WavPath);
     }
     void TearDown() override
     {
@@ -161,26 +140,15 @@ protected:
         for (int i = 0; i < updates; ++i)
             m_Manager->GetFMODSystem()->update();
     }
-    AudioAnalysis::Wave Finish()
-    {
-        m_Manager->GetFMODSystem()->close();
-        AudioAnalysis::Wave wave;
-        EXPECT_TRUE(AudioAnalysis::ReadWav(m_WavPath, wave));
-        return wave;
-    }
+    AudioAnalysis::Wave Finish() { return FinishWav(m_WavPath); }
 
-    static bool s_Published;
     // The kit's output: null for the WAV file of the test.
     const char* m_Output = nullptr;
     std::string m_WavPath;
-    AudioManager* m_Manager = nullptr;
-    Object* m_Previous = nullptr;
     FMOD::Sound* m_Sound = nullptr;
     std::vector<MonoObject*> m_Filters;
     std::vector<uint32_t> m_Handles;
 };
-
-bool AudioFilterScripting::s_Published = false;
 
 // The sine's level through no filter.
 const float kSineRms = 0.5f / std::sqrt(2.0f);
