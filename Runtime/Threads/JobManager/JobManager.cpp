@@ -59,8 +59,7 @@ bool JobManager::AddJob(IQueueJob* job)
     const QueueJobType type = job->GetType();
     for (const JobAndStatus& slot : m_Slots)
     {
-        if (slot.job != nullptr && slot.job->GetType() == type && slot.job->m_InputHash == job->m_InputHash &&
-            slot.job->m_Key == job->m_Key)
+        if (slot.job != nullptr && slot.type == type && slot.job->m_InputHash == job->m_InputHash && slot.job->m_Key == job->m_Key)
         {
             WarningString(Format("Warning: Job (%s) could not be added - job already in flight.", JobTypeToFriendlyName(type).c_str()));
             DestroyJob(job);
@@ -78,7 +77,7 @@ bool JobManager::AddJob(IQueueJob* job)
             break;
         if (slot.job == nullptr)
             anyFree = true;
-        else if (slot.job->GetType() == type && ++ofType >= limit)
+        else if (slot.type == type && ++ofType >= limit)
             refused = true;
     }
     if (refused || !anyFree)
@@ -93,6 +92,7 @@ bool JobManager::AddJob(IQueueJob* job)
         if (slot.job != nullptr)
             continue;
         slot.job = job;
+        slot.type = type;
         slot.status.store(kJobQueued, std::memory_order_relaxed);
         slot.abort.store(false, std::memory_order_relaxed);
         slot.progress.store(0.0f, std::memory_order_relaxed);
@@ -123,8 +123,8 @@ void JobManager::UpdateFunction(void* data)
 
 int JobManager::IntegrateCompletedJobs()
 {
-    const ABSOLUTE_TIME start = GetAbsoluteTime();
     const bool budgeted = m_ConcurrentJobsType == kConcurrentJobsMin || m_ConcurrentJobsType == kConcurrentJobsLow;
+    const ABSOLUTE_TIME start = budgeted ? GetAbsoluteTime() : 0;
     int integrated = 0;
     for (JobAndStatus& slot : m_Slots)
     {
@@ -139,18 +139,21 @@ int JobManager::IntegrateCompletedJobs()
             slot.job->HandleFailure();
         else if (status == kJobSucceeded && !aborted)
         {
-            const ABSOLUTE_TIME integrateStart = GetAbsoluteTime();
+            // Timed only for a job that logs its timings.
+            const bool logTimings = slot.job->DoLogTimings();
+            const ABSOLUTE_TIME integrateStart = logTimings ? GetAbsoluteTime() : 0;
             if (!slot.job->Integrate())
-                ErrorString(Format("Integrate failed on %s job.", JobTypeToFriendlyName(slot.job->GetType()).c_str()));
-            const uint64_t integrateTicks = SubtractAbsoluteTimeClamp(GetAbsoluteTime(), integrateStart);
-            if (slot.job->DoLogTimings())
+                ErrorString(Format("Integrate failed on %s job.", JobTypeToFriendlyName(slot.type).c_str()));
+            if (logTimings)
             {
+                const uint64_t integrateTicks = SubtractAbsoluteTimeClamp(GetAbsoluteTime(), integrateStart);
                 const uint64_t executeTicks = slot.executeTime.load(std::memory_order_relaxed);
                 LogString(slot.job->GetFinishLogString(executeTicks, integrateTicks));
             }
             ++integrated;
         }
         DestroyJob(slot.job);
+        slot.type = kJobInvalid;
         slot.group = JobGroupID();
     }
     return integrated;
@@ -159,7 +162,7 @@ int JobManager::IntegrateCompletedJobs()
 bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash, int key) const
 {
     for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.job->GetType() == type && slot.job->m_InputHash == hash && slot.job->m_Key == key)
+        if (slot.job != nullptr && slot.type == type && slot.job->m_InputHash == hash && slot.job->m_Key == key)
             return true;
     return false;
 }
@@ -167,7 +170,7 @@ bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash, int key) 
 bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash) const
 {
     for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.job->GetType() == type && slot.job->m_InputHash == hash)
+        if (slot.job != nullptr && slot.type == type && slot.job->m_InputHash == hash)
             return true;
     return false;
 }
@@ -175,7 +178,7 @@ bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash) const
 bool JobManager::IsJobInFlight(QueueJobType type, int key) const
 {
     for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.job->GetType() == type && slot.job->m_Key == key)
+        if (slot.job != nullptr && slot.type == type && slot.job->m_Key == key)
             return true;
     return false;
 }
@@ -183,7 +186,7 @@ bool JobManager::IsJobInFlight(QueueJobType type, int key) const
 bool JobManager::IsJobInFlight(QueueJobType type) const
 {
     for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.job->GetType() == type)
+        if (slot.job != nullptr && slot.type == type)
             return true;
     return false;
 }
@@ -197,7 +200,7 @@ bool JobManager::HasAvailableJobSlot(QueueJobType type) const
     {
         if (slot.job == nullptr)
             anyFree = true;
-        else if (slot.job->GetType() == type)
+        else if (slot.type == type)
             ++ofType;
     }
     return anyFree && ofType < limit;
@@ -207,7 +210,7 @@ void JobManager::WaitForJobType(QueueJobType type)
 {
     for (JobAndStatus& slot : m_Slots)
     {
-        if (slot.job == nullptr || slot.job->GetType() != type)
+        if (slot.job == nullptr || slot.type != type)
             continue;
         m_JobQueue->WaitForJobGroup(slot.group);
         slot.group = JobGroupID();
@@ -220,7 +223,7 @@ float JobManager::GetProgress(QueueJobType type, int& count) const
     count = 0;
     for (const JobAndStatus& slot : m_Slots)
     {
-        if (slot.job == nullptr || slot.job->GetType() != type)
+        if (slot.job == nullptr || slot.type != type)
             continue;
         sum += slot.progress.load(std::memory_order_relaxed);
         ++count;
@@ -238,7 +241,7 @@ void JobManager::AbortJobs()
 void JobManager::AbortJobs(QueueJobType type)
 {
     for (JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.job->GetType() == type)
+        if (slot.job != nullptr && slot.type == type)
             slot.Abort();
 }
 

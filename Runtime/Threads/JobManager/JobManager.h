@@ -41,6 +41,8 @@ public:
     {
         JobGroupID group;
         IQueueJob* job = nullptr;
+        // The job's type, kept so that the scans make no virtual call.
+        QueueJobType type = kJobInvalid;
         std::atomic<bool> abort{false};
         std::atomic<float> progress{0.0f};
         std::atomic<int> status{kJobQueued};
