@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GI/OverlayManager.h"
 #include "Runtime/GI/RenderOverlay.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/SceneTestSupport.h"
@@ -297,4 +299,36 @@ TEST(RenderOverlay, BoundingBoxEdgesInThreeBatches)
         }
     }
     EXPECT_EQ(3, device.CountCalls("ImmediateEnd"));
+}
+
+// This program registers no script mapper, so no debug shader is ever found.
+TEST(RenderOverlay, WithoutTheirShadersNothingIsDrawnAndTheDeviceIsRestored)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    SceneTestObjects objects;
+    Texture2D& texture = objects.Make<Texture2D>(CLASS_Texture2D);
+    texture.InitTexture(16, 8, kTexFormatRGBA32);
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(1, 2, 3));
+    device.SetWorldMatrix(world);
+    device.SetViewport(RectInt(3, 4, 50, 60));
+    device.SetSRGBWrite(false);
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    device.ClearCalls();
+
+    Orvik::GameObject& object = objects.MakeGameObject();
+    for (float scale : {1.0f, 0.0f})
+        DoRenderUVOverlay(&texture, kDynamicLightmap, &object, kGITextureTypeIrradiance, scale);
+    DoRenderBoundingBox(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    DoRenderUVOverlay(nullptr, kDynamicLightmap, &object, kGITextureTypeIrradiance, 1.0f);
+    DrawTextureWithUVOverlay(&texture, &object, Rectf(0, 0, 100, 100), Rectf(10, 10, 50, 50), kGITextureTypeIrradiance);
+    EXPECT_EQ(0, device.CountCalls("ImmediateBegin"));
+    EXPECT_EQ(0, std::memcmp(&world, &device.GetWorldMatrix(), sizeof(world)));
+    EXPECT_EQ(0, std::memcmp(&projection, &device.GetProjectionMatrix(), sizeof(projection)));
+    EXPECT_EQ(RectInt(3, 4, 50, 60), device.GetViewport());
+    EXPECT_FALSE(device.GetSRGBWrite());
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
 }

@@ -670,30 +670,3 @@ TEST_F(RuntimeSystemsTest, TheOverlaysTextureFollowsTheSelectedSystemAndType)
     EXPECT_EQ(GuidToHash128(guidB), overlay.m_SelectedSystemHash);
     EXPECT_NE(nullptr, overlay.UpdateCachedTexture());
 }
-
-TEST_F(RuntimeSystemsTest, OverlaysWithoutTheirShadersDrawNothingAndRestoreTheDevice)
-{
-    manager->LoadRuntimeData(kMemoryFolder);
-    manager->PostUpdate();
-    Texture2D* texture = manager->CreateRuntimeTexture(GuidToHash128(guidB), kGITextureTypeIrradiance);
-    ASSERT_NE(nullptr, texture);
-    Matrix4x4f world;
-    world.SetTranslate(Vector3f(1, 2, 3));
-    device.SetWorldMatrix(world);
-    device.SetViewport(RectInt(3, 4, 50, 60));
-    device.SetSRGBWrite(false);
-    const Matrix4x4f projection = device.GetProjectionMatrix();
-    device.ClearCalls();
-
-    Orvik::GameObject& object = objects.MakeGameObject();
-    for (float scale : {1.0f, 0.0f})
-        DoRenderUVOverlay(texture, kDynamicLightmap, &object, kGITextureTypeIrradiance, scale);
-    DoRenderBoundingBox(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
-    DoRenderUVOverlay(nullptr, kDynamicLightmap, &object, kGITextureTypeIrradiance, 1.0f);
-    EXPECT_EQ(0, device.CountCalls("ImmediateBegin"));
-    EXPECT_EQ(0, std::memcmp(&world, &device.GetWorldMatrix(), sizeof(world)));
-    EXPECT_EQ(0, std::memcmp(&projection, &device.GetProjectionMatrix(), sizeof(projection)));
-    EXPECT_EQ(RectInt(3, 4, 50, 60), device.GetViewport());
-    EXPECT_FALSE(device.GetSRGBWrite());
-    DestroySingleObject(texture);
-}
