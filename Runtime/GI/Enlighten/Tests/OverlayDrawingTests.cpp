@@ -12,6 +12,7 @@
 #include "Runtime/GI/RenderOverlay.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/GI/Enlighten/Tests/OverlayTestSupport.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Testing/LitSceneTestSupport.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -38,9 +39,6 @@ public:
     std::vector<GfxPrimitiveType> batches;
 };
 
-const char* const kDebugShaders[] = {"GIDebug-TextureUV.shader", "Unlit-Color.shader", "GIDebug-VertexColors.shader",
-                                     "GIDebug-UV1sAsPositions.shader"};
-
 class OverlayDrawingTest : public ::testing::Test
 {
 protected:
@@ -50,19 +48,7 @@ protected:
         SetRealGfxDevice(&device);
         mapper = &objects.Make<ScriptMapper>(CLASS_ScriptMapper);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
-        // The debug materials live as long as the process, so their shaders do too.
-        static std::vector<Shader*> s_Shaders;
-        if (s_Shaders.empty())
-        {
-            for (const char* name : kDebugShaders)
-            {
-                Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-                shader->SetScript(ReadBuiltinShaderSource(name));
-                s_Shaders.push_back(shader);
-            }
-        }
-        for (Shader* shader : s_Shaders)
-            mapper->AddShader(*shader);
+        AddGIDebugTestShaders(*mapper);
         savedWindow = GetRenderManager().GetWindowRect();
         GetRenderManager().SetWindowRect(Rectf(7, 0, 1034, 778));
         texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
