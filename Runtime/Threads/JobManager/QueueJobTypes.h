@@ -8,7 +8,8 @@
 
 class File;
 
-enum QueueJobType
+// Any int is a valid value; those past the table read as the invalid type.
+enum QueueJobType : int
 {
     kJobCreateGeometry = 0,
     kJobTrimCache = 1,
@@ -42,7 +43,7 @@ enum QueueJobType
     kJobTypeCount = 29,
 };
 
-enum ConcurrentJobsType
+enum ConcurrentJobsType : int
 {
     kConcurrentJobsMin = 0,
     kConcurrentJobsLow = 1,
