@@ -426,3 +426,21 @@ TEST_F(JobManagerTest, WorkingDirectory)
     EXPECT_TRUE(JobManager::CreateWorkingDirectory());
     JobManager::SetWorkingDirectory(GetTestHome() + "/jobmanager-temp");
 }
+
+TEST_F(JobManagerTest, DestroyingTheManagerStopsAndFreesJobsInFlight)
+{
+    JobRecord record;
+    {
+        JobManager manager;
+        for (int key = 0; key < 3; ++key)
+        {
+            TestJob* job = NewJob(kJobCreateGeometry, record, key);
+            job->m_WaitForAbort = true;
+            ASSERT_TRUE(manager.AddJob(job));
+        }
+    }
+    // Each running job saw the abort; none was integrated, all were freed.
+    EXPECT_EQ(3, record.sawAbort.load());
+    EXPECT_EQ(0, record.integrated.load());
+    EXPECT_EQ(3, record.destroyed.load());
+}
