@@ -45,7 +45,8 @@ inline MeshRenderer& MakeInactiveMeshRenderer(SceneTestObjects& objects, Mesh& m
 
 // The camera culls and renders a frame of size x size pixels on the current
 // device; its pixels (RGBA, bottom row first).
-inline std::vector<uint8_t> DrawCameraFrame(Camera& camera, int size)
+inline std::vector<uint8_t> DrawCameraFrame(
+    Camera& camera, int size, const std::function<void()>& afterRender = [] {})
 {
     GfxDevice& device = GetGfxDevice();
     BeginClipSpaceFrame(device, size);
@@ -54,6 +55,7 @@ inline std::vector<uint8_t> DrawCameraFrame(Camera& camera, int size)
         camera.Cull(results);
         camera.Render(results, Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
     }
+    afterRender();
     std::vector<uint8_t> pixels(size_t(size) * size_t(size) * 4);
     EXPECT_TRUE(device.CaptureScreenshot(0, 0, size, size, pixels.data()));
     device.EndFrame();

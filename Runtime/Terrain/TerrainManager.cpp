@@ -303,6 +303,11 @@ AABB TerrainManager::GetWorldAABB(Terrain* terrain)
     return terrain->GetWorldAABB();
 }
 
+Vector4f TerrainManager::GetLightmapST(Terrain* terrain, int type)
+{
+    return terrain->GetLightmapST(type);
+}
+
 AABB TerrainManager::GetWorldAABB(Orvik::Component* terrain)
 {
     return static_cast<Terrain*>(terrain)->GetWorldAABB();

@@ -52,6 +52,7 @@ public:
     const char* GetSplatBaseMaterialTextureName() override;
     Mesh* GetEnlightenProxyMesh(Terrain* terrain) override;
     AABB GetWorldAABB(Terrain* terrain) override;
+    Vector4f GetLightmapST(Terrain* terrain, int type) override;
     AABB GetWorldAABB(Orvik::Component* terrain) override;
     // A static "Terrain" game object over the data, with a terrain collider
     // when the terrain physics module is there and the data is given.

@@ -45,6 +45,12 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {10753, "Sprites-Default.shader", "Sprites/Default", kSprites_DefaultSource},
         // A mirror-like surface showing the reflection probes around it.
         {kBuiltinReflectiveShaderLocalID, "Orvik-Reflective.shader", "Orvik/Reflective", kOrvik_ReflectiveSource},
+        // The GI debug overlays': a GI texture with its decoding, a colour,
+        // vertex colours, and a mesh drawn at its lightmap UVs.
+        {10770, "GIDebug-TextureUV.shader", "Hidden/GIDebug/TextureUV", kGIDebug_TextureUVSource},
+        {10771, "Unlit-Color.shader", "Unlit/Color", kUnlit_ColorSource},
+        {10772, "GIDebug-VertexColors.shader", "Hidden/GIDebug/VertexColors", kGIDebug_VertexColorsSource},
+        {10773, "GIDebug-UV1sAsPositions.shader", "Hidden/GIDebug/UV1sAsPositions", kGIDebug_UV1sAsPositionsSource},
     };
     return s_Shaders;
 }

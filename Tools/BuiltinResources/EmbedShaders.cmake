@@ -10,7 +10,8 @@ endforeach()
 foreach(_name Sprites-Default Orvik-Lit Orvik-LitTransparent Orvik-Unlit Internal-PrePassCollectShadows
     Camera-DepthNormalTexture Internal-CombineDepthNormals Orvik-DeferredShading Orvik-PrePassLighting Hidden-CubeBlend
     Hidden-CubeBlur Orvik-Reflective TerrainEngine-BillboardTree TerrainEngine-Details-BillboardWavingDoublePass
-    TerrainEngine-Details-Vertexlit TerrainEngine-Details-WavingDoublePass)
+    TerrainEngine-Details-Vertexlit TerrainEngine-Details-WavingDoublePass GIDebug-TextureUV Unlit-Color GIDebug-VertexColors
+    GIDebug-UV1sAsPositions)
   file(READ ${TOOL_DIR}/${_name}.shader _text)
   string(MAKE_C_IDENTIFIER ${_name} _id)
   file(APPEND ${OUTPUT} "static const char* const k${_id}Source = R\"KROMELSOURCE(${_text})KROMELSOURCE\";\n")

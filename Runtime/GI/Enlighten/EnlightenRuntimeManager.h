@@ -64,8 +64,9 @@ struct LoadedSystemData
     Hash128 guid;
 };
 
-// The kinds of debug texture of one system.
-enum GITextureType
+// The kinds of debug texture of one system. Scripts set it by value, so any
+// int is a valid (if unknown) value.
+enum GITextureType : int
 {
     kGITextureTypeCharting = 0,
     kGITextureTypeAlbedo = 1,

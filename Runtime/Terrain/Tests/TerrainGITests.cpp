@@ -1,9 +1,15 @@
 // The real-time GI's view of a terrain: found by its instance ID as exactly
-// a terrain, and its materials through the terrain module's interface.
+// a terrain, and its materials through the terrain module's interface; the
+// GI debug overlays list it once however many chunk systems it has, and draw
+// its lightmap UV layout.
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GI/ExtractionHelpers.h"
+#include "Runtime/GI/OverlayManager.h"
+#include "Runtime/GI/RenderOverlay.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -51,4 +57,79 @@ TEST(TerrainGI, TheLookupFindsTheTerrainAndItsMaterialIsTheSplatBaseMaterial)
     EXPECT_EQ(1u, materials.size());
     CleanupModule_Terrain();
     SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+}
+
+TEST(TerrainGI, ATerrainSplitIntoChunksIsOneOverlayInstanceAndDrawsItsUVs)
+{
+    TerrainScope scope;
+    Orvik::GameObject& go = scope.MakeUser("Ground", true, false);
+    Terrain& terrain = TerrainOf(go);
+    terrain.SetTerrainData(&scope.MakeData());
+
+    // Record 0 is another instance in system 0; records 1-4 are the
+    // terrain's four chunks in systems 1-4, the first its main system.
+    EnlightenSceneMapping mapping;
+    for (int i = 0; i < 5; ++i)
+    {
+        EnlightenRendererInformation record;
+        record.renderer = PPtr<Object>(i == 0 ? go.GetInstanceID() : terrain.GetInstanceID());
+        record.systemId = i;
+        record.dynamicLightmapSTInSystem = Vector4f(0.5f, 0.5f, 0.25f, 0.0f);
+        mapping.m_Renderers.push_back(record);
+        EnlightenSystemInformation system;
+        system.rendererIndex = i;
+        system.rendererSize = 1;
+        system.inputSystemHash.hashData.bytes[0] = static_cast<uint8_t>(0x10 + i);
+        mapping.m_Systems.push_back(system);
+    }
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 1;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 2;
+    mapping.m_TerrainChunks.push_back(chunks);
+    LightmapSettings& settings = scope.Produce<LightmapSettings>(CLASS_LightmapSettings);
+    settings.SetEnlightenSceneMapping(mapping);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, &settings);
+
+    LightmapInstanceList instances(kMemTempAlloc);
+    GetLightmapInstances(instances);
+    ASSERT_EQ(2u, instances.size());
+    EXPECT_EQ(&go, instances[0].first);
+    EXPECT_EQ(0x10, instances[0].second.hashData.bytes[0]);
+    EXPECT_EQ(&terrain, instances[1].first);
+    EXPECT_EQ(0x11, instances[1].second.hashData.bytes[0]);
+    OverlayManager overlay;
+    overlay.DoCycleSkipInstances(1);
+    EXPECT_EQ(terrain.GetInstanceID(), overlay.m_SelectedInstanceID);
+
+    // The UV wireframe: the debug shaders through the script mapper (kept
+    // for the process, like the debug materials over them), the proxy mesh
+    // through the terrain module, drawn as wireframe.
+    ScriptMapper& mapper = scope.Produce<ScriptMapper>(CLASS_ScriptMapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, &mapper);
+    static std::vector<Shader*> s_DebugShaders;
+    for (const BuiltinShaderResource& resource : GetBuiltinShaderResources())
+    {
+        if (std::string(resource.declaredName) != "Hidden/GIDebug/UV1sAsPositions")
+            continue;
+        if (s_DebugShaders.empty())
+            s_DebugShaders.push_back(static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered)));
+        s_DebugShaders[0]->SetScript(resource.source);
+        mapper.AddShader(*s_DebugShaders[0]);
+    }
+    ASSERT_EQ(1u, s_DebugShaders.size());
+    InitializeModule_Terrain();
+    RecordingGfxDevice& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
+    device.ClearCalls();
+    DoRenderTerrainUVOverlay(kDynamicLightmap, &terrain);
+    EXPECT_EQ(2, device.CountCalls("SetWireframe"));
+    EXPECT_EQ(1, device.CountCalls("DrawBuffers"));
+    EXPECT_FALSE(device.GetWireframe());
+    // No UV set: nothing is drawn.
+    device.ClearCalls();
+    DoRenderTerrainUVOverlay(kNoLightmapOverlay, &terrain);
+    EXPECT_EQ(0, device.CountCalls("DrawBuffers"));
+    CleanupModule_Terrain();
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
 }

@@ -17,6 +17,7 @@
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
+#include "Runtime/GI/OverlayManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Testing/LogCapture.h"
@@ -634,3 +635,38 @@ TEST_F(RuntimeSystemsTest, RenderingAtlasesCopyTheAtlasesAndFreeTheirTextures)
     EXPECT_EQ(nullptr, Object::IDToPointer(atlasID));
 }
 } // namespace
+
+TEST_F(RuntimeSystemsTest, TheOverlaysTextureFollowsTheSelectedSystemAndType)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    manager->PostUpdate();
+    OverlayManager overlay;
+    overlay.m_SelectedSystemHash = GuidToHash128(guidB);
+    Texture2D* irradiance = overlay.UpdateCachedTexture();
+    ASSERT_NE(nullptr, irradiance);
+    EXPECT_STREQ("Orvik GI textype:3 (4x4)", irradiance->GetName());
+    // A repeated draw keeps the texture.
+    EXPECT_EQ(irradiance, overlay.UpdateCachedTexture());
+    EXPECT_EQ(irradiance, overlay.m_CachedTexture);
+
+    // Another type is built at the next draw, without a reset.
+    overlay.m_TexType = kGITextureTypeSystems;
+    Texture2D* systems = overlay.UpdateCachedTexture();
+    ASSERT_NE(nullptr, systems);
+    EXPECT_STREQ("Orvik GI textype:7 (1x4)", systems->GetName());
+
+    // Types outside the table, like type 0, show nothing.
+    for (int type : {8, -1, 0})
+    {
+        overlay.m_TexType = static_cast<GITextureType>(type);
+        EXPECT_EQ(nullptr, overlay.UpdateCachedTexture()) << type;
+    }
+
+    overlay.m_TexType = kGITextureTypeIrradiance;
+    ASSERT_NE(nullptr, overlay.UpdateCachedTexture());
+    overlay.ResetTextures();
+    EXPECT_EQ(nullptr, overlay.m_CachedTexture);
+    EXPECT_EQ(kGITextureTypeIrradiance, overlay.m_TexType);
+    EXPECT_EQ(GuidToHash128(guidB), overlay.m_SelectedSystemHash);
+    EXPECT_NE(nullptr, overlay.UpdateCachedTexture());
+}

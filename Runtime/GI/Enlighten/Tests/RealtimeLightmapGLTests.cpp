@@ -22,6 +22,9 @@
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
+#include "Runtime/GI/Enlighten/Tests/OverlayTestSupport.h"
+#include "Runtime/GI/OverlayManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -118,7 +121,16 @@ struct RealtimeLightmappedScene
     {
         planes.Add(position, lightmapIndex, scaleOffset, kDynamicLightmap);
     }
-    std::vector<uint8_t> Draw() { return planes.Draw(kSize); }
+    // The camera's frame, then the GI debug overlays when given.
+    std::vector<uint8_t> Draw(OverlayManager* overlay = nullptr)
+    {
+        return DrawCameraFrame(*planes.camera, kSize,
+                               [overlay]
+                               {
+                                   if (overlay != nullptr)
+                                       overlay->RenderOverlays();
+                               });
+    }
 
     LitPlanesScene planes;
     LightmapSettings* settings = nullptr;
@@ -145,3 +157,62 @@ TEST_F(RealtimeLightmapGLTest, APlaneLitThroughTheKitReadsItsAtlasDirectlyAndThr
     EXPECT_GT(left[0], left[2] + 20);
 }
 } // namespace
+
+// The overlay after the camera's frame: the selected plane's box in the scene
+// and, filling the window less 5 pixels each side, its system's irradiance
+// inside a white frame with the plane's real-time lightmap UV layout over it.
+namespace
+{
+// The scene's frame with the overlay selecting the lit plane, drawn on the
+// current device.
+std::vector<uint8_t> DrawLitPlaneWithOverlay(LightTestScope& scope)
+{
+    RealtimeLightmappedScene scene(scope);
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(CLASS_ScriptMapper, 0, kMemBaseObject, kCreateRegistered));
+    EXPECT_NE(nullptr, mapper);
+    if (mapper == nullptr)
+        return std::vector<uint8_t>();
+    AddGIDebugTestShaders(*mapper);
+    Object* savedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    Material::ResetAllMaterialsCachedPasses();
+    const Rectf savedWindow = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+
+    std::vector<uint8_t> frame;
+    {
+        OverlayManager overlay;
+        overlay.m_SelectedInstanceID = scene.planes.renderers[0]->GetInstanceID();
+        overlay.m_SelectedSystemHash = GuidToHash128(PlaneSystemGuid());
+        frame = scene.Draw(&overlay);
+        EXPECT_NE(nullptr, overlay.m_CachedTexture);
+    }
+    SetIsWorldPlaying(wasPlaying);
+    GetRenderManager().SetWindowRect(savedWindow);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, savedMapper);
+    DestroySingleObject(mapper);
+    Material::ResetAllMaterialsCachedPasses();
+    return frame;
+}
+} // namespace
+
+// The overlay after the camera's frame: the selected plane's box in the scene
+// and, filling the window less 5 pixels each side, its system's irradiance
+// inside a white frame with the plane's real-time lightmap UV layout over it;
+// the same through the device client with and without its render thread.
+TEST_F(RealtimeLightmapGLTest, TheOverlayShowsTheSelectedPlanesIrradianceAndUVs)
+{
+    const std::vector<uint8_t> direct = DrawDirectlyAndThroughClient([this] { return DrawLitPlaneWithOverlay(*m_Scope); });
+    ASSERT_EQ(size_t(kSize * kSize * 4), direct.size());
+    EXPECT_MATCHES_GOLDEN("Runtime/GI/Enlighten/Tests/Data/OverlayOverRealtimeLightmappedPlane.png", direct.data(), kSize, kSize,
+                          kTolerance, kMaxOff);
+    // The frame's column is bright (white, under the wireframe's edge), the
+    // texture inside it holds the plane's warm irradiance.
+    const uint8_t* border = &direct[(kSize / 2 * kSize + 4) * 4];
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(border[c], 200) << c;
+    const uint8_t* inside = &direct[(20 * kSize + 50) * 4];
+    EXPECT_GT(inside[0], inside[2] + 20);
+}

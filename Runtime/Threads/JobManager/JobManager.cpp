@@ -1,0 +1,265 @@
+#include "Runtime/Threads/JobManager/JobManager.h"
+
+#include "PlatformDependent/Linux/SystemInfo.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Profiler/TimeHelper.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const uint64_t kIntegrateBudgetNanoseconds = 6000000; // 0.006 s
+
+void DestroyJob(IQueueJob*& job)
+{
+    ORVIK_DELETE(job, kMemDefault);
+}
+} // namespace
+
+std::string JobManager::m_WorkingDirectory = "Temp";
+
+JobManager::JobManager()
+{
+    CreateWorkingDirectory();
+    if (JobQueue::g_GroupPool == nullptr)
+    {
+        JobQueue::g_GroupPool = CreateAtomicStack();
+        JobQueue::g_JobPool = CreateAtomicStack();
+        m_OwnsJobPools = true;
+    }
+    m_JobQueue = ORVIK_NEW(JobQueue, kMemEditorGi)(systeminfo::GetNumberOfCores(), -1, "BakingJobs");
+    m_JobQueue->SetThreadPriority(kBelowNormalPriority);
+}
+
+JobManager::~JobManager()
+{
+    // Jobs still in flight are asked to stop and finish before the workers do.
+    AbortJobs();
+    for (JobAndStatus& slot : m_Slots)
+        if (slot.job != nullptr)
+            m_JobQueue->WaitForJobGroup(slot.group);
+    ORVIK_DELETE(m_JobQueue, kMemEditorGi);
+    for (JobAndStatus& slot : m_Slots)
+        DestroyJob(slot.job);
+    if (m_OwnsJobPools)
+    {
+        DestroyAtomicStack(JobQueue::g_GroupPool);
+        DestroyAtomicStack(JobQueue::g_JobPool);
+        JobQueue::g_GroupPool = nullptr;
+        JobQueue::g_JobPool = nullptr;
+    }
+}
+
+bool JobManager::AddJob(IQueueJob* job)
+{
+    if (job == nullptr)
+        return false;
+    const QueueJobType type = job->GetType();
+    for (const JobAndStatus& slot : m_Slots)
+    {
+        if (slot.job != nullptr && slot.type == type && slot.job->m_InputHash == job->m_InputHash && slot.job->m_Key == job->m_Key)
+        {
+            WarningString(Format("Warning: Job (%s) could not be added - job already in flight.", JobTypeToFriendlyName(type).c_str()));
+            DestroyJob(job);
+            return false;
+        }
+    }
+
+    const uint32_t limit = GetNumConcurrentJobsPerType(m_ConcurrentJobsType, type);
+    bool anyFree = false;
+    uint32_t ofType = 0;
+    bool refused = limit == 0;
+    for (const JobAndStatus& slot : m_Slots)
+    {
+        if (refused)
+            break;
+        if (slot.job == nullptr)
+            anyFree = true;
+        else if (slot.type == type && ++ofType >= limit)
+            refused = true;
+    }
+    if (refused || !anyFree)
+    {
+        WarningString("Warning: Job could not be added - no free slot.");
+        DestroyJob(job);
+        return false;
+    }
+
+    for (JobAndStatus& slot : m_Slots)
+    {
+        if (slot.job != nullptr)
+            continue;
+        slot.job = job;
+        slot.type = type;
+        slot.status.store(kJobQueued, std::memory_order_relaxed);
+        slot.abort.store(false, std::memory_order_relaxed);
+        slot.progress.store(0.0f, std::memory_order_relaxed);
+        slot.executeTime.store(0, std::memory_order_relaxed);
+        // Scheduling publishes the slot to the worker.
+        slot.group = m_JobQueue->ScheduleJob(&JobManager::UpdateFunction, &slot, JobGroupID(), kJobPriorityNormal);
+        return true;
+    }
+    WarningString("Warning: Job could not be added - internal failure.");
+    DestroyJob(job);
+    return false;
+}
+
+void JobManager::UpdateFunction(void* data)
+{
+    JobAndStatus* slot = static_cast<JobAndStatus*>(data);
+    if (slot == nullptr || slot->job == nullptr)
+        return;
+    const ABSOLUTE_TIME start = GetAbsoluteTime();
+    slot->status.store(kJobExecuting, std::memory_order_release);
+    IQueueJob::JobInfo info;
+    info.abort = &slot->abort;
+    info.progress = &slot->progress;
+    IQueueJob::InvokeExecuteJob(*slot->job, &info);
+    slot->executeTime.store(SubtractAbsoluteTimeClamp(GetAbsoluteTime(), start), std::memory_order_relaxed);
+    slot->status.store(slot->job->m_ErrorCode == 0 ? kJobSucceeded : kJobFailed, std::memory_order_release);
+}
+
+int JobManager::IntegrateCompletedJobs()
+{
+    const bool budgeted = m_ConcurrentJobsType == kConcurrentJobsMin || m_ConcurrentJobsType == kConcurrentJobsLow;
+    const ABSOLUTE_TIME start = budgeted ? GetAbsoluteTime() : 0;
+    int integrated = 0;
+    for (JobAndStatus& slot : m_Slots)
+    {
+        if (slot.job == nullptr || !JobQueue::HasJobGroupCompleted(slot.group))
+            continue;
+        if (budgeted && GetProfileTime(SubtractAbsoluteTimeClamp(GetAbsoluteTime(), start)) > kIntegrateBudgetNanoseconds)
+            return integrated;
+
+        const int status = slot.status.load(std::memory_order_acquire);
+        const bool aborted = slot.abort.load(std::memory_order_acquire);
+        if (status == kJobFailed && !aborted)
+            slot.job->HandleFailure();
+        else if (status == kJobSucceeded && !aborted)
+        {
+            // Timed only for a job that logs its timings.
+            const bool logTimings = slot.job->DoLogTimings();
+            const ABSOLUTE_TIME integrateStart = logTimings ? GetAbsoluteTime() : 0;
+            if (!slot.job->Integrate())
+                ErrorString(Format("Integrate failed on %s job.", JobTypeToFriendlyName(slot.type).c_str()));
+            if (logTimings)
+            {
+                const uint64_t integrateTicks = SubtractAbsoluteTimeClamp(GetAbsoluteTime(), integrateStart);
+                const uint64_t executeTicks = slot.executeTime.load(std::memory_order_relaxed);
+                LogString(slot.job->GetFinishLogString(executeTicks, integrateTicks));
+            }
+            ++integrated;
+        }
+        DestroyJob(slot.job);
+        slot.type = kJobInvalid;
+        slot.group = JobGroupID();
+    }
+    return integrated;
+}
+
+bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash, int key) const
+{
+    for (const JobAndStatus& slot : m_Slots)
+        if (slot.job != nullptr && slot.type == type && slot.job->m_InputHash == hash && slot.job->m_Key == key)
+            return true;
+    return false;
+}
+
+bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash) const
+{
+    for (const JobAndStatus& slot : m_Slots)
+        if (slot.job != nullptr && slot.type == type && slot.job->m_InputHash == hash)
+            return true;
+    return false;
+}
+
+bool JobManager::IsJobInFlight(QueueJobType type, int key) const
+{
+    for (const JobAndStatus& slot : m_Slots)
+        if (slot.job != nullptr && slot.type == type && slot.job->m_Key == key)
+            return true;
+    return false;
+}
+
+bool JobManager::IsJobInFlight(QueueJobType type) const
+{
+    for (const JobAndStatus& slot : m_Slots)
+        if (slot.job != nullptr && slot.type == type)
+            return true;
+    return false;
+}
+
+bool JobManager::HasAvailableJobSlot(QueueJobType type) const
+{
+    const uint32_t limit = GetNumConcurrentJobsPerType(m_ConcurrentJobsType, type);
+    bool anyFree = false;
+    uint32_t ofType = 0;
+    for (const JobAndStatus& slot : m_Slots)
+    {
+        if (slot.job == nullptr)
+            anyFree = true;
+        else if (slot.type == type)
+            ++ofType;
+    }
+    return anyFree && ofType < limit;
+}
+
+void JobManager::WaitForJobType(QueueJobType type)
+{
+    for (JobAndStatus& slot : m_Slots)
+    {
+        if (slot.job == nullptr || slot.type != type)
+            continue;
+        m_JobQueue->WaitForJobGroup(slot.group);
+        slot.group = JobGroupID();
+    }
+}
+
+float JobManager::GetProgress(QueueJobType type, int& count) const
+{
+    float sum = 0.0f;
+    count = 0;
+    for (const JobAndStatus& slot : m_Slots)
+    {
+        if (slot.job == nullptr || slot.type != type)
+            continue;
+        sum += slot.progress.load(std::memory_order_relaxed);
+        ++count;
+    }
+    return sum;
+}
+
+void JobManager::AbortJobs()
+{
+    for (JobAndStatus& slot : m_Slots)
+        if (slot.job != nullptr)
+            slot.Abort();
+}
+
+void JobManager::AbortJobs(QueueJobType type)
+{
+    for (JobAndStatus& slot : m_Slots)
+        if (slot.job != nullptr && slot.type == type)
+            slot.Abort();
+}
+
+bool JobManager::CreateDirectory(const std::string& path)
+{
+    if (CreateDirectoryRecursive(path))
+        return true;
+    ErrorString(Format("Failed to create %s directory.", path.c_str()));
+    return false;
+}
+
+void JobManager::SetWorkingDirectory(const std::string& path)
+{
+    m_WorkingDirectory = path;
+    CreateDirectory(m_WorkingDirectory);
+}
+
+bool JobManager::CreateWorkingDirectory()
+{
+    return CreateDirectory(m_WorkingDirectory);
+}

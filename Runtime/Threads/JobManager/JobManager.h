@@ -1,0 +1,99 @@
+// The bake job queue: at most 32 jobs in flight on "BakingJobs" workers, a
+// per-type limit by concurrency profile, no duplicates, time-sliced
+// integration on the owning thread, aborts, waits and progress.
+//
+// Everything but running the jobs happens on the thread that owns the
+// manager. A worker writes only its slot's status, execute time and (through
+// the job) progress, status last with release order; the owner reads the
+// status with acquire order once the slot's group has completed, and touches a
+// slot's job only while the slot is free or its group has completed.
+//
+// The manager's queue is a JobQueue of its own, so it lives in a process
+// without the engine's job system (that queue's thread caches are made for
+// one queue at a time).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Threads/JobManager/IQueueJob.h"
+
+class JobQueue;
+
+class JobManager
+{
+public:
+    enum JobStatus
+    {
+        kJobQueued = 0,
+        kJobExecuting = 1,
+        kJobSucceeded = 2,
+        kJobFailed = 3,
+    };
+    enum
+    {
+        kMaxJobsInFlight = 32
+    };
+
+    struct JobAndStatus
+    {
+        JobGroupID group;
+        IQueueJob* job = nullptr;
+        // The job's type, kept so that the scans make no virtual call.
+        QueueJobType type = kJobInvalid;
+        std::atomic<bool> abort{false};
+        std::atomic<float> progress{0.0f};
+        std::atomic<int> status{kJobQueued};
+        std::atomic<uint64_t> executeTime{0};
+
+        void Abort() { abort.store(true, std::memory_order_release); }
+    };
+
+    JobManager();
+    ~JobManager();
+    JobManager(const JobManager&) = delete;
+    JobManager& operator=(const JobManager&) = delete;
+
+    // Takes the job; a refused one is destroyed (it must come from
+    // ORVIK_NEW under kMemDefault).
+    bool AddJob(IQueueJob* job);
+    // The number of succeeded jobs integrated. Under the Min and Low profiles
+    // it stops once 6 ms have passed.
+    int IntegrateCompletedJobs();
+
+    bool IsJobInFlight(QueueJobType type, const Hash128& hash, int key) const;
+    bool IsJobInFlight(QueueJobType type, const Hash128& hash) const;
+    bool IsJobInFlight(QueueJobType type, int key) const;
+    bool IsJobInFlight(QueueJobType type) const;
+    // Whether AddJob would admit a job of the type now, duplicates aside.
+    bool HasAvailableJobSlot(QueueJobType type) const;
+    // Waits for every job of the type; the next IntegrateCompletedJobs
+    // integrates them.
+    void WaitForJobType(QueueJobType type);
+    float GetProgress(QueueJobType type, int& count) const;
+    void AbortJobs();
+    void AbortJobs(QueueJobType type);
+
+    ConcurrentJobsType GetConcurrentJobsType() const { return m_ConcurrentJobsType; }
+    void SetConcurrentJobsType(ConcurrentJobsType type) { m_ConcurrentJobsType = type; }
+
+    static void SetWorkingDirectory(const std::string& path);
+    static const std::string& GetWorkingDirectory() { return m_WorkingDirectory; }
+    static bool CreateWorkingDirectory();
+
+    // Runs one slot's job on a worker.
+    static void UpdateFunction(void* slot);
+
+private:
+    static bool CreateDirectory(const std::string& path);
+
+    JobAndStatus m_Slots[kMaxJobsInFlight];
+    ConcurrentJobsType m_ConcurrentJobsType = kConcurrentJobsLow;
+    JobQueue* m_JobQueue = nullptr;
+    // The job pools the queue needs, when this manager had to make them.
+    bool m_OwnsJobPools = false;
+
+    static std::string m_WorkingDirectory;
+};
