@@ -14,6 +14,7 @@
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorUtility.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/Tests/AnimationTestEnvironment.h"
@@ -730,4 +731,29 @@ TEST_F(AnimatorCallbackTest, TheBodyAndMusclesOfAHumanoid)
     EXPECT_EQ(nullptr, bare.GetBoneTransform(0));
     EXPECT_FALSE(bare.GetMuscleValue(int(gaitrix::processCRC32(gaitrix::animation::GetMuscleCurveName(3))), &value));
 }
+TEST_F(AnimatorCallbackTest, AnOptimisedHumanoidAnswersItsExposedHipsOnly)
+{
+    for (bool exposeHips : {true, false})
+    {
+        Animator& animator = Humanoid();
+        const OrvikStr exposed[] = {"pelvis/thigh_L", "pelvis"};
+        OptimizeTransformHierarchy(animator.GetGameObject(), exposed, exposeHips ? 2 : 1);
+        ASSERT_FALSE(animator.GetHasTransformHierarchy());
+        animator.Rebind();
+        Transform* hips = animator.GetBoneTransform(0);
+        EXPECT_EQ(exposeHips, hips != nullptr);
+        if (hips != nullptr)
+        {
+            EXPECT_EQ(std::string("pelvis"), hips->GetGameObject().GetName());
+            EXPECT_EQ(&animator.GetComponent<Transform>(), hips->GetParent());
+            EXPECT_TRUE(animator.IsBoneTransform(hips));
+        }
+        Transform* thigh = animator.GetBoneTransform(1);
+        ASSERT_NE(nullptr, thigh);
+        EXPECT_EQ(std::string("thigh_L"), thigh->GetGameObject().GetName());
+        EXPECT_EQ(nullptr, animator.GetBoneTransform(5)) << "not exposed";
+        scene.DestroyAll();
+    }
+}
+
 } // namespace
