@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimatorUtility.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectSearches.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/generic/CRC32.h"

@@ -1,5 +1,8 @@
 #include "Runtime/Animation/GaitrixAnimation.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -20,7 +23,54 @@ Vector3f PoseVector(const math::float4& v)
 
 Quaternionf PoseRotation(const math::float4& q)
 {
-    return NormalizeSafe(Quaternionf(q.x, q.y, q.z, q.w));
+    // One reciprocal instead of four divisions; a rotation too short to
+    // normalise is the identity.
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (length < Vector3f::epsilon)
+        return Quaternionf::identity();
+    const float inverse = 1.0f / length;
+    return Quaternionf(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
+}
+
+// The matrix of a translation, a unit rotation and a scale.
+void WriteTRS(Matrix4x4f& m, const Vector3f& t, const Quaternionf& q, const Vector3f& s)
+{
+    const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    float* d = m.GetPtr();
+    d[0] = (1.0f - (yy + zz)) * s.x;
+    d[1] = (xy + wz) * s.x;
+    d[2] = (xz - wy) * s.x;
+    d[3] = 0.0f;
+    d[4] = (xy - wz) * s.y;
+    d[5] = (1.0f - (xx + zz)) * s.y;
+    d[6] = (yz + wx) * s.y;
+    d[7] = 0.0f;
+    d[8] = (xz + wy) * s.z;
+    d[9] = (yz - wx) * s.z;
+    d[10] = (1.0f - (xx + yy)) * s.z;
+    d[11] = 0.0f;
+    d[12] = t.x;
+    d[13] = t.y;
+    d[14] = t.z;
+    d[15] = 1.0f;
+}
+
+// a x b, each column of the result a sum of a's columns weighted by b's
+// column (four lanes at a time).
+void MultiplyByColumns(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
+{
+    const float* ac = a.GetPtr();
+    float bc[16];
+    std::memcpy(bc, b.GetPtr(), sizeof(bc));
+    float result[16];
+    for (int col = 0; col < 4; ++col)
+        for (int lane = 0; lane < 4; ++lane)
+            result[col * 4 + lane] =
+                ac[lane] * bc[col * 4] + ac[4 + lane] * bc[col * 4 + 1] + ac[8 + lane] * bc[col * 4 + 2] + ac[12 + lane] * bc[col * 4 + 3];
+    std::memcpy(out.GetPtr(), result, sizeof(result));
 }
 } // namespace
 
@@ -72,57 +122,72 @@ void DoCalculateAnimatorSkinMatrices(void* data)
     const Animator& animator = *static_cast<const Animator*>(task->animator);
     const int count = task->boneCount > 0 ? task->boneCount : 0;
     Matrix4x4f* output = task->output;
+    SharedMeshData* shared = task->bindPoseSource;
 
     gaitrix::skeleton::SkeletonPose* poseToFree = nullptr;
     const gaitrix::skeleton::SkeletonPose* pose = animator.GetGlobalSpaceSkeletonPose(&poseToFree);
-    Matrix4x4f base;
-    bool hasBase = false;
     if (pose != nullptr && pose->m_Count > 0)
     {
         const UInt32 nodes = pose->m_Count;
-        const UInt32 root = task->rootNode >= 0 && UInt32(task->rootNode) < nodes ? UInt32(task->rootNode) : 0;
-        const math::xform& rootX = pose->m_X[root];
-        // The inverse of the root's translation and rotation (unit scale).
-        base.SetTRInverse(PoseVector(rootX.t), PoseRotation(rootX.q));
-        hasBase = true;
-        for (int i = 0; i < count; ++i)
+        const Matrix4x4f* bindPoses = nullptr;
+        if (shared != nullptr)
         {
-            const UInt32 node = task->nodeIndices[i];
-            if (node < nodes)
-            {
-                const math::xform& x = pose->m_X[node];
-                output[i].SetTRS(PoseVector(x.t), PoseRotation(x.q), PoseVector(x.s));
-            }
+            // The mesh may have lost bind poses since the renderer bound: the
+            // plain matrices then, never a read past the array.
+            const dynamic_array<Matrix4x4f, 16>& binds = shared->m_Skinning.m_BindPose;
+            if (binds.size() >= size_t(count))
+                bindPoses = binds.data();
             else
-                output[i].SetIdentity();
+                ErrorString(
+                    Format("The mesh holds %d bind poses for %d bones: its skin matrices are the bones' own.", int(binds.size()), count));
+        }
+        if (bindPoses != nullptr)
+        {
+            // base x TRS x bind pose in one pass, the base being the inverse
+            // of the root node's translation and rotation (unit scale): the
+            // base folds into each bone's translation and rotation, which
+            // leaves one matrix product per bone.
+            const UInt32 root = task->rootNode >= 0 && UInt32(task->rootNode) < nodes ? UInt32(task->rootNode) : 0;
+            const Quaternionf inverse = Conjugate(PoseRotation(pose->m_X[root].q));
+            const Vector3f origin = PoseVector(pose->m_X[root].t);
+            for (int i = 0; i < count; ++i)
+            {
+                const UInt32 node = task->nodeIndices[i];
+                Matrix4x4f bone;
+                if (node < nodes)
+                {
+                    const math::xform& x = pose->m_X[node];
+                    WriteTRS(bone, RotateVectorByQuat(inverse, PoseVector(x.t) - origin), inverse * PoseRotation(x.q), PoseVector(x.s));
+                }
+                else
+                    WriteTRS(bone, RotateVectorByQuat(inverse, -origin), inverse, Vector3f(1.0f, 1.0f, 1.0f));
+                MultiplyByColumns(bone, bindPoses[i], output[i]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const UInt32 node = task->nodeIndices[i];
+                if (node < nodes)
+                {
+                    const math::xform& x = pose->m_X[node];
+                    WriteTRS(output[i], PoseVector(x.t), PoseRotation(x.q), PoseVector(x.s));
+                }
+                else
+                    output[i].SetIdentity();
+            }
         }
     }
     else
     {
+        // No base without a pose: the identity, not multiplied.
         ErrorString("no animated pose. thread failure.");
         for (int i = 0; i < count; ++i)
             output[i].SetIdentity();
     }
     Animator::FreeGlobalSpaceSkeletonPose(poseToFree);
-
-    if (SharedMeshData* shared = task->bindPoseSource)
-    {
-        const dynamic_array<Matrix4x4f, 16>& bindPoses = shared->m_Skinning.m_BindPose;
-        // The mesh may have lost bind poses since the renderer bound: the
-        // plain matrices then, never a read past the array.
-        if (hasBase && bindPoses.size() >= size_t(count))
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                Matrix4x4f bone;
-                MultiplyMatrices4x4(&output[i], &bindPoses[size_t(i)], &bone);
-                MultiplyMatrices4x4(&base, &bone, &output[i]);
-            }
-        }
-        else if (hasBase)
-            ErrorString(
-                Format("The mesh holds %d bind poses for %d bones: its skin matrices are the bones' own.", int(bindPoses.size()), count));
+    if (shared != nullptr)
         shared->Release(kMemVertexData);
-    }
     ORVIK_FREE(kMemTempJobAlloc, task);
 }
