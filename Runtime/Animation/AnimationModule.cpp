@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Mesh/BlendShapeAnimationBinding.h"
 #include "Runtime/Filters/Misc/SpriteRenderer.h"
 #include "Runtime/Graphics/RendererAnimationBinding.h"
+#include "Runtime/Interfaces/AnimatorSkinMatrices.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/gaitrix/animation/Controller.h"
@@ -46,6 +47,7 @@ void InitializeModule_Animation()
 {
     if (GetIAnimation() == nullptr)
         SetIAnimation(ORVIK_NEW(GaitrixAnimation, kMemAnimation)());
+    gCalculateAnimatorSkinMatricesFunc = DoCalculateAnimatorSkinMatrices;
     // The player initialises every class before the modules start, so the
     // classes with curve bindings found no interface then: they register now
     // (each registers once, whichever comes first).
@@ -57,6 +59,7 @@ void InitializeModule_Animation()
 
 void CleanupModule_Animation()
 {
+    gCalculateAnimatorSkinMatricesFunc = nullptr;
     IAnimation* animation = GetIAnimation();
     SetIAnimation(nullptr);
     ORVIK_DELETE(animation, kMemAnimation);

@@ -39,6 +39,11 @@ struct AvatarWorkspace;
 struct BlendTreeNodeConstant;
 struct BlendTreeWorkspace;
 } // namespace animation
+namespace human
+{
+struct HumanGoal;
+struct HumanPose;
+} // namespace human
 namespace skeleton
 {
 struct SkeletonPose;
@@ -283,6 +288,55 @@ public:
     void SetAvatarRotation(const Quaternionf& rotation);
     Vector3f GetAvatarScale() const;
     void SetAvatarScale(const Vector3f& scale);
+    // Humanoid IK, read and written on the IK pose only while "OnAnimatorIK"
+    // runs (bit kInIKPassCallback): goals and hints 0 left foot (knee), 1
+    // right foot, 2 left hand (elbow), 3 right hand. A bad index logs
+    // "Invalid Goal Index" first; any other missing condition answers the
+    // neutral value (zero, identity, weight 0) or does nothing, silently.
+    // Weights are kept as given.
+    static bool ValidateGoalIndex(int goal);
+    Vector3f GetGoalPosition(int goal) const;
+    void SetGoalPosition(int goal, const Vector3f& position);
+    // As scripts see it: the pose holds it without the goal's fixed offset.
+    Quaternionf GetGoalRotation(int goal) const;
+    void SetGoalRotation(int goal, const Quaternionf& rotation);
+    float GetGoalWeightPosition(int goal) const;
+    void SetGoalWeightPosition(int goal, float weight);
+    float GetGoalWeightRotation(int goal) const;
+    void SetGoalWeightRotation(int goal, float weight);
+    Vector3f GetHintPosition(int hint) const;
+    void SetHintPosition(int hint, const Vector3f& position);
+    float GetHintWeightPosition(int hint) const;
+    void SetHintWeightPosition(int hint, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtClampWeight(float weight);
+    void SetLookAtBodyWeight(float weight);
+    void SetLookAtHeadWeight(float weight);
+    void SetLookAtEyesWeight(float weight);
+    // The body (centre of mass) of the IK pose, at any time on a humanoid
+    // with evaluation memory; the next evaluation overwrites a write made
+    // outside the IK callback.
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    // The transform of a human bone (0 to 53): the bound bone, or on an
+    // optimised hierarchy the exposed transform of its node; null for a bone
+    // outside the numbering, unmapped, or without a skeleton node.
+    Transform* GetBoneTransform(int humanBone);
+    bool IsBoneTransform(const Transform* transform) const;
+    // The avatar input's foot settings, rebuilt with the data set.
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float value);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool value);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool value);
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+    // Whether the curve identifier is a muscle of a humanoid; its value from
+    // the last Sample when that bound a controller.
+    bool GetMuscleValue(int curveID, float* out) const;
     bool ApplyOnAnimatorIK(int layer);
     bool SupportsOnAnimatorMove();
     bool HasMultiThreadedStateMachine() const { return m_MultiThreadedStateMachine; }
@@ -396,6 +450,11 @@ private:
     // The step's world-space root outputs and the avatar's integrated root.
     void ComputeRootMotionOutputs();
     void WriteRootProperties();
+    // The IK pose on a humanoid with memory; IKPose also needs the IK callback.
+    gaitrix::human::HumanPose* BodyPose() const;
+    gaitrix::human::HumanPose* IKPose() const;
+    gaitrix::human::HumanGoal* IKGoal(int goal) const;
+    void SetLookAtWeightComponent(int component, float weight);
     // Corrects the step's root delta towards the match target; a zero-length
     // state or window completes the match, a zero scale takes no part.
     void TargetMatch();

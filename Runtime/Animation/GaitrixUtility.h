@@ -14,5 +14,14 @@ namespace Animation
 // identifier unless the table already has an entry for it (the first one
 // stays).
 UInt32 ProccessString(std::map<UInt32, OrvikStr>& table, const OrvikStr& text);
+// The text recorded under the identifier, or "".
+OrvikStr FindString(const std::map<UInt32, OrvikStr>& table, UInt32 id);
+// "source -> destination", "Entry" standing for an empty source and "Exit"
+// for an empty destination.
+OrvikStr BuildTransitionName(const OrvikStr& source, const OrvikStr& destination);
+// The last component of a path whose backslashes count as "/"; NoExt also
+// drops its extension.
+OrvikStr FileName(const OrvikStr& path);
+OrvikStr FileNameNoExt(const OrvikStr& path);
 } // namespace Animation
 } // namespace OrvikEngine

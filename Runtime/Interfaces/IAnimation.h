@@ -2,7 +2,7 @@
 // by the animation module. Null while the module is absent: callers check first.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
 namespace Orvik
 {
@@ -14,28 +14,20 @@ class IAnimationBinding;
 class IAnimation
 {
 public:
-    virtual ~IAnimation() {}
+    // Skeleton node indices of an animator (class 95) whose hierarchy was
+    // optimised away, for path hashes relative to its avatar root: false on
+    // an animator that still has its transforms, and false with one error
+    // when a hash names no node (its slot gets 0xFFFF, later ones are left).
+    virtual bool PathHashesToIndices(Orvik::Component& animator, const unsigned int* hashes, size_t count, unsigned short* outIndices) = 0;
     // Registers a custom curve binding of an engine class (blend-shape
     // weights, renderer materials, sprites, script enabled states) under its
     // custom type.
-    virtual void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
-    {
-        (void)classID, (void)customType, (void)binding;
-    }
-    // Skeleton node indices of an animator (class 95) for path hashes; false
-    // when one names no node (the module logs it).
-    virtual bool PathHashesToIndices(Orvik::Component& animator, const uint32_t* hashes, int count, uint16_t* outIndices)
-    {
-        (void)animator, (void)hashes, (void)count, (void)outIndices;
-        return false;
-    }
-    // The fence of the job that writes the animator's evaluated skeleton pose;
-    // null when the animator has none.
-    virtual JobFence* GetReadWriteGlobalSpaceSkeletonPoseFence(Orvik::Component& animator)
-    {
-        (void)animator;
-        return nullptr;
-    }
+    virtual void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding) = 0;
+    // The fence of the jobs that read the animator's global-space skeleton
+    // pose: a reader schedules after it and stores its own fence back, so
+    // the next pose write waits for the reader.
+    virtual JobFence& GetReadWriteGlobalSpaceSkeletonPoseFence(Orvik::Component* animator) = 0;
+    virtual ~IAnimation() {}
 };
 
 IAnimation* GetIAnimation();

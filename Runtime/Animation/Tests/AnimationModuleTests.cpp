@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/GaitrixAnimation.h"
+#include "Runtime/Interfaces/AnimatorSkinMatrices.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/Tests/AnimationTestEnvironment.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -55,6 +56,7 @@ TEST(AnimationModule, PublishesItsInterfaceUntilCleanupAndSetsUpTheCoreOnce)
     IAnimation* published = GetIAnimation();
     ASSERT_NE(published, nullptr);
     EXPECT_NE(dynamic_cast<GaitrixAnimation*>(published), nullptr);
+    EXPECT_EQ(gCalculateAnimatorSkinMatricesFunc, &DoCalculateAnimatorSkinMatrices);
     // The classes were initialised before the module, as the player does:
     // their curve bindings reach the cache once the interface exists (the
     // last five registrations; other tests of this program add their own).
@@ -88,6 +90,7 @@ TEST(AnimationModule, PublishesItsInterfaceUntilCleanupAndSetsUpTheCoreOnce)
 
     CleanupModule_Animation();
     EXPECT_EQ(GetIAnimation(), nullptr);
+    EXPECT_EQ(gCalculateAnimatorSkinMatricesFunc, nullptr);
     // A second clean-up has nothing to free.
     CleanupModule_Animation();
     EXPECT_EQ(GetIAnimation(), nullptr);

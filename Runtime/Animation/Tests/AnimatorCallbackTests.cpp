@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorUtility.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/Tests/AnimationTestEnvironment.h"
@@ -24,6 +26,10 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/gaitrix/animation/BlendTree.h"
 #include "Runtime/gaitrix/animation/Controller.h"
+#include "Runtime/gaitrix/animation/MuscleClip.h"
+#include "Runtime/gaitrix/generic/CRC32.h"
+#include "Runtime/gaitrix/human/HumanPose.h"
+#include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/gaitrix/human/Human.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 #include "Testing/ControllerFixtures.h"
@@ -117,6 +123,14 @@ void LeaveScene()
 
 Animator* s_Restoring = nullptr;
 
+// IKProbe.OnIK: the test's work inside "OnAnimatorIK".
+std::function<void(int)> s_OnIK;
+void OnIK(int layer)
+{
+    if (s_OnIK)
+        s_OnIK(layer);
+}
+
 // RootMotionRestorer.ApplyBuiltinRootMotion: the animator's own handling.
 void ApplyBuiltinRootMotion()
 {
@@ -146,6 +160,7 @@ protected:
         }
         Scripting::RegisterInternalCall("AnimatorCallbackRecorder::LeaveScene", (const void*)&LeaveScene);
         Scripting::RegisterInternalCall("RootMotionRestorer::ApplyBuiltinRootMotion", (const void*)&ApplyBuiltinRootMotion);
+        Scripting::RegisterInternalCall("IKProbe::OnIK", (const void*)&OnIK);
         // Other suites rebuild the message table with their own handlers;
         // this one needs the scripts' and the animator's.
         if (Orvik::GameObject::GetMessageHandlerPtr() == nullptr)
@@ -172,6 +187,7 @@ protected:
     {
         s_Leaving = nullptr;
         s_Restoring = nullptr;
+        s_OnIK = nullptr;
         scene.DestroyAll();
         m_Objects.DeleteAll();
         SetIsWorldPlaying(false);
@@ -492,4 +508,243 @@ TEST_F(AnimatorCallbackTest, AMatchWhoseStateChangesBeforeItsWindowWaitsForTheWi
     EXPECT_FALSE(animator.IsMatchingTarget());
     EXPECT_NEAR(target.z, animator.GetTargetPosition().z, 1e-4f);
 }
+const Vector3f kGoal(0.25f, 0.35f, 0.2f);
+
+TEST_F(AnimatorCallbackTest, AGoalIndexOutsideTheFourGoalsIsAnErrorEvenWithoutEvaluation)
+{
+    Animator& bare = scene.AddComponent<Animator>(scene.Add("Bare", nullptr), CLASS_Animator);
+    controller->ikLayers = {0};
+    Animator& humanoid = Humanoid();
+    AddScript(humanoid.GetGameObject(), "AnimatorCallbackRecorder");
+    AddScript(humanoid.GetGameObject(), "IKProbe");
+    std::vector<std::string> inCallback;
+    s_OnIK = [&](int)
+    {
+        LogCapture log;
+        const Vector3f before = humanoid.GetGoalPosition(0);
+        humanoid.SetGoalPosition(4, kGoal);
+        humanoid.SetHintPosition(-1, kGoal);
+        EXPECT_EQ(0.0f, humanoid.GetGoalWeightPosition(7));
+        EXPECT_EQ(before, humanoid.GetGoalPosition(0));
+        inCallback = log.Errors();
+    };
+    Run({&humanoid}, 0.1f);
+    EXPECT_EQ(3u, inCallback.size());
+    for (const std::string& line : inCallback)
+        EXPECT_NE(std::string::npos, line.find("Invalid Goal Index")) << line;
+
+    LogCapture log;
+    bare.SetGoalPosition(4, kGoal);
+    bare.SetGoalPosition(0, kGoal);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), bare.GetGoalPosition(0));
+    EXPECT_EQ(1, log.Count("Invalid Goal Index"));
+    EXPECT_EQ(1u, log.Lines().size());
+}
+
+TEST_F(AnimatorCallbackTest, AGoalSetOutsideTheIKCallbackChangesNothing)
+{
+    controller->ikLayers = {0};
+    Animator& animator = Humanoid();
+    Run({&animator}, 0.1f);
+    LogCapture log;
+    animator.SetGoalPosition(0, kGoal);
+    animator.SetGoalWeightPosition(0, 1.0f);
+    animator.SetLookAtEyesWeight(1.0f);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), animator.GetGoalPosition(0));
+    EXPECT_EQ(0.0f, animator.GetGoalWeightPosition(0));
+    const gaitrix::human::HumanPose& pose = *animator.GetDataSet().m_AvatarOutput->m_HumanPose;
+    EXPECT_NE(kGoal.x, pose.m_GoalArray[0].m_X.t.x);
+    EXPECT_NE(1.0f, pose.m_GoalArray[0].m_WeightT);
+    EXPECT_NE(1.0f, pose.m_LookAtWeight.w);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(AnimatorCallbackTest, ALeftFootGoalSetInTheIKCallbackPullsTheFootTowardsIt)
+{
+    controller->ikLayers = {0};
+    Animator& reached = Humanoid();
+    Animator& plain = Humanoid();
+    AddScript(reached.GetGameObject(), "IKProbe");
+    Vector3f readBack(0.0f, 0.0f, 0.0f);
+    float readWeight = 0.0f;
+    s_OnIK = [&](int)
+    {
+        reached.SetGoalPosition(0, kGoal);
+        reached.SetGoalWeightPosition(0, 1.0f);
+        readBack = reached.GetGoalPosition(0);
+        readWeight = reached.GetGoalWeightPosition(0);
+        const gaitrix::human::HumanGoal& goal = reached.GetDataSet().m_AvatarOutput->m_HumanPose->m_GoalArray[0];
+        EXPECT_EQ(0.0f, goal.m_X.t.w);
+    };
+    Run({&reached, &plain}, 0.1f);
+    EXPECT_EQ(kGoal, readBack);
+    EXPECT_EQ(1.0f, readWeight);
+    Transform* reachedFoot = reached.GetBoneTransform(5);
+    Transform* plainFoot = plain.GetBoneTransform(5);
+    ASSERT_NE(nullptr, reachedFoot);
+    ASSERT_NE(nullptr, plainFoot);
+    EXPECT_EQ(std::string("foot_L"), reachedFoot->GetGameObject().GetName());
+    EXPECT_LT(Magnitude(reachedFoot->GetPosition() - kGoal) + 0.01f, Magnitude(plainFoot->GetPosition() - kGoal));
+}
+
+TEST_F(AnimatorCallbackTest, IKPoseValuesReadBackAsSetWithinOneCallback)
+{
+    controller->ikLayers = {0};
+    Animator& animator = Humanoid();
+    AddScript(animator.GetGameObject(), "IKProbe");
+    const Quaternionf rotation = NormalizeSafe(Quaternionf(0.2f, -0.4f, 0.1f, 0.9f));
+    bool called = false;
+    s_OnIK = [&](int)
+    {
+        called = true;
+        const gaitrix::human::HumanPose& pose = *animator.GetDataSet().m_AvatarOutput->m_HumanPose;
+        for (int goal = 0; goal < 4; ++goal)
+        {
+            animator.SetGoalRotation(goal, rotation * 3.0f);
+            const Quaternionf back = animator.GetGoalRotation(goal);
+            EXPECT_NEAR(1.0f, std::fabs(Dot(rotation, back)), 1e-5f) << goal;
+            animator.SetGoalWeightRotation(goal, 2.5f);
+            EXPECT_EQ(2.5f, animator.GetGoalWeightRotation(goal));
+            animator.SetHintPosition(goal, kGoal);
+            animator.SetHintWeightPosition(goal, -0.5f);
+            EXPECT_EQ(kGoal, animator.GetHintPosition(goal));
+            EXPECT_EQ(-0.5f, animator.GetHintWeightPosition(goal));
+            EXPECT_EQ(0.0f, pose.m_GoalArray[goal].m_HintT.w);
+        }
+        // Each look-at weight writes its own component alone.
+        const struct
+        {
+            void (Animator::*set)(float);
+            int component;
+        } weights[] = {{&Animator::SetLookAtClampWeight, 0},
+                       {&Animator::SetLookAtBodyWeight, 1},
+                       {&Animator::SetLookAtHeadWeight, 2},
+                       {&Animator::SetLookAtEyesWeight, 3}};
+        for (const auto& w : weights)
+        {
+            const math::float4 before = pose.m_LookAtWeight;
+            (animator.*w.set)(0.125f + float(w.component));
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(c == w.component ? 0.125f + float(c) : (&before.x)[c], (&pose.m_LookAtWeight.x)[c]) << w.component << c;
+        }
+        animator.SetLookAtPosition(kGoal);
+        EXPECT_EQ(kGoal.z, pose.m_LookAtPosition.z);
+        EXPECT_EQ(0.0f, pose.m_LookAtPosition.w);
+    };
+    Run({&animator}, 0.1f);
+    EXPECT_TRUE(called);
+}
+
+TEST_F(AnimatorCallbackTest, BoneTransformsAnswerOnlyMappedBonesWithSkeletonNodes)
+{
+    Animator& animator = Humanoid();
+    Run({&animator}, 0.1f);
+    const struct
+    {
+        int bone;
+        const char* name; // null: no transform
+    } cases[] = {{0, "pelvis"}, {5, "foot_L"}, {24, "thumb_01_L"}, {38, nullptr},
+                 {45, nullptr}, {-5, nullptr}, {54, nullptr},      {1000, nullptr}};
+    for (const auto& c : cases)
+    {
+        Transform* bone = animator.GetBoneTransform(c.bone);
+        EXPECT_EQ(c.name != nullptr, bone != nullptr) << c.bone;
+        if (bone != nullptr && c.name != nullptr)
+        {
+            EXPECT_EQ(std::string(c.name), bone->GetGameObject().GetName()) << c.bone;
+            EXPECT_TRUE(animator.IsBoneTransform(bone));
+        }
+    }
+    EXPECT_FALSE(animator.IsBoneTransform(&scene.Add("prop", animator.GetBoneTransform(17))));
+    EXPECT_FALSE(animator.IsBoneTransform(nullptr));
+    // A human node without a skeleton node answers null, not a slot before
+    // the binding's table.
+    const gaitrix::animation::AvatarConstant& constant = *animator.GetDataSet().m_AvatarConstant;
+    const int humanIndex = HumanTrait::GetBoneId(&constant, 5);
+    ASSERT_GE(humanIndex, 0);
+    SInt32& entry = const_cast<SInt32&>(constant.m_HumanSkeletonIndexArray[humanIndex]);
+    const SInt32 kept = entry;
+    entry = -1;
+    EXPECT_EQ(nullptr, animator.GetBoneTransform(5));
+    entry = SInt32(animator.GetDataSet().m_AvatarBindingConstant->skeletonBindingsCount);
+    EXPECT_EQ(nullptr, animator.GetBoneTransform(5));
+    entry = kept;
+    EXPECT_NE(nullptr, animator.GetBoneTransform(5));
+}
+
+TEST_F(AnimatorCallbackTest, FootSettingsLastUntilTheDataSetIsRebuilt)
+{
+    Animator& animator = Humanoid();
+    EXPECT_EQ(1.0f, animator.GetFeetPivotActive());
+    EXPECT_GT(animator.GetLeftFeetBottomHeight(), 0.0f);
+    EXPECT_GT(animator.GetRightFeetBottomHeight(), 0.0f);
+    animator.SetFeetPivotActive(0.5f);
+    animator.SetStabilizeFeet(true);
+    animator.SetLayersAffectMassCenter(true);
+    EXPECT_EQ(0.5f, animator.GetFeetPivotActive());
+    EXPECT_TRUE(animator.GetStabilizeFeet());
+    EXPECT_TRUE(animator.GetLayersAffectMassCenter());
+    animator.Rebind();
+    EXPECT_EQ(1.0f, animator.GetFeetPivotActive());
+    EXPECT_FALSE(animator.GetStabilizeFeet());
+    EXPECT_FALSE(animator.GetLayersAffectMassCenter());
+
+    animator.SetFeetPivotActive(0.5f);
+    CallbackController* other = static_cast<CallbackController*>(
+        m_Objects.Track(Object::Produce(kCallbackControllerClassID, 0, kMemBaseObject, kCreateRegistered)));
+    other->clips.push_back(PPtr<AnimationClip>(clip));
+    animator.SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(other));
+    animator.GetAvatarConstant();
+    EXPECT_EQ(1.0f, animator.GetFeetPivotActive());
+}
+
+TEST_F(AnimatorCallbackTest, TheBodyAndMusclesOfAHumanoid)
+{
+    Animator& animator = Humanoid();
+    Run({&animator}, 0.1f);
+    animator.SetBodyPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), animator.GetBodyPosition());
+    EXPECT_EQ(0.0f, animator.GetDataSet().m_AvatarOutput->m_HumanPose->m_RootX.t.w);
+    const Quaternionf turned = NormalizeSafe(Quaternionf(0.0f, 0.6f, 0.0f, 0.8f));
+    animator.SetBodyRotation(turned);
+    EXPECT_NEAR(1.0f, std::fabs(Dot(turned, animator.GetBodyRotation())), 1e-6f);
+
+    float value = 7.0f;
+    EXPECT_FALSE(animator.GetMuscleValue(12345, &value));
+    EXPECT_EQ(0.0f, value);
+    value = 7.0f;
+    EXPECT_TRUE(animator.GetMuscleValue(int(gaitrix::processCRC32(gaitrix::animation::GetMuscleCurveName(3))), &value));
+    EXPECT_EQ(0.0f, value);
+
+    Animator& bare = scene.AddComponent<Animator>(scene.Add("Bare", nullptr), CLASS_Animator);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), bare.GetBodyPosition());
+    EXPECT_EQ(Quaternionf::identity(), bare.GetBodyRotation());
+    EXPECT_EQ(nullptr, bare.GetBoneTransform(0));
+    EXPECT_FALSE(bare.GetMuscleValue(int(gaitrix::processCRC32(gaitrix::animation::GetMuscleCurveName(3))), &value));
+}
+TEST_F(AnimatorCallbackTest, AnOptimisedHumanoidAnswersItsExposedHipsOnly)
+{
+    for (bool exposeHips : {true, false})
+    {
+        Animator& animator = Humanoid();
+        const OrvikStr exposed[] = {"pelvis/thigh_L", "pelvis"};
+        OptimizeTransformHierarchy(animator.GetGameObject(), exposed, exposeHips ? 2 : 1);
+        ASSERT_FALSE(animator.GetHasTransformHierarchy());
+        animator.Rebind();
+        Transform* hips = animator.GetBoneTransform(0);
+        EXPECT_EQ(exposeHips, hips != nullptr);
+        if (hips != nullptr)
+        {
+            EXPECT_EQ(std::string("pelvis"), hips->GetGameObject().GetName());
+            EXPECT_EQ(&animator.GetComponent<Transform>(), hips->GetParent());
+            EXPECT_TRUE(animator.IsBoneTransform(hips));
+        }
+        Transform* thigh = animator.GetBoneTransform(1);
+        ASSERT_NE(nullptr, thigh);
+        EXPECT_EQ(std::string("thigh_L"), thigh->GetGameObject().GetName());
+        EXPECT_EQ(nullptr, animator.GetBoneTransform(5)) << "not exposed";
+        scene.DestroyAll();
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/GaitrixUtility.h"
+#include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -520,4 +521,32 @@ TEST(GaitrixUtility, ProccessStringRecordsEachPathOnceUnderItsCrc)
     table[hips] = "kept";
     OrvikEngine::Animation::ProccessString(table, "Root/Hips");
     EXPECT_EQ(table[hips], "kept");
+    EXPECT_EQ(OrvikEngine::Animation::FindString(table, hips), "kept");
+    EXPECT_EQ(OrvikEngine::Animation::FindString(table, 12345u), "");
+    EXPECT_EQ(gaitrix::processCRC32(""), 0u);
+}
+
+TEST(GaitrixUtility, TransitionAndFileNames)
+{
+    using namespace OrvikEngine::Animation;
+    const struct
+    {
+        const char* source;
+        const char* destination;
+        const char* name;
+    } transitions[] = {{"", "", "Entry -> Exit"}, {"A", "B", "A -> B"}, {"", "Run", "Entry -> Run"}, {"Walk", "", "Walk -> Exit"}};
+    for (const auto& t : transitions)
+        EXPECT_EQ(BuildTransitionName(t.source, t.destination), t.name);
+    const struct
+    {
+        const char* path;
+        const char* name;
+        const char* bare;
+    } files[] = {
+        {"a\\b/c.anim", "c.anim", "c"}, {"c.anim", "c.anim", "c"}, {"dir\\walk", "walk", "walk"}, {"x/y.z/run.fbx", "run.fbx", "run"}};
+    for (const auto& f : files)
+    {
+        EXPECT_EQ(FileName(f.path), f.name) << f.path;
+        EXPECT_EQ(FileNameNoExt(f.path), f.bare) << f.path;
+    }
 }

@@ -107,7 +107,7 @@ void SkinnedMeshRenderer::CreateCachedAnimatorBinding()
             return;
     }
     m_BoneSkeletonIndices.resize_initialized(hashes.size(), 0);
-    if (!animation->PathHashesToIndices(*m_BoundAnimator, hashes.data(), static_cast<int>(hashes.size()), m_BoneSkeletonIndices.data()))
+    if (!animation->PathHashesToIndices(*m_BoundAnimator, hashes.data(), hashes.size(), m_BoneSkeletonIndices.data()))
         m_BoneSkeletonIndices.clear_dealloc();
 }
 

@@ -146,18 +146,15 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
                 SkinMeshInfo::Deallocate(info);
                 return nullptr;
             }
-            JobFence* poseFence = GetIAnimation()->GetReadWriteGlobalSpaceSkeletonPoseFence(*m_BoundAnimator);
-            const JobFence dependsOn = poseFence != nullptr ? *poseFence : JobFence();
+            JobFence& poseFence = GetIAnimation()->GetReadWriteGlobalSpaceSkeletonPoseFence(m_BoundAnimator);
+            const JobFence dependsOn = poseFence;
             if (dispatcher != nullptr)
                 dispatcher->ScheduleJobDependsInternal(m_MatrixJobFence, gCalculateAnimatorSkinMatricesFunc, task, dependsOn);
             else
                 ScheduleJobDependsInternal(m_MatrixJobFence, gCalculateAnimatorSkinMatricesFunc, task, dependsOn);
             // The animator's next pose write waits for this job.
-            if (poseFence != nullptr)
-            {
-                ClearFenceWithoutSync(*poseFence);
-                *poseFence = m_MatrixJobFence;
-            }
+            ClearFenceWithoutSync(poseFence);
+            poseFence = m_MatrixJobFence;
             info->matricesFence = m_MatrixJobFence;
         }
         else if (!CalculateSkinningMatrices(root, info->skinMatrices, n))

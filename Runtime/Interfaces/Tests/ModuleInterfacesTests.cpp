@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
@@ -43,6 +44,15 @@ struct TextRenderingStub : TextRendering::ITextRendering
     int FontGetNumCharactersThatFitWithinWidth(TextRendering::Font*, const UTF16String&, float, int, unsigned) override { return 0; }
 };
 
+// Nor has the animation interface's.
+struct AnimationStub : IAnimation
+{
+    bool PathHashesToIndices(Orvik::Component&, const unsigned int*, size_t, unsigned short*) override { return false; }
+    void RegisterIAnimationBinding(int, int, IAnimationBinding*) override {}
+    JobFence& GetReadWriteGlobalSpaceSkeletonPoseFence(Orvik::Component*) override { return fence; }
+    JobFence fence;
+};
+
 // Neither has the network provider's.
 struct NetworkProviderStub : IAnimationStateNetworkProvider
 {
@@ -78,7 +88,7 @@ TEST(ModuleInterfaces, EachSlotPublishesAndClearsOnItsOwn)
     CheckSlot(GetIPhysics, SetIPhysics, published);
     CheckSlot(GetIPhysics2D, SetIPhysics2D, published);
     CheckSlot(GetRaycastInterface, SetRaycastInterface, published);
-    CheckSlot(GetIAnimation, SetIAnimation, published);
+    CheckSlot<IAnimation, AnimationStub>(GetIAnimation, SetIAnimation, published);
     CheckSlot<IAnimationStateNetworkProvider, NetworkProviderStub>(GetIAnimationStateNetworkProvider, SetIAnimationStateNetworkProvider,
                                                                    published);
     CheckSlot(GetITerrainManager, SetITerrainManager, published);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Interfaces/IGUI.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IRenderManager.h"
@@ -477,6 +478,9 @@ TEST_F(ScriptComponent, TheAnimationModuleReceivesTheBindingWhileTheClassLives)
 {
     struct RecordingAnimation : IAnimation
     {
+        bool PathHashesToIndices(Orvik::Component&, const unsigned int*, size_t, unsigned short*) override { return false; }
+        JobFence& GetReadWriteGlobalSpaceSkeletonPoseFence(Orvik::Component*) override { return fence; }
+        JobFence fence;
         std::vector<std::string> calls;
         void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding) override
         {

@@ -14,7 +14,10 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/GaitrixAnimation.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Interfaces/AnimatorSkinMatrices.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
@@ -26,7 +29,9 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/gaitrix/animation/BlendTree.h"
+#include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
+#include "Runtime/gaitrix/skeleton/Skeleton.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ControllerFixtures.h"
@@ -334,6 +339,66 @@ TEST_F(AnimatorPipelineTest, APoseReaderFinishesBeforeTheForwardStage)
     Animator::UpdateAvatars(&one, 1, 0.1f, true, false, 0.0f);
     EXPECT_EQ(1, s_PoseReaders.load());
     EXPECT_TRUE(IsFenceDone(animator.GetGlobalSpacePoseFence()));
+}
+
+TEST_F(AnimatorPipelineTest, SkinMatrixJobsOfTwentyRenderersFollowTheWriteJobOfTheirAnimator)
+{
+    CreateJobSystem(3);
+    // A generic avatar of the root and "Bone".
+    gaitrix::memory::ChainedAllocator chain(4096);
+    gaitrix::skeleton::Skeleton* skeleton = gaitrix::skeleton::CreateSkeleton(2, 0, chain);
+    UInt32* names = gaitrix::memory::ConstructArray<UInt32>(2, chain);
+    skeleton->m_Node[0].m_ParentId = -1;
+    skeleton->m_Node[1].m_ParentId = 0;
+    skeleton->m_ID[0] = names[0] = gaitrix::processCRC32("");
+    skeleton->m_ID[1] = names[1] = gaitrix::processCRC32("Bone");
+    gaitrix::skeleton::SkeletonPose* skeletonPose = gaitrix::skeleton::CreateSkeletonPose(*skeleton, chain);
+    skeletonPose->m_X[1].t = math::float4(0, 1, 0, 0);
+    gaitrix::animation::AvatarConstant* constant =
+        gaitrix::animation::CreateAvatarConstant(skeleton, skeletonPose, skeletonPose, nullptr, nullptr, -1, math::xform(), chain);
+    constant->m_SkeletonNameIDCount = 2;
+    constant->m_SkeletonNameIDArray = names;
+    Avatar* avatar = ProduceObject<Avatar>();
+    avatar->SetAsset(constant, Avatar::TOSVector());
+    Animator& animator = Add();
+    animator.SetAvatar(PPtr<Avatar>(avatar));
+    animator.SetHasTransformHierarchy(false);
+    GaitrixAnimation animation;
+    const int kRenderers = 20;
+    const std::vector<uint16_t> nodes = {0, 1};
+    SharedMeshData* shared = ORVIK_NEW_ALIGNED(SharedMeshData, kMemVertexData, 16)(kMemVertexData);
+    shared->m_Skinning.m_BindPose.assign(2, Matrix4x4f::identity);
+    std::vector<Matrix4x4f> out(size_t(kRenderers) * 2);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Run(0.1f);
+        // Each renderer's job waits for the pose and leaves its own fence
+        // for the next writer, as the skinned renderers do.
+        for (int r = 0; r < kRenderers; ++r)
+        {
+            CalculateSkinMatricesTask* task =
+                static_cast<CalculateSkinMatricesTask*>(ORVIK_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(CalculateSkinMatricesTask), 16));
+            *task = {&animator, nodes.data(), 0, 2, shared, out.data() + r * 2};
+            shared->AddRef();
+            JobFence& poseFence = animation.GetReadWriteGlobalSpaceSkeletonPoseFence(&animator);
+            JobFence own;
+            ScheduleJobDependsInternal(own, DoCalculateAnimatorSkinMatrices, task, poseFence);
+            ClearFenceWithoutSync(poseFence);
+            poseFence = own;
+        }
+        CompleteFenceInternal(animator.GetGlobalSpacePoseFence());
+        const gaitrix::skeleton::SkeletonPose* pose = animator.GetDataSet().m_AvatarOutput->m_SkeletonPose;
+        ASSERT_TRUE(animator.GetDataSet().m_AvatarMemory->m_SkeletonPoseOutputReady);
+        const math::float4 root = pose->m_X[0].t, bone = pose->m_X[1].t;
+        for (int r = 0; r < kRenderers; ++r)
+        {
+            EXPECT_NEAR(bone.x - root.x, out[size_t(r) * 2 + 1].Get(0, 3), 1e-5f) << frame << " " << r;
+            EXPECT_NEAR(bone.y - root.y, out[size_t(r) * 2 + 1].Get(1, 3), 1e-5f) << frame << " " << r;
+        }
+    }
+    EXPECT_EQ(1, shared->GetRefCount());
+    shared->Release(kMemVertexData);
+    DestroyObjectHighLevel(avatar, true);
 }
 
 TEST_F(AnimatorPipelineTest, ResultsAreBitIdenticalForAnyNumberOfWorkers)

@@ -43,3 +43,11 @@ public class RootMotionRestorer : ZeruVizorozud
 
     [MethodImpl(MethodImplOptions.InternalCall)] static extern void ApplyBuiltinRootMotion();
 }
+
+// Hands each "OnAnimatorIK" to the test, which adjusts the IK pose there.
+public class IKProbe : ZeruVizorozud
+{
+    public void OnAnimatorIK(int layer) { OnIK(layer); }
+
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern void OnIK(int layer);
+}

@@ -194,9 +194,9 @@ public:
 class TestAnimation : public IAnimation
 {
 public:
-    bool PathHashesToIndices(Orvik::Component&, const uint32_t* hashes, int count, uint16_t* out) override
+    bool PathHashesToIndices(Orvik::Component&, const unsigned int* hashes, size_t count, unsigned short* out) override
     {
-        for (int i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             asked.push_back(hashes[i]);
             auto it = nodes.find(hashes[i]);
@@ -206,8 +206,11 @@ public:
         }
         return true;
     }
+    void RegisterIAnimationBinding(int, int, IAnimationBinding*) override {}
+    JobFence& GetReadWriteGlobalSpaceSkeletonPoseFence(Orvik::Component*) override { return fence; }
     std::map<uint32_t, uint16_t> nodes;
     std::vector<uint32_t> asked;
+    JobFence fence;
 };
 
 class SkinnedMeshRendererTest : public ::testing::Test

@@ -12,6 +12,7 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -90,6 +91,9 @@ TEST(BlendShapeData, ChannelsAreFoundByNameAndByTheirCrc)
 // Records what the blend-shape class initialisation registers.
 struct RecordingAnimation : IAnimation
 {
+    bool PathHashesToIndices(Orvik::Component&, const unsigned int*, size_t, unsigned short*) override { return false; }
+    JobFence& GetReadWriteGlobalSpaceSkeletonPoseFence(Orvik::Component*) override { return fence; }
+    JobFence fence;
     void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding) override
     {
         registrations.push_back({classID, customType});
