@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/Linux/WebCamTexture.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -93,6 +94,50 @@ std::string BaseWebCamTexture::GetDevice() const
     std::vector<WebCamDeviceRecord> devices;
     WebCamTexture::GetDeviceNames(devices);
     return devices.empty() ? std::string("no camera available.") : devices[0].name;
+}
+
+namespace
+{
+bool CanReadPixels(const BaseWebCamTexture& texture)
+{
+    if (!texture.IsRunning())
+    {
+        ErrorString("Cannot get pixels when webcam is not running");
+        return false;
+    }
+    if (!texture.IsReadable())
+    {
+        ErrorString("Cannot get pixels when webcam is non-readable");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+ColorRGBAf BaseWebCamTexture::GetPixel(int x, int y)
+{
+    if (!CanReadPixels(*this))
+        return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    Mutex::AutoLock lock(m_FrameLock);
+    const uint32_t* buffer = GetImageBuffer();
+    if (buffer == nullptr || GetBufferWidth() <= 0 || GetBufferHeight() <= 0)
+        return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    return GetImagePixel<ColorRGBAf>(reinterpret_cast<const uint8_t*>(buffer), GetBufferWidth(), GetBufferHeight(),
+                                     GetBufferTextureFormat(), GetSettings().m_WrapMode, x, y);
+}
+
+bool BaseWebCamTexture::GetPixelBlock(int x, int y, int blockWidth, int blockHeight, ColorRGBAf* colors)
+{
+    if (!CanReadPixels(*this))
+        return false;
+    Mutex::AutoLock lock(m_FrameLock);
+    const uint32_t* buffer = GetImageBuffer();
+    if (buffer == nullptr || colors == nullptr)
+        return false;
+    // The decode checks the block against the buffer's size: it writes
+    // blockWidth x blockHeight colours or none.
+    return GetImagePixelBlock<ColorRGBAf>(reinterpret_cast<const uint8_t*>(buffer), GetBufferWidth(), GetBufferHeight(),
+                                          GetBufferTextureFormat(), x, y, blockWidth, blockHeight, colors);
 }
 
 bool BaseWebCamTexture::GetPixels(TextureFormat format, void* dst, size_t dstSize)
