@@ -533,6 +533,30 @@ TEST_F(AudioBindingsScripting, TheMicrophoneRecordsFromAWavDriverIntoAClipNamedM
     EXPECT_EQ("Desk: Microphone 1 True False", AudioProbeText("Record"));
 }
 
+TEST_F(AudioBindingsScripting, ARecordingClipThatOutlivesItsAudioManagerIsLeftAloneWhenTheNextOneResets)
+{
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 300.0, 0.5f), 1, 48000);
+    ASSERT_TRUE(WriteFileContent(m_Folder + "/mic.wav", std::string(wav.begin(), wav.end())));
+    StopKit();
+    GetUserAuthorizationManager().Reset();
+    StartKit(("Desk=" + m_Folder + "/mic.wav").c_str());
+    EXPECT_EQ("Microphone 1 48000", AudioProbeText("KeepRecording"));
+    Frames(2);
+    // The manager and its kit go while the clip records; the next manager's
+    // reset rebuilds every clip: one made at run time has no file to be
+    // read again from (and this process has no persistent manager).
+    StopKit();
+    StartKit();
+    LogCapture log;
+    ScriptingInvocation reset = AudioProbe("ResetBuffer");
+    reset.Arguments().AddInt(512);
+    EXPECT_EQ("True 512", AudioProbeText(reset));
+    Frames(2);
+    EXPECT_EQ(0, log.Count("", LogType_Error));
+    // Its sound went with the old kit.
+    EXPECT_EQ("0 False", AudioProbeText("UseRecording"));
+}
+
 TEST_F(AudioMixerScripting, SearchesAnswerGroupsParentsFirstAndSnapshotsByTheirExactName)
 {
     EXPECT_EQ("Master,Music,Drums,Effects|Music,Drums|0", Run("groups"));
