@@ -62,6 +62,7 @@ Object** DemoMovieAssets()
     options.height = kDemoMovieHeight;
     options.frames = kDemoMovieFrames;
     options.toneHz = kDemoMovieToneHz;
+    options.toneAmplitude = kDemoMovieToneAmplitude;
     options.vorbisDuration = "2";
     const std::vector<unsigned char> movie = MediaWriter::WriteMovie(options);
     MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));

@@ -35,6 +35,7 @@ public class DemoDriver : ZeruVizorozud
     GameObject m_Mover;
     Transform m_Bone;
     Transform m_Spinner;
+    WebCamTexture m_Camera;
     Transform m_LODCamera;
     Vector3 m_SpinnerStart;
     float m_CameraStartZ;
@@ -87,6 +88,8 @@ public class DemoDriver : ZeruVizorozud
         AudioConfiguration audio = AudioSettings.GetConfiguration();
         Debug.Log("DemoDriver audio configuration: " + audio.sampleRate + " Hz, " + audio.dspBufferSize + " frames a block");
         Debug.Log("DemoDriver microphones: " + Microphone.devices.Length);
+        WebCamDevice[] cameras = WebCamTexture.devices;
+        Debug.Log("DemoDriver web cameras: " + cameras.Length);
         // The movie on "MovieScreen" plays from its first frame, looping.
         GameObject screen = GameObject.Find("MovieScreen");
         Renderer screenRenderer = screen != null ? screen.GetComponent<Renderer>() : null;
@@ -98,6 +101,26 @@ public class DemoDriver : ZeruVizorozud
             movie.Stop();
             movie.Play();
             Debug.Log("DemoDriver plays the movie: " + movie.isPlaying + ", looping: " + movie.loop + ", ready: " + movie.isReadyToPlay);
+            // Its sound through "MovieSound", which holds the movie's clip.
+            GameObject sound = GameObject.Find("MovieSound");
+            AudioSource movieSound = sound != null ? sound.GetComponent<AudioSource>() : null;
+            if (movieSound != null)
+            {
+                movieSound.clip = movie.audioClip;
+                movieSound.loop = true;
+                movieSound.Play();
+                Debug.Log("DemoDriver plays the movie's sound: " + movieSound.isPlaying);
+            }
+        }
+        // The first camera, when there is one, on a second screen beside the movie's.
+        if (cameras.Length > 0 && screen != null)
+        {
+            m_Camera = new WebCamTexture(cameras[0].name);
+            GameObject cameraScreen = (GameObject)Object.Instantiate(screen, screen.transform.position + new Vector3(2.5f, 0, 0), screen.transform.rotation);
+            cameraScreen.name = "WebCamScreen";
+            cameraScreen.GetComponent<Renderer>().material.mainTexture = m_Camera;
+            m_Camera.Play();
+            Debug.Log("DemoDriver shows the camera " + m_Camera.deviceName + ": " + m_Camera.isPlaying);
         }
         Display[] displays = Display.displays;
         Debug.Log("DemoDriver sees " + displays.Length + " display(s), the main one first: " +
