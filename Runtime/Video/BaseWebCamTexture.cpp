@@ -98,6 +98,18 @@ std::string BaseWebCamTexture::GetDevice() const
 
 namespace
 {
+// One row of 32-bit pixels with their first and third bytes traded; wider
+// vectors where the processor has them.
+__attribute__((target_clones("avx2", "default"))) void SwapRedAndBlue(const uint32_t* __restrict from, uint32_t* __restrict to,
+                                                                      size_t count)
+{
+    for (size_t x = 0; x < count; ++x)
+    {
+        const uint32_t p = from[x];
+        to[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+}
+
 bool CanReadPixels(const BaseWebCamTexture& texture)
 {
     if (!texture.IsRunning())
@@ -163,6 +175,18 @@ bool BaseWebCamTexture::GetPixels(TextureFormat format, void* dst, size_t dstSiz
     // Running but no buffer yet (no frame has been set up): nothing to copy.
     if (m_ImageBuffer == nullptr || dst == nullptr)
         return false;
+    if (GetBufferTextureFormat() == kTexFormatBGRA32 && format == kTexFormatRGBA32 && width > 0 && GetBufferWidth() >= width)
+    {
+        // The scripts' colour arrays from a camera's buffer: red and blue
+        // trade places, row by row (a loop the compiler vectorises).
+        if (reinterpret_cast<uintptr_t>(dst) % alignof(uint32_t) == 0)
+        {
+            const size_t stride = size_t(GetBufferWidth()), count = size_t(width);
+            for (int y = 0; y < height; ++y)
+                SwapRedAndBlue(m_ImageBuffer + size_t(y) * stride, static_cast<uint32_t*>(dst) + size_t(y) * count, count);
+            return true;
+        }
+    }
     ImageReference source(width, height, GetRowBytesFromWidthAndFormat(GetBufferWidth(), GetBufferTextureFormat()),
                           GetBufferTextureFormat(), m_ImageBuffer);
     ImageReference destination(width, height, GetRowBytesFromWidthAndFormat(width, format), format, dst);
