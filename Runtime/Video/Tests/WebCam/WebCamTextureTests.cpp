@@ -464,7 +464,6 @@ TEST_F(WebCamTextureTest, GetPixelsCopiesEachRowOfTheBufferWithRedAndBlueTraded)
                 ASSERT_EQ(0, std::memcmp(p, rgba, 4)) << x << "," << y;
             }
         texture->Stop();
-        DestroySingleObject(texture);
         VideoCapture::RemoveSyntheticDevices();
     }
 }
