@@ -1,7 +1,7 @@
 // The demo game's movie: a movie texture "DemoMovie" (96 x 64, 2 s at 30
 // frames a second, frame k one colour of the movie writer's fixed sequence,
 // a quiet 1,800 Hz tone apart from the music's notes, looping) and the clip
-// its sound plays through, a quad mesh and a lit material showing the movie,
+// its sound plays through, a quad mesh and an unlit material showing the movie,
 // in "sharedassets0.assets"; in the
 // scene, "MovieScreen" (the quad) and "MovieSound" (an audio source holding
 // the movie's clip). The demo script starts the movie and its sound.
