@@ -340,7 +340,11 @@ void AudioClip::Cleanup()
 void AudioClip::Reload()
 {
     m_ModifiedClipsNode.RemoveFromList();
-    GetPersistentManager().ReloadFromDisk(this);
+    // A clip made at run time (a recording, a script's clip, a download's or
+    // a movie's) has no file to be read again from.
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    if (persistent != nullptr && IsPersistent())
+        persistent->ReloadFromDisk(this);
 }
 
 void AudioClip::MainThreadCleanup()

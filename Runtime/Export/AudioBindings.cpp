@@ -977,5 +977,6 @@ void RegisterModuleICalls_Audio()
     ExportAudioMixerBindings();
     ExportAudioMixerSnapshotBindings();
     ExportAudioMixerGroupBindings();
+    ExportOrvikEngineWebCamTexture();
     ExportMovieTextureBindings();
 }

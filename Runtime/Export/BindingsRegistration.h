@@ -99,12 +99,14 @@ void ExportNavMeshAgentBindings();
 void ExportNavMeshObstacleBindings();
 void ExportOffMeshLinkBindings();
 // Audio and video: the audio classes' 205 calls (ExportAudioBindings), the
-// mixer's 8, the snapshot's 2 and the group's 1, then the movie texture's 9.
+// mixer's 8, the snapshot's 2 and the group's 1, the camera texture's 20, then the
+// movie texture's 9.
 void RegisterModuleICalls_Audio();
 void ExportAudioBindings();
 void ExportAudioMixerBindings();
 void ExportAudioMixerSnapshotBindings();
 void ExportAudioMixerGroupBindings();
+void ExportOrvikEngineWebCamTexture();
 void ExportMovieTextureBindings();
 // The 369 calls of 3D physics (ExportNewDynamics, PhysicsBindings.h).
 void RegisterModuleICalls_Physics();

@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/Linux/WebCamTexture.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -95,6 +96,62 @@ std::string BaseWebCamTexture::GetDevice() const
     return devices.empty() ? std::string("no camera available.") : devices[0].name;
 }
 
+namespace
+{
+// One row of 32-bit pixels with their first and third bytes traded; wider
+// vectors where the processor has them.
+__attribute__((target_clones("avx2", "default"))) void SwapRedAndBlue(const uint32_t* __restrict from, uint32_t* __restrict to,
+                                                                      size_t count)
+{
+    for (size_t x = 0; x < count; ++x)
+    {
+        const uint32_t p = from[x];
+        to[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+}
+
+bool CanReadPixels(const BaseWebCamTexture& texture)
+{
+    if (!texture.IsRunning())
+    {
+        ErrorString("Cannot get pixels when webcam is not running");
+        return false;
+    }
+    if (!texture.IsReadable())
+    {
+        ErrorString("Cannot get pixels when webcam is non-readable");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+ColorRGBAf BaseWebCamTexture::GetPixel(int x, int y)
+{
+    if (!CanReadPixels(*this))
+        return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    Mutex::AutoLock lock(m_FrameLock);
+    const uint32_t* buffer = GetImageBuffer();
+    if (buffer == nullptr || GetBufferWidth() <= 0 || GetBufferHeight() <= 0)
+        return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    return GetImagePixel<ColorRGBAf>(reinterpret_cast<const uint8_t*>(buffer), GetBufferWidth(), GetBufferHeight(),
+                                     GetBufferTextureFormat(), GetSettings().m_WrapMode, x, y);
+}
+
+bool BaseWebCamTexture::GetPixelBlock(int x, int y, int blockWidth, int blockHeight, ColorRGBAf* colors)
+{
+    if (!CanReadPixels(*this))
+        return false;
+    Mutex::AutoLock lock(m_FrameLock);
+    const uint32_t* buffer = GetImageBuffer();
+    if (buffer == nullptr || colors == nullptr)
+        return false;
+    // The decode checks the block against the buffer's size: it writes
+    // blockWidth x blockHeight colours or none.
+    return GetImagePixelBlock<ColorRGBAf>(reinterpret_cast<const uint8_t*>(buffer), GetBufferWidth(), GetBufferHeight(),
+                                          GetBufferTextureFormat(), x, y, blockWidth, blockHeight, colors);
+}
+
 bool BaseWebCamTexture::GetPixels(TextureFormat format, void* dst, size_t dstSize)
 {
     if (!IsRunning())
@@ -118,6 +175,18 @@ bool BaseWebCamTexture::GetPixels(TextureFormat format, void* dst, size_t dstSiz
     // Running but no buffer yet (no frame has been set up): nothing to copy.
     if (m_ImageBuffer == nullptr || dst == nullptr)
         return false;
+    if (GetBufferTextureFormat() == kTexFormatBGRA32 && format == kTexFormatRGBA32 && width > 0 && GetBufferWidth() >= width)
+    {
+        // The scripts' colour arrays from a camera's buffer: red and blue
+        // trade places, row by row (a loop the compiler vectorises).
+        if (reinterpret_cast<uintptr_t>(dst) % alignof(uint32_t) == 0)
+        {
+            const size_t stride = size_t(GetBufferWidth()), count = size_t(width);
+            for (int y = 0; y < height; ++y)
+                SwapRedAndBlue(m_ImageBuffer + size_t(y) * stride, static_cast<uint32_t*>(dst) + size_t(y) * count, count);
+            return true;
+        }
+    }
     ImageReference source(width, height, GetRowBytesFromWidthAndFormat(GetBufferWidth(), GetBufferTextureFormat()),
                           GetBufferTextureFormat(), m_ImageBuffer);
     ImageReference destination(width, height, GetRowBytesFromWidthAndFormat(width, format), format, dst);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Math/Color.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -72,6 +73,15 @@ public:
     // an error and nothing copied, when not running, not readable or dst is
     // smaller than the picture.
     bool GetPixels(TextureFormat format, void* dst, size_t dstSize);
+    // The colour of one pixel of the pixel buffer (the texture's wrap mode
+    // applied); transparent black, with an error, when not running or not
+    // readable.
+    ColorRGBAf GetPixel(int x, int y);
+    // Decodes a block of the pixel buffer into colors (blockWidth x
+    // blockHeight of them); false, with an error and colors untouched, when
+    // not running, not readable or the block does not lie in the buffer.
+    bool GetPixelBlock(int x, int y, int blockWidth, int blockHeight, ColorRGBAf* colors);
+    bool IsReadable() const { return m_IsReadable; }
 
 protected:
     // Held around every write of a frame into the pixel buffer, its upload,

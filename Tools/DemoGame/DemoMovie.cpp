@@ -62,6 +62,7 @@ Object** DemoMovieAssets()
     options.height = kDemoMovieHeight;
     options.frames = kDemoMovieFrames;
     options.toneHz = kDemoMovieToneHz;
+    options.toneAmplitude = kDemoMovieToneAmplitude;
     options.vorbisDuration = "2";
     const std::vector<unsigned char> movie = MediaWriter::WriteMovie(options);
     MovieTexture* texture = static_cast<MovieTexture*>(Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateRegistered));
@@ -74,7 +75,7 @@ Object** DemoMovieAssets()
     clip->SetName(kDemoMovieClipName);
     texture->SetMovieAudioClip(clip);
     Material* material = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
-    material->ResetWithShader(GetDemoLitShader());
+    material->ResetWithShader(GetDemoShader(kDemoMovieShaderLocalID));
     material->SetName("DemoMovieMaterial");
     material->GetSavedProperties().m_TexEnvs[Kromel::FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(texture->GetInstanceID());
     s_DemoMovieAssets[kMovieTexture] = texture;

@@ -1,10 +1,10 @@
 // The demo game's movie: a movie texture "DemoMovie" (96 x 64, 2 s at 30
 // frames a second, frame k one colour of the movie writer's fixed sequence,
-// a 440 Hz tone, looping) and the clip its sound plays through, a quad mesh
-// and a lit material showing the movie, in "sharedassets0.assets"; in the
+// a quiet 1,800 Hz tone apart from the music's notes, looping) and the clip
+// its sound plays through, a quad mesh and an unlit material showing the movie,
+// in "sharedassets0.assets"; in the
 // scene, "MovieScreen" (the quad) and "MovieSound" (an audio source holding
-// the movie's clip). The movie starts from the demo script once scripts can
-// play it.
+// the movie's clip). The demo script starts the movie and its sound.
 #pragma once
 
 #include <vector>
@@ -32,7 +32,8 @@ extern const char* const kDemoMovieSoundName;   // "MovieSound"
 constexpr int kDemoMovieWidth = 96;
 constexpr int kDemoMovieHeight = 64;
 constexpr int kDemoMovieFrames = 60;
-constexpr double kDemoMovieToneHz = 440.0;
+constexpr double kDemoMovieToneHz = 1800.0;
+constexpr float kDemoMovieToneAmplitude = 0.01f;
 // "MovieScreen" and "MovieSound".
 constexpr int kDemoMovieGameObjectCount = 2;
 

@@ -225,6 +225,11 @@ SubShader { Pass { Color [_Color] } }
     {29, "Hidden/TerrainEngine/Details/WavingDoublePass", GetOrvikTerrainShaderSource(kOrvikTerrainDetailWavingShader)},
     // The level-of-detail trees, swaying with the tree wind model.
     {kDemoWindTreeShaderLocalID, "Orvik/Demo Wind Tree", kDemoWindTreeShaderSource},
+    // The movie's screen: the movie's picture as it is, unlit.
+    {kDemoMovieShaderLocalID, "Demo/Movie Screen", R"(Shader "Demo/Movie Screen" {
+Properties { _MainTex ("Movie", 2D) = "white" {} }
+SubShader { Pass { SetTexture [_MainTex] { combine texture } } }
+})"},
 };
 // The screen-space lighting paths' light shaders, written only for a game
 // whose graphics settings name them.

@@ -58,6 +58,8 @@ Shader* GetDemoWindTreeShader();
 Shader* GetDemoBuiltinShader(long long localID);
 // One of the demo's own shaders by its local ID in "sharedassets0.assets".
 Shader* GetDemoShader(long long localID);
+// "Demo/Movie Screen": a texture as it is, unlit (the movie's screen).
+constexpr long long kDemoMovieShaderLocalID = 47;
 // The lit shader ("Orvik/Lit") the scene's lit materials are made over.
 Shader* GetDemoLitShader();
 // The default UI shader ("UI/Default").

@@ -577,10 +577,13 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     const std::vector<std::string> inOrder = {
         "DemoDriver created Demo Mover under Demo Object 0\n",
         // The audio settings' configuration as scripts read it, and no
-        // recording device; the movie on "MovieScreen" started by the script.
+        // recording device nor camera; the movie on "MovieScreen" and its
+        // sound started by the script.
         "DemoDriver audio configuration: 48000 Hz, 800 frames a block\n",
         "DemoDriver microphones: 0\n",
+        "DemoDriver web cameras: 0\n",
         "DemoDriver plays the movie: True, looping: True, ready: True\n",
+        "DemoDriver plays the movie's sound: True\n",
         // The start-up handed the display list (one virtual screen) to scripts.
         "DemoDriver sees 1 display(s), the main one first: True\n",
         "DemoDriver found by name: True, by tag: True, moved to x > 0: True\n",
@@ -731,6 +734,15 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         const double high = AudioAnalysis::BandPower(wave, channel, click, 8192, 16500.0, 22000.0) / 5500.0;
         EXPECT_GT(low, 0.0) << channel;
         EXPECT_LT(AudioAnalysis::Decibels(high / low), -12.0) << channel;
+    }
+    // The movie's quiet 1,800 Hz tone plays throughout, looping with the
+    // movie (its two seconds, then again): well above a band of the same
+    // width beside it, where only the clicks are.
+    for (size_t from : {start + 24000, start + 2 * 48000 + 24000})
+    {
+        const double tone = both(from, 16384, 1780.0, 1820.0);
+        const double beside = both(from, 16384, 2080.0, 2120.0);
+        EXPECT_GT(AudioAnalysis::Decibels(tone / std::max(beside, 1e-30)), 20.0) << from;
     }
     // The second after the melody's last tone (880 Hz) holds its tail in the
     // zone's reverb: 880 Hz well above a band of the same width beside it,

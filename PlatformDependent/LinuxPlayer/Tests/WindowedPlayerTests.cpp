@@ -74,6 +74,8 @@
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 #include "Testing/XvfbEnvironment.h"
+#include "Tools/DemoGame/DemoMovie.h"
+#include "Tools/MediaWriter/MovieWriter.h"
 
 namespace
 {
@@ -223,7 +225,7 @@ void DrawColour(float r, float g, float b)
 // its wait status (-1 when it could not be started).
 // `quitFrame` (0: the driver's own 60) ends runs that need only the first screenshot early.
 int RunWindowedDemoPlayer(const std::string& root, const std::string& home, const std::string& log, const char* threading,
-                          int quitFrame = 0)
+                          int quitFrame = 0, const char* demoSwitch = nullptr)
 {
     const std::string quitAfter = std::to_string(quitFrame);
     const pid_t pid = fork();
@@ -238,7 +240,7 @@ int RunWindowedDemoPlayer(const std::string& root, const std::string& home, cons
                   "0", threading, "-demo-quit-frame", quitAfter.c_str(), nullptr);
         else
             execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen",
-                  "0", threading, nullptr);
+                  "0", threading, demoSwitch, nullptr);
         _exit(127);
     }
     if (pid < 0)
@@ -746,6 +748,36 @@ static std::string DescribeReflectiveSphereCentres(const std::string& screenshot
     return problems;
 }
 
+// The movie screen seen by the driver's own camera from 1.2 units (a 60
+// degree field of view): the middle of the quad shows the movie frame its
+// game time selects, black around it. Frame k of 30 a second counts as ended
+// at (k + 1) / 30 s (the decoder's time of a frame); the latest that has
+// ended is on screen.
+static std::string DescribeMovieScreen(const std::string& screenshot, double seconds)
+{
+    ScreenshotPixels pixels;
+    std::string error;
+    if (!ReadScreenshotPixels(screenshot, pixels, &error))
+        return error;
+    const int frame = (int(std::floor(seconds * 30.0 + 1e-6)) - 1 + kDemoMovieFrames) % kDemoMovieFrames;
+    int wanted[3];
+    MediaWriter::MovieFrameRGB(frame, wanted[0], wanted[1], wanted[2]);
+    std::string problems;
+    const auto at = [&](size_t x, size_t y) { return &pixels.rgb[(y * pixels.width + x) * 3]; };
+    for (const size_t x : {pixels.width / 2, pixels.width / 3, pixels.width * 2 / 3})
+    {
+        const unsigned char* p = at(x, pixels.height / 2);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - wanted[c]) > 6)
+                problems += "frame " + std::to_string(frame) + " channel " + std::to_string(c) + " at x " + std::to_string(x) + " is " +
+                            std::to_string(int(p[c])) + ", not " + std::to_string(wanted[c]) + "; ";
+    }
+    const unsigned char* corner = at(4, 4);
+    if (corner[0] + corner[1] + corner[2] != 0)
+        problems += "the corner is not black; ";
+    return problems;
+}
+
 // The demo's driver asks for a screenshot of its tenth frame as drawn
 // (factor 0) in the windowed player, and of its 50th once the left camera
 // has backed away from the LOD group, and its text script for one a few
@@ -755,14 +787,18 @@ static std::string DescribeReflectiveSphereCentres(const std::string& screenshot
 // its coarse sphere (the right one has not moved); both show the line and the
 // trail. With a render thread and without one the files are identical, and
 // each matches its golden. The reflective sphere in the top left shows the
-// baked probe's cube and what the realtime probe drew.
+// baked probe's cube and what the realtime probe drew. A camera of the
+// driver's own then looks at "MovieScreen" ("-demo-movie-view": the movie
+// plays silent, on game time): it shows the colour of the movie frame that
+// the game time of the screenshot's frame selects.
 TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARenderThread)
 {
     const std::string& root = DemoGameRoot();
     const std::string screenshot = root + "/Game/Contents/Resources/Data/DemoScreenshot.png";
     const std::string farScreenshot = root + "/Game/Contents/Resources/Data/DemoScreenshotFar.png";
     const std::string textScreenshot = root + "/Game/Contents/Resources/Data/DemoTextScreenshot.png";
-    std::vector<std::string> files, farFiles, textFiles;
+    const std::string movieScreenshot = root + "/Game/Contents/Resources/Data/DemoMovieScreenshot.png";
+    std::vector<std::string> files, farFiles, textFiles, movieFiles;
     for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
     {
         const std::string name = std::string("lit") + (threading + std::strlen("-force-gfx"));
@@ -772,8 +808,9 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         fs::remove(screenshot);
         fs::remove(farScreenshot);
         fs::remove(textScreenshot);
+        fs::remove(movieScreenshot);
         // The driver quits the player by itself some frames after the screenshot.
-        const int status = RunWindowedDemoPlayer(root, home, log, threading);
+        const int status = RunWindowedDemoPlayer(root, home, log, threading, 0, "-demo-movie-view");
         const std::string text = ReadText(log);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << threading << "\n" << text;
         EXPECT_NE(std::string::npos, text.find("DemoDriver quits")) << text;
@@ -807,10 +844,25 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         EXPECT_EQ("", CompareScreenshotWithGolden(textScreenshot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoWindowedTextScreenshot.png",
                                                   2, 32))
             << threading;
+        const char kStarted[] = "DemoDriver started the movie at game time ";
+        const char kShot[] = "DemoDriver asked for the movie screenshot at game time ";
+        const size_t started = text.find(kStarted), shot = text.find(kShot);
+        ASSERT_NE(std::string::npos, started) << text;
+        ASSERT_NE(std::string::npos, shot) << text;
+        EXPECT_EQ("640x480", SizeOf(movieScreenshot)) << threading;
+        movieFiles.push_back(ReadWholeFile(movieScreenshot));
+        ASSERT_FALSE(movieFiles.back().empty()) << threading << "\n" << text;
+        EXPECT_EQ("", CompareScreenshotWithGolden(movieScreenshot,
+                                                  "PlatformDependent/LinuxPlayer/Tests/Data/DemoWindowedMovieScreenshot.png", 2, 32))
+            << threading;
+        const double seconds =
+            std::atof(text.c_str() + shot + std::strlen(kShot)) - std::atof(text.c_str() + started + std::strlen(kStarted));
+        EXPECT_EQ("", DescribeMovieScreen(movieScreenshot, seconds)) << threading;
     }
     EXPECT_TRUE(files[0] == files[1]) << "the screenshots with and without a render thread differ";
     EXPECT_TRUE(farFiles[0] == farFiles[1]) << "the far screenshots with and without a render thread differ";
     EXPECT_TRUE(textFiles[0] == textFiles[1]) << "the text screenshots with and without a render thread differ";
+    EXPECT_TRUE(movieFiles[0] == movieFiles[1]) << "the movie screenshots with and without a render thread differ";
 }
 
 // The demo built with its deferred camera, in the windowed player: the left

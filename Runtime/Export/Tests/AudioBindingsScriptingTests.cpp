@@ -36,6 +36,8 @@
 #include "Testing/DownloadTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
+#include "External/VideoCapture/VideoCapture.h"
+#include "Runtime/Video/BaseWebCamTexture.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Tools/MediaWriter/MediaWriter.h"
 #include "Tools/MediaWriter/MovieWriter.h"
@@ -206,6 +208,49 @@ protected:
 };
 std::string* MovieScripting::s_Folder = nullptr;
 DownloadTestServer* MovieScripting::s_Server = nullptr;
+
+// Two synthetic 320 x 240 cameras, "Desk Cam" (front facing) and "Door Cam";
+// frames arrive when a test delivers them.
+class WebCamScripting : public WithSharedGLDevice<AudioBindingsScripting>
+{
+protected:
+    void SetUp() override
+    {
+        WithSharedGLDevice<AudioBindingsScripting>::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char* name : {"Desk Cam", "Door Cam"})
+        {
+            VideoCapture::DeviceDescription device;
+            device.name = name;
+            device.position = name[1] == 'e' ? VideoCapture::kPositionFront : VideoCapture::kPositionBack;
+            device.sizes = {{320, 240}};
+            device.frameRates = {{1, 30}};
+            VideoCapture::AddSyntheticDevice(device);
+        }
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            ScriptingInvocation("Assembly-CSharp.dll", "", "WebCamProbes", "DropTexture").InvokeChecked();
+        VideoCapture::RemoveSyntheticDevices();
+        WithSharedGLDevice<AudioBindingsScripting>::TearDown();
+    }
+    static std::string Probe(const char* method)
+    {
+        return AudioProbeText(ScriptingInvocation("Assembly-CSharp.dll", "", "WebCamProbes", method));
+    }
+    static std::string Read(const char* what, int x, int y, int width, int height)
+    {
+        ScriptingInvocation invocation("Assembly-CSharp.dll", "", "WebCamProbes", "Read");
+        invocation.Arguments().AddString(what);
+        invocation.Arguments().AddInt(x);
+        invocation.Arguments().AddInt(y);
+        invocation.Arguments().AddInt(width);
+        invocation.Arguments().AddInt(height);
+        return AudioProbeText(invocation);
+    }
+};
 } // namespace
 
 TEST_F(AudioBindingsScripting, DestroyedTargetsRaiseTheNullReferenceExceptionBarTheCallsThatNeverLookAtThem)
@@ -389,6 +434,30 @@ TEST_F(AudioBindingsScripting, TheMicrophoneRecordsFromAWavDriverIntoAClipNamedM
     EXPECT_EQ("Desk: Microphone 1 True False", AudioProbeText("Record"));
 }
 
+TEST_F(AudioBindingsScripting, ARecordingClipThatOutlivesItsAudioManagerIsLeftAloneWhenTheNextOneResets)
+{
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 300.0, 0.5f), 1, 48000);
+    ASSERT_TRUE(WriteFileContent(m_Folder + "/mic.wav", std::string(wav.begin(), wav.end())));
+    StopKit();
+    GetUserAuthorizationManager().Reset();
+    StartKit(("Desk=" + m_Folder + "/mic.wav").c_str());
+    EXPECT_EQ("Microphone 1 48000", AudioProbeText("KeepRecording"));
+    Frames(2);
+    // The manager and its kit go while the clip records; the next manager's
+    // reset rebuilds every clip: one made at run time has no file to be
+    // read again from (and this process has no persistent manager).
+    StopKit();
+    StartKit();
+    LogCapture log;
+    ScriptingInvocation reset = AudioProbe("ResetBuffer");
+    reset.Arguments().AddInt(512);
+    EXPECT_EQ("True 512", AudioProbeText(reset));
+    Frames(2);
+    EXPECT_EQ(0, log.Count("", LogType_Error));
+    // Its sound went with the old kit.
+    EXPECT_EQ("0 False", AudioProbeText("UseRecording"));
+}
+
 TEST_F(AudioMixerScripting, SearchesAnswerGroupsParentsFirstAndSnapshotsByTheirExactName)
 {
     EXPECT_EQ("Master,Music,Drums,Effects|Music,Drums|0", Run("groups"));
@@ -522,4 +591,73 @@ TEST_F(MovieScripting, AClipStreamingFromADownloadIsUnloadedUntilItCanPlayThenLo
     EXPECT_EQ(2, loadState());
     DestroySingleObject(clip);
     download->Release();
+}
+
+TEST_F(WebCamScripting, TheDeviceListHasTheCamerasThenTheRegisteredDevicesAndAnEmptyNameTakesTheFirstCamera)
+{
+    RegisterWebCamDevice("Door Cam", false, nullptr);
+    RegisterWebCamDevice("Plugin Cam", true, nullptr);
+    EXPECT_EQ("Desk Cam front,Door Cam,Plugin Cam front", Probe("Devices"));
+    UnregisterWebCamDevice("Door Cam");
+    UnregisterWebCamDevice("Plugin Cam");
+    EXPECT_EQ("Door Cam 640 480 15 | Desk Cam 160 120 7.5 False False", Probe("Requested"));
+
+    EXPECT_EQ("Desk Cam True 0 False", Probe("PlayFirst"));
+    // Play opened the first camera: its frame is what the texture reads.
+    ASSERT_TRUE(VideoCapture::DeliverSyntheticFrame("Desk Cam", 7));
+    uint8_t bgra[4];
+    VideoCapture::SyntheticFrameColor(7, bgra);
+    EXPECT_EQ(std::to_string(320 * 240) + " " + std::to_string(bgra[2]) + " " + std::to_string(bgra[1]) + " " + std::to_string(bgra[0]) +
+                  " " + std::to_string(bgra[3]),
+              Read("pixels32", 0, 0, -1, 0));
+}
+
+TEST_F(WebCamScripting, PixelReadsRefuseBadSizesAndNeverWritePastTheirArrays)
+{
+    ASSERT_EQ("Desk Cam True 0 False", Probe("PlayFirst"));
+    ASSERT_TRUE(VideoCapture::DeliverSyntheticFrame("Desk Cam", 7));
+    uint8_t bgra[4];
+    VideoCapture::SyntheticFrameColor(7, bgra);
+    const std::string r = std::to_string(bgra[2]), g = std::to_string(bgra[1]), b = std::to_string(bgra[0]), a = std::to_string(bgra[3]);
+    const char kLength[] = "Input color array length needs to match width * height, but 100 != 320 * 240";
+    const char kBounds[] = "Texture rectangle is out of bounds";
+    struct Case
+    {
+        const char* what;
+        int x, y, width, height;
+        std::string result;
+        const char* error;
+    } cases[] = {
+        {"pixels32", 0, 0, 100, 0, "none", kLength},
+        {"pixels32", 0, 0, 320 * 240, 0, std::to_string(320 * 240) + " " + r + " " + g + " " + b + " " + a, nullptr},
+        {"block", 0, 0, 0, 10, "0", nullptr},
+        {"block", 0, 0, -1, 10, "System.ArgumentException", nullptr},
+        {"block", 0, 0, 65536, 65536, "System.ArgumentException", nullptr},
+        // A block larger than the frame: refused by the decode, the array
+        // left as zeros.
+        {"block", 0, 0, 400, 300, "120000 0 0 0 0 0", kBounds},
+        {"block", 300, 200, 30, 10, "300 0 0 0 0 0", kBounds},
+        {"block", 10, 20, 2, 3, "6 " + r + " " + r + " " + g + " " + b + " " + a, nullptr},
+        {"pixels", 0, 0, 0, 0, std::to_string(320 * 240) + " " + r + " " + r + " " + g + " " + b + " " + a, nullptr},
+        {"pixel", 5, 5, 0, 0, r + " " + g + " " + b + " " + a, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        LogCapture log;
+        EXPECT_EQ(c.result, Read(c.what, c.x, c.y, c.width, c.height));
+        EXPECT_EQ(c.error != nullptr ? 1 : 0, log.Count(c.error != nullptr ? c.error : "", LogType_Error));
+    }
+
+    // Stopped: the reads log that the camera is not running and give zeros.
+    ScriptingInvocation("Assembly-CSharp.dll", "", "WebCamProbes", "StopTexture").InvokeChecked();
+    LogCapture log;
+    EXPECT_EQ("0 0 0 0", Read("pixel", 1, 1, 0, 0));
+    EXPECT_EQ("4 0 0 0 0 0", Read("block", 0, 0, 2, 2));
+    EXPECT_EQ(2, log.Count("Cannot get pixels when webcam is not running", LogType_Error));
+}
+
+TEST_F(WebCamScripting, ADestroyedTextureRaisesTheNullReferenceException)
+{
+    EXPECT_EQ("null null null null null null", Probe("Dead"));
 }

@@ -1915,6 +1915,26 @@ const char* const kAudioInternalCalls[] = {
     "OrvikEngine.Audio.AudioMixerSnapshot::get_audioMixer",
     "OrvikEngine.Audio.AudioMixerSnapshot::TransitionTo",
     "OrvikEngine.Audio.AudioMixerGroup::get_audioMixer",
+    "OrvikEngine.WebCamTexture::Internal_CreateWebCamTexture",
+    "OrvikEngine.WebCamTexture::INTERNAL_CALL_Play",
+    "OrvikEngine.WebCamTexture::INTERNAL_CALL_Pause",
+    "OrvikEngine.WebCamTexture::INTERNAL_CALL_Stop",
+    "OrvikEngine.WebCamTexture::get_isPlaying",
+    "OrvikEngine.WebCamTexture::get_deviceName",
+    "OrvikEngine.WebCamTexture::set_deviceName",
+    "OrvikEngine.WebCamTexture::get_requestedFPS",
+    "OrvikEngine.WebCamTexture::set_requestedFPS",
+    "OrvikEngine.WebCamTexture::get_requestedWidth",
+    "OrvikEngine.WebCamTexture::set_requestedWidth",
+    "OrvikEngine.WebCamTexture::get_requestedHeight",
+    "OrvikEngine.WebCamTexture::set_requestedHeight",
+    "OrvikEngine.WebCamTexture::get_devices",
+    "OrvikEngine.WebCamTexture::GetPixel",
+    "OrvikEngine.WebCamTexture::GetPixels",
+    "OrvikEngine.WebCamTexture::GetPixels32",
+    "OrvikEngine.WebCamTexture::get_videoRotationAngle",
+    "OrvikEngine.WebCamTexture::get_videoVerticallyMirrored",
+    "OrvikEngine.WebCamTexture::get_didUpdateThisFrame",
     "OrvikEngine.MovieTexture::INTERNAL_CALL_Play",
     "OrvikEngine.MovieTexture::INTERNAL_CALL_Stop",
     "OrvikEngine.MovieTexture::INTERNAL_CALL_Pause",
@@ -1925,7 +1945,7 @@ const char* const kAudioInternalCalls[] = {
     "OrvikEngine.MovieTexture::get_isReadyToPlay",
     "OrvikEngine.MovieTexture::get_duration",
 };
-static_assert(sizeof(kAudioInternalCalls) / sizeof(kAudioInternalCalls[0]) == 225, "the audio module's 225 names");
+static_assert(sizeof(kAudioInternalCalls) / sizeof(kAudioInternalCalls[0]) == 245, "the audio module's 245 names");
 
 MonoManager* s_BindingsManager = nullptr;
 

@@ -35,6 +35,7 @@ public class DemoDriver : ZeruVizorozud
     GameObject m_Mover;
     Transform m_Bone;
     Transform m_Spinner;
+    WebCamTexture m_Camera;
     Transform m_LODCamera;
     Vector3 m_SpinnerStart;
     float m_CameraStartZ;
@@ -43,11 +44,19 @@ public class DemoDriver : ZeruVizorozud
     // "-demo-stay" on the command line: never quit by itself (tests that end
     // the player with a signal, however slow its frames).
     bool m_Stay;
+    // "-demo-movie-view" (windowed): the movie plays without its sound, so
+    // that its picture follows game time, and a camera of the driver's own
+    // looks at "MovieScreen" for a third screenshot ("DemoMovieScreenshot.png").
+    const int kMovieViewFrame = 53;
+    const int kMovieScreenshotFrame = 55;
+    bool m_MovieView;
+    GameObject m_MovieScreen;
 
     void Start()
     {
         m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
         m_Stay = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-demo-stay") >= 0;
+        m_MovieView = !m_BatchMode && System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-demo-movie-view") >= 0;
         string[] args = System.Environment.GetCommandLineArgs();
         int quitAt = System.Array.IndexOf(args, "-demo-quit-frame");
         int frames;
@@ -87,8 +96,11 @@ public class DemoDriver : ZeruVizorozud
         AudioConfiguration audio = AudioSettings.GetConfiguration();
         Debug.Log("DemoDriver audio configuration: " + audio.sampleRate + " Hz, " + audio.dspBufferSize + " frames a block");
         Debug.Log("DemoDriver microphones: " + Microphone.devices.Length);
+        WebCamDevice[] cameras = WebCamTexture.devices;
+        Debug.Log("DemoDriver web cameras: " + cameras.Length);
         // The movie on "MovieScreen" plays from its first frame, looping.
         GameObject screen = GameObject.Find("MovieScreen");
+        m_MovieScreen = screen;
         Renderer screenRenderer = screen != null ? screen.GetComponent<Renderer>() : null;
         Material screenMaterial = screenRenderer != null ? screenRenderer.sharedMaterial : null;
         MovieTexture movie = screenMaterial != null ? screenMaterial.mainTexture as MovieTexture : null;
@@ -98,6 +110,28 @@ public class DemoDriver : ZeruVizorozud
             movie.Stop();
             movie.Play();
             Debug.Log("DemoDriver plays the movie: " + movie.isPlaying + ", looping: " + movie.loop + ", ready: " + movie.isReadyToPlay);
+            if (m_MovieView)
+                Debug.Log("DemoDriver started the movie at game time " + Time.time.ToString("R", System.Globalization.CultureInfo.InvariantCulture));
+            // Its sound through "MovieSound", which holds the movie's clip.
+            GameObject sound = GameObject.Find("MovieSound");
+            AudioSource movieSound = sound != null ? sound.GetComponent<AudioSource>() : null;
+            if (movieSound != null && !m_MovieView)
+            {
+                movieSound.clip = movie.audioClip;
+                movieSound.loop = true;
+                movieSound.Play();
+                Debug.Log("DemoDriver plays the movie's sound: " + movieSound.isPlaying);
+            }
+        }
+        // The first camera, when there is one, on a second screen beside the movie's.
+        if (cameras.Length > 0 && screen != null)
+        {
+            m_Camera = new WebCamTexture(cameras[0].name);
+            GameObject cameraScreen = (GameObject)Object.Instantiate(screen, screen.transform.position + new Vector3(2.5f, 0, 0), screen.transform.rotation);
+            cameraScreen.name = "WebCamScreen";
+            cameraScreen.GetComponent<Renderer>().material.mainTexture = m_Camera;
+            m_Camera.Play();
+            Debug.Log("DemoDriver shows the camera " + m_Camera.deviceName + ": " + m_Camera.isPlaying);
         }
         Display[] displays = Display.displays;
         Debug.Log("DemoDriver sees " + displays.Length + " display(s), the main one first: " +
@@ -175,6 +209,26 @@ public class DemoDriver : ZeruVizorozud
         {
             Application.CaptureScreenshot("DemoScreenshotFar.png", 0);
             Debug.Log("DemoDriver asked for the far screenshot");
+        }
+        else if (m_Frames == kMovieViewFrame && m_MovieView && m_MovieScreen != null)
+        {
+            // In front of the screen, drawn after the scene's cameras, seeing
+            // nothing beyond it.
+            GameObject view = new GameObject("Movie View");
+            view.transform.position = m_MovieScreen.transform.position + new Vector3(0.0f, 0.0f, -1.2f);
+            Camera viewCamera = view.AddComponent<Camera>();
+            viewCamera.clearFlags = 2;
+            viewCamera.backgroundColor = new Color { r = 0.0f, g = 0.0f, b = 0.0f, a = 1.0f };
+            viewCamera.depth = 100.0f;
+            viewCamera.fieldOfView = 60.0f;
+            viewCamera.nearClipPlane = 0.3f;
+            viewCamera.farClipPlane = 2.0f;
+            Debug.Log("DemoDriver looks at the movie screen");
+        }
+        else if (m_Frames == kMovieScreenshotFrame && m_MovieView && m_MovieScreen != null)
+        {
+            Application.CaptureScreenshot("DemoMovieScreenshot.png", 0);
+            Debug.Log("DemoDriver asked for the movie screenshot at game time " + Time.time.ToString("R", System.Globalization.CultureInfo.InvariantCulture));
         }
         else if (!m_Quit && !m_Stay && m_Frames >= m_QuitFrame)
         {

@@ -263,6 +263,31 @@ public static class AudioBindingProbes
         OrvikEngine.Object.DestroyImmediate(clip);
         return text;
     }
+
+    static AudioClip s_Recording;
+
+    // A looping recording whose clip is kept past the call.
+    public static string KeepRecording()
+    {
+        s_Recording = Microphone.Start(null, true, 1, 48000);
+        return s_Recording == null ? "none" : s_Recording.name + " " + s_Recording.channels + " " + s_Recording.samples;
+    }
+
+    // The kept clip read, played and destroyed.
+    public static string UseRecording()
+    {
+        if (s_Recording == null)
+            return "none";
+        float[] data = new float[16];
+        string text = s_Recording.samples + " " + s_Recording.GetData(data, 0);
+        AudioSource source = new GameObject("recording").AddComponent<AudioSource>();
+        source.clip = s_Recording;
+        source.Play();
+        OrvikEngine.Object.DestroyImmediate(source.gameObject);
+        OrvikEngine.Object.DestroyImmediate(s_Recording);
+        s_Recording = null;
+        return text;
+    }
 }
 
 // Scripts driving mixers: searches, snapshot blends, exposed values and routing.

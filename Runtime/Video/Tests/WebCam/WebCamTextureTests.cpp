@@ -435,6 +435,39 @@ TEST_F(WebCamTextureTest, GetPixelsChecksItsStateAndTheBuffersSize)
     EXPECT_EQ(std::vector<std::string>{"Cannot get pixels when webcam is non-readable"}, log.Errors());
 }
 
+TEST_F(WebCamTextureTest, GetPixelsCopiesEachRowOfTheBufferWithRedAndBlueTraded)
+{
+    // A padded buffer (one pixel more a row without non-power-of-two
+    // support) and one without padding.
+    for (int npotSupport : {0, 2})
+    {
+        SCOPED_TRACE(npotSupport);
+        ScopedNPOTSupport npot(npotSupport);
+        AddCamera("Rows", {{37, 5}});
+        WebCamTexture* texture = MakeTexture("Rows");
+        texture->Play();
+        ASSERT_TRUE(VideoCapture::DeliverSyntheticFrame("Rows", 1));
+        BaseVideoTexture::UpdateVideoTextures();
+        const int width = texture->GetDataWidth(), height = texture->GetDataHeight(), stride = texture->GetBufferWidth();
+        ASSERT_EQ(37, width);
+        EXPECT_EQ(npotSupport == 0 ? 38 : 37, stride);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                texture->GetImageBuffer()[y * stride + x] = 0x01000000u * uint32_t(y + 1) + 0x10000u * 7u + 0x100u * uint32_t(x) + 200u;
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        ASSERT_TRUE(texture->GetPixels(kTexFormatRGBA32, pixels.data(), pixels.size()));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const uint8_t* p = pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                const uint8_t rgba[4] = {7, uint8_t(x), 200, uint8_t(y + 1)};
+                ASSERT_EQ(0, std::memcmp(p, rgba, 4)) << x << "," << y;
+            }
+        texture->Stop();
+        VideoCapture::RemoveSyntheticDevices();
+    }
+}
+
 TEST_F(WebCamTextureTest, ANonReadableTexturesFramesArriveInTheUpdate)
 {
     AddCamera("Bench");
