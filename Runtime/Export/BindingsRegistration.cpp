@@ -59,6 +59,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportResourcesBindings,
     &ExportScriptAssets,
     &ExportUtils,
+    &ExportSubstanceUtility,
     &ExportGameCenterServices,
     &ExportWindZoneBindings,
 };

@@ -34,6 +34,7 @@ void ExportRuntimeUndoBindings();
 void ExportResourcesBindings();
 void ExportScriptAssets();
 void ExportUtils();
+void ExportSubstanceUtility();
 void ExportGameCenterServices();
 void ExportOrvikEngineCamera();
 void ExportOrvikEngineComputeShader();
