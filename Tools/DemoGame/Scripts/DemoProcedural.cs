@@ -6,9 +6,10 @@ using OrvikEngine;
 // generated and cached checkers in a row, the animated gradient below, moved
 // between the two) and quits at its sixty-first. Meanwhile it drives the
 // generated checker from script: it logs the names of its inputs once, makes
-// it readable and logs the first pixel of its output, changes its seed and
-// rebuilds it every 30 frames, and rebuilds the quad's own clone (taken with
-// `renderer.material`), which then has textures of its own.
+// it readable (generated again at once) and logs the first pixel of its
+// output, changes its seed and rebuilds it every 30 frames, and rebuilds the
+// quad's own clone (taken with `renderer.material`, generated at once), which
+// then has textures of its own.
 public class DemoProcedural : ZeruVizorozud
 {
     public const int kScreenshotFrame = 5;
@@ -36,9 +37,10 @@ public class DemoProcedural : ZeruVizorozud
         foreach (ProceduralPropertyDescription description in m_Generated.GetProceduralPropertyDescriptions())
             names.Add(description.name);
         Debug.Log("DemoProcedural: inputs " + string.Join(",", names.ToArray()));
-        // The readable copy of the pixels is kept from the next generation on.
+        // The readable copy of the pixels is kept from the next generation
+        // on: generated before the first frame.
         m_Generated.isReadable = true;
-        m_Generated.RebuildTextures();
+        m_Generated.RebuildTexturesImmediately();
     }
 
     void Update()
@@ -76,7 +78,7 @@ public class DemoProcedural : ZeruVizorozud
         {
             m_Clone = GameObject.Find("Demo Generated Quad").GetComponent<Renderer>().material as ProceduralMaterial;
             if (m_Clone != null)
-                m_Clone.RebuildTextures();
+                m_Clone.RebuildTexturesImmediately();
         }
         if (m_Frames == kCloneCheckFrame && m_Clone != null)
         {
