@@ -60,6 +60,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportNetworking,
     &ExportScriptAssets,
     &ExportUtils,
+    &ExportSubstanceUtility,
     &ExportGameCenterServices,
     &ExportWindZoneBindings,
 };

@@ -36,6 +36,7 @@ void ExportResourcesBindings();
 void ExportNetworking();
 void ExportScriptAssets();
 void ExportUtils();
+void ExportSubstanceUtility();
 void ExportGameCenterServices();
 void ExportOrvikEngineCamera();
 void ExportOrvikEngineComputeShader();

@@ -23,7 +23,10 @@ LoadLevelOperation::LoadLevelOperation()
 {
 }
 
-LoadLevelOperation::~LoadLevelOperation() {}
+LoadLevelOperation::~LoadLevelOperation()
+{
+    ForgetAssetsOnDemand();
+}
 
 bool LoadLevelOperation::IsSupportedLoadingMode(int mode)
 {
@@ -149,7 +152,9 @@ void LoadLevelOperation::Perform()
             awakeIDs.reserve(awakePositions.size());
             for (int position : awakePositions)
                 awakeIDs.push_back(instanceIDs[static_cast<size_t>(position)]);
-            manager.ExtractAwakeFromLoadQueue(awakeIDs.data(), static_cast<int>(awakeIDs.size()), m_AwakeQueue);
+            // The scene's own packages and shaders stay reachable for its
+            // materials, which are woken first (in time slices).
+            manager.ExtractAwakeFromLoadQueue(awakeIDs.data(), static_cast<int>(awakeIDs.size()), m_AwakeQueue, true);
         }
     }
     if (!manager.IsLoadingCancelled())
@@ -179,8 +184,15 @@ void LoadLevelOperation::CleanupMemory()
     m_TimeSliceAwakeQueue.FreeBuffers();
 }
 
+void LoadLevelOperation::ForgetAssetsOnDemand()
+{
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->ForgetAssetsOnDemand(m_AwakeQueue);
+}
+
 void LoadLevelOperation::Abandon()
 {
+    ForgetAssetsOnDemand();
     m_AwakeQueue.DeleteUnregisteredObjects();
     CleanupMemory();
 }
@@ -188,6 +200,8 @@ void LoadLevelOperation::Abandon()
 void LoadLevelOperation::IntegrateMainThread()
 {
     LoadOperation::IntegrateMainThread();
+    // From here the scene's objects are registered and woken together.
+    ForgetAssetsOnDemand();
 
     const std::string levelPath(m_LevelPath.c_str(), m_LevelPath.size());
     switch (m_LoadingMode)

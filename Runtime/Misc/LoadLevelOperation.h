@@ -56,6 +56,8 @@ public:
     void UnloadStreams();
     // Frees the preload list, the awake queue and the time-sliced queue's buffers.
     void CleanupMemory();
+    // The awake queue's assets stop being woken on demand.
+    void ForgetAssetsOnDemand();
 
     int GetLevelIndex() const { return m_LevelIndex; }
     const OrvikStr& GetLevelPath() const { return m_LevelPath; }

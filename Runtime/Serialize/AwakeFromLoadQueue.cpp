@@ -238,6 +238,21 @@ bool AwakeFromLoadQueue::IsInQueue(Object& object) const
     return false;
 }
 
+bool AwakeFromLoadQueue::Remove(Object& object)
+{
+    dynamic_array<Item>& items = m_ItemArrays[DetermineQueueIndex(object.GetClassID())];
+    const int instanceID = object.GetInstanceID();
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (items[i].objectPPtr == instanceID)
+        {
+            items.erase(items.begin() + i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     size_t total = 0;

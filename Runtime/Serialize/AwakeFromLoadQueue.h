@@ -40,6 +40,8 @@ public:
     // The item keeps only the object, its instance ID and its class ID.
     void Add(Object& object, TypeTree* oldType = nullptr, bool checkConsistency = false, int awakeMode = kAwakeDefault);
     bool IsInQueue(Object& object) const;
+    // Takes the object out (it was woken on its own); false when it was not queued.
+    bool Remove(Object& object);
 
     // Enters every object into the instance-ID map under the creation lock.
     void RegisterObjectInstanceIDs();

@@ -210,7 +210,14 @@ public:
     Object* IntegrateObjectAndUnlockIntegrationMutexInternal(int instanceID);
     void ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue);
     // Stops once loading is cancelled: the rest stays in the activation queue.
-    void ExtractAwakeFromLoadQueue(const int* instanceIDs, int count, AwakeFromLoadQueue& queue);
+    // With `assetsOnDemand` the assets moved (the queue's asset bucket) stay
+    // reachable: until the queue is woken or forgotten, dereferencing one
+    // takes it out of the queue, registers and wakes it, as for an object
+    // still in the activation queue (a scene's time-sliced materials refer to
+    // its packages and shaders before the scene wakes).
+    void ExtractAwakeFromLoadQueue(const int* instanceIDs, int count, AwakeFromLoadQueue& queue, bool assetsOnDemand = false);
+    // Before the queue is woken, registered by its owner or deleted.
+    void ForgetAssetsOnDemand(const AwakeFromLoadQueue& queue);
     void ExtractTimeSliceAwakeFromLoadQueue(TimeSliceAwakeFromLoadQueue& queue);
     void LoadAndIntegrateAllPreallocatedObjects();
     void IntegrateAllThreadedObjects();
@@ -301,6 +308,13 @@ private:
     Mutex m_MemoryStreamsMutex;
 
     ActivationQueue m_ThreadedObjectActivationQueue;
+    struct AssetOnDemand
+    {
+        Object* object;
+        AwakeFromLoadQueue* queue;
+    };
+    // Guarded by the integration mutex.
+    vector_map<int, AssetOnDemand, std::less<int>, stl_allocator<std::pair<int, AssetOnDemand>, kMemSerializationId>> m_AssetsOnDemand;
     // Changes whenever activation-queue entries may have moved or gone (an
     // entry inserted, erased, the table resized or replaced); guarded by the
     // integration mutex.

@@ -389,6 +389,22 @@ Object* PersistentManager::ReadObject(int instanceID, AwakeFromLoadMode)
     ActivationQueue::const_iterator found = m_ThreadedObjectActivationQueue.find(instanceID);
     if (found != m_ThreadedObjectActivationQueue.end() && found->second.completedThreadAwake)
         return IntegrateObjectAndUnlockIntegrationMutexInternal(instanceID);
+    if (!m_AssetsOnDemand.empty())
+    {
+        auto waiting = m_AssetsOnDemand.find(instanceID);
+        if (waiting != m_AssetsOnDemand.end())
+        {
+            // Loaded with a scene that is not woken yet: woken first, on its own.
+            Object* object = waiting->second.object;
+            waiting->second.queue->Remove(*object);
+            m_AssetsOnDemand.erase(waiting);
+            Object::RegisterInstanceID(object);
+            m_IntegrationMutex.Unlock();
+            object->CheckConsistency();
+            AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, kAwakeLoaded);
+            return object;
+        }
+    }
     m_IntegrationMutex.Unlock();
 
     Mutex::AutoLock lock(m_Mutex);
@@ -449,7 +465,7 @@ void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
     ResetActivationQueue();
 }
 
-void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int count, AwakeFromLoadQueue& queue)
+void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int count, AwakeFromLoadQueue& queue, bool assetsOnDemand)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     queue.Reserve(static_cast<size_t>(std::max(count, 0)));
@@ -461,10 +477,20 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int co
         ActivationQueue::iterator found = m_ThreadedObjectActivationQueue.find(id);
         if (found == m_ThreadedObjectActivationQueue.end())
             continue;
-        queue.Add(*found->second.object, const_cast<TypeTree*>(found->second.oldType), found->second.safeLoaded, kAwakeLoaded);
+        Object& object = *found->second.object;
+        queue.Add(object, const_cast<TypeTree*>(found->second.oldType), found->second.safeLoaded, kAwakeLoaded);
+        if (assetsOnDemand && AwakeFromLoadQueue::DetermineQueueIndex(object.GetClassID()) == AwakeFromLoadQueue::kAssetQueue)
+            m_AssetsOnDemand.insert(std::make_pair(id, AssetOnDemand{&object, &queue}));
         m_ThreadedObjectActivationQueue.erase(found);
         ++m_ActivationQueueGeneration;
     }
+}
+
+void PersistentManager::ForgetAssetsOnDemand(const AwakeFromLoadQueue& queue)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    for (auto i = m_AssetsOnDemand.begin(); i != m_AssetsOnDemand.end();)
+        i = i->second.queue == &queue ? m_AssetsOnDemand.erase(i) : i + 1;
 }
 
 void PersistentManager::ExtractTimeSliceAwakeFromLoadQueue(TimeSliceAwakeFromLoadQueue& queue)

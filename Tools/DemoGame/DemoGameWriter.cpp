@@ -848,8 +848,6 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
         AddDemoDrawingAssetsToSharedAssets(writer, *preload);
     AddDemoGpuProgramsToSharedAssets(writer, *preload);
     AddDemoMovieToSharedAssets(writer, *preload);
-    if (options.proceduralScene)
-        AddDemoProceduralAssetsToSharedAssets(writer, *preload);
     const bool written =
         AddDemoAudioToSharedAssets(writer, *preload, DeleteLastPathNameComponent(path), error) && writer.WriteToFile(path, error);
     DestroySingleObject(preload);

@@ -12,8 +12,6 @@
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceArchive.h"
 #include "Runtime/Misc/GOCreation.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/OrvikPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
@@ -170,7 +168,7 @@ void DemoProceduralCheckerTexel(int x, int y, unsigned char rgba[4])
 
 namespace
 {
-// Made once for both files: the shared assets hold it, the scene refers to it.
+// Made once, for the scene's materials.
 SubstanceArchive* s_Package = nullptr;
 
 SubstanceArchive& ProceduralPackage()
@@ -186,14 +184,6 @@ SubstanceArchive& ProceduralPackage()
 }
 } // namespace
 
-void AddDemoProceduralAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData)
-{
-    SubstanceArchive& package = ProceduralPackage();
-    writer.AddObject(kDemoProceduralPackageLocalID, package);
-    if (preloadData.IsDerivedFrom(CLASS_PreloadData))
-        static_cast<PreloadData&>(preloadData).m_Assets.push_back(PPtr<Object>(package.GetInstanceID()));
-}
-
 void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
 {
     Orvik::GameObject& cameraObject = CreateGameObject(kDemoProceduralCameraName, "Transform", "Camera", nullptr);
@@ -208,12 +198,10 @@ void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID,
     writer.AddObject(nextID++, cameraObject.GetTransform());
     writer.AddObject(nextID++, *camera);
 
-    // The package lives in the shared assets: the scene's materials wake in
-    // the time-sliced part of the load, where the scene's own other assets
-    // are not yet reachable.
+    // The package in the scene file itself: its materials, woken in the
+    // time-sliced part of the load, wake it on demand.
     SubstanceArchive& package = ProceduralPackage();
-    writer.MapReference(package.GetInstanceID(), writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0)),
-                        kDemoProceduralPackageLocalID);
+    writer.AddObject(nextID++, package);
 
     // Written, not parsed: the builder has no graphics device.
     const BuiltinShaderResource source = {0, "Demo/Procedural Quad.shader", "Demo/Procedural Quad", kDemoProceduralShaderSource};

@@ -44,15 +44,11 @@ extern const char* const kDemoAnimatedQuadName;      // "Demo Animated Quad"
 extern const char* const kDemoAnimatedMaterialName;  // "DemoAnimatedGradient"
 constexpr int kDemoProceduralCheckerSize = 8;
 constexpr int kDemoProceduralGameObjectCount = 5;
-constexpr long long kDemoProceduralPackageLocalID = 3500;
 
 // The checker's texel at (x, y): orange or blue cells of 2 texels.
 void DemoProceduralCheckerTexel(int x, int y, unsigned char rgba[4]);
 // Adds the camera (first, carrying the scene's script), the two quads and
 // their assets from `nextID` on; the roots join `roots` (the caller destroys them).
 void AddDemoProceduralSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
-// The package, in the shared assets at kDemoProceduralPackageLocalID (and in
-// their preload list).
-void AddDemoProceduralAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
 // Destroys the assets made for the scene.
 void ReleaseDemoProceduralAssets();

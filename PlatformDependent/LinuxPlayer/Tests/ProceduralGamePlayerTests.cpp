@@ -6,7 +6,8 @@
 // second run in the same HOME reads the cache; the windowed player (under an
 // Xvfb of the test's own) shows the three checkers as in its golden, the same
 // with and without a render thread, while the gradient moves between two
-// screenshots four frames apart.
+// screenshots four frames apart. The scene's script drives the generated
+// checker's material through the scripting interface and logs what it saw.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,6 +59,18 @@ int CountDifferingPixels(const ScreenshotPixels& a, const ScreenshotPixels& b, c
     return count;
 }
 
+// What the scene's script logs of the generated checker, against the
+// material's own values: the checker graph's two inputs, the first texel of
+// its 8 x 8 output (the orange cell, 1, 0.55, 0.1 of 255), the two rebuilds
+// and the renderer's clone with textures of its own.
+void ExpectScriptDroveTheGeneratedChecker(const std::string& text)
+{
+    for (const char* line : {"DemoProcedural: inputs $outputsize,$randomseed\n", "DemoProcedural: pixel 255 140 26 255 of 64\n",
+                             "DemoProcedural: rebuilt at frame 30 with seed 30\n", "DemoProcedural: rebuilt at frame 60 with seed 60\n",
+                             "DemoProcedural: clone True with textures of its own True generated True\n"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << text;
+}
+
 const std::string& ProceduralGameRoot()
 {
     return BuiltSceneGameRoot("proceduralgame", {"--procedural-scene"});
@@ -74,7 +87,8 @@ TEST(ProceduralGame, TheBatchPlayerQuitsPromptlyWithoutErrors)
     const std::string text = ReadText(log);
     EXPECT_EQ(0, status) << text;
     EXPECT_NE(std::string::npos, text.find("First scene loaded: mainData (5 game objects)")) << text;
-    EXPECT_NE(std::string::npos, text.find("DemoProcedural: done after 10 frames\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("DemoProcedural: done after 61 frames\n")) << text;
+    ExpectScriptDroveTheGeneratedChecker(text);
     // The procedural worker ends with the player: no wait for it at exit.
     EXPECT_LT(seconds, 20.0) << text;
     EXPECT_EQ(std::string::npos, text.find("substance")) << text;
@@ -98,7 +112,7 @@ TEST(ProceduralGame, TwoBatchRunsInOneHomeWriteTheCacheOnceAndReadItAfterwards)
         const int status = RunProgram({root + "/Game/OrvikPlayer", "-batchmode", "-logfile", log}, (home / "output.txt").string(), root);
         const std::string text = ReadText(log);
         EXPECT_EQ(0, status) << text;
-        EXPECT_NE(std::string::npos, text.find("DemoProcedural: done after 10 frames\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("DemoProcedural: done after 61 frames\n")) << text;
         EXPECT_EQ(std::string::npos, text.find("substance")) << text;
     };
     runOnce("first.log");
@@ -139,8 +153,9 @@ TEST(ProceduralGame, TheWindowedPlayerShowsTheStaticQuadsAndMovesTheAnimatedOneW
         const WindowedRun run = RunWindowedGame(root, "procedural", threading);
         EXPECT_EQ(0, run.status) << run.text;
         EXPECT_NE(std::string::npos, run.text.find(DeviceClientLine(threading))) << run.text;
-        EXPECT_NE(std::string::npos, run.text.find("DemoProcedural: done after 10 frames\n")) << run.text;
+        EXPECT_NE(std::string::npos, run.text.find("DemoProcedural: done after 61 frames\n")) << run.text;
         ExpectOnlyScriptMessagesNameASource(run.text);
+        ExpectScriptDroveTheGeneratedChecker(run.text);
         ScreenshotPixels fifth, ninth;
         ASSERT_TRUE(ReadScreenshotPixels(first, fifth)) << threading;
         ASSERT_TRUE(ReadScreenshotPixels(second, ninth)) << threading;

@@ -1367,6 +1367,54 @@ const char* const kCameraInternalCalls[] = {
 };
 
 // The drawing members: Graphics, GL and their helpers.
+// The procedural materials' and textures' table, in its order.
+const char* const kProceduralInternalCalls[] = {
+    "OrvikEngine.ProceduralMaterial::GetProceduralPropertyDescriptions",
+    "OrvikEngine.ProceduralMaterial::HasProceduralProperty",
+    "OrvikEngine.ProceduralMaterial::GetProceduralBoolean",
+    "OrvikEngine.ProceduralMaterial::SetProceduralBoolean",
+    "OrvikEngine.ProceduralMaterial::GetProceduralFloat",
+    "OrvikEngine.ProceduralMaterial::SetProceduralFloat",
+    "OrvikEngine.ProceduralMaterial::GetProceduralVector",
+    "OrvikEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralVector",
+    "OrvikEngine.ProceduralMaterial::GetProceduralColor",
+    "OrvikEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralColor",
+    "OrvikEngine.ProceduralMaterial::GetProceduralEnum",
+    "OrvikEngine.ProceduralMaterial::SetProceduralEnum",
+    "OrvikEngine.ProceduralMaterial::GetProceduralTexture",
+    "OrvikEngine.ProceduralMaterial::SetProceduralTexture",
+    "OrvikEngine.ProceduralMaterial::IsProceduralPropertyCached",
+    "OrvikEngine.ProceduralMaterial::CacheProceduralProperty",
+    "OrvikEngine.ProceduralMaterial::ClearCache",
+    "OrvikEngine.ProceduralMaterial::get_cacheSize",
+    "OrvikEngine.ProceduralMaterial::set_cacheSize",
+    "OrvikEngine.ProceduralMaterial::get_animationUpdateRate",
+    "OrvikEngine.ProceduralMaterial::set_animationUpdateRate",
+    "OrvikEngine.ProceduralMaterial::RebuildTextures",
+    "OrvikEngine.ProceduralMaterial::RebuildTexturesImmediately",
+    "OrvikEngine.ProceduralMaterial::get_isProcessing",
+    "OrvikEngine.ProceduralMaterial::StopRebuilds",
+    "OrvikEngine.ProceduralMaterial::get_isCachedDataAvailable",
+    "OrvikEngine.ProceduralMaterial::get_isLoadTimeGenerated",
+    "OrvikEngine.ProceduralMaterial::set_isLoadTimeGenerated",
+    "OrvikEngine.ProceduralMaterial::get_loadingBehavior",
+    "OrvikEngine.ProceduralMaterial::get_isSupported",
+    "OrvikEngine.ProceduralMaterial::get_substanceProcessorUsage",
+    "OrvikEngine.ProceduralMaterial::set_substanceProcessorUsage",
+    "OrvikEngine.ProceduralMaterial::get_preset",
+    "OrvikEngine.ProceduralMaterial::set_preset",
+    "OrvikEngine.ProceduralMaterial::GetGeneratedTextures",
+    "OrvikEngine.ProceduralMaterial::GetGeneratedTexture",
+    "OrvikEngine.ProceduralMaterial::get_isReadable",
+    "OrvikEngine.ProceduralMaterial::set_isReadable",
+    "OrvikEngine.ProceduralTexture::GetProceduralOutputType",
+    "OrvikEngine.ProceduralTexture::GetProceduralMaterial",
+    "OrvikEngine.ProceduralTexture::get_hasAlpha",
+    "OrvikEngine.ProceduralTexture::HasBeenGenerated",
+    "OrvikEngine.ProceduralTexture::get_format",
+    "OrvikEngine.ProceduralTexture::GetPixels32",
+};
+
 const char* const kGraphicsDrawInternalCalls[] = {
     "OrvikEngine.RenderBufferHelper::GetLoadAction",
     "OrvikEngine.RenderBufferHelper::SetLoadAction",
@@ -2059,6 +2107,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     documented.insert(std::begin(kGraphicsDrawInternalCalls), std::end(kGraphicsDrawInternalCalls));
     documented.insert(std::begin(kAudioInternalCalls), std::end(kAudioInternalCalls));
     documented.insert(std::begin(kNetworkInternalCalls), std::end(kNetworkInternalCalls));
+    documented.insert(std::begin(kProceduralInternalCalls), std::end(kProceduralInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -2136,6 +2185,7 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.Resources::FindObjectsOfTypeAll",
                                  "OrvikEngine.TextAsset::get_text",
                                  "OrvikEngine.Hash128::ToString",
+                                 "OrvikEngine.ProceduralMaterial::GetProceduralPropertyDescriptions",
                                  "OrvikEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate"};
     for (const char* name : order)
         EXPECT_LT(at(name), static_cast<std::ptrdiff_t>(names.size())) << name << " is registered";
@@ -2191,6 +2241,16 @@ TEST_F(Bindings, TheAudioModulesTablesRunInTheirOrderJustBeforeTheTextRenderingM
         EXPECT_EQ(first + static_cast<std::ptrdiff_t>(i), at(kAudioInternalCalls[i])) << kAudioInternalCalls[i];
     // The module comes right before the text-rendering module.
     EXPECT_EQ(first + static_cast<std::ptrdiff_t>(count), at(kTextRenderingInternalCalls[0]));
+}
+
+TEST_F(Bindings, TheProceduralTableIsRegisteredInItsOrderInOneRun)
+{
+    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
+    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    const std::ptrdiff_t first = at(kProceduralInternalCalls[0]);
+    ASSERT_LT(first, static_cast<std::ptrdiff_t>(names.size()));
+    for (size_t i = 0; i < sizeof(kProceduralInternalCalls) / sizeof(kProceduralInternalCalls[0]); ++i)
+        EXPECT_EQ(first + static_cast<std::ptrdiff_t>(i), at(kProceduralInternalCalls[i])) << kProceduralInternalCalls[i];
 }
 
 TEST_F(Bindings, NoNameOfAnotherPlatformNorOfTheMotionAssetsIsRegistered)
@@ -2392,6 +2452,8 @@ TEST_F(Bindings, ManagedClassesMapToEngineClassIDs)
     { return Scripting::GetClassIDFromScriptingClass(s_BindingsManager->GetMonoClassWithAssemblyName(name, nameSpace, assembly)); };
     EXPECT_EQ(CLASS_Transform, classID("OrvikEngine", "Transform", "OrvikEngine.dll"));
     EXPECT_EQ(CLASS_GameObject, classID("OrvikEngine", "GameObject", "OrvikEngine.dll"));
+    EXPECT_EQ(CLASS_ProceduralMaterial, classID("OrvikEngine", "ProceduralMaterial", "OrvikEngine.dll"));
+    EXPECT_EQ(CLASS_ProceduralTexture, classID("OrvikEngine", "ProceduralTexture", "OrvikEngine.dll"));
     EXPECT_EQ(CLASS_ZeruVizorozud, classID("OrvikEngine", "ScriptableObject", "OrvikEngine.dll"));
     EXPECT_EQ(CLASS_ZeruVizorozud, classID("", "ProbeAsset", "Assembly-CSharp.dll"));
     // A script class named like an engine class is a script class.

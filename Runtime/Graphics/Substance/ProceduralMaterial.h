@@ -215,6 +215,9 @@ public:
     bool WriteCachedTexture(std::string& path, const std::string& folder, const ProceduralTexture& texture,
                             const SubstanceTexture_& result) const;
     bool IsCachedDataAvailable() const;
+    // The textures of `outputs` in this material's texture order (any others
+    // after them): files, lists and uploads follow it, not the addresses.
+    std::vector<ProceduralTexture*> InTextureOrder(const std::map<ProceduralTexture*, SubstanceTexture_>& outputs) const;
     static std::map<ProceduralTexture*, SubstanceTexture_> unusedMap;
     // ---- presets: the input values as text, and back.
     std::string GetPreset() const;

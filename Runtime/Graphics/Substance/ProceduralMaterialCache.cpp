@@ -206,10 +206,11 @@ void ProceduralMaterial::PostProcess(const std::map<ProceduralTexture*, Substanc
         return;
     std::vector<std::string> list;
     hooks->readInfoFile(folder, list);
-    for (const auto& [texture, result] : results)
+    for (ProceduralTexture* texture : InTextureOrder(results))
     {
         if (texture == nullptr || cached.count(texture->GetSubstancePackageUID()) != 0)
             continue;
+        const SubstanceTexture_& result = results.find(texture)->second;
         const std::string name = GetCacheFilename(*texture);
         std::string path;
         if (!WriteCachedTexture(path, folder, *texture, result))
@@ -227,6 +228,19 @@ void ProceduralMaterial::PostProcess(const std::map<ProceduralTexture*, Substanc
     }
     hooks->writeInfoFile(folder, list, hooks->generateTimeStamp());
     SetFlag(kProceduralCacheWritten);
+}
+
+std::vector<ProceduralTexture*> ProceduralMaterial::InTextureOrder(const std::map<ProceduralTexture*, SubstanceTexture_>& outputs) const
+{
+    std::vector<ProceduralTexture*> ordered;
+    ordered.reserve(outputs.size());
+    for (ProceduralTexture* texture : m_TexturePointers)
+        if (texture != nullptr && outputs.count(texture) != 0 && std::find(ordered.begin(), ordered.end(), texture) == ordered.end())
+            ordered.push_back(texture);
+    for (const auto& entry : outputs)
+        if (std::find(ordered.begin(), ordered.end(), entry.first) == ordered.end())
+            ordered.push_back(entry.first);
+    return ordered;
 }
 
 bool ProceduralMaterial::IsCachedDataAvailable() const

@@ -380,9 +380,18 @@ void SubstanceSystem::Update(bool stopping)
             task = m_IntegrationQueue.front();
             m_IntegrationQueue.pop_front();
         }
-        for (auto& [texture, result] : task->outputs)
+        std::vector<ProceduralTexture*> order;
+        if (task->material != nullptr)
+            order = task->material->InTextureOrder(task->outputs);
+        else
+            for (const auto& entry : task->outputs)
+                order.push_back(entry.first);
+        for (ProceduralTexture* texture : order)
+        {
+            SubstanceTexture_& result = task->outputs.find(texture)->second;
             if (result.buffer != nullptr)
                 texture->UploadSubstanceTexture(result);
+        }
         DeleteTask(task, true);
     }
     if (stopping)

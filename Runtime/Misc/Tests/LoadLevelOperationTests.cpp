@@ -7,6 +7,8 @@
 
 #include "Runtime/Misc/Tests/LevelLoadingTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Testing/SubstanceTestSupport.h"
 
 namespace
 {
@@ -236,5 +238,72 @@ TEST_F(LoadLevelOperationTest, LoadingModesNoCallerUsesAreRefused)
         EXPECT_EQ(console.Count("Loading mode " + std::to_string(mode) + " is not supported", LogType_Error), 1);
     }
     EXPECT_FALSE(IsLoadingLevel());
+}
+
+// A scene file that holds a procedural material together with its package:
+// the material is woken in time slices, before the scene's other objects,
+// and must still find the package and generate its outputs.
+TEST_F(LoadLevelOperationTest, ASceneMaterialFindsThePackageStoredInTheSameSceneFile)
+{
+    using namespace substancefixture;
+    UploadDeviceScope devices;
+    // With its worker: the load waits for the generation it queued.
+    ScopedSubstanceSystem scope(true);
+    {
+        SubstanceFixture fixture;
+        const packagewriter::Graph graph = WallGraph("wall");
+        SubstanceArchive& package = fixture.Package({graph});
+        ProceduralMaterial& material = fixture.Material(package, graph, {kSolidUID, kCheckerUID});
+        material.SetLoadingBehavior(kProceduralLoadQueued);
+        FileBuilder scene;
+        // A renderer keeps the material through the unload that follows a load.
+        Orvik::GameObject& holder = CreateGameObject("Holder", "Transform", "MeshRenderer", nullptr);
+        MeshRenderer& renderer = *holder.QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(&material), 0);
+        // The package after the material, so that the material does not come
+        // first merely by file order.
+        SInt64 localID = 100;
+        scene.Writer().AddObject(localID++, holder);
+        scene.Writer().AddObject(localID++, holder.GetTransform());
+        scene.Writer().AddObject(localID++, renderer);
+        scene.Writer().AddObject(localID++, material);
+        for (ProceduralTexture* texture : material.GetTextures())
+            scene.Writer().AddObject(localID++, *texture);
+        scene.Writer().AddObject(localID++, package);
+        scene.Write(DataPath("level0"));
+        DestroyObjectHighLevel(&holder, true);
+    }
+    for (LoadLevelOperation::LoadingMode mode : {LoadLevelOperation::kLoadLevel, LoadLevelOperation::kLoadAdditiveLevel})
+    {
+        devices.device.uploads.clear();
+        LoadAndWait("level0", "", 1, mode);
+        std::vector<Object*> materials, packages;
+        Object::FindObjectsOfType(CLASS_ProceduralMaterial, &materials, false);
+        Object::FindObjectsOfType(CLASS_SubstanceArchive, &packages, false);
+        ASSERT_EQ(1u, materials.size()) << mode;
+        ASSERT_EQ(1u, packages.size()) << mode;
+        ProceduralMaterial& loaded = *static_cast<ProceduralMaterial*>(materials[0]);
+        EXPECT_FALSE(loaded.HasFlag(kProceduralBroken)) << mode;
+        EXPECT_EQ(packages[0], static_cast<Object*>(loaded.GetSubstancePackage())) << mode;
+        // Both outputs generated at the graph's 4 x 4 (after their stand-ins),
+        // the solid one in its red tint.
+        int generated = 0, red = 0;
+        for (const UploadRecordingDevice::Upload& upload : devices.device.uploads)
+        {
+            if (upload.width != 4 || upload.bytes.size() < 4)
+                continue;
+            ++generated;
+            red += upload.bytes[0] == 255 && upload.bytes[1] == 0 && upload.bytes[2] == 0;
+        }
+        EXPECT_EQ(2, generated) << mode;
+        EXPECT_GE(red, 1) << mode;
+        std::vector<Object*> textures;
+        Object::FindObjectsOfType(CLASS_ProceduralTexture, &textures, false);
+        for (Object* object : textures)
+            DestroySingleObject(object);
+        DestroySingleObject(&loaded);
+        DestroySingleObject(packages[0]);
+    }
 }
 } // namespace

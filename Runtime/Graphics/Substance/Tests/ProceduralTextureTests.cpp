@@ -4,6 +4,9 @@
 // and clones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "Testing/SubstanceTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
@@ -256,5 +259,27 @@ TEST_F(TextureTest, ADestroyedTextureCancelsItsOwnersWork)
     material.GetTexturePointers().clear();
     EXPECT_EQ(0u, scope.system->GetIntegrationQueueSizeForTesting());
     EXPECT_TRUE(material.HasFlag(kProceduralDestructionNotified));
+}
+
+// Whatever the textures' addresses, generated outputs are uploaded in the
+// material's texture order: listed in both orders of the addresses.
+TEST_F(TextureTest, OutputsAreUploadedInTheMaterialsTextureOrder)
+{
+    SubstanceArchive& package = fixture.Package({WallGraph("wall")});
+    for (bool descending : {false, true})
+    {
+        ProceduralMaterial& material = fixture.Material(package, WallGraph("wall"), {kSolidUID, kCheckerUID});
+        std::vector<ProceduralTexture*>& pointers = material.GetTexturePointers();
+        std::sort(pointers.begin(), pointers.end(),
+                  [descending](ProceduralTexture* a, ProceduralTexture* b)
+                  { return descending ? std::greater<ProceduralTexture*>()(a, b) : std::less<ProceduralTexture*>()(a, b); });
+        material.GetTextures().assign(pointers.begin(), pointers.end());
+        PackBatch({&material});
+        devices.device.uploads.clear();
+        GenerateNow(*scope.system, material);
+        ASSERT_EQ(2u, devices.device.uploads.size()) << descending;
+        EXPECT_EQ(pointers[0]->GetTextureID(), devices.device.uploads[0].id) << descending;
+        EXPECT_EQ(pointers[1]->GetTextureID(), devices.device.uploads[1].id) << descending;
+    }
 }
 } // namespace
