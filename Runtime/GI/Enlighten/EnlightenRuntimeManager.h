@@ -122,6 +122,9 @@ public:
     void PostUpdate() override;
     void ComputeMaterialHashes(UniqueMaterialMap&) const override {}
     int GetLightmapType() const override { return 1; }
+    // Frees every system's albedo and emission buffers; the next
+    // regeneration rebuilds them.
+    void InvalidateMaterialHashes() override;
 
     // Not lit by the kit yet: nothing is updated.
     bool FastUpdateEmissive(Renderer*, const ColorRGBAf&) override { return false; }

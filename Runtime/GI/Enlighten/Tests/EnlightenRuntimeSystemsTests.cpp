@@ -634,3 +634,20 @@ TEST_F(RuntimeSystemsTest, RenderingAtlasesCopyTheAtlasesAndFreeTheirTextures)
     EXPECT_EQ(nullptr, Object::IDToPointer(atlasID));
 }
 } // namespace
+
+TEST_F(RuntimeSystemsTest, InvalidatingMaterialsFreesEveryBufferUntilItsNextUse)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    SystemCoreData* data = manager->m_RadiosityData.GetSystemData(hashA);
+    ASSERT_NE(nullptr, data);
+    uint8_t* albedo = data->GetAlbedoTextureData();
+    ASSERT_NE(nullptr, albedo);
+    albedo[0] = 200;
+    ASSERT_NE(nullptr, data->GetEmissiveTextureData());
+    manager->InvalidateMaterialHashes();
+    EXPECT_EQ(nullptr, static_cast<const SystemCoreData*>(data)->GetAlbedoTextureData());
+    EXPECT_EQ(nullptr, static_cast<const SystemCoreData*>(data)->GetEmissiveTextureData());
+    // Rebuilt zeroed on the next use.
+    ASSERT_NE(nullptr, data->GetAlbedoTextureData());
+    EXPECT_EQ(0, data->GetAlbedoTextureData()[0]);
+}
