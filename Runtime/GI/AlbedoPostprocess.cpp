@@ -273,8 +273,6 @@ void DilateAndDownsample(const Image& image, int downsamplePasses, int dilatePas
                         dilatePasses, out, mask);
 }
 
-namespace
-{
 void Postprocess(const Image& image, ColorRGBA32* out, int downsamplePasses, int dilatePasses, bool postprocess, const ChartMask* chartMask)
 {
     if (out == nullptr || image.GetImageData() == nullptr)
@@ -284,7 +282,6 @@ void Postprocess(const Image& image, ColorRGBA32* out, int downsamplePasses, int
     else
         std::memcpy(static_cast<void*>(out), image.GetImageData(), size_t(image.GetWidth()) * size_t(image.GetHeight()) * 4);
 }
-} // namespace
 
 void PostprocessAlbedo(const Image& image, ColorRGBA32* out, int downsamplePasses, int dilatePasses, bool postprocess,
                        const ChartMask* chartMask)

@@ -57,6 +57,18 @@ bool RenderAlbedo(int width, int height, const AlbedoRendererObjects& objects, C
 bool RenderEmissive(int width, int height, const AlbedoRendererObjects& objects, ColorRGBA32* out, int downsamplePasses, int dilatePasses,
                     int renderType, bool postprocess, const ChartMask* chartMask);
 
+// Draws every object filled and once more as wireframe into a width x height
+// temporary target and reads it back into `image` (RGBA32); the read-back's
+// success. The device's state and the pool's texture are given back.
+bool RenderObjects(eRenderTextureType textureType, int width, int height, const AlbedoRendererObjects& objects, int renderType,
+                   Image& image);
+// The meta-pass inputs, then every object's meta pass (the default diffuse
+// material's when its own has none) into the current target.
+void RenderAllTheObjects(int renderType, const AlbedoRendererObjects& objects, eRenderTextureType textureType);
+// Step 3 of the rendering: dilated and halved, or copied as it is.
+void Postprocess(const Image& image, ColorRGBA32* out, int downsamplePasses, int dilatePasses, bool postprocess,
+                 const ChartMask* chartMask);
+
 // The post-processing alone, on an image in memory (RGBA32 texels).
 void PostprocessAlbedo(const Image& image, ColorRGBA32* out, int downsamplePasses, int dilatePasses, bool postprocess,
                        const ChartMask* chartMask);

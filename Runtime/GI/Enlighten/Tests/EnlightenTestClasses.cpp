@@ -1,5 +1,6 @@
 // The classes the real-time GI tests meet beside the scene tests' own: the
-// lightmapped plane's mesh and its mesh renderer.
+// lightmapped plane's mesh and its mesh renderer, and the script mapper that
+// finds the default material's shader.
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Testing/SceneTestSupport.h"
 
@@ -9,6 +10,7 @@ void RegisterEnlightenTestClasses()
 {
     RegisterClass_Mesh();
     RegisterClass_MeshRenderer();
+    RegisterClass_ScriptMapper();
 }
 
 const bool s_Registered = (gSceneTestRegisterMoreClasses = RegisterEnlightenTestClasses, true);

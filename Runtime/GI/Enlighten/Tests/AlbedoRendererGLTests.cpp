@@ -1,0 +1,256 @@
+// Albedo and emission drawn on the OpenGL device with the lit shader's meta
+// pass into a system's lightmap space, read back, dilated and halved.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GI/AlbedoRenderer.h"
+#include "Runtime/GI/ExtractionHelpers.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/LightTestSupport.h"
+#include "Testing/LitSceneTestSupport.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+const int kTarget = 64;
+const int kOut = kTarget / 2;
+
+// A unit quad whose static (set 1) and real-time (set 2) lightmap UVs span [0, 1]^2.
+void BuildLightmappedQuad(Mesh& mesh)
+{
+    const Vector3f positions[4] = {Vector3f(-0.5f, 0, -0.5f), Vector3f(-0.5f, 0, 0.5f), Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, -0.5f)};
+    const Vector2f uv[4] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh.SetVertices(positions, 4);
+    mesh.SetUv(1, uv, 4);
+    mesh.SetUv(2, uv, 4);
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
+}
+
+class AlbedoRendererGLTest : public LightGLFixture<kTarget>
+{
+protected:
+    void SetUp() override
+    {
+        LightGLFixture<kTarget>::SetUp();
+        if (m_GL == nullptr)
+            return;
+        ownsPool = GetRenderBufferManagerPtr() == nullptr;
+        if (ownsPool)
+            RenderBufferManager::InitRenderBufferManager();
+        const std::string lit = ReadBuiltinShaderSource("Orvik-Lit.shader");
+        litShader = MakeShader(lit);
+        unlitShader = MakeShader(ReadBuiltinShaderSource("Orvik-Unlit.shader"));
+        quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+        BuildLightmappedQuad(*quad);
+        settings = &m_Scope->objects.Make<LightmapSettings>(CLASS_LightmapSettings);
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+        // The default diffuse material is found by the name "Standard".
+        std::string standard = lit;
+        standard.replace(standard.find("\"Orvik/Lit\""), 11, "\"Standard\"");
+        standardShader = MakeShader(standard);
+        mapper = &m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
+        mapper->AddShader(*standardShader);
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    }
+    void TearDown() override
+    {
+        if (m_GL != nullptr)
+        {
+            if (Material* fallback = Material::GetDefaultDiffuseMaterial())
+                DestroySingleObject(fallback);
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+            SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+            for (MeshRenderer* renderer : renderers)
+                renderer->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+            quad->UnloadFromGfxDevice();
+            GetMeshVertexFormatManager().ReleaseAll();
+            Material::ResetAllMaterialsCachedPasses();
+            for (Material* material : materials)
+                DestroySingleObject(material);
+            DestroySingleObject(quad);
+            for (Shader* shader : {litShader, unlitShader, standardShader})
+                DestroySingleObject(shader);
+            GetRenderBufferManager().Cleanup();
+            if (ownsPool)
+                RenderBufferManager::CleanupRenderBufferManager();
+        }
+        LightGLFixture<kTarget>::TearDown();
+    }
+    static Shader* MakeShader(const std::string& source)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        shader->SetScript(source);
+        return shader;
+    }
+    Material* MakeMaterial(Shader& shader, const ColorRGBAf& colour, uint32_t giFlags = kMaterialGIDefault)
+    {
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetColor(Kromel::FastPropertyName("_Color"), colour);
+        material->SetGlobalIlluminationFlags(static_cast<MaterialGlobalIlluminationFlags>(giFlags));
+        materials.push_back(material);
+        return material;
+    }
+    AlbedoRendererObject AddQuad(Material* material, const Vector4f& lightmapST)
+    {
+        Orvik::GameObject& go = m_Scope->objects.MakeGameObject(false);
+        MeshRenderer& renderer = m_Scope->objects.Make<MeshRenderer>(CLASS_MeshRenderer);
+        go.AddComponentInternal(&renderer);
+        renderer.SetSharedMesh(PPtr<Mesh>(quad));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(material), 0);
+        go.Activate();
+        renderers.push_back(&renderer);
+        AlbedoRendererObject object;
+        object.instanceID = renderer.GetInstanceID();
+        object.lightmapST = lightmapST;
+        return object;
+    }
+    static std::vector<uint8_t> Bytes(const std::vector<ColorRGBA32>& pixels)
+    {
+        std::vector<uint8_t> bytes(pixels.size() * 4);
+        std::memcpy(bytes.data(), pixels.data(), bytes.size());
+        return bytes;
+    }
+    // Texels with alpha.
+    static int Covered(const std::vector<ColorRGBA32>& pixels)
+    {
+        int count = 0;
+        for (const ColorRGBA32& p : pixels)
+            count += p.a != 0;
+        return count;
+    }
+
+    bool ownsPool = false;
+    Shader* litShader = nullptr;
+    Shader* unlitShader = nullptr;
+    Shader* standardShader = nullptr;
+    Mesh* quad = nullptr;
+    LightmapSettings* settings = nullptr;
+    ScriptMapper* mapper = nullptr;
+    std::vector<Material*> materials;
+    std::vector<MeshRenderer*> renderers;
+};
+
+TEST_F(AlbedoRendererGLTest, AQuadFillsItsQuarterThenDilatesAndHalves)
+{
+    AlbedoRendererObjects objects;
+    objects.push_back(AddQuad(MakeMaterial(*litShader, ColorRGBAf(0.8f, 0.4f, 0.2f, 1.0f)), Vector4f(0.5f, 0.5f, 0.25f, 0.0f)));
+    // Without post-processing: the quad covers x in [16, 48), y in [0, 32);
+    // its wireframe may add the texels along its far edges.
+    std::vector<ColorRGBA32> raw(kTarget * kTarget, ColorRGBA32(9, 9, 9, 9));
+    ASSERT_TRUE(RenderAlbedo(kTarget, kTarget, objects, raw.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    for (int y = 0; y < kTarget; ++y)
+        for (int x = 0; x < kTarget; ++x)
+        {
+            const uint8_t alpha = raw[y * kTarget + x].a;
+            if (x >= 16 && x < 48 && y < 32)
+            {
+                ASSERT_EQ(255, alpha) << x << "," << y;
+            }
+            else if (x < 15 || x > 48 || y > 32)
+            {
+                ASSERT_EQ(0, alpha) << x << "," << y;
+            }
+        }
+    const ColorRGBA32 inside = raw[10 * kTarget + 30];
+    EXPECT_NEAR(204, inside.r, 2);
+    EXPECT_NEAR(102, inside.g, 2);
+    EXPECT_NEAR(51, inside.b, 2);
+    EXPECT_EQ(255, inside.a);
+    EXPECT_EQ(0, raw[40 * kTarget + 30].a);
+    EXPECT_EQ(0, raw[10 * kTarget + 10].a);
+
+    std::vector<ColorRGBA32> out(kOut * kOut, ColorRGBA32(9, 9, 9, 9));
+    ASSERT_TRUE(RenderAlbedo(kTarget, kTarget, objects, out.data(), 1, 1, kGIRenderAlbedo, true, nullptr));
+    // One ring of dilation at 64, halved: at least the 16 x 16 of the quad
+    // and its ring, never more than 18 x 18.
+    EXPECT_GE(Covered(out), 17 * 16);
+    EXPECT_LE(Covered(out), 18 * 17);
+    EXPECT_MATCHES_GOLDEN("Runtime/GI/Enlighten/Tests/Data/AlbedoQuadQuarter.png", Bytes(out).data(), kOut, kOut, 2, 0);
+    EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount()) << "the target goes back to the pool";
+    EXPECT_EQ(nullptr, RenderTexture::GetActive());
+    EXPECT_FALSE(m_GL->IsInsideFrame());
+}
+
+TEST_F(AlbedoRendererGLTest, AMaterialWithoutAMetaPassDrawsWithTheDefaultOne)
+{
+    AlbedoRendererObjects objects;
+    objects.push_back(AddQuad(MakeMaterial(*unlitShader, ColorRGBAf(0, 1, 0, 1)), Vector4f(1, 1, 0, 0)));
+    std::vector<ColorRGBA32> raw(kTarget * kTarget);
+    ASSERT_TRUE(RenderAlbedo(kTarget, kTarget, objects, raw.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ(kTarget * kTarget, Covered(raw));
+    // The default material's white.
+    EXPECT_GT(raw[32 * kTarget + 32].r, 240);
+
+    // Without a default material with a meta pass: one line per slot, nothing drawn.
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    DestroySingleObject(Material::GetDefaultDiffuseMaterial());
+    LogCapture log(LogCapture::kConsole);
+    ASSERT_TRUE(RenderAlbedo(kTarget, kTarget, objects, raw.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ(0, Covered(raw));
+    // Drawn filled and as wireframe: twice.
+    EXPECT_EQ(2, log.Count("GI: material does not have Meta pass, and could not find default material. Object will not be affecting GI."));
+}
+
+TEST_F(AlbedoRendererGLTest, EmissionSkipsMaterialsWhoseEmissionIsBlack)
+{
+    struct Case
+    {
+        uint32_t flags;
+        int renderType;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {kGIRealtimeEmissiveFlag, 2, true},
+        {kGIRealtimeEmissiveFlag | kGIEmissiveIsBlackFlag, 2, false},
+        {kGIBakedEmissiveFlag, 2, false},
+        {kGIBakedEmissiveFlag, 6, true},
+    };
+    for (const Case& c : cases)
+    {
+        AlbedoRendererObjects objects;
+        objects.push_back(AddQuad(MakeMaterial(*litShader, ColorRGBAf(1, 1, 1, 1), c.flags), Vector4f(1, 1, 0, 0)));
+        std::vector<ColorRGBA32> out(kOut * kOut);
+        ASSERT_TRUE(RenderEmissive(kTarget, kTarget, objects, out.data(), 1, 1, c.renderType, true, nullptr));
+        EXPECT_EQ(c.drawn ? kOut * kOut : 0, Covered(out)) << c.flags << " type " << c.renderType;
+    }
+    EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
+}
+
+TEST_F(AlbedoRendererGLTest, AlbedoNeedsARealDeviceAndATarget)
+{
+    AlbedoRendererObjects objects;
+    objects.push_back(AddQuad(MakeMaterial(*litShader, ColorRGBAf(1, 1, 1, 1)), Vector4f(1, 1, 0, 0)));
+    std::vector<ColorRGBA32> out(kOut * kOut, ColorRGBA32(7, 7, 7, 7));
+    {
+        GfxDeviceNull null;
+        SetGfxDevice(&null);
+        LogCapture log;
+        EXPECT_FALSE(RenderAlbedo(kTarget, kTarget, objects, out.data(), 1, 1, kGIRenderAlbedo, true, nullptr));
+        EXPECT_EQ(1, log.Count("Error: Global Illumination requires a graphics device to render albedo."));
+        SetGfxDevice(m_GL);
+    }
+    EXPECT_EQ(7, out[0].r);
+
+    // No pool of temporary textures: false, nothing written, the frame closed.
+    GetRenderBufferManager().Cleanup();
+    RenderBufferManager::CleanupRenderBufferManager();
+    EXPECT_FALSE(RenderEmissive(kTarget, kTarget, objects, out.data(), 1, 1, 2, true, nullptr));
+    RenderBufferManager::InitRenderBufferManager();
+    EXPECT_EQ(7, out[0].r);
+    EXPECT_FALSE(m_GL->IsInsideFrame());
+}
+} // namespace
