@@ -7,7 +7,10 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GI/AlbedoRenderer.h"
+#include "Runtime/GI/Enlighten/EnlightenInputs.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/GI/ExtractionHelpers.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -252,5 +255,97 @@ TEST_F(AlbedoRendererGLTest, AlbedoNeedsARealDeviceAndATarget)
     RenderBufferManager::InitRenderBufferManager();
     EXPECT_EQ(7, out[0].r);
     EXPECT_FALSE(m_GL->IsInsideFrame());
+}
+} // namespace
+
+namespace
+{
+// Six passes, pass p the constant colour (p + 1) / 8 in red and 1 - that in blue.
+std::string SixPassSky(int passes)
+{
+    std::string source = "Shader \"Test/GISky\" { SubShader { ";
+    for (int p = 0; p < passes; ++p)
+    {
+        const std::string r = std::to_string((p + 1) / 8.0f), b = std::to_string(1.0f - (p + 1) / 8.0f);
+        source += "Pass { Cull Off ZWrite Off Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex \"!!GLSL\n"
+                  "#ifdef VERTEX\nvoid main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
+                  "#ifdef FRAGMENT\nvoid main () { gl_FragData[0] = vec4 (" +
+                  r + ", 0.0, " + b + ", 1.0); }\n#endif\n\" } } Program \"fp\" { SubProgram \"opengl \" { \"!!GLSL\" } } } ";
+    }
+    return source + "} }";
+}
+
+class EnvironmentGLTest : public AlbedoRendererGLTest
+{
+protected:
+    void SetUp() override
+    {
+        AlbedoRendererGLTest::SetUp();
+        if (m_GL == nullptr)
+            return;
+        renderSettings = &m_Scope->objects.Make<RenderSettings>(CLASS_RenderSettings);
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, renderSettings);
+        renderSettings->SetAmbientMode(0);
+        renderSettings->SetAmbientIntensity(1.0f);
+    }
+    void TearDown() override
+    {
+        if (m_GL != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+            for (Material* sky : skies)
+                DestroySingleObject(sky);
+        }
+        AlbedoRendererGLTest::TearDown();
+    }
+    Material* MakeSky(int passes)
+    {
+        const std::string source = SixPassSky(passes);
+        Material* sky = Material::CreateMaterial(source.c_str(), 0);
+        skies.push_back(sky);
+        renderSettings->SetSkyboxMaterial(sky);
+        return sky;
+    }
+    RenderSettings* renderSettings = nullptr;
+    std::vector<Material*> skies;
+};
+
+TEST_F(EnvironmentGLTest, ASixPassSkyDrawsEachFaceWithItsPass)
+{
+    m_Scope->colorSpace.Set(kGammaColorSpace);
+    ASSERT_EQ(6, MakeSky(6)->GetPassCount());
+    const int n = 8;
+    std::vector<float> cube(6 * n * n * 4, -1.0f);
+    ASSERT_TRUE(GenerateEnvironmentData(n, cube.data()));
+    const int passOfFace[6] = {2, 3, 4, 5, 0, 1};
+    for (int face = 0; face < 6; ++face)
+    {
+        // The centre texel of the face, linear.
+        const float* texel = &cube[(size_t(face) * n * n + size_t(n / 2) * n + n / 2) * 4];
+        const float r = (passOfFace[face] + 1) / 8.0f;
+        EXPECT_NEAR(GammaToLinearSpace(r), texel[0], 0.01f) << "face " << face;
+        EXPECT_NEAR(0.0f, texel[1], 0.01f) << "face " << face;
+        EXPECT_NEAR(GammaToLinearSpace(1.0f - r), texel[2], 0.01f) << "face " << face;
+        EXPECT_EQ(1.0f, texel[3]);
+    }
+    EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
+    EXPECT_FALSE(m_GL->IsInsideFrame());
+
+    // One pass draws the whole sky into every face.
+    MakeSky(1);
+    ASSERT_TRUE(GenerateEnvironmentData(n, cube.data()));
+    for (int face = 0; face < 6; ++face)
+        EXPECT_NEAR(GammaToLinearSpace(1.0f / 8.0f), cube[(size_t(face) * n * n + size_t(n / 2) * n + n / 2) * 4], 0.01f) << face;
+}
+
+TEST_F(EnvironmentGLTest, WithoutRenderTexturesTheBufferIsUntouched)
+{
+    MakeSky(6);
+    std::vector<float> cube(6 * 4 * 4 * 4, -1.0f);
+    RenderTexture::SetEnabled(false);
+    EXPECT_FALSE(GenerateEnvironmentData(4, cube.data()));
+    RenderTexture::SetEnabled(true);
+    for (float v : cube)
+        ASSERT_EQ(-1.0f, v);
 }
 } // namespace
