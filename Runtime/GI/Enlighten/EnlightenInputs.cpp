@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
 #include "Runtime/GI/AlbedoRenderer.h"
 #include "Runtime/GI/ExtractionHelpers.h"

@@ -10,6 +10,10 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GI/AlbedoRenderer.h"
 #include "Runtime/GI/Enlighten/EnlightenInputs.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIKitConversions.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/GI/ExtractionHelpers.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -347,5 +351,111 @@ TEST_F(EnvironmentGLTest, WithoutRenderTexturesTheBufferIsUntouched)
     RenderTexture::SetEnabled(true);
     for (float v : cube)
         ASSERT_EQ(-1.0f, v);
+}
+} // namespace
+
+namespace
+{
+Geo::GeoGuid QuadSystemGuid()
+{
+    Geo::GeoGuid guid;
+    guid.A = 0x414C4245444Full;
+    guid.B = 0x51554144ull;
+    return guid;
+}
+
+// A system of 8 x 8 albedo texels holding one lit quad, loaded by the runtime
+// manager from the memory folder.
+class SystemAlbedoGLTest : public AlbedoRendererGLTest
+{
+protected:
+    void SetUp() override
+    {
+        AlbedoRendererGLTest::SetUp();
+        if (m_GL == nullptr)
+            return;
+        settings->GetGISettingsMutable().m_EnableRealtimeLightmaps = true;
+        settings->m_RuntimeCPUUsage = 0;
+        quadObject = AddQuad(MakeMaterial(*litShader, ColorRGBAf(0.8f, 0.4f, 0.2f, 1.0f)), Vector4f(1, 1, 0, 0));
+        EnlightenSceneMapping mapping;
+        EnlightenSystemAtlasInformation atlas;
+        atlas.atlasSize = 16;
+        atlas.atlasHash = Hash128("albedo-atlas", 12);
+        mapping.m_SystemAtlases.push_back(atlas);
+        EnlightenSystemInformation system;
+        system.inputSystemHash = GuidToHash128(QuadSystemGuid());
+        system.radiositySystemHash = gitest::MakeHash(0x61);
+        system.rendererIndex = 0;
+        system.rendererSize = 1;
+        mapping.m_Systems.push_back(system);
+        EnlightenRendererInformation renderer;
+        renderer.renderer = PPtr<Object>(quadObject.instanceID);
+        renderer.dynamicLightmapSTInSystem = Vector4f(1, 1, 0, 0);
+        mapping.m_Renderers.push_back(renderer);
+        mapping.BuildRemapTables();
+        settings->SetEnlightenSceneMapping(mapping);
+
+        GIDataDescription description;
+        const Geo::GeoGuid guid = QuadSystemGuid();
+        std::memcpy(description.systemGuid, &guid, 16);
+        description.outputWidth = 16;
+        description.outputHeight = 16;
+        description.albedoWidth = 8;
+        description.albedoHeight = 8;
+        description.environmentResolution = 8;
+        for (GIDataKind kind :
+             {kGIDataInputWorkspace, kGIDataVisibility, kGIDataSystemCore, kGIDataAlbedoWorkspace, kGIDataChartMask, kGIDataNormalTexture})
+            ASSERT_TRUE(gitest::PutGIFile(system.radiositySystemHash, kind, BuildGIDataFile(kind, description)));
+        EnlightenRuntimeManager::InitializeClass();
+    }
+    void TearDown() override
+    {
+        if (m_GL != nullptr)
+        {
+            EnlightenRuntimeManager::Get()->Clear();
+            EnlightenRuntimeManager::CleanupClass();
+            gitest::RemoveMemoryFolder();
+        }
+        AlbedoRendererGLTest::TearDown();
+    }
+    AlbedoRendererObject quadObject;
+};
+
+TEST_F(SystemAlbedoGLTest, LoadingRendersTheSystemsAlbedoAndZeroesItsEmission)
+{
+    EnlightenRuntimeManager& manager = *EnlightenRuntimeManager::Get();
+    {
+        // The chart mask is the rendered image's size: it is used.
+        LogCapture log;
+        manager.LoadRuntimeData(gitest::kMemoryFolder);
+        EXPECT_EQ(0, log.Count("GI: chart mask"));
+    }
+    SystemCoreData* data = manager.m_RadiosityData.GetSystemData(gitest::MakeHash(0x61));
+    ASSERT_NE(nullptr, data);
+    // Emission is asked for (real-time GI is on) but the lit shader emits
+    // nothing: the quad is covered, black.
+    for (int i = 0; i < 64; ++i)
+    {
+        const uint8_t* albedo = data->GetAlbedoTextureData() + i * 4;
+        EXPECT_NEAR(204, albedo[0], 3) << i;
+        EXPECT_NEAR(102, albedo[1], 3) << i;
+        EXPECT_NEAR(51, albedo[2], 3) << i;
+        EXPECT_EQ(0, data->GetEmissiveTextureData()[i * 4]);
+    }
+    // Without emission the buffer is zeroed.
+    std::memset(data->GetEmissiveTextureData(), 77, 64 * 4);
+    ASSERT_TRUE(UpdateAlbedo(QuadSystemGuid(), false, false));
+    for (int i = 0; i < 64 * 4; ++i)
+        ASSERT_EQ(0, data->GetEmissiveTextureData()[i]);
+    EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
+    // The update hands the buffers to the kit for the same frame's solve.
+    const int parameters = manager.m_UpdateManager->GetCommandCount(Enlighten::kCommandSetObjectParameter);
+    manager.PostUpdate();
+    EXPECT_EQ(parameters + 1, manager.m_UpdateManager->GetCommandCount(Enlighten::kCommandSetObjectParameter));
+    // Several schedules in one frame: one regeneration, one hand-over.
+    EXPECT_TRUE(manager.ScheduleMaterialUpdate(quadObject.instanceID));
+    EXPECT_TRUE(manager.ScheduleMaterialUpdate(quadObject.instanceID));
+    manager.PostUpdate();
+    EXPECT_EQ(parameters + 2, manager.m_UpdateManager->GetCommandCount(Enlighten::kCommandSetObjectParameter));
 }
 } // namespace
