@@ -8,6 +8,7 @@
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Heightmap;
@@ -89,6 +90,12 @@ public:
     {
         (void)terrain;
         return nullptr;
+    }
+    // The scale-offset of the terrain's chunk inside its real-time lightmap.
+    virtual Vector4f GetChunkDynamicUVST(Terrain* terrain)
+    {
+        (void)terrain;
+        return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
     }
     // Appends the tree renderers' scene nodes and their bounds.
     virtual void CollectTreeRenderers(SceneNodeArray& sceneNodes, dynamic_array<AABB>& boundingBoxes)

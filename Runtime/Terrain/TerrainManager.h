@@ -51,6 +51,7 @@ public:
     Material* TryGetSplatBaseMaterial(Terrain* terrain) override;
     const char* GetSplatBaseMaterialTextureName() override;
     Mesh* GetEnlightenProxyMesh(Terrain* terrain) override;
+    Vector4f GetChunkDynamicUVST(Terrain* terrain) override;
     AABB GetWorldAABB(Terrain* terrain) override;
     AABB GetWorldAABB(Orvik::Component* terrain) override;
     // A static "Terrain" game object over the data, with a terrain collider

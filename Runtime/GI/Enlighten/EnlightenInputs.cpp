@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
@@ -167,6 +168,11 @@ bool GenerateEnvironmentData(int resolution, float* output)
     return true;
 }
 
+Vector4f ComposeTerrainChunkLightmapST(const Vector4f& st, const Vector4f& c)
+{
+    return Vector4f(st.x * c.x, st.y * c.y, st.z + st.x * c.z, st.w + st.y * c.w);
+}
+
 bool UpdateAlbedo(const Geo::GeoGuid& systemGuid, bool withEmission, bool withBakedEmission)
 {
     EnlightenRuntimeManager* manager = EnlightenRuntimeManager::Get();
@@ -200,6 +206,17 @@ bool UpdateAlbedo(const Geo::GeoGuid& systemGuid, bool withEmission, bool withBa
             object.instanceID = record.renderer.GetInstanceID();
             object.lightmapST = EnlightenSceneMapping::GetDynamicLightmapSTInSystem(GetRendererFromInstanceId(object.instanceID), record);
             object.uvST = Vector4f(1, 1, 0, 0);
+            // A terrain chunk: its splat base placement and its part of the terrain's lightmap.
+            if (Terrain* terrain = GetTerrainFromInstanceId(object.instanceID))
+            {
+                Vector4f chunk;
+                ITerrainManager* terrains = GetITerrainManager();
+                if (terrains != nullptr && mapping.GetTerrainChunkUVST(chunk, object.instanceID, GuidToHash128(systemGuid)))
+                {
+                    object.uvST = chunk;
+                    object.lightmapST = ComposeTerrainChunkLightmapST(object.lightmapST, terrains->GetChunkDynamicUVST(terrain));
+                }
+            }
             objects.push_back(object);
         }
     }

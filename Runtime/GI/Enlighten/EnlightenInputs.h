@@ -7,6 +7,7 @@
 #include "External/Enlighten/EnlightenKit.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 
 class ImageReference;
 struct SystemCoreData;
@@ -23,6 +24,10 @@ struct CalculateEnlightenEnvironmentFaceProcessor
     float intensity;
     void operator()(ImageReference& image, int face, const Vector3f&, const Vector3f&, const Vector3f&) const;
 };
+
+// A terrain chunk's lightmap scale-offset (sx, sy, ox, oy) inside the
+// terrain's: (sx cx, sy cy, ox + sx cz, oy + sy cw) for the chunk's c.
+Vector4f ComposeTerrainChunkLightmapST(const Vector4f& lightmapST, const Vector4f& chunkUVST);
 
 // Regenerates the system's albedo (and emission) buffers; false for a GUID
 // the runtime manager does not know or when nothing could be rendered.

@@ -86,3 +86,25 @@ TEST(GIEnvironment, FaceWriterConvertsAndScales)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(GIAlbedoObjects, TerrainChunksComposeTheirLightmapPlace)
+{
+    struct Case
+    {
+        Vector4f lightmapST, chunk, expected;
+    };
+    const Case cases[] = {
+        {Vector4f(0.5f, 0.5f, 0.25f, 0.0f), Vector4f(0.5f, 0.5f, 0.5f, 0.0f), Vector4f(0.25f, 0.25f, 0.5f, 0.0f)},
+        {Vector4f(1, 1, 0, 0), Vector4f(0.25f, 0.5f, 0.75f, 0.5f), Vector4f(0.25f, 0.5f, 0.75f, 0.5f)},
+        {Vector4f(0.5f, 0.25f, 0.1f, 0.2f), Vector4f(1, 1, 0, 0), Vector4f(0.5f, 0.25f, 0.1f, 0.2f)},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector4f st = ComposeTerrainChunkLightmapST(c.lightmapST, c.chunk);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(c.expected[i], st[i]) << i;
+    }
+}
+} // namespace
