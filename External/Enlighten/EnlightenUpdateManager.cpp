@@ -200,21 +200,31 @@ void CpuUpdateManagerCommon::SolveSystem(CpuSystem& system)
         for (int c = 0; c < 3; ++c)
             mean[c] += lit[i * 3 + c] / static_cast<float>(points);
     const float scale = m_WorkerProperties.m_IndirectOutputScale;
-    // Each texel: the mean lit value x its albedo, plus its emission.
+    // Each texel: the mean lit value x its albedo, plus its emission; one
+    // value for the whole output without surface data. Texels are worked out
+    // only for an output that can be written.
     const int width = system.GetOutputWidth(), height = system.GetOutputHeight();
-    std::vector<uint32_t> irradiance(static_cast<size_t>(width) * static_cast<size_t>(height));
-    // FNV-1a over the texels tells whether the output changed.
-    uint32_t irradianceKey = 2166136261u;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            float albedo[3], emission[3];
-            system.GetSurface(x, y, albedo, emission);
-            const uint32_t value = EncodeRgbm((mean[0] * albedo[0] + emission[0]) * scale, (mean[1] * albedo[1] + emission[1]) * scale,
-                                              (mean[2] * albedo[2] + emission[2]) * scale);
-            irradiance[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = value;
-            irradianceKey = (irradianceKey ^ value) * 16777619u;
-        }
+    const uint32_t uniform = EncodeRgbm(mean[0] * scale, mean[1] * scale, mean[2] * scale);
+    uint32_t irradianceKey = uniform;
+    std::vector<uint32_t> irradiance;
+    const bool surface = system.HasSurface();
+    if (surface && system.GetOutputPointer(static_cast<OutputTextureType>(0)) != nullptr &&
+        system.GetOutputPitchInBytes(static_cast<OutputTextureType>(0)) >= 4 * width)
+    {
+        irradiance.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        // FNV-1a over the texels tells whether the output changed.
+        irradianceKey = 2166136261u;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                float albedo[3], emission[3];
+                system.GetSurface(x, y, albedo, emission);
+                const uint32_t value = EncodeRgbm((mean[0] * albedo[0] + emission[0]) * scale, (mean[1] * albedo[1] + emission[1]) * scale,
+                                                  (mean[2] * albedo[2] + emission[2]) * scale);
+                irradiance[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = value;
+                irradianceKey = (irradianceKey ^ value) * 16777619u;
+            }
+    }
     // The dominant light direction, each component mapped from [-1, 1] to a
     // byte; without light the normal's (0, 0, 1).
     const float* d = system.DominantDirection();
@@ -232,9 +242,13 @@ void CpuUpdateManagerCommon::SolveSystem(CpuSystem& system)
             continue;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                std::memcpy(
-                    out + static_cast<size_t>(y) * pitch + 4 * static_cast<size_t>(x),
-                    type == 0 ? &irradiance[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] : &direction, 4);
+            {
+                const uint32_t* value = &direction;
+                if (type == 0)
+                    value = irradiance.empty() ? &uniform
+                                               : &irradiance[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                std::memcpy(out + static_cast<size_t>(y) * pitch + 4 * static_cast<size_t>(x), value, 4);
+            }
         system.MarkUpdate(type, true);
     }
 }

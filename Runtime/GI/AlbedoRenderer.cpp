@@ -226,8 +226,7 @@ bool RenderAndPostprocess(eRenderTextureType type, int width, int height, const 
 }
 } // namespace
 
-bool RenderAlbedo(int width, int height, const AlbedoRendererObjects& objects, ColorRGBA32* out, int downsamplePasses, int dilatePasses,
-                  int renderType, bool postprocess, const ChartMask* chartMask)
+bool CheckAlbedoDevice()
 {
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr || device->GetRenderer() == kGfxRendererNull)
@@ -235,6 +234,14 @@ bool RenderAlbedo(int width, int height, const AlbedoRendererObjects& objects, C
         ErrorString("Error: Global Illumination requires a graphics device to render albedo.");
         return false;
     }
+    return true;
+}
+
+bool RenderAlbedo(int width, int height, const AlbedoRendererObjects& objects, ColorRGBA32* out, int downsamplePasses, int dilatePasses,
+                  int renderType, bool postprocess, const ChartMask* chartMask)
+{
+    if (!CheckAlbedoDevice())
+        return false;
     return RenderAndPostprocess(kRenderTextureAlbedo, width, height, objects, out, downsamplePasses, dilatePasses, renderType, postprocess,
                                 chartMask);
 }

@@ -49,6 +49,11 @@ struct PackedUVStream
     void Init(int count, const Vector2f* source, int32_t a, int32_t b);
 };
 
+// Whether albedo can be rendered: a graphics device that is not the null
+// one. Without, logs "Error: Global Illumination requires a graphics device
+// to render albedo." and gives false.
+bool CheckAlbedoDevice();
+
 // Render width x height texels, then (when `postprocess`) dilate and halve
 // into `out` (width x height / 4 per halving). False, `out` untouched, when
 // nothing could be rendered; albedo also needs a real graphics device.

@@ -182,6 +182,9 @@ bool UpdateAlbedo(const Geo::GeoGuid& systemGuid, bool withEmission, bool withBa
     SystemCoreData* data = manager->m_RadiosityData.GetSystemData(hash);
     if (data == nullptr)
         return false;
+    // Nothing can be drawn without a device: the buffers are not made for it.
+    if (!CheckAlbedoDevice())
+        return false;
     uint8_t* albedo = data->GetAlbedoTextureData();
     uint8_t* emission = data->GetEmissiveTextureData();
     int w = 0, h = 0;
