@@ -882,3 +882,16 @@ TEST_F(RuntimeUpdatesTest, FastEmissionWritesTheInstancesTexelsAndReachesTheSolv
     settings->SetEnlightenSceneMapping(mapping);
     EXPECT_FALSE(manager->FastUpdateEmissive(&renderer, ColorRGBAf(1, 0, 0, 1)));
 }
+
+TEST_F(RuntimeUpdatesTest, WithoutADeviceNoAlbedoBufferIsMade)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    manager->InvalidateMaterialHashes();
+    LogCapture log;
+    EXPECT_FALSE(UpdateAlbedo(guidA, true, false));
+    EXPECT_EQ(1, log.Count("Error: Global Illumination requires a graphics device to render albedo."));
+    const SystemCoreData* data = manager->m_RadiosityData.GetSystemData(hashA);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(nullptr, data->GetAlbedoTextureData());
+    EXPECT_EQ(nullptr, data->GetEmissiveTextureData());
+}
