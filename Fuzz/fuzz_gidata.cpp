@@ -3,8 +3,9 @@
 // with ReadHashedData. A system core, normal texture, chart mask or albedo
 // workspace that loads then joins well-formed files of the other kinds of its
 // system in a radiosity data manager: the system is added, both texel buffers
-// are made and the albedo filled over the whole buffer, and the manager is
-// cleared.
+// are made and the albedo filled over the whole buffer, its normal texture and
+// chart mask go through the albedo post-processing at twice its albedo size,
+// and the manager is cleared.
 //
 // A first byte of 0xF0 or more picks the runtime mode instead: a 32-bit
 // length, that many bytes of a system core, then an input workspace, both
@@ -19,9 +20,11 @@
 
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GI/AlbedoRenderer.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
@@ -77,6 +80,29 @@ void ReleaseTexture(RadiosityNormalTexture*& texture)
     DeleteRadiosityNormalTexture(texture);
 }
 
+// The loaded normal texture's texels, repeated over the image the albedo is
+// rendered at (twice its size), dilated and halved with the loaded chart
+// mask, as the albedo update does.
+void PostprocessAt(const SystemCoreData& record, int width, int height)
+{
+    if (width > 256 || height > 256)
+        return;
+    Image image(2 * width, 2 * height, kTexFormatRGBA32);
+    ColorRGBA32* pixels = reinterpret_cast<ColorRGBA32*>(image.GetImageData());
+    const size_t texels = size_t(4) * size_t(width) * size_t(height);
+    const RadiosityNormalTexture* normals = record.normalTexture;
+    const size_t available = normals != nullptr ? size_t(normals->width) * size_t(normals->height) : 0;
+    for (size_t i = 0; i < texels; ++i)
+    {
+        if (available > 0)
+            std::memcpy(&pixels[i], normals->texels + (i % available) * 4, 4);
+        else
+            pixels[i] = ColorRGBA32(uint8_t(i), 0, 0, uint8_t(i % 3 == 0 ? 0 : 200));
+    }
+    std::string out(size_t(width) * size_t(height) * 4, '\0');
+    DilateAndDownsample(image, 1, 1, reinterpret_cast<ColorRGBA32*>(&out[0]), record.chartMask);
+}
+
 void RunSystem(const Hash128& hash, GIDataKind fuzzed)
 {
     const GIDataKind kinds[] = {kGIDataSystemCore, kGIDataNormalTexture, kGIDataChartMask, kGIDataAlbedoWorkspace};
@@ -94,7 +120,10 @@ void RunSystem(const Hash128& hash, GIDataKind fuzzed)
         Check((albedo == nullptr) == (emission == nullptr));
         int width = 0, height = 0;
         if (albedo != nullptr && record->GetAlbedoSize(width, height))
+        {
             FillAlbedoWithColour(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), albedo, width * height);
+            PostprocessAt(*record, width, height);
+        }
     }
     manager.Clear();
     Check(manager.GetAllSystemData().empty());

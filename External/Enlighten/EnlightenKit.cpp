@@ -50,6 +50,11 @@ void AlignedFree(void* block)
 }
 } // namespace Geo
 
+namespace Geo
+{
+const GeoGuid GeoGuid::Invalid = {~uint64_t(0), ~uint64_t(0)};
+} // namespace Geo
+
 namespace Enlighten
 {
 namespace

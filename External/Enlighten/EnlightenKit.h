@@ -42,6 +42,8 @@ struct GeoGuid
     uint64_t B = 0;
     bool operator==(const GeoGuid& o) const { return A == o.A && B == o.B; }
     bool operator!=(const GeoGuid& o) const { return !(*this == o); }
+    // Every bit set: no object.
+    static const GeoGuid Invalid;
 };
 
 // A byte stream the kit reads its records from and writes them to. Sizes are

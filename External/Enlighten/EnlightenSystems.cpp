@@ -1,5 +1,6 @@
 #include "External/Enlighten/EnlightenSystems.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <new>
@@ -77,6 +78,46 @@ GeoString<char> ToHexString(const GeoGuid& guid)
 
 namespace Enlighten
 {
+void BaseSystem::SetAlbedoData(const SystemAlbedoData& data)
+{
+    m_AlbedoTexels.clear();
+    m_EmissiveTexels.clear();
+    int width = 0, height = 0;
+    if (!GetTextureAlbedoSize(m_Core, width, height) || width < 1 || height < 1 || width > 16384 || height > 16384)
+    {
+        m_AlbedoWidth = m_AlbedoHeight = 0;
+        return;
+    }
+    m_AlbedoWidth = width;
+    m_AlbedoHeight = height;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (data.m_AlbedoTexture != nullptr)
+        m_AlbedoTexels.assign(data.m_AlbedoTexture, data.m_AlbedoTexture + bytes);
+    if (data.m_EmissiveTexture != nullptr)
+        m_EmissiveTexels.assign(data.m_EmissiveTexture, data.m_EmissiveTexture + bytes);
+}
+
+void BaseSystem::GetSurface(int outputX, int outputY, float albedo[3], float emission[3]) const
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        albedo[c] = 1.0f;
+        emission[c] = 0.0f;
+    }
+    if (m_AlbedoWidth < 1 || m_AlbedoHeight < 1 || m_OutputWidth < 1 || m_OutputHeight < 1)
+        return;
+    const int64_t x = static_cast<int64_t>(outputX) * m_AlbedoWidth / m_OutputWidth;
+    const int64_t y = static_cast<int64_t>(outputY) * m_AlbedoHeight / m_OutputHeight;
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(m_AlbedoWidth) + static_cast<size_t>(x)) * 4;
+    for (int c = 0; c < 3; ++c)
+    {
+        if (!m_AlbedoTexels.empty())
+            albedo[c] = m_AlbedoTexels[at + static_cast<size_t>(c)] / 255.0f;
+        if (!m_EmissiveTexels.empty())
+            emission[c] = m_EmissiveTexels[at + static_cast<size_t>(c)] / 255.0f;
+    }
+}
+
 void BaseSystem::SetRecords(const RadSystemCore* core, const InputWorkspace* workspace)
 {
     m_Core = core;
@@ -261,5 +302,55 @@ bool CpuSystem::SetLastOutput(int type, uint32_t value)
 int CpuSystem::GetLightBankBuffers() const
 {
     return 0;
+}
+
+size_t CalcMaterialGuidsLookupWorkspaceSize(const TextureAlbedoWorkspaceMaterialData* data)
+{
+    const int count = GetAlbedoTexelCount(data);
+    return count > 0 ? static_cast<size_t>(count) * sizeof(int32_t) : 0;
+}
+
+namespace
+{
+uint8_t ToByte(float v)
+{
+    v = v > 0.0f ? v : 0.0f; // NaN as 0
+    v = v < 1.0f ? v : 1.0f;
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+} // namespace
+
+bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* data, uint8_t* albedoTexture, uint8_t* emissiveTexture,
+                                    const Geo::v128&, int32_t width, int32_t height, const Geo::GeoGuid& instance, const Geo::GeoGuid&,
+                                    const Geo::GeoGuid&, const Geo::v128& albedoColour, const Geo::v128& emissiveColour, const Geo::v128&,
+                                    const Geo::v128&, void* workspace)
+{
+    const int count = GetAlbedoTexelCount(data);
+    if (count <= 0 || workspace == nullptr || width < 1 || height < 1)
+        return false;
+    // The matching texels first, then the writes.
+    int32_t* matches = static_cast<int32_t*>(workspace);
+    const int64_t texels = std::min<int64_t>(count, static_cast<int64_t>(width) * height);
+    int32_t found = 0;
+    for (int32_t t = 0; t < texels; ++t)
+    {
+        Geo::GeoGuid owner;
+        if (GetAlbedoTexelInstance(data, t, owner) && owner == instance)
+            matches[found++] = t;
+    }
+    const float albedo[4] = {albedoColour.x, albedoColour.y, albedoColour.z, albedoColour.w};
+    const float emission[4] = {emissiveColour.x, emissiveColour.y, emissiveColour.z, emissiveColour.w};
+    for (int32_t i = 0; i < found; ++i)
+    {
+        const size_t at = static_cast<size_t>(matches[i]) * 4;
+        for (int c = 0; c < 4; ++c)
+        {
+            if (albedoTexture != nullptr)
+                albedoTexture[at + static_cast<size_t>(c)] = ToByte(albedo[c]);
+            if (emissiveTexture != nullptr)
+                emissiveTexture[at + static_cast<size_t>(c)] = ToByte(emission[c]);
+        }
+    }
+    return true;
 }
 } // namespace Enlighten

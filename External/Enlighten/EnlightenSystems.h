@@ -146,6 +146,17 @@ bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, const Input
 // A radiosity system of the update manager: its GUID, its baked records and
 // its update counter (-1 solves at every update, n > 0 the next n updates,
 // 0 never).
+// The surface of a system as the host drew it: RGBA8 texels of the core's
+// albedo size, row after row (either may be null). The kit copies them when
+// the parameter command runs; the last member is the host's and not read.
+struct SystemAlbedoData
+{
+    const void* m_Reserved = nullptr;
+    const uint8_t* m_AlbedoTexture = nullptr;
+    const uint8_t* m_EmissiveTexture = nullptr;
+    float m_Value = 0.0f;
+};
+
 class BaseSystem
 {
 public:
@@ -168,8 +179,19 @@ public:
     // The environment whose emission lights the system.
     void SetEmissiveEnvironment(const Geo::GeoGuid& environment) { m_EmissiveEnvironment = environment; }
     const Geo::GeoGuid& GetEmissiveEnvironment() const { return m_EmissiveEnvironment; }
+    // Copies the record's texels (the core's albedo size); without a core or
+    // a buffer that part is dropped. Command thread.
+    void SetAlbedoData(const SystemAlbedoData& data);
+    // Albedo (white without data) and emission (black) of an output texel,
+    // as fractions of 255, RGB.
+    void GetSurface(int outputX, int outputY, float albedo[3], float emission[3]) const;
+    bool HasSurface() const { return !m_AlbedoTexels.empty() || !m_EmissiveTexels.empty(); }
 
 protected:
+    std::vector<uint8_t> m_AlbedoTexels;
+    std::vector<uint8_t> m_EmissiveTexels;
+    int m_AlbedoWidth = 0;
+    int m_AlbedoHeight = 0;
     Geo::GeoGuid m_Guid;
     const RadSystemCore* m_Core = nullptr;
     const InputWorkspace* m_InputWorkspace = nullptr;
@@ -245,4 +267,19 @@ protected:
     bool m_DirectionalVisibility = false;
     int64_t m_TextureUpdateTicks = 0;
 };
+
+// The bytes UpdateMaterialInAlbedoTextures needs as its workspace for the
+// material data (0 without data).
+size_t CalcMaterialGuidsLookupWorkspaceSize(const TextureAlbedoWorkspaceMaterialData* data);
+// Writes the colours into the texels of the w x h RGBA8 textures whose
+// instance is `instance` (the texture may be null): albedo from
+// `albedoColour`, emission from `emissiveColour` (linear, each channel
+// clamped to [0, 1] x 255). The two GUIDs name a mesh and a material to
+// narrow the match (Invalid: any); the scale vectors and the last colour are
+// the host's and not read. False without data, a workspace or a valid size.
+bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* data, uint8_t* albedoTexture, uint8_t* emissiveTexture,
+                                    const Geo::v128& albedoScale, int32_t width, int32_t height, const Geo::GeoGuid& instance,
+                                    const Geo::GeoGuid& mesh, const Geo::GeoGuid& material, const Geo::v128& albedoColour,
+                                    const Geo::v128& emissiveColour, const Geo::v128& transparency, const Geo::v128& emissiveScale,
+                                    void* workspace);
 } // namespace Enlighten

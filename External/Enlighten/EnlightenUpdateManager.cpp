@@ -82,11 +82,13 @@ void CpuUpdateManagerCommon::Update()
 void CpuUpdateManagerCommon::RunStages()
 {
     m_StageSystems.clear();
+    const bool full = m_FullSolveNextFrame;
+    m_FullSolveNextFrame = false;
     for (auto& entry : m_Systems)
     {
         CpuSystem* system = entry.second;
         const int32_t counter = system->GetUpdateCounter();
-        if (counter == 0 || !m_WorkerProperties.m_UpdateSystems)
+        if ((counter == 0 && !full) || !m_WorkerProperties.m_UpdateSystems)
             continue;
         if (counter > 0)
             system->BaseSystem::SetUpdateCounter(counter - 1);
@@ -198,8 +200,31 @@ void CpuUpdateManagerCommon::SolveSystem(CpuSystem& system)
         for (int c = 0; c < 3; ++c)
             mean[c] += lit[i * 3 + c] / static_cast<float>(points);
     const float scale = m_WorkerProperties.m_IndirectOutputScale;
-    // The albedo is white: the stand-in reads no albedo data.
-    const uint32_t irradiance = EncodeRgbm(mean[0] * scale, mean[1] * scale, mean[2] * scale);
+    // Each texel: the mean lit value x its albedo, plus its emission; one
+    // value for the whole output without surface data. Texels are worked out
+    // only for an output that can be written.
+    const int width = system.GetOutputWidth(), height = system.GetOutputHeight();
+    const uint32_t uniform = EncodeRgbm(mean[0] * scale, mean[1] * scale, mean[2] * scale);
+    uint32_t irradianceKey = uniform;
+    std::vector<uint32_t> irradiance;
+    const bool surface = system.HasSurface();
+    if (surface && system.GetOutputPointer(static_cast<OutputTextureType>(0)) != nullptr &&
+        system.GetOutputPitchInBytes(static_cast<OutputTextureType>(0)) >= 4 * width)
+    {
+        irradiance.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        // FNV-1a over the texels tells whether the output changed.
+        irradianceKey = 2166136261u;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                float albedo[3], emission[3];
+                system.GetSurface(x, y, albedo, emission);
+                const uint32_t value = EncodeRgbm((mean[0] * albedo[0] + emission[0]) * scale, (mean[1] * albedo[1] + emission[1]) * scale,
+                                                  (mean[2] * albedo[2] + emission[2]) * scale);
+                irradiance[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = value;
+                irradianceKey = (irradianceKey ^ value) * 16777619u;
+            }
+    }
     // The dominant light direction, each component mapped from [-1, 1] to a
     // byte; without light the normal's (0, 0, 1).
     const float* d = system.DominantDirection();
@@ -208,16 +233,22 @@ void CpuUpdateManagerCommon::SolveSystem(CpuSystem& system)
                            length > 0.0f ? d[2] / length : 1.0f};
     auto byte = [](float v) { return static_cast<uint32_t>(std::min(std::max(v * 0.5f + 0.5f, 0.0f), 1.0f) * 255.0f + 0.5f); };
     const uint32_t direction = 0xFFu << 24 | byte(unit[2]) << 16 | byte(unit[1]) << 8 | byte(unit[0]);
-    const uint32_t values[2] = {irradiance, direction};
+    const uint32_t keys[2] = {irradianceKey, direction};
     for (int type = 0; type < 2; ++type)
     {
         uint8_t* out = system.GetOutputPointer(static_cast<OutputTextureType>(type));
         const int32_t pitch = system.GetOutputPitchInBytes(static_cast<OutputTextureType>(type));
-        if (out == nullptr || pitch < 4 * system.GetOutputWidth() || !system.SetLastOutput(type, values[type]))
+        if (out == nullptr || pitch < 4 * width || !system.SetLastOutput(type, keys[type]))
             continue;
-        for (int y = 0; y < system.GetOutputHeight(); ++y)
-            for (int x = 0; x < system.GetOutputWidth(); ++x)
-                std::memcpy(out + static_cast<size_t>(y) * pitch + 4 * static_cast<size_t>(x), &values[type], 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const uint32_t* value = &direction;
+                if (type == 0)
+                    value = irradiance.empty() ? &uniform
+                                               : &irradiance[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                std::memcpy(out + static_cast<size_t>(y) * pitch + 4 * static_cast<size_t>(x), value, 4);
+            }
         system.MarkUpdate(type, true);
     }
 }
@@ -488,6 +519,26 @@ bool MultithreadCpuUpdateManager::EnqueueSetAllUpdateCounters(int32_t counter)
                        for (auto& entry : m_Systems)
                            entry.second->SetUpdateCounter(counter);
                    });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter,
+                                                            const SystemAlbedoData& value)
+{
+    return Enqueue(kCommandSetObjectParameter,
+                   [this, object, parameter, value]
+                   {
+                       auto it = m_Systems.find(Key(object));
+                       if (it != m_Systems.end() && parameter == kParameterAlbedoData)
+                       {
+                           it->second->BaseSystem::SetAlbedoData(value);
+                           it->second->SetAlbedoData(&value);
+                       }
+                   });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueSetDoFullSolveNextFrame()
+{
+    return Enqueue(kCommandSetDoFullSolveNextFrame, [this] { m_FullSolveNextFrame = true; });
 }
 
 bool MultithreadCpuUpdateManager::EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter,

@@ -100,13 +100,16 @@ enum CommandKind
     kCommandRemoveLight,
     kCommandUpdateEmissiveEnvironment,
     kCommandRemoveEmissiveEnvironment,
+    kCommandSetDoFullSolveNextFrame,
     kCommandKindCount
 };
 
 // The object parameters EnqueueSetObjectParameter sets.
 enum ObjectParameter
 {
-    kParameterEmissiveEnvironment = 0
+    kParameterEmissiveEnvironment = 0,
+    // A system's albedo and emission (SystemAlbedoData).
+    kParameterAlbedoData = 1
 };
 
 // The systems and the three stages; the base of the threaded manager.
@@ -140,6 +143,7 @@ protected:
     std::vector<CpuSystem*> m_StageSystems;
     UpdateManagerWorkerProperties m_WorkerProperties;
     Geo::GeoGuid m_EmissiveEnvironment;
+    bool m_FullSolveNextFrame = false;
     std::map<std::pair<uint64_t, uint64_t>, InputLight> m_Lights;
     // Per environment GUID the mean colour (RGB) of each cube face, in the
     // order +x, -x, +y, -y, +z, -z.
@@ -184,6 +188,11 @@ public:
     bool EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
     bool EnqueueSetAllUpdateCounters(int32_t counter);
     bool EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter, const Geo::GeoGuid& value);
+    // The record is copied; its texels are copied when the command runs, so
+    // the host keeps them until then (FlushCommands).
+    bool EnqueueSetObjectParameter(const Geo::GeoGuid& object, ObjectParameter parameter, const SystemAlbedoData& value);
+    // The next update solves every system whatever its counter (once).
+    bool EnqueueSetDoFullSolveNextFrame();
     // The light of that GUID is added or replaced (its falloff table is
     // borrowed and must outlive the light); the flags and counts are the
     // host's and are not read by the stand-in.

@@ -97,6 +97,12 @@ public:
         (void)terrain, (void)type;
         return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
     }
+    // The scale-offset of the terrain's chunk inside its real-time lightmap.
+    virtual Vector4f GetChunkDynamicUVST(Terrain* terrain)
+    {
+        (void)terrain;
+        return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    }
     // Appends the tree renderers' scene nodes and their bounds.
     virtual void CollectTreeRenderers(SceneNodeArray& sceneNodes, dynamic_array<AABB>& boundingBoxes)
     {

@@ -126,6 +126,7 @@ public:
     Vector4f GetLightmapSTConsideringDynamicUVRect(int type) const;
     void UpdateTerrainRendererLightmapST(int type);
     void SetDynamicUVST(const Vector4f& dynamicUVST, const Vector4f& chunkDynamicUVST);
+    const Vector4f& GetChunkDynamicUVST() const { return m_ChunkDynamicUVST; }
 
     int GetMaterialType() const { return m_MaterialType; }
     void SetMaterialType(int type);

@@ -293,6 +293,11 @@ const char* TerrainManager::GetSplatBaseMaterialTextureName()
     return SplatMaterials::kSLPropMainTex.GetName();
 }
 
+Vector4f TerrainManager::GetChunkDynamicUVST(Terrain* terrain)
+{
+    return terrain->GetChunkDynamicUVST();
+}
+
 Mesh* TerrainManager::GetEnlightenProxyMesh(Terrain* terrain)
 {
     return terrain->GetEnlightenProxyMesh();

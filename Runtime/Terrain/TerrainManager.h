@@ -51,6 +51,7 @@ public:
     Material* TryGetSplatBaseMaterial(Terrain* terrain) override;
     const char* GetSplatBaseMaterialTextureName() override;
     Mesh* GetEnlightenProxyMesh(Terrain* terrain) override;
+    Vector4f GetChunkDynamicUVST(Terrain* terrain) override;
     AABB GetWorldAABB(Terrain* terrain) override;
     Vector4f GetLightmapST(Terrain* terrain, int type) override;
     AABB GetWorldAABB(Orvik::Component* terrain) override;

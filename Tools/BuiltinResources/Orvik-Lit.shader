@@ -1379,6 +1379,65 @@ void main ()
     SubProgram "opengl " { Keywords { "ORVIK_HDR_ON" } "!!GLSL" }
   }
 }
+// ---- The meta pass: the surface laid out in lightmap space for real-time
+// GI, at the static (texcoord1) or real-time (texcoord2) lightmap UVs as
+// "orvik_MetaVertexControl" picks, scaled and offset like the lightmaps;
+// "orvik_MetaFragmentControl" picks the albedo (x) or the emission (y),
+// which this shader does not have: black.
+Pass {
+  Name "META"
+  Tags { "LightMode"="Meta" }
+  Cull Off
+  Program "vp" {
+    SubProgram "opengl " {
+      Bind "vertex" Vertex
+      Bind "texcoord1" TexCoord1
+      Bind "texcoord2" TexCoord2
+      Vector 4 [orvik_LightmapST]
+      Vector 5 [orvik_DynamicLightmapST]
+      Vector 6 [orvik_MetaVertexControl]
+      Vector 7 [_Color]
+      Vector 8 [orvik_MetaFragmentControl]
+      Float 9 [orvik_OneOverOutputBoost]
+      Float 10 [orvik_MaxOutputValue]
+      Float 11 [orvik_UseLinearSpace]
+      "!!GLSL
+#ifdef VERTEX
+uniform vec4 orvik_LightmapST;
+uniform vec4 orvik_DynamicLightmapST;
+uniform vec4 orvik_MetaVertexControl;
+void main ()
+{
+  vec2 uv = orvik_MetaVertexControl.x > 0.0
+    ? gl_MultiTexCoord1.xy * orvik_LightmapST.xy + orvik_LightmapST.zw
+    : gl_MultiTexCoord2.xy * orvik_DynamicLightmapST.xy + orvik_DynamicLightmapST.zw;
+  gl_Position = gl_ModelViewProjectionMatrix * vec4 (uv, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform vec4 orvik_MetaFragmentControl;
+uniform float orvik_OneOverOutputBoost;
+uniform float orvik_MaxOutputValue;
+uniform float orvik_UseLinearSpace;
+void main ()
+{
+  vec3 albedo = _Color.rgb;
+  // Colours are authored in gamma space; a linear target gets them linear.
+  if (orvik_UseLinearSpace > 0.5)
+    albedo = pow (max (albedo, vec3 (0.0)), vec3 (2.2));
+  albedo = clamp (pow (max (albedo, vec3 (0.0)), vec3 (orvik_OneOverOutputBoost)), 0.0, orvik_MaxOutputValue);
+  vec3 colour = orvik_MetaFragmentControl.x > 0.0 ? albedo : vec3 (0.0);
+  gl_FragData[0] = vec4 (colour, 1.0);
+}
+#endif
+"
+    }
+  }
+  Program "fp" {
+    SubProgram "opengl " { "!!GLSL" }
+  }
+}
 }
 SubShader {
   Tags { "RenderType"="Opaque" }

@@ -103,6 +103,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     if (GISceneManager* scene = GISceneManager::Get())
         scene->DetachRuntime(this);
     ReleaseUpdateManager();
+    ORVIK_FREE(kMemGI, m_EnvironmentData);
 }
 
 void EnlightenRuntimeManager::ClearHashes()
@@ -132,6 +133,8 @@ void EnlightenRuntimeManager::Clear()
     m_EnvironmentGuid.A = ~uint64_t(0);
     m_EnvironmentGuid.B = ~uint64_t(0);
     m_IsBakingLightmaps = false;
+    m_ScheduledMaterialUpdates.clear();
+    m_UpdatedAlbedoSystems.clear();
     ClearHashes();
 }
 
@@ -221,6 +224,19 @@ void EnlightenRuntimeManager::PostUpdate()
     UpdateSystems();
     if (!SetWorkerProperties(false))
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
+    // The surfaces scheduled since the last update, regenerated once each,
+    // then every regenerated or changed system's buffers for this solve.
+    UpdateMaterialsScheduled();
+    for (const auto& key : m_UpdatedAlbedoSystems)
+    {
+        Geo::GeoGuid guid;
+        guid.A = key.first;
+        guid.B = key.second;
+        ApplyAlbedoData(guid);
+    }
+    if (!m_UpdatedAlbedoSystems.empty())
+        ++m_AlbedoUpdateCounter;
+    m_UpdatedAlbedoSystems.clear();
     if (m_SynchronousMode)
     {
         for (auto& entry : m_SystemsByGuid)

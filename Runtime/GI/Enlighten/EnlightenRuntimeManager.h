@@ -9,6 +9,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/GI/GISceneManager.h"
 #include "Runtime/Interfaces/IEnlighten.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/Hash128.h"
 
 class HLRTManager;
@@ -123,10 +125,30 @@ public:
     void PostUpdate() override;
     void ComputeMaterialHashes(UniqueMaterialMap&) const override {}
     int GetLightmapType() const override { return 1; }
+    // Frees every system's albedo and emission buffers; the next
+    // regeneration rebuilds them.
+    void InvalidateMaterialHashes() override;
 
-    // Not lit by the kit yet: nothing is updated.
-    bool FastUpdateEmissive(Renderer*, const ColorRGBAf&) override { return false; }
-    bool ScheduleMaterialUpdate(int) override { return false; }
+    // The lights, the environment and the surfaces (EnlightenRuntimeUpdates.cpp).
+    void UpdateLights(const JobArray<LightData, LightData>& changes, int lightCount) override;
+    void UpdateEnvironmentLighting(const Hash128& hash) override;
+    Hash128 ComputeHashForEnvironmentLighting() const override;
+    // Sets one renderer's part of its system's emission without rendering;
+    // the system's buffers reach the kit at the next update.
+    bool FastUpdateEmissive(Renderer* renderer, const ColorRGBAf& colour) override;
+    // The renderer's system regenerates its albedo and emission at the next
+    // update; false for a renderer without a real-time GI system.
+    bool ScheduleMaterialUpdate(int rendererInstanceID) override;
+    // The chunks of a terrain under the rectangle (normalised terrain space).
+    bool ScheduleTerrainMaterialUpdate(int terrainInstanceID, const Rectf& rect);
+    // The environment is sent again at the next update.
+    bool ScheduleEnvironmentUpdate();
+    bool UpdateMaterialsScheduled();
+    bool UpdateAllMaterials();
+    bool UpdateAllAlbedoAndSystems() { return UpdateAllMaterials(); }
+    bool UpdateMaterialsForSystem(const Geo::GeoGuid& guid);
+    // Hands the system's albedo and emission buffers to the kit.
+    bool ApplyAlbedoData(const Geo::GeoGuid& guid);
 
     bool IsRealtimeGIAllowed() const;
     bool ShouldForceRealtimeGI() const;
@@ -183,6 +205,13 @@ public:
     Geo::GeoGuid m_EnvironmentGuid = MakeEnvironmentGuid();
     bool m_IsBakingLightmaps = false;
     int32_t m_AlbedoUpdateCounter = 0;
+    // System GUIDs (their words), sorted and without duplicates.
+    typedef std::set<std::pair<uint64_t, uint64_t>> GuidSet;
+    GuidSet m_ScheduledMaterialUpdates;
+    GuidSet m_UpdatedAlbedoSystems;
+    // The environment cube sent to the kit (kMemGI, 16-byte aligned).
+    float* m_EnvironmentData = nullptr;
+    size_t m_EnvironmentDataSize = 0;
 
     // Called by the kit's systems while they allocate (main thread): the
     // start of the system's rectangle in its atlas texture of that output,

@@ -165,7 +165,8 @@ bool EnlightenRuntimeManager::IssueSystemUpdates(const JobArray<Hash128, LoadedS
         m_LoadedSystems.push_back(record);
         m_SystemsByGuid[Key(guid)] = static_cast<AtlasedSystem*>(system);
         m_GuidToHash[Key(guid)] = hash;
-        // The albedo reaches the kit with the lights-and-materials updates.
+        // Its surface, handed to the kit by the update that added it.
+        UpdateMaterialsForSystem(guid);
     }
     return result;
 }

@@ -12,7 +12,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/EnlightenInputs.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
@@ -669,4 +672,262 @@ TEST_F(RuntimeSystemsTest, TheOverlaysTextureFollowsTheSelectedSystemAndType)
     EXPECT_EQ(kGITextureTypeIrradiance, overlay.m_TexType);
     EXPECT_EQ(GuidToHash128(guidB), overlay.m_SelectedSystemHash);
     EXPECT_NE(nullptr, overlay.UpdateCachedTexture());
+}
+
+TEST_F(RuntimeSystemsTest, InvalidatingMaterialsFreesEveryBufferUntilItsNextUse)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    SystemCoreData* data = manager->m_RadiosityData.GetSystemData(hashA);
+    ASSERT_NE(nullptr, data);
+    uint8_t* albedo = data->GetAlbedoTextureData();
+    ASSERT_NE(nullptr, albedo);
+    albedo[0] = 200;
+    ASSERT_NE(nullptr, data->GetEmissiveTextureData());
+    manager->InvalidateMaterialHashes();
+    EXPECT_EQ(nullptr, static_cast<const SystemCoreData*>(data)->GetAlbedoTextureData());
+    EXPECT_EQ(nullptr, static_cast<const SystemCoreData*>(data)->GetEmissiveTextureData());
+    // Rebuilt zeroed on the next use.
+    ASSERT_NE(nullptr, data->GetAlbedoTextureData());
+    EXPECT_EQ(0, data->GetAlbedoTextureData()[0]);
+}
+
+// ---- Lights, the environment and the surfaces reaching the kit.
+
+// The instance of system A's left albedo texels (the data writer's GUID with
+// its last byte 1), as the mapping records it.
+Hash128 LeftInstanceHash(const Geo::GeoGuid& system)
+{
+    Hash128 hash = GuidToHash128(system);
+    hash.hashData.bytes[15] = 1;
+    return hash;
+}
+
+class RuntimeUpdatesTest : public RuntimeSystemsTest
+{
+protected:
+    // Renderer 7001 in system A, and a terrain (8001) of 4 x 4 chunk
+    // systems after the fixture's three.
+    void AddRenderersAndTerrain()
+    {
+        EnlightenSceneMapping mapping = settings->GetEnlightenSceneMapping();
+        EnlightenRendererInformation renderer;
+        renderer.renderer = PPtr<Object>(7001);
+        renderer.systemId = 0;
+        renderer.instanceHash = LeftInstanceHash(guidA);
+        mapping.m_Renderers.push_back(renderer);
+        mapping.m_Systems[0].rendererIndex = 0;
+        mapping.m_Systems[0].rendererSize = 1;
+        EnlightenRendererInformation terrain;
+        terrain.renderer = PPtr<Object>(8001);
+        terrain.systemId = 3;
+        mapping.m_Renderers.push_back(terrain);
+        for (int i = 0; i < 16; ++i)
+        {
+            EnlightenSystemInformation chunk;
+            chunk.inputSystemHash = gitest::MakeHash(0x100 + i);
+            chunk.rendererIndex = 1;
+            chunk.rendererSize = i == 0 ? 1 : 0;
+            mapping.m_Systems.push_back(chunk);
+        }
+        EnlightenTerrainChunksInformation chunks;
+        chunks.firstSystemId = 3;
+        chunks.numChunksInX = 4;
+        chunks.numChunksInY = 4;
+        mapping.m_TerrainChunks.push_back(chunks);
+        mapping.BuildRemapTables();
+        settings->SetEnlightenSceneMapping(mapping);
+    }
+    Light& MakeLight(int type)
+    {
+        Orvik::GameObject& go = objects.MakeGameObject(false);
+        Light& light = objects.Make<Light>(CLASS_Light);
+        go.AddComponentInternal(&light);
+        go.Activate();
+        light.SetType(type);
+        return light;
+    }
+    bool Scheduled(const Hash128& inputSystemHash) const
+    {
+        const Geo::GeoGuid guid = Hash128ToGuid(inputSystemHash);
+        return manager->m_ScheduledMaterialUpdates.count({guid.A, guid.B}) != 0;
+    }
+};
+
+TEST_F(RuntimeUpdatesTest, RenderersScheduleTheirSystemOnce)
+{
+    AddRenderersAndTerrain();
+    EXPECT_FALSE(manager->ScheduleMaterialUpdate(9999));
+    EXPECT_TRUE(manager->m_ScheduledMaterialUpdates.empty());
+    EXPECT_TRUE(manager->ScheduleMaterialUpdate(7001));
+    EXPECT_TRUE(manager->ScheduleMaterialUpdate(7001));
+    EXPECT_EQ(1u, manager->m_ScheduledMaterialUpdates.size());
+    EXPECT_TRUE(Scheduled(GuidToHash128(guidA)));
+    // The update regenerates what was scheduled and empties the list.
+    manager->LoadRuntimeData(kMemoryFolder);
+    manager->PostUpdate();
+    EXPECT_TRUE(manager->m_ScheduledMaterialUpdates.empty());
+}
+
+TEST_F(RuntimeUpdatesTest, TerrainRectanglesScheduleTheChunksUnderThem)
+{
+    AddRenderersAndTerrain();
+    struct Case
+    {
+        Rectf rect;
+        std::vector<int> chunks; // y * 4 + x
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {Rectf(0.3f, 0.3f, 0.3f, 0.3f), {5, 6, 9, 10}},
+        {Rectf(0.3f, 0.3f, 0.2f, 0.2f), {5}},
+        {Rectf(1.5f, 1.5f, 1.0f, 1.0f), {}},
+        {Rectf(-1.0f, -1.0f, 1.1f, 1.1f), {0}},
+        {Rectf(nan, 0.0f, 1.0f, 1.0f), {}},
+        {Rectf(0.0f, 0.0f, std::numeric_limits<float>::infinity(), 0.2f), {}},
+    };
+    for (const Case& c : cases)
+    {
+        manager->m_ScheduledMaterialUpdates.clear();
+        EXPECT_TRUE(manager->ScheduleTerrainMaterialUpdate(8001, c.rect));
+        EXPECT_EQ(c.chunks.size(), manager->m_ScheduledMaterialUpdates.size()) << c.rect.x << "," << c.rect.width;
+        for (int chunk : c.chunks)
+            EXPECT_TRUE(Scheduled(gitest::MakeHash(0x100 + chunk))) << chunk;
+    }
+    // Without chunk systems a terrain is a renderer.
+    manager->m_ScheduledMaterialUpdates.clear();
+    EXPECT_TRUE(manager->ScheduleTerrainMaterialUpdate(7001, Rectf(0, 0, 1, 1)));
+    EXPECT_TRUE(Scheduled(GuidToHash128(guidA)));
+    EXPECT_FALSE(manager->ScheduleTerrainMaterialUpdate(9999, Rectf(0, 0, 1, 1)));
+}
+
+TEST_F(RuntimeUpdatesTest, ChunksPastTheMappingScheduleNothing)
+{
+    AddRenderersAndTerrain();
+    EnlightenSceneMapping mapping = settings->GetEnlightenSceneMapping();
+    mapping.m_TerrainChunks[0].numChunksInY = 40;
+    settings->SetEnlightenSceneMapping(mapping);
+    EXPECT_TRUE(manager->ScheduleTerrainMaterialUpdate(8001, Rectf(0, 0, 1, 1)));
+    EXPECT_EQ(16u, manager->m_ScheduledMaterialUpdates.size());
+}
+
+TEST_F(RuntimeUpdatesTest, TheEnvironmentIsSentOrRemoved)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    const int counters = Commands(Enlighten::kCommandSetAllUpdateCounters);
+    manager->UpdateEnvironmentLighting(Hash128());
+    EXPECT_EQ(1, Commands(Enlighten::kCommandRemoveEmissiveEnvironment));
+    EXPECT_EQ(1, Commands(Enlighten::kCommandSetDoFullSolveNextFrame));
+    EXPECT_EQ(counters, Commands(Enlighten::kCommandSetAllUpdateCounters));
+
+    // Without a skybox the cube is the ambient colour: sent, with a full solve.
+    manager->UpdateEnvironmentLighting(gitest::MakeHash(0xE1));
+    EXPECT_EQ(6144u, manager->m_EnvironmentDataSize);
+    EXPECT_EQ(1, Commands(Enlighten::kCommandUpdateEmissiveEnvironment));
+    EXPECT_EQ(2, Commands(Enlighten::kCommandSetDoFullSolveNextFrame));
+    EXPECT_EQ(counters + 1, Commands(Enlighten::kCommandSetAllUpdateCounters));
+    EXPECT_EQ(gitest::MakeHash(0xE1), manager->m_EnvironmentHash);
+    EXPECT_TRUE(manager->ScheduleEnvironmentUpdate());
+    EXPECT_EQ(Hash128(), manager->m_EnvironmentHash);
+}
+
+TEST_F(RuntimeUpdatesTest, TheEnvironmentHashIsZeroForBakedOnlyEnvironments)
+{
+    GISettings& gi = settings->GetGISettingsMutable();
+    const Hash128 base = manager->GISceneManagerClient::ComputeHashForEnvironmentLighting();
+    gi.m_EnableBakedLightmaps = true;
+    gi.m_EnvironmentLightingMode = 1;
+    EXPECT_EQ(Hash128(), manager->ComputeHashForEnvironmentLighting());
+    manager->SetIsBakingLightmaps(true);
+    EXPECT_EQ(base, manager->ComputeHashForEnvironmentLighting());
+    manager->SetIsBakingLightmaps(false);
+    gi.m_EnvironmentLightingMode = 0;
+    EXPECT_EQ(base, manager->ComputeHashForEnvironmentLighting());
+}
+
+TEST_F(RuntimeUpdatesTest, LightChangesResetTheCountersOnce)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    Light& point = MakeLight(2);
+    Light& area = MakeLight(3);
+    JobArray<LightData, LightData> first;
+    first.m_Add.push_back({gitest::MakeHash(0x11), point.GetInstanceID()});
+    manager->UpdateLights(first, 1);
+    const int counters = Commands(Enlighten::kCommandSetAllUpdateCounters);
+
+    JobArray<LightData, LightData> batch;
+    batch.m_Remove.push_back({gitest::MakeHash(0x11), point.GetInstanceID()});
+    batch.m_Add.push_back({gitest::MakeHash(0x12), point.GetInstanceID()});
+    manager->UpdateLights(batch, 1);
+    EXPECT_EQ(counters + 1, Commands(Enlighten::kCommandSetAllUpdateCounters));
+    EXPECT_EQ(1, Commands(Enlighten::kCommandRemoveLight));
+    EXPECT_EQ(2, Commands(Enlighten::kCommandUpdateLight));
+
+    // An area light is recorded, not sent, and changes nothing.
+    JobArray<LightData, LightData> areaOnly;
+    areaOnly.m_Add.push_back({gitest::MakeHash(0x13), area.GetInstanceID()});
+    manager->UpdateLights(areaOnly, 2);
+    EXPECT_EQ(2, Commands(Enlighten::kCommandUpdateLight));
+    EXPECT_EQ(counters + 1, Commands(Enlighten::kCommandSetAllUpdateCounters));
+    EXPECT_EQ(2u, manager->m_Lights.size());
+}
+
+TEST_F(RuntimeUpdatesTest, AlbedoOfAnUnknownSystemIsNotRendered)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    EXPECT_FALSE(UpdateAlbedo(MakeSystemGuid(99), true, false));
+    EXPECT_FALSE(manager->ApplyAlbedoData(MakeSystemGuid(99)));
+}
+
+TEST_F(RuntimeUpdatesTest, FastEmissionWritesTheInstancesTexelsAndReachesTheSolve)
+{
+    AddRenderersAndTerrain();
+    manager->LoadRuntimeData(kMemoryFolder);
+    manager->PostUpdate();
+    const int parameters = Commands(Enlighten::kCommandSetObjectParameter);
+    Orvik::GameObject& go = objects.MakeGameObject(false);
+    MeshRenderer& renderer = objects.Make<MeshRenderer>(CLASS_MeshRenderer);
+    go.AddComponentInternal(&renderer);
+    // The mapping names renderer 7001; an unmapped renderer is refused.
+    EXPECT_FALSE(manager->FastUpdateEmissive(&renderer, ColorRGBAf(1, 0, 0, 1)));
+    EXPECT_FALSE(manager->FastUpdateEmissive(nullptr, ColorRGBAf(1, 0, 0, 1)));
+
+    EnlightenSceneMapping mapping = settings->GetEnlightenSceneMapping();
+    mapping.m_Renderers[0].renderer = PPtr<Object>(renderer.GetInstanceID());
+    mapping.BuildRemapTables();
+    settings->SetEnlightenSceneMapping(mapping);
+    ASSERT_TRUE(manager->FastUpdateEmissive(&renderer, ColorRGBAf(1, 0.5f, 0, 1)));
+    const SystemCoreData* data = manager->m_RadiosityData.GetSystemData(hashA);
+    ASSERT_NE(nullptr, data);
+    const uint8_t* emission = data->GetEmissiveTextureData();
+    ASSERT_NE(nullptr, emission);
+    // Albedo 4 x 2: the left half is the instance's, linear red and orange-green.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint8_t* texel = emission + (y * 4 + x) * 4;
+            EXPECT_EQ(x < 2 ? 255 : 0, texel[0]) << x << "," << y;
+            EXPECT_EQ(x < 2 ? 55 : 0, texel[1]) << x << "," << y;
+            EXPECT_EQ(0, texel[2]);
+        }
+    manager->PostUpdate();
+    EXPECT_EQ(parameters + 1, Commands(Enlighten::kCommandSetObjectParameter));
+    EXPECT_TRUE(manager->m_UpdatedAlbedoSystems.empty());
+
+    // A record naming a system past the list is refused.
+    mapping.m_Renderers[0].systemId = 500;
+    settings->SetEnlightenSceneMapping(mapping);
+    EXPECT_FALSE(manager->FastUpdateEmissive(&renderer, ColorRGBAf(1, 0, 0, 1)));
+}
+
+TEST_F(RuntimeUpdatesTest, WithoutADeviceNoAlbedoBufferIsMade)
+{
+    manager->LoadRuntimeData(kMemoryFolder);
+    manager->InvalidateMaterialHashes();
+    LogCapture log;
+    EXPECT_FALSE(UpdateAlbedo(guidA, true, false));
+    EXPECT_EQ(1, log.Count("Error: Global Illumination requires a graphics device to render albedo."));
+    const SystemCoreData* data = manager->m_RadiosityData.GetSystemData(hashA);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(nullptr, data->GetAlbedoTextureData());
+    EXPECT_EQ(nullptr, data->GetEmissiveTextureData());
 }

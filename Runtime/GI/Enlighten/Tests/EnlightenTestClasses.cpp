@@ -1,6 +1,7 @@
 // The classes the real-time GI tests meet beside the scene tests' own: the
 // lightmapped plane's mesh and its mesh renderer, and the script mapper the
-// overlays find their shaders through.
+// overlays find their shaders through, which also finds the default material's
+// shader.
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Testing/SceneTestSupport.h"
 
