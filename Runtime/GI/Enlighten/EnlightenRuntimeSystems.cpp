@@ -9,11 +9,6 @@
 
 namespace
 {
-std::pair<uint64_t, uint64_t> Key(const Geo::GeoGuid& guid)
-{
-    return std::make_pair(guid.A, guid.B);
-}
-
 const EnlightenSceneMapping* GetMapping()
 {
     LightmapSettings* settings = GetLightmapSettingsPtr();
@@ -91,7 +86,7 @@ bool EnlightenRuntimeManager::IssueSystemUpdates(const JobArray<Hash128, LoadedS
         if (RadiositySystemExists(hash) && FindLoaded(m_LoadedSystems, hash) != nullptr)
         {
             const Geo::GeoGuid guid = Hash128ToGuid(removed.guid);
-            auto mapped = m_GuidToHash.find(Key(guid));
+            auto mapped = m_GuidToHash.find(GuidKey(guid));
             if (mapped != m_GuidToHash.end() && mapped->second == hash)
             {
                 if (kit != nullptr)
@@ -100,7 +95,7 @@ bool EnlightenRuntimeManager::IssueSystemUpdates(const JobArray<Hash128, LoadedS
                     kit->FlushCommands();
                 }
                 m_GuidToHash.erase(mapped);
-                m_SystemsByGuid.erase(Key(guid));
+                m_SystemsByGuid.erase(GuidKey(guid));
             }
         }
         m_LoadedSystems.remove(hash);
@@ -142,8 +137,8 @@ bool EnlightenRuntimeManager::IssueSystemUpdates(const JobArray<Hash128, LoadedS
         {
             kit->EnqueueRemoveSystem(guid, 0);
             kit->FlushCommands();
-            m_GuidToHash.erase(Key(guid));
-            m_SystemsByGuid.erase(Key(guid));
+            m_GuidToHash.erase(GuidKey(guid));
+            m_SystemsByGuid.erase(GuidKey(guid));
         }
         Enlighten::CpuSystem* system = kit->AllocateSystem(data->radSystemCore, data->inputWorkspace, data->precomputedVisibilityData, 1);
         if (system == nullptr)
@@ -163,8 +158,8 @@ bool EnlightenRuntimeManager::IssueSystemUpdates(const JobArray<Hash128, LoadedS
         }
         kit->EnqueueSetObjectParameter(guid, Enlighten::kParameterEmissiveEnvironment, m_EnvironmentGuid);
         m_LoadedSystems.push_back(record);
-        m_SystemsByGuid[Key(guid)] = static_cast<AtlasedSystem*>(system);
-        m_GuidToHash[Key(guid)] = hash;
+        m_SystemsByGuid[GuidKey(guid)] = static_cast<AtlasedSystem*>(system);
+        m_GuidToHash[GuidKey(guid)] = hash;
         // Its surface, handed to the kit by the update that added it.
         UpdateMaterialsForSystem(guid);
     }
@@ -179,7 +174,7 @@ void EnlightenRuntimeManager::RemoveAllSystems()
 
 Hash128 EnlightenRuntimeManager::GetSystemHash(const Geo::GeoGuid& guid) const
 {
-    auto it = m_GuidToHash.find(Key(guid));
+    auto it = m_GuidToHash.find(GuidKey(guid));
     return it != m_GuidToHash.end() ? it->second : Hash128();
 }
 

@@ -16,19 +16,6 @@
 
 namespace
 {
-std::pair<uint64_t, uint64_t> Key(const Geo::GeoGuid& guid)
-{
-    return {guid.A, guid.B};
-}
-
-Geo::GeoGuid FromKey(const std::pair<uint64_t, uint64_t>& key)
-{
-    Geo::GeoGuid guid;
-    guid.A = key.first;
-    guid.B = key.second;
-    return guid;
-}
-
 const EnlightenSceneMapping* GetSceneMapping()
 {
     LightmapSettings* settings = GetLightmapSettingsPtr();
@@ -137,7 +124,7 @@ bool EnlightenRuntimeManager::ScheduleMaterialUpdate(int rendererInstanceID)
     const Hash128 hash = mapping != nullptr ? mapping->GetInputSystemHash(rendererInstanceID) : Hash128();
     if (hash == Hash128())
         return false;
-    m_ScheduledMaterialUpdates.insert(Key(Hash128ToGuid(hash)));
+    m_ScheduledMaterialUpdates.insert(GuidKey(Hash128ToGuid(hash)));
     return true;
 }
 
@@ -162,7 +149,7 @@ bool EnlightenRuntimeManager::ScheduleTerrainMaterialUpdate(int terrainInstanceI
             const int64_t index = int64_t(y) * nx + first + x;
             if (index < 0 || index >= static_cast<int64_t>(systems.size()))
                 continue;
-            m_ScheduledMaterialUpdates.insert(Key(Hash128ToGuid(systems[static_cast<size_t>(index)].inputSystemHash)));
+            m_ScheduledMaterialUpdates.insert(GuidKey(Hash128ToGuid(systems[static_cast<size_t>(index)].inputSystemHash)));
         }
     return true;
 }
@@ -179,7 +166,7 @@ bool EnlightenRuntimeManager::UpdateMaterialsScheduled()
     const bool realtime = IsRealtimeGIAllowed(), force = ShouldForceRealtimeGI();
     for (const auto& key : m_ScheduledMaterialUpdates)
     {
-        if (UpdateAlbedo(FromKey(key), realtime, force))
+        if (UpdateAlbedo(GuidFromKey(key), realtime, force))
             m_UpdatedAlbedoSystems.insert(key);
         else
             result = false;
@@ -194,7 +181,7 @@ bool EnlightenRuntimeManager::UpdateAllMaterials()
     const bool realtime = IsRealtimeGIAllowed(), force = ShouldForceRealtimeGI();
     for (const auto& entry : m_SystemsByGuid)
     {
-        if (UpdateAlbedo(FromKey(entry.first), realtime, force))
+        if (UpdateAlbedo(GuidFromKey(entry.first), realtime, force))
             m_UpdatedAlbedoSystems.insert(entry.first);
         else
             result = false;
@@ -206,13 +193,13 @@ bool EnlightenRuntimeManager::UpdateMaterialsForSystem(const Geo::GeoGuid& guid)
 {
     const bool updated = UpdateAlbedo(guid, IsRealtimeGIAllowed(), ShouldForceRealtimeGI());
     if (updated)
-        m_UpdatedAlbedoSystems.insert(Key(guid));
+        m_UpdatedAlbedoSystems.insert(GuidKey(guid));
     return updated;
 }
 
 bool EnlightenRuntimeManager::ApplyAlbedoData(const Geo::GeoGuid& guid)
 {
-    auto mapped = m_GuidToHash.find(Key(guid));
+    auto mapped = m_GuidToHash.find(GuidKey(guid));
     SystemCoreData* data = m_RadiosityData.GetSystemData(mapped != m_GuidToHash.end() ? mapped->second : Hash128());
     if (data == nullptr)
         return false;
@@ -245,6 +232,6 @@ bool EnlightenRuntimeManager::FastUpdateEmissive(Renderer* renderer, const Color
     SystemCoreData* data = m_RadiosityData.GetSystemData(system.radiositySystemHash);
     if (!::FastUpdateEmissive(Hash128ToGuid(record->instanceHash), data, colour))
         return false;
-    m_UpdatedAlbedoSystems.insert(Key(systemGuid));
+    m_UpdatedAlbedoSystems.insert(GuidKey(systemGuid));
     return true;
 }
