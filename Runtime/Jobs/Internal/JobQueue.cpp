@@ -4,10 +4,6 @@
 #include <chrono>
 #include <new>
 
-#include <linux/membarrier.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -70,19 +66,11 @@ thread_local uint32_t t_WakesLeftOut = 0;
 // A scheduler publishes work and then reads whether workers sleep; a worker
 // going to sleep counts itself and then looks for work. Each side needs a
 // full barrier between its write and its read, or both can miss the other.
-// Scheduling is frequent and sleeping is not, so where the system offers it
-// the whole barrier is paid by the sleeper: a process-wide barrier (every
-// running thread of the process passes a full barrier before it returns),
-// which leaves the scheduler only a compiler barrier.
-bool RegisterProcessWideBarrier()
-{
-    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-}
-
-void ProcessWideBarrier()
-{
-    syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
-}
+// Both pay an ordinary fence: a barrier that the sleeper alone pays for
+// everyone (a process-wide one, interrupting every running thread of the
+// process) costs far more each time the workers run out of work between
+// close batches, above all on a loaded or virtual machine, than the
+// schedulers' fences save.
 
 // Freed nodes of one kind kept by one thread, in front of a shared pool: the
 // nodes this thread freed (handed back all at once when there are many), and
@@ -254,7 +242,6 @@ JobQueue::JobQueue(int workerCount, int firstProcessor, const char* threadName)
     m_Generation = g_JobQueueGenerations.fetch_add(1, std::memory_order_relaxed) + 1;
     for (std::atomic<uint64_t>& owner : g_JobThreadCacheOwners)
         owner.store(kCacheNeverOwned, std::memory_order_relaxed);
-    m_SleeperBarrier = RegisterProcessWideBarrier();
     for (std::atomic<JobThreadCache*>& cache : m_Caches)
         cache.store(nullptr, std::memory_order_relaxed);
     m_Semaphore.Create();
@@ -610,26 +597,14 @@ void JobQueue::Wake(uint32_t count)
     int wanted = static_cast<int>(std::min<uint32_t>(count, static_cast<uint32_t>(m_ThreadCount)));
     if (wanted == 0)
         return;
-    if (m_SleeperBarrier)
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-    else
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     int sleepers = m_Sleepers.load(std::memory_order_relaxed);
     if (sleepers <= 0)
         return;
+    // Work is left to a searching worker only if that worker is sure to see
+    // it: the last searcher to stop looks for work left behind after a full
+    // barrier (StopSearching), as this side read the count after one.
     int searching = m_Searching.load(std::memory_order_relaxed);
-    if (searching > 0)
-    {
-        // Work is left to a searching worker only if that worker is sure to
-        // see it: the last searcher to stop looks for work left behind after
-        // a full barrier (StopSearching), and this side needs one too between
-        // publishing the work and reading the count, or the read may come
-        // before the work is visible and both sides miss each other (no
-        // sleeper woken, the work left until the next schedule).
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        searching = m_Searching.load(std::memory_order_relaxed);
-        sleepers = m_Sleepers.load(std::memory_order_relaxed);
-    }
     wanted -= searching;
     while (wanted > 0 && sleepers > 0)
     {
@@ -670,7 +645,15 @@ void JobQueue::StopSearching(bool& searching)
         Wake(1);
 }
 
-bool JobQueue::LookForWork(bool ranWork) const
+int JobQueue::SpinAfterIdle(int64_t idleMicroseconds)
+{
+    if (idleMicroseconds < 0 || idleMicroseconds > kSpinAfterWorkMaxMicroseconds)
+        return kSpinAfterWorkMicroseconds;
+    int64_t covering = idleMicroseconds + idleMicroseconds / 4;
+    return static_cast<int>(std::clamp<int64_t>(covering, kSpinAfterWorkMicroseconds, kSpinAfterWorkMaxMicroseconds));
+}
+
+bool JobQueue::LookForWork(bool ranWork, int spinMicroseconds, std::chrono::steady_clock::time_point& idleSince) const
 {
     for (uint32_t i = 0; i < kSearchChecks; ++i)
     {
@@ -681,11 +664,12 @@ bool JobQueue::LookForWork(bool ranWork) const
     if (!ranWork)
         return false;
     // Work often comes in phases a short serial stretch apart. Sleeping and
-    // being woken cost more than looking a little longer: the sleeper's
-    // process-wide barrier, a signal of several microseconds paid by the
-    // scheduler, and on some systems tens of microseconds before the woken
-    // thread runs.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinAfterWorkMicroseconds);
+    // being woken cost more than looking a little longer: a signal of
+    // several microseconds paid by the scheduler, and on some systems tens
+    // of microseconds before the woken thread runs (while the waiting thread
+    // runs the new batch alone).
+    idleSince = std::chrono::steady_clock::now();
+    const auto until = idleSince + std::chrono::microseconds(spinMicroseconds);
     for (;;)
     {
         for (uint32_t i = 0; i < kChecksPerClockRead; ++i)
@@ -1023,8 +1007,21 @@ void* JobQueue::WorkLoop(void* argument)
     JobGroup* batch[kWorkerBatch];
     uint32_t batchCount = 0;
     uint32_t batchNext = 0;
-    // Whether this worker has run work since it last woke.
+    // Whether this worker has run work since it last woke, how long it looks
+    // for more after that, and since when it has found none.
     bool ranWork = false;
+    int spinMicroseconds = kSpinAfterWorkMicroseconds;
+    std::chrono::steady_clock::time_point idleSince{};
+    // The look to make after the next work, from the idle stretch that just
+    // ended with a schedule.
+    auto adaptSpin = [&]
+    {
+        if (idleSince == std::chrono::steady_clock::time_point{})
+            return;
+        auto idle = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - idleSince);
+        spinMicroseconds = SpinAfterIdle(idle.count());
+        idleSince = {};
+    };
     while (batchNext < batchCount || !queue->m_Quit.load(std::memory_order_acquire))
     {
         if (JobInfo* job = static_cast<JobInfo*>(queue->m_Stack->Pop()))
@@ -1053,7 +1050,7 @@ void* JobQueue::WorkLoop(void* argument)
             searching = true;
             queue->m_Searching.fetch_add(1, std::memory_order_seq_cst);
         }
-        if (queue->LookForWork(ranWork))
+        if (queue->LookForWork(ranWork, spinMicroseconds, idleSince))
             continue;
         ranWork = false;
         // Going to sleep: counted as a sleeper first, then one more look, so
@@ -1062,10 +1059,7 @@ void* JobQueue::WorkLoop(void* argument)
         searching = false;
         queue->m_Searching.fetch_sub(1, std::memory_order_seq_cst);
         queue->m_Sleepers.fetch_add(1, std::memory_order_seq_cst);
-        if (queue->m_SleeperBarrier)
-            ProcessWideBarrier();
-        else
-            std::atomic_thread_fence(std::memory_order_seq_cst);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (queue->HasWork() && queue->CancelSleep())
         {
             // Searching again, not just awake: schedulers may have left this
@@ -1075,9 +1069,11 @@ void* JobQueue::WorkLoop(void* argument)
             // burst would wait for the next schedule.
             searching = true;
             queue->m_Searching.fetch_add(1, std::memory_order_seq_cst);
+            adaptSpin();
             continue;
         }
         queue->m_Semaphore.WaitForSignal();
+        adaptSpin();
         searching = true;
         queue->m_Searching.fetch_add(1, std::memory_order_seq_cst);
     }

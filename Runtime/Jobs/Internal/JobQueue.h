@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "PlatformDependent/Linux/PlatformSemaphore.h"
@@ -150,9 +151,18 @@ public:
     // At most this many threads get a cache; the others use the shared
     // structures directly.
     static constexpr uint32_t kMaxThreadCaches = 256;
-    // A worker that has run work since it last woke looks for more this
-    // long before it sleeps; one that has not, only for a short while.
+    // A worker that has run work since it last woke looks for more at least
+    // this long before it sleeps; one that has not, only for a short while.
     static constexpr int kSpinAfterWorkMicroseconds = 250;
+    // The longest it looks: work that keeps coming back after short idle
+    // stretches (serial steps between the batches of a frame) stretches the
+    // look to cover them, up to this.
+    static constexpr int kSpinAfterWorkMaxMicroseconds = 1000;
+    // How long a worker looks after its next work, once it was idle this long
+    // between its last work and the schedule that woke it: a little longer
+    // than that stretch when the longest look would have covered it, else
+    // the shortest look.
+    static int SpinAfterIdle(int64_t idleMicroseconds);
 
 private:
     static void* WorkLoop(void* queue);
@@ -191,9 +201,10 @@ private:
     // wakes another one if work is left and nobody else is searching.
     void StopSearching(bool& searching);
     bool CancelSleep();
-    // The looks of a worker before it sleeps; true when it saw work (or the
-    // queue is quitting).
-    bool LookForWork(bool ranWork) const;
+    // The looks of a worker before it sleeps, for spinMicroseconds when it
+    // ran work (idleSince then becomes the time it began to look); true when
+    // it saw work (or the queue is quitting).
+    bool LookForWork(bool ranWork, int spinMicroseconds, std::chrono::steady_clock::time_point& idleSince) const;
 
     AtomicStack* m_Stack;
     AtomicQueue* m_GroupQueue;
@@ -202,8 +213,6 @@ private:
     int m_ThreadCount;
     Thread* m_Threads;
     uint64_t m_Generation;
-    // A worker going to sleep pays the barrier for the schedulers too.
-    bool m_SleeperBarrier = false;
     // Written by every wait and signal: kept off the lines read on each
     // scheduling.
     alignas(64) PlatformSemaphore m_Semaphore;

@@ -626,12 +626,14 @@ TEST(JobQueueWake, EveryWorkerStartsWhenABurstMeetsWorkersEndingTheirSearch)
     // As many jobs as workers, each holding its worker until all have
     // started, scheduled in a burst just as the workers of the round before
     // stop searching for work (the pause sweeps that moment: a worker that
-    // ran work looks for more a while before it sleeps). A worker that finds
+    // ran work looks for more a while before it sleeps, longer the shorter
+    // the pauses have been, and the workers go to sleep together, sharing
+    // their barriers). A worker that finds
     // work while going to sleep must carry on the wake-ups the burst left to
     // the searching workers; if it does not, a sleeping worker's job waits
     // for the next schedule, which here never comes.
     JobSystemScope scope(3);
-    const int kSweepMicroseconds = JobQueue::kSpinAfterWorkMicroseconds + 150;
+    const int kSweepMicroseconds = JobQueue::kSpinAfterWorkMaxMicroseconds + 150;
     for (int round = 0; round < 600; ++round)
     {
         std::vector<HeldJob> held(3);
@@ -711,6 +713,27 @@ TEST(JobQueueWorkers, IdleWorkersStopUsingTheProcessorSoonAfterTheirWork)
     const double used = ProcessCpuSeconds() - before;
     // Three workers still looking would use 0.6 s.
     EXPECT_LT(used, 0.05) << "processor time used by an idle queue";
+}
+
+TEST(JobQueueWorkers, LookAfterWorkStretchesOnlyOverShortIdleStretches)
+{
+    // The look a worker makes after its work, from the idle stretch that
+    // ended with the schedule that woke it: a stretch the longest look covers
+    // is covered with some room the next time, a longer one (or a clock that
+    // went back) gets the shortest look, so an idle queue soon stops using
+    // the processors.
+    const int kShortest = JobQueue::kSpinAfterWorkMicroseconds;
+    const int kLongest = JobQueue::kSpinAfterWorkMaxMicroseconds;
+    const struct
+    {
+        int64_t idle;
+        int look;
+    } kCases[] = {
+        {0, kShortest},       {kShortest / 2, kShortest}, {400, 500},         {kLongest * 4 / 5, kLongest},
+        {kLongest, kLongest}, {kLongest + 1, kShortest},  {16000, kShortest}, {-5, kShortest},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(JobQueue::SpinAfterIdle(c.idle), c.look) << "idle " << c.idle << " us";
 }
 
 TEST(JobQueueWake, EverySleepingWorkerStartsForOneBurst)
