@@ -39,9 +39,10 @@ ShaderVariantCollection* DemoCollection()
         {unlit, 0, {"DEMO_TINT"}},
         {lit, 4, {"SHADOWS_OFF", "LIGHTMAP_OFF"}},
         {lit, 5, {"DIRECTIONAL"}},
-        // No forward-base pass in the unlit shader, no meta pass in the lit one.
+        // No forward-base pass in the unlit shader, no shadow-collector pass
+        // in the lit one.
         {unlit, 4, {}},
-        {lit, 11, {}},
+        {lit, 9, {}},
     };
     static_assert(sizeof(listed) / sizeof(listed[0]) == kDemoWarmupVariantCount);
     for (const Listed& entry : listed)
