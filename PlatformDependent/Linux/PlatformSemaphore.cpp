@@ -59,6 +59,15 @@ bool PlatformSemaphore::TryWait()
 
 void PlatformSemaphore::Reset()
 {
-    Destroy();
-    Create();
+    // The pending signals are taken rather than the semaphore made anew: a
+    // thread may be signalling it at this moment (a stream's other side),
+    // and a semaphore destroyed under a post is undefined.
+    if (!m_Created)
+    {
+        Create();
+        return;
+    }
+    while (TryWait())
+    {
+    }
 }

@@ -18,7 +18,8 @@ public:
     void WaitForSignal();
     // Takes a signal already given, without blocking; false when there is none.
     bool TryWait();
-    // A fresh semaphore at 0: pending signals are dropped. Not while a thread waits.
+    // Back to 0: pending signals are dropped (another thread may signal
+    // meanwhile). Not while a thread waits.
     void Reset();
 
 private:

@@ -117,3 +117,29 @@ TEST(BlockingWait, WithoutARunnerTheWaitRunsDirectly)
     RunBlockingWait([](void* count) { ++*static_cast<int*>(count); }, &ran);
     EXPECT_EQ(1, ran);
 }
+
+// A semaphore reset by its waiting side while the other side signals it (a
+// stream's reader and writer): the reset only drops the signals pending, so
+// the signaller never posts to a semaphore being made anew. Run under
+// ThreadSanitizer with the threading tests.
+TEST(PlatformSemaphoreReset, AResetWhileAnotherThreadSignalsDropsOnlyPendingSignals)
+{
+    PlatformSemaphore semaphore;
+    semaphore.Create();
+    std::atomic<bool> done{false};
+    std::thread signaller(
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i)
+                semaphore.Signal();
+            done = true;
+        });
+    while (!done.load())
+        semaphore.Reset();
+    signaller.join();
+    semaphore.Reset();
+    EXPECT_FALSE(semaphore.TryWait());
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.TryWait());
+    semaphore.Destroy();
+}
