@@ -99,15 +99,40 @@ std::string BaseWebCamTexture::GetDevice() const
 namespace
 {
 // One row of 32-bit pixels with their first and third bytes traded; wider
-// vectors where the processor has them.
-__attribute__((target_clones("avx2", "default"))) void SwapRedAndBlue(const uint32_t* __restrict from, uint32_t* __restrict to,
-                                                                      size_t count)
+// vectors where the processor has them. The choice is made once, here, not
+// by the loader: a resolver the loader runs comes before the sanitizers'
+// runtimes are up.
+inline void SwapRedAndBlueRow(const uint32_t* __restrict from, uint32_t* __restrict to, size_t count)
 {
     for (size_t x = 0; x < count; ++x)
     {
         const uint32_t p = from[x];
         to[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
     }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void SwapRedAndBlueAVX2(const uint32_t* __restrict from, uint32_t* __restrict to, size_t count)
+{
+    SwapRedAndBlueRow(from, to, count);
+}
+#endif
+
+void SwapRedAndBlue(const uint32_t* __restrict from, uint32_t* __restrict to, size_t count)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (avx2)
+    {
+        SwapRedAndBlueAVX2(from, to, count);
+        return;
+    }
+#endif
+    SwapRedAndBlueRow(from, to, count);
 }
 
 bool CanReadPixels(const BaseWebCamTexture& texture)
