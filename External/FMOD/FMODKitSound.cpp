@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "External/FMOD/FMODKitDecode.h"
 #include "External/FMOD/FMODKitInternal.h"
 
@@ -41,9 +45,23 @@ size_t NonFiniteFloats(const SoundImpl& sound, size_t from, size_t to, bool clea
     size_t found = 0;
     size_t last = std::min<size_t>((to + 3) / 4, sound.m_Bytes / 4);
     // A first pass without branches (the common case: every value finite)
-    // looks only for exponent bits that are all set.
+    // looks only for exponent bits that are all set, sixteen values a step
+    // in four independent lanes where the processor has vectors.
     uint32_t any = 0;
-    for (size_t i = from / 4; i < last; ++i)
+    size_t i = from / 4;
+#if defined(__SSE2__)
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    __m128i lanes[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    for (; i + 16 <= last; i += 16)
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sound.m_Data + (i + 4 * k) * 4));
+            lanes[k] = _mm_or_si128(lanes[k], _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent));
+        }
+    const __m128i all = _mm_or_si128(_mm_or_si128(lanes[0], lanes[1]), _mm_or_si128(lanes[2], lanes[3]));
+    any = static_cast<uint32_t>(_mm_movemask_epi8(all));
+#endif
+    for (; i < last; ++i)
     {
         uint32_t bits;
         std::memcpy(&bits, sound.m_Data + i * 4, sizeof(bits));

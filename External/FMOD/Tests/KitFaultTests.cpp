@@ -265,6 +265,31 @@ TEST(FMODKitFaults, FloatSamplesThatAreNotFiniteNeverReachTheMix)
     EXPECT_FLOAT_EQ(wave.At(12, 0), 0.5f);
 }
 
+// The check looks at sixteen values a step in four lanes, then at the rest
+// one by one: a value that is not finite is found in each lane and in the
+// rest, and only it becomes silence.
+TEST(FMODKitFaults, ASampleThatIsNotFiniteIsFoundWhereverItStands)
+{
+    WavSystem kit("bad_sample_places");
+    kit.Init();
+    const size_t count = 4805;
+    for (size_t at : {size_t(0), size_t(5), size_t(10), size_t(15), size_t(4799), size_t(4802), count - 1})
+    {
+        std::vector<float> samples = Level(count, 0.5f);
+        samples[at] = std::numeric_limits<float>::infinity();
+        FMOD::Sound* sound = MakeSound(kit.Get(), samples, 48000, FMOD_LOOP_NORMAL);
+        ASSERT_NE(sound, nullptr) << at;
+        void* data = nullptr;
+        unsigned length = 0;
+        ASSERT_EQ(sound->lock(0, static_cast<unsigned>(count * sizeof(float)), &data, nullptr, &length, nullptr), FMOD_OK) << at;
+        const float* read = static_cast<const float*>(data);
+        EXPECT_EQ(read[at], 0.0f) << at;
+        EXPECT_EQ(read[at == 0 ? 1 : at - 1], 0.5f) << at;
+        EXPECT_EQ(sound->unlock(data, nullptr, length, 0), FMOD_OK) << at;
+        EXPECT_EQ(sound->release(), FMOD_OK) << at;
+    }
+}
+
 namespace
 {
 // A unit that sleeps inside its callback, telling the test when it is inside.
