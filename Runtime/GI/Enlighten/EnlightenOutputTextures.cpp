@@ -413,6 +413,7 @@ Texture2D* EnlightenRuntimeManager::CreateRuntimeTexture(const Hash128& inputSys
 
 Hash128 EnlightenRuntimeManager::GetRuntimeTextureHash(const Hash128& inputSystemHash, GITextureType type) const
 {
+    ++m_RuntimeTextureHashQueries;
     uint64_t seeds[2];
     std::memcpy(seeds, inputSystemHash.hashData.bytes, 16);
     const int32_t typeValue = static_cast<int32_t>(type);

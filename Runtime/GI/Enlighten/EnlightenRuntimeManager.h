@@ -192,6 +192,9 @@ public:
 
     bool m_SynchronousMode = false;
     int32_t m_OutputUpdateCounter = 0;
+    // How often a debug texture's hash was asked for (the overlay asks once
+    // per draw and rebuilds its texture only when the hash changed).
+    mutable int m_RuntimeTextureHashQueries = 0;
     int m_WorkerThreadCount = 1;
     HLRTManager* m_UpdateManager = nullptr;
     Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;

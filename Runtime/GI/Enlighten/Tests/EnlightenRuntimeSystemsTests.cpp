@@ -648,9 +648,11 @@ TEST_F(RuntimeSystemsTest, TheOverlaysTextureFollowsTheSelectedSystemAndType)
     Texture2D* irradiance = overlay.UpdateCachedTexture();
     ASSERT_NE(nullptr, irradiance);
     EXPECT_STREQ("Orvik GI textype:3 (4x4)", irradiance->GetName());
-    // A repeated draw keeps the texture.
+    // A repeated draw keeps the texture and costs one hash query.
+    const int queries = manager->m_RuntimeTextureHashQueries;
     EXPECT_EQ(irradiance, overlay.UpdateCachedTexture());
     EXPECT_EQ(irradiance, overlay.m_CachedTexture);
+    EXPECT_EQ(queries + 1, manager->m_RuntimeTextureHashQueries);
 
     // Another type is built at the next draw, without a reset.
     overlay.m_TexType = kGITextureTypeSystems;
