@@ -240,13 +240,15 @@ bool IsUtf16InAsciiRange(const uint16_t* text, int length)
 
 bool FastTestAndConvertUtf16ToAscii(char* destination, const uint16_t* text, int length)
 {
+    // Converts first and tests once (a loop without an early exit): the
+    // destination holds garbage when the text is not ASCII.
+    unsigned bits = 0;
     for (int i = 0; i < length; ++i)
     {
-        if (text[i] >= 128)
-            return false;
+        bits |= text[i];
         destination[i] = static_cast<char>(text[i]);
     }
-    return true;
+    return bits < 128;
 }
 
 void fastUtf16ToAscii(char* destination, const uint16_t* text, int length)
@@ -262,12 +264,13 @@ std::string MonoStringToCpp(MonoString* string)
     const int length = ReadAt<int32_t>(string, Scripting::kStringLengthOffset);
     if (length == 0)
         return std::string();
-    if (length <= kFastStringLength)
+    if (length > 0 && length <= kFastStringLength)
     {
-        char buffer[kFastStringLength];
+        // Straight into the result: a short name needs no heap at all.
+        std::string result(static_cast<size_t>(length), '\0');
         const uint16_t* chars = reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(string) + Scripting::kStringCharsOffset);
-        if (FastTestAndConvertUtf16ToAscii(buffer, chars, length))
-            return std::string(buffer, static_cast<size_t>(length));
+        if (FastTestAndConvertUtf16ToAscii(result.data(), chars, length))
+            return result;
     }
     char* utf8 = mono::string_to_utf8(string);
     std::string result = utf8 != nullptr ? utf8 : "";

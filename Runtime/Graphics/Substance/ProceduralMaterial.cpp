@@ -235,9 +235,20 @@ SubstanceHandle_* ProceduralMaterial::GetSubstanceHandle() const
 
 SubstanceInput* ProceduralMaterial::FindSubstanceInput(const std::string& name)
 {
+    // Names are short: compared in place rather than through a call.
+    const size_t size = name.size();
+    const char* wanted = name.data();
     for (SubstanceInput& input : m_Inputs)
-        if (input.name.size() == name.size() && std::memcmp(input.name.data(), name.data(), name.size()) == 0)
+    {
+        if (input.name.size() != size)
+            continue;
+        const char* have = input.name.data();
+        size_t i = 0;
+        while (i < size && have[i] == wanted[i])
+            ++i;
+        if (i == size)
             return &input;
+    }
     return nullptr;
 }
 

@@ -190,6 +190,9 @@ public:
 
     // ---- inputs and generation (worker, except where said)
     void Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value);
+    // The same for an input already found by name by a caller that holds
+    // m_InputMutex (a setter applying its value at once).
+    void ApplySubstanceInputLocked(SubstanceInput& input, const std::string& name, SubstanceValue& value);
     bool ProcessTexturesThreaded(const std::map<ProceduralTexture*, SubstanceTexture_>& results);
     void ApplyInputs(bool& changed, bool hint, std::set<uint32_t>& outputs);
     void ApplyOutputs(bool& changed, bool hint, std::set<uint32_t>& outputs, const std::set<uint32_t>& cached);

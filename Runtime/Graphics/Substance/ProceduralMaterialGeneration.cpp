@@ -19,6 +19,22 @@ void LogMaterialError(const char* message, const ProceduralMaterial& material)
     DebugStringToFile(message, 0, __FILE__, __LINE__, kError, material.GetInstanceID());
 }
 
+// Bit for bit (a NaN equals itself, 0 and -0 differ), without a call for
+// the one to four components of a value.
+bool SameFloatBits(const float* a, const float* b, size_t count)
+{
+    unsigned differ = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t x = 0;
+        uint32_t y = 0;
+        std::memcpy(&x, &a[i], sizeof(x));
+        std::memcpy(&y, &b[i], sizeof(y));
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
+
 bool IsSizeOrSeed(const std::string& name)
 {
     return name == "$outputsize" || name == "$randomseed";
@@ -109,9 +125,13 @@ void ClampSubstanceInputValues(const SubstanceInput& input, SubstanceValue& valu
 void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value)
 {
     Mutex::AutoLock lock(m_InputMutex);
-    SubstanceInput* input = FindSubstanceInput(name);
-    if (input == nullptr)
-        return;
+    if (SubstanceInput* input = FindSubstanceInput(name))
+        ApplySubstanceInputLocked(*input, name, value);
+}
+
+void ProceduralMaterial::ApplySubstanceInputLocked(SubstanceInput& found, const std::string& name, SubstanceValue& value)
+{
+    SubstanceInput* input = &found;
     ClampSubstanceInputValues(*input, value);
     const bool cached = m_LoadingBehavior == kProceduralLoadQueuedCached || m_LoadingBehavior == kProceduralLoadNotQueuedCached;
     if (input->type == kSubstanceInputTypeTexture)
@@ -124,10 +144,11 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, Sub
     }
     else
     {
-        const size_t bytes = sizeof(float) * static_cast<size_t>(GetSubstanceInputComponentCount(input->internalType));
-        if (bytes != 0 && std::memcmp(input->value.scalar, value.scalar, bytes) != 0)
+        const size_t count = static_cast<size_t>(GetSubstanceInputComponentCount(input->internalType));
+        if (count != 0 && !SameFloatBits(input->value.scalar, value.scalar, count))
         {
-            std::memcpy(input->value.scalar, value.scalar, bytes);
+            for (size_t i = 0; i < count; ++i)
+                input->value.scalar[i] = value.scalar[i];
             input->flags |= kSubstanceInputModified;
             if (cached)
                 SetFlag(kProceduralCacheOutdated);

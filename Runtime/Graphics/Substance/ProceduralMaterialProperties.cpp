@@ -8,14 +8,15 @@
 
 namespace
 {
-void QueueValue(ProceduralMaterial& material, const std::string& name, const float components[4], Texture2D* texture)
+// The caller holds the input lock and has found the input.
+void QueueValue(ProceduralMaterial& material, SubstanceInput& input, const std::string& name, const float components[4], Texture2D* texture)
 {
     SubstanceValue value;
     for (int i = 0; i < 4; ++i)
         value.scalar[i] = components[i];
     value.texture = texture;
     if (SubstanceSystem* system = GetSubstanceSystemPtr())
-        system->QueueInput(&material, name, value);
+        system->QueueFoundInput(&material, input, name, value);
 }
 } // namespace
 
@@ -70,10 +71,11 @@ Vector4f ProceduralMaterial::GetSubstanceVector(const std::string& name) const
 void ProceduralMaterial::SetSubstanceVector(const std::string& name, const Vector4f& value)
 {
     Mutex::AutoLock lock(m_InputMutex);
-    if (FindSubstanceInput(name) == nullptr)
+    SubstanceInput* input = FindSubstanceInput(name);
+    if (input == nullptr)
         return;
     const float components[4] = {value.x, value.y, value.z, value.w};
-    QueueValue(*this, name, components, nullptr);
+    QueueValue(*this, *input, name, components, nullptr);
 }
 
 ColorRGBAf ProceduralMaterial::GetSubstanceColor(const std::string& name) const
@@ -104,11 +106,11 @@ int ProceduralMaterial::GetSubstanceEnum(const std::string& name) const
 void ProceduralMaterial::SetSubstanceEnum(const std::string& name, int index)
 {
     Mutex::AutoLock lock(m_InputMutex);
-    const SubstanceInput* input = FindSubstanceInput(name);
+    SubstanceInput* input = FindSubstanceInput(name);
     if (input == nullptr || index < 0 || static_cast<size_t>(index) >= input->enumValues.size())
         return;
     const float components[4] = {static_cast<float>(input->enumValues[index].value), 0.0f, 0.0f, 0.0f};
-    QueueValue(*this, name, components, nullptr);
+    QueueValue(*this, *input, name, components, nullptr);
 }
 
 Texture2D* ProceduralMaterial::GetSubstanceTexture(const std::string& name) const
@@ -124,8 +126,8 @@ void ProceduralMaterial::SetSubstanceTexture(const std::string& name, Texture2D*
 {
     Mutex::AutoLock lock(m_InputMutex);
     size_t before = 0;
-    const SubstanceInput* found = nullptr;
-    for (const SubstanceInput& input : m_Inputs)
+    SubstanceInput* found = nullptr;
+    for (SubstanceInput& input : m_Inputs)
     {
         if (input.name.size() == name.size() && std::equal(name.begin(), name.end(), input.name.data()))
         {
@@ -139,7 +141,7 @@ void ProceduralMaterial::SetSubstanceTexture(const std::string& name, Texture2D*
         return;
     m_TextureInputs[before].sourceTexture = texture;
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    QueueValue(*this, name, zero, texture);
+    QueueValue(*this, *found, name, zero, texture);
 }
 
 bool ProceduralMaterial::IsSubstancePropertyCached(const std::string& name) const

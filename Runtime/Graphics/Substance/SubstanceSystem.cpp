@@ -198,15 +198,33 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial* material)
 
 void SubstanceSystem::QueueInput(ProceduralMaterial* material, std::string inputName, SubstanceValue& value)
 {
+    RouteInput(material, nullptr, inputName, value);
+}
+
+void SubstanceSystem::QueueFoundInput(ProceduralMaterial* material, SubstanceInput& input, const std::string& inputName,
+                                      SubstanceValue& value)
+{
+    RouteInput(material, &input, inputName, value);
+}
+
+void SubstanceSystem::RouteInput(ProceduralMaterial* material, SubstanceInput* found, const std::string& inputName, SubstanceValue& value)
+{
     if (material == nullptr || material->HasFlag(kProceduralBroken))
         return;
+    auto applyNow = [&]()
+    {
+        if (found != nullptr)
+            material->ApplySubstanceInputLocked(*found, inputName, value);
+        else
+            material->Callback_SetSubstanceInput(inputName, value);
+    };
     {
         // A value applied at once must not meet the worker packing the
         // material: packing runs under the integration mutex.
         Mutex::AutoLock integrate(m_IntegrateMutex);
         if (material->GetSubstanceHandle() == nullptr)
         {
-            material->Callback_SetSubstanceInput(inputName, value);
+            applyNow();
             return;
         }
     }
@@ -233,7 +251,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterial* material, std::string input
         Mutex::AutoLock lock(m_LoadingQueueMutex);
         if (std::find(m_LoadingQueue.begin(), m_LoadingQueue.end(), material) != m_LoadingQueue.end())
         {
-            material->Callback_SetSubstanceInput(inputName, value);
+            applyNow();
             return;
         }
     }

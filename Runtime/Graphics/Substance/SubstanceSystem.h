@@ -62,6 +62,10 @@ public:
     void QueueLoading(ProceduralMaterial* material);
     void QueueSubstance(ProceduralMaterial* material);
     void QueueInput(ProceduralMaterial* material, std::string inputName, SubstanceValue& value);
+    // QueueInput for a setter that holds ProceduralMaterial::m_InputMutex and
+    // has found the input: a value applied at once goes to that input without
+    // a second lock or lookup.
+    void QueueFoundInput(ProceduralMaterial* material, SubstanceInput& input, const std::string& inputName, SubstanceValue& value);
     void QueryClearCache(ProceduralMaterial* material);
 
     // ---- steps
@@ -132,6 +136,8 @@ public:
     Thread& GetThreadForTesting() { return m_Thread; }
 
 private:
+    // found: the input already found under the caller's input lock, or null.
+    void RouteInput(ProceduralMaterial* material, SubstanceInput* found, const std::string& inputName, SubstanceValue& value);
     static void* ThreadMain(void* system);
     void WakeWorker();
     static void DeleteTask(SubstanceTask* task, bool freeOutputs);

@@ -103,6 +103,25 @@ TEST_F(PropertyTest, AValueReachesTheRecordOnlyThroughAGeneration)
     EXPECT_FALSE(material.IsProcessing());
 }
 
+TEST_F(PropertyTest, SettersOfAMaterialWithoutKitHandleApplyAtOnceAndClamp)
+{
+    ProceduralMaterial& material = Wall();
+    ASSERT_EQ(nullptr, material.GetSubstanceHandle());
+    material.SetFlag(kProceduralConstSizeAndSeed);
+    material.SetSubstanceFloat("flag", 0.75f);
+    EXPECT_FLOAT_EQ(0.75f, material.GetSubstanceFloat("flag"));
+    EXPECT_TRUE(material.HasFlag(kProceduralConstSizeAndSeed));
+    material.SetSubstanceEnum("mode", 0);
+    EXPECT_EQ(0, material.GetSubstanceEnum("mode"));
+    // An integer input is rounded when applied.
+    material.SetSubstanceFloat("scale", 2.6f);
+    EXPECT_FLOAT_EQ(3.0f, material.GetSubstanceFloat("scale"));
+    // A new size frees size and seed and marks every input for a push.
+    material.SetSubstanceVector("$outputsize", Vector4f{3.0f, 3.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(material.HasFlag(kProceduralConstSizeAndSeed));
+    EXPECT_NE(0u, material.FindSubstanceInput("tint")->flags & kSubstanceInputNeedsPush);
+}
+
 TEST_F(PropertyTest, GettersOfUnknownNamesGiveZeroValues)
 {
     ProceduralMaterial& material = Wall();
