@@ -49,16 +49,23 @@ MonoObject* InvokeFactory(MonoClass* klass, const char* name)
     return exception == nullptr ? result : nullptr;
 }
 
-void RunHeightsLoop(benchmark::State& state, const char* loop)
+// A managed loop over the subject a factory of the benchmark class makes,
+// held from the collector while it runs; the objects go afterwards.
+void RunTerrainLoop(benchmark::State& state, const char* factory, const char* loop, int count)
 {
     MonoClass* klass = BenchTerrainClass();
-    MonoObject* data = InvokeFactory(klass, "MakeData");
-    const uint32_t handle = data != nullptr ? mono::gchandle_new(data, 0) : 0;
-    RunManagedBenchLoop(state, klass, loop, data, 1);
-    state.SetBytesProcessed(state.iterations() * kHeightmapResolution * kHeightmapResolution * int64_t(sizeof(float)));
+    MonoObject* subject = InvokeFactory(klass, factory);
+    const uint32_t handle = subject != nullptr ? mono::gchandle_new(subject, 0) : 0;
+    RunManagedBenchLoop(state, klass, loop, subject, count);
     if (handle != 0)
         mono::gchandle_free(handle);
     InvokeFactory(klass, "DestroyAll");
+}
+
+void RunHeightsLoop(benchmark::State& state, const char* loop)
+{
+    RunTerrainLoop(state, "MakeData", loop, 1);
+    state.SetBytesProcessed(state.iterations() * kHeightmapResolution * kHeightmapResolution * int64_t(sizeof(float)));
 }
 
 void GetHeightsEngine(benchmark::State& state)
@@ -88,13 +95,7 @@ void GetHeightsMemcpy(benchmark::State& state)
 
 void RunSampleLoop(benchmark::State& state, const char* loop)
 {
-    MonoClass* klass = BenchTerrainClass();
-    MonoObject* terrain = InvokeFactory(klass, "MakeTerrain");
-    const uint32_t handle = terrain != nullptr ? mono::gchandle_new(terrain, 0) : 0;
-    RunManagedBenchLoop(state, klass, loop, terrain, kSamplesPerRun);
-    if (handle != 0)
-        mono::gchandle_free(handle);
-    InvokeFactory(klass, "DestroyAll");
+    RunTerrainLoop(state, "MakeTerrain", loop, kSamplesPerRun);
 }
 
 void SampleHeightEngine(benchmark::State& state)
