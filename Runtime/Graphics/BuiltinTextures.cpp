@@ -53,7 +53,7 @@ uint32_t NextRandom()
 
 uint8_t ToByte(float v)
 {
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return NormalizedToByte(v);
 }
 
 int IDOf(const Object* object)

@@ -35,7 +35,7 @@ struct LineColorRamp
           end{p.m_EndColor.r / 255.0f, p.m_EndColor.g / 255.0f, p.m_EndColor.b / 255.0f, p.m_EndColor.a / 255.0f}
     {
     }
-    static uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+    static uint8_t Byte(float v) { return NormalizedToByte(v); }
     ColorRGBA32 At(float s) const
     {
         const float t = 1.0f - s;

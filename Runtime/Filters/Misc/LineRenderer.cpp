@@ -14,16 +14,6 @@
 
 namespace
 {
-uint8_t LineChannelByte(float value)
-{
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-ColorRGBA32 LineColorBytes(const ColorRGBAf& c)
-{
-    return ColorRGBA32(LineChannelByte(c.r), LineChannelByte(c.g), LineChannelByte(c.b), LineChannelByte(c.a));
-}
-
 // The stored form of the line's parameters.
 struct StoredLineParameters
 {
@@ -143,8 +133,8 @@ void LineRenderer::SetWidth(float start, float end)
 
 void LineRenderer::SetColors(const ColorRGBAf& start, const ColorRGBAf& end)
 {
-    m_Parameters.m_StartColor = LineColorBytes(start);
-    m_Parameters.m_EndColor = LineColorBytes(end);
+    m_Parameters.m_StartColor = ToColorRGBA32(start);
+    m_Parameters.m_EndColor = ToColorRGBA32(end);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -404,7 +405,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
                 m_FloatColors.UnpackFloats(pairs.data(), 4, 16, 0, static_cast<int>(n));
                 for (uint32_t v = 0; v < n; ++v, out += stride)
                     for (int c = 0; c < 4; ++c)
-                        out[c] = static_cast<uint8_t>(std::clamp(pairs[4 * v + c], 0.0f, 1.0f) * 255.0f + 0.5f);
+                        out[c] = NormalizedToByte(pairs[4 * v + c]);
             }
         }
     }

@@ -120,7 +120,7 @@ void GetPositionMesh(Vector3f& position, Vector3f& normal, ColorRGBA32& color, c
     const auto channel = [&](uint8_t a, uint8_t b, uint8_t c)
     {
         const float value = (w0 * a + w1 * b + w2 * c) / 255.0f;
-        return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+        return NormalizedToByte(value);
     };
     color = ColorRGBA32(channel(v0.color.r, v1.color.r, v2.color.r), channel(v0.color.g, v1.color.g, v2.color.g),
                         channel(v0.color.b, v1.color.b, v2.color.b), channel(v0.color.a, v1.color.a, v2.color.a));

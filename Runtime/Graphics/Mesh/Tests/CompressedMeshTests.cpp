@@ -192,6 +192,23 @@ TEST_F(CompressedMeshTest, ColoursOutsideZeroToOneComeBackAsFloats)
     }
 }
 
+// A stored colour range that is not a number reads back as black, not as
+// whatever the float-to-byte conversion happens to give.
+TEST_F(CompressedMeshTest, ColoursFromANonNumberRangeReadBackAsZero)
+{
+    CompressedMesh compressed;
+    const float position[3] = {0, 0, 0};
+    compressed.m_Vertices.PackFloats(position, 3, 12, 1, 20, false);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    compressed.m_FloatColors.PackFloats(colour, 4, 16, 1, 6, false);
+    compressed.m_FloatColors.m_Start = std::nanf("");
+    Mesh& mesh = Make();
+    ASSERT_TRUE(compressed.Decompress(mesh));
+    ColorRGBA32 read;
+    mesh.ExtractColorArray(&read);
+    EXPECT_EQ(ColorRGBA32(0, 0, 0, 0), read);
+}
+
 TEST_F(CompressedMeshTest, PairsLongerThanOneBecomeUnitNormalsInThePlane)
 {
     CompressedMesh compressed;
