@@ -145,9 +145,10 @@ TEST(NetworkGame, AClientJoinsFollowsTheCubeCallsTheHostAndInstantiatesTheCrate)
     std::sort(lags.begin(), lags.end());
     // The clock and the position each round to a millisecond or so.
     EXPECT_GE(lags.front(), -0.005);
-    // The demo sends 20 states a second: half the states arrive within two
-    // intervals, and the positions are about an interval apart.
-    EXPECT_LE(lags[lags.size() / 2], 0.1) << ::testing::PrintToString(lags);
+    // The demo sends 20 states a second: half the states arrive within a few
+    // intervals (instrumented players on a loaded machine take up to a tenth
+    // of a second a frame), and the positions are about an interval apart.
+    EXPECT_LE(lags[lags.size() / 2], 0.25) << ::testing::PrintToString(lags);
     EXPECT_LE(lags.back(), 1.0) << ::testing::PrintToString(lags);
     ASSERT_FALSE(steps.empty());
     std::sort(steps.begin(), steps.end());
