@@ -3,7 +3,8 @@
 // with ReadHashedData. A system core, normal texture, chart mask or albedo
 // workspace that loads then joins well-formed files of the other kinds of its
 // system in a radiosity data manager: the system is added, both texel buffers
-// are made and the albedo filled over the whole buffer, its normal texture and
+// are made (albedo sizes up to 2^20 texels) and the albedo filled over the
+// whole buffer, its normal texture and
 // chart mask go through the albedo post-processing at twice its albedo size,
 // and the manager is cleared.
 //
@@ -43,6 +44,7 @@ namespace
 {
 const char* const kFolder = "mem:/fuzzgi";
 const size_t kMaxInput = 1 << 20;
+const int64_t kMaxAlbedoTexels = 1 << 20;
 
 void Check(bool condition)
 {
@@ -119,13 +121,16 @@ void RunSystem(const Hash128& hash, GIDataKind fuzzed)
     const bool added = manager.AddRadiosityData(kFolder, hash);
     manager.AddAlbedoData(kFolder, hash);
     Check(added == (manager.GetSystemHashes().size() == 1));
-    if (SystemCoreData* record = manager.GetSystemData(hash))
+    SystemCoreData* record = manager.GetSystemData(hash);
+    int width = 0, height = 0;
+    // The buffers may take up to the texture limit (2 x 1 GB): the target
+    // makes them for the sizes its memory limit affords.
+    if (record != nullptr && (!record->GetAlbedoSize(width, height) || int64_t(width) * int64_t(height) <= kMaxAlbedoTexels))
     {
         uint8_t* albedo = record->GetAlbedoTextureData();
         uint8_t* emission = record->GetEmissiveTextureData();
         Check((albedo == nullptr) == (emission == nullptr));
-        int width = 0, height = 0;
-        if (albedo != nullptr && record->GetAlbedoSize(width, height))
+        if (albedo != nullptr)
         {
             FillAlbedoWithColour(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), albedo, width * height);
             PostprocessAt(*record, width, height);
