@@ -3,7 +3,8 @@
 // with ReadHashedData. A system core, normal texture, chart mask or albedo
 // workspace that loads then joins well-formed files of the other kinds of its
 // system in a radiosity data manager: the system is added, both texel buffers
-// are made and the albedo filled over the whole buffer, its normal texture and
+// are made (albedo sizes up to 2^20 texels) and the albedo filled over the
+// whole buffer, its normal texture and
 // chart mask go through the albedo post-processing at twice its albedo size,
 // and the manager is cleared.
 //
@@ -13,6 +14,11 @@
 // 16-texel atlas); the second system's files are well formed. Both systems'
 // data loads into the runtime GI manager, goes through IssueSystemUpdates
 // and one PostUpdate (the kit writes into the atlas), and is cleared.
+//
+// A first byte from 0xE0 to 0xEF picks the probe-set mode: the rest is a
+// probe set core, loaded and handed to AllocateAndEnqueProbeSet with a fixed
+// index map (the set at probe 2 of 6 coefficients); one kit update lets an
+// accepted set write, and no coefficient outside its stretch may change.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +30,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -37,6 +44,7 @@ namespace
 {
 const char* const kFolder = "mem:/fuzzgi";
 const size_t kMaxInput = 1 << 20;
+const int64_t kMaxAlbedoTexels = 1 << 20;
 
 void Check(bool condition)
 {
@@ -113,13 +121,16 @@ void RunSystem(const Hash128& hash, GIDataKind fuzzed)
     const bool added = manager.AddRadiosityData(kFolder, hash);
     manager.AddAlbedoData(kFolder, hash);
     Check(added == (manager.GetSystemHashes().size() == 1));
-    if (SystemCoreData* record = manager.GetSystemData(hash))
+    SystemCoreData* record = manager.GetSystemData(hash);
+    int width = 0, height = 0;
+    // The buffers may take up to the texture limit (2 x 1 GB): the target
+    // makes them for the sizes its memory limit affords.
+    if (record != nullptr && (!record->GetAlbedoSize(width, height) || int64_t(width) * int64_t(height) <= kMaxAlbedoTexels))
     {
         uint8_t* albedo = record->GetAlbedoTextureData();
         uint8_t* emission = record->GetEmissiveTextureData();
         Check((albedo == nullptr) == (emission == nullptr));
-        int width = 0, height = 0;
-        if (albedo != nullptr && record->GetAlbedoSize(width, height))
+        if (albedo != nullptr)
         {
             FillAlbedoWithColour(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), albedo, width * height);
             PostprocessAt(*record, width, height);
@@ -209,6 +220,52 @@ void RunRuntime(const uint8_t* data, size_t size)
     manager->Clear();
     Check(manager->m_SystemsByGuid.empty());
 }
+
+void RunProbeSet(const uint8_t* data, size_t size)
+{
+    if (s_Settings == nullptr)
+    {
+        SetUpRuntimeScene();
+        EnlightenRuntimeManager::InitializeClass();
+    }
+    EnlightenRuntimeManager* manager = EnlightenRuntimeManager::Get();
+    Check(manager != nullptr);
+    uint8_t hashBytes[16] = {0x9b, 0x05};
+    const Hash128 hash(hashBytes, 16);
+    Put(hash, kGIDataProbeSetCore, data, size);
+    const int kOffset = 2, kCoefficients = 6;
+    LightProbes::PendingProbeSetMap indexMap;
+    ProbeSetIndex index;
+    index.m_Hash = hash;
+    index.m_Offset = kOffset;
+    index.m_Size = kCoefficients - kOffset;
+    indexMap.push_back(std::make_pair(hash, index));
+    manager->ReallocatePendingCoefficients(kCoefficients);
+    if (manager->m_RadiosityData.AddProbeSetData(kFolder, hash))
+    {
+        const bool added = manager->AllocateAndEnqueProbeSet(hash, manager->m_RadiosityData.GetProbeSetData(hash), indexMap);
+        Enlighten::RadProbeSetCoreInfo info;
+        const bool readable = Enlighten::GetRadProbeSetCoreInfo(manager->m_RadiosityData.GetProbeSetData(hash)->radProbeSetCore, info);
+        Check(!added || (readable && info.probeCount <= kCoefficients - kOffset));
+        if (HLRTManager* kit = EnlightenRuntimeManager::GetUpdateManager())
+        {
+            Geo::GeoGuid light;
+            Enlighten::InputLight sun;
+            sun.m_Type = 2;
+            sun.m_Direction.y = -1.0f;
+            sun.m_Colour.x = sun.m_Colour.y = sun.m_Colour.z = 1.0f;
+            kit->EnqueueUpdateLight(light, sun, true, false, 0, 1);
+            kit->Update();
+        }
+        const int written = added ? info.probeCount : 0;
+        for (int probe = 0; probe < kCoefficients; ++probe)
+            if (probe < kOffset || probe >= kOffset + written)
+                for (float value : manager->m_PendingCoefficients[probe].sh)
+                    Check(value == 0.0f);
+    }
+    manager->Clear();
+    Check(manager->m_ProbeSetsByGuid.empty());
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -220,6 +277,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] >= 0xF0)
     {
         RunRuntime(data + 1, size - 1);
+        FileSystemEntry(kFolder).Delete(true);
+        return 0;
+    }
+    if (data[0] >= 0xE0)
+    {
+        RunProbeSet(data + 1, size - 1);
         FileSystemEntry(kFolder).Delete(true);
         return 0;
     }

@@ -4,7 +4,9 @@
 // kind; and the runtime mode's seeds (after the byte 0xF0: the core's length,
 // a system core, an input workspace) for the fuzzed system of the target's
 // scene: fitting its atlas rectangle, one texel past the atlas's edge, and
-// with a truncated core.   make_seeds_gidata <output folder>
+// with a truncated core; and the probe-set mode's seeds (after the byte 0xE0:
+// a probe set core) fitting the target's index map, one probe past it, and
+// baked for another environment.   make_seeds_gidata <output folder>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -82,6 +84,19 @@ int main(int argc, char** argv)
         std::string bytes(4, '\0');
         std::memcpy(&bytes[0], &length, 4);
         ok = Write(out + "/" + seed.name, static_cast<char>(0xF0), bytes + core + workspace) && ok;
+    }
+    // The probe-set mode: the target places the set at probe 2 of 6.
+    const struct
+    {
+        const char* name;
+        int probes, environment;
+    } probeSets[] = {{"probeset_fits", 4, 8}, {"probeset_one_past", 5, 8}, {"probeset_other_environment", 2, 4}};
+    for (const auto& seed : probeSets)
+    {
+        GIDataDescription set;
+        set.probeCount = seed.probes;
+        set.environmentResolution = seed.environment;
+        ok = Write(out + "/" + seed.name, static_cast<char>(0xE0), BuildGIDataFile(kGIDataProbeSetCore, set)) && ok;
     }
     return ok ? 0 : 1;
 }

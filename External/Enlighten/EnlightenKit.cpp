@@ -397,3 +397,64 @@ bool GetAlbedoTexelInstance(const TextureAlbedoWorkspaceMaterialData* data, int 
     return true;
 }
 } // namespace Enlighten
+
+namespace Enlighten
+{
+bool GetRadProbeSetCoreInfo(const RadProbeSetCore* core, RadProbeSetCoreInfo& info)
+{
+    if (core == nullptr)
+        return false;
+    const uint8_t* bytes = BlockBytes(core->optional[0], kRadProbeSetCoreInfoSize);
+    if (bytes == nullptr)
+        return false;
+    RadProbeSetCoreInfo read;
+    std::memcpy(&read.probeSetGuid.A, bytes, 8);
+    std::memcpy(&read.probeSetGuid.B, bytes + 8, 8);
+    std::memcpy(&read.environmentResolution, bytes + 16, 4);
+    std::memcpy(&read.probeCount, bytes + 20, 4);
+    // The positions must lie in the block: counted in 64 bits.
+    const int64_t needed = int64_t(kRadProbeSetCoreInfoSize) + int64_t(read.probeCount) * kProbePositionSize;
+    if (read.probeCount < 0 || needed > core->optional[0].length)
+        return false;
+    info = read;
+    return true;
+}
+
+bool GetProbeSetProbePosition(const RadProbeSetCore* core, int index, float position[3])
+{
+    RadProbeSetCoreInfo info;
+    if (!GetRadProbeSetCoreInfo(core, info) || index < 0 || index >= info.probeCount)
+        return false;
+    const uint8_t* bytes =
+        static_cast<const uint8_t*>(core->optional[0].data) + kRadProbeSetCoreInfoSize + static_cast<size_t>(index) * kProbePositionSize;
+    std::memcpy(position, bytes, kProbePositionSize);
+    return true;
+}
+
+bool GetRadCubeMapCoreInfo(const RadCubeMapCore* core, RadCubeMapCoreInfo& info)
+{
+    if (core == nullptr)
+        return false;
+    const uint8_t* bytes = BlockBytes(core->optional[0], kRadCubeMapCoreInfoSize);
+    if (bytes == nullptr)
+        return false;
+    std::memcpy(&info.cubeMapGuid.A, bytes, 8);
+    std::memcpy(&info.cubeMapGuid.B, bytes + 8, 8);
+    std::memcpy(&info.environmentResolution, bytes + 16, 4);
+    std::memcpy(&info.faceSize, bytes + 20, 4);
+    std::memcpy(info.position, bytes + 24, 12);
+    return true;
+}
+
+int GetInputWorkspaceListLength(const RadProbeSetCore* core)
+{
+    RadProbeSetCoreInfo info;
+    return GetRadProbeSetCoreInfo(core, info) ? 1 : 0;
+}
+
+int GetInputWorkspaceListLength(const RadCubeMapCore* core)
+{
+    RadCubeMapCoreInfo info;
+    return GetRadCubeMapCoreInfo(core, info) ? 1 : 0;
+}
+} // namespace Enlighten

@@ -215,4 +215,41 @@ bool GetInputSamplePoint(const InputWorkspace* workspace, int index, InputSample
 // workspace material data: 16 bytes per texel.
 int GetAlbedoTexelCount(const TextureAlbedoWorkspaceMaterialData* data);
 bool GetAlbedoTexelInstance(const TextureAlbedoWorkspaceMaterialData* data, int texel, Geo::GeoGuid& instance);
+
+// The payload of a probe set core's first optional block (bit 1): the probe
+// set's GUID (16 bytes), the environment resolution it was baked for and its
+// probe count (32 bits each), then each probe's position (three floats).
+struct RadProbeSetCoreInfo
+{
+    Geo::GeoGuid probeSetGuid;
+    int32_t environmentResolution;
+    int32_t probeCount;
+};
+const int32_t kRadProbeSetCoreInfoSize = 24;
+const int32_t kProbePositionSize = 12;
+// False when the core is null, the block holds less than the info, or the
+// count is negative or more positions than the block holds.
+bool GetRadProbeSetCoreInfo(const RadProbeSetCore* core, RadProbeSetCoreInfo& info);
+bool GetProbeSetProbePosition(const RadProbeSetCore* core, int index, float position[3]);
+
+// The payload of a cube map core's first optional block (bit 1): the cube
+// map's GUID (16 bytes), the environment resolution it was baked for and its
+// face size (32 bits each), then its centre (three floats).
+struct RadCubeMapCoreInfo
+{
+    Geo::GeoGuid cubeMapGuid;
+    int32_t environmentResolution;
+    int32_t faceSize;
+    float position[3];
+};
+const int32_t kRadCubeMapCoreInfoSize = 36;
+// The largest face the kit makes.
+const int32_t kMaxCubeMapFaceSize = 256;
+// False when the core is null or its block holds less than the info.
+bool GetRadCubeMapCoreInfo(const RadCubeMapCore* core, RadCubeMapCoreInfo& info);
+
+// The input lighting buffers of a probe set or cube map: one per readable
+// core (its outputs' own lighting), 0 otherwise.
+int GetInputWorkspaceListLength(const RadProbeSetCore* core);
+int GetInputWorkspaceListLength(const RadCubeMapCore* core);
 } // namespace Enlighten

@@ -354,3 +354,93 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
     return true;
 }
 } // namespace Enlighten
+
+namespace Enlighten
+{
+BaseProbeSet::BaseProbeSet(const RadProbeSetCore* core, const RadProbeSetCoreInfo& info, float* output)
+    : m_Guid(info.probeSetGuid), m_Core(core), m_NumProbes(info.probeCount), m_Output(output)
+{
+    m_InputLightingBuffer = InputLightingBuffer::CreateCopy(false, nullptr, 0);
+}
+
+BaseProbeSet::~BaseProbeSet()
+{
+    Geo::AlignedFree(m_InputLightingBuffer);
+}
+
+void BaseProbeSet::Release()
+{
+    this->~BaseProbeSet();
+    Geo::AlignedFree(this);
+}
+
+void BaseProbeSet::WriteOutput(const std::vector<float>& values)
+{
+    const bool repeated = m_HasLastValues && values == m_LastValues;
+    if (m_InputLightingBuffer != nullptr)
+        m_InputLightingBuffer->SetStatic(repeated);
+    if (repeated)
+        return;
+    const size_t count = static_cast<size_t>(m_NumProbes) * kProbeSetFloatsPerProbe;
+    if (m_Output != nullptr && values.size() == count && count > 0)
+        std::memcpy(m_Output, values.data(), count * sizeof(float));
+    m_LastValues = values;
+    m_HasLastValues = true;
+    m_Updated.store(true);
+}
+
+BaseCubeMap::BaseCubeMap(const RadCubeMapCore* core, const RadCubeMapCoreInfo& info, const Geo::Matrix& transform, IGpuTexture* texture)
+    : m_Guid(info.cubeMapGuid), m_Core(core), m_FaceSize(info.faceSize), m_Texture(texture)
+{
+    // The centre as a point through the transform (its vectors are columns).
+    for (int row = 0; row < 3; ++row)
+    {
+        const float* column[4] = {&transform.v[0].x, &transform.v[1].x, &transform.v[2].x, &transform.v[3].x};
+        m_Position[row] =
+            column[0][row] * info.position[0] + column[1][row] * info.position[1] + column[2][row] * info.position[2] + column[3][row];
+    }
+    m_InputLightingBuffer = InputLightingBuffer::CreateCopy(false, nullptr, 0);
+}
+
+BaseCubeMap::~BaseCubeMap()
+{
+    Geo::AlignedFree(m_InputLightingBuffer);
+}
+
+void BaseCubeMap::Release()
+{
+    IGpuTexture* texture = m_Texture;
+    this->~BaseCubeMap();
+    Geo::AlignedFree(this);
+    if (texture != nullptr)
+        texture->Release();
+}
+
+void BaseCubeMap::WriteFaces(const uint32_t faces[6])
+{
+    const bool repeated = m_HasLastFaces && std::memcmp(faces, m_LastFaces, sizeof(m_LastFaces)) == 0;
+    if (m_InputLightingBuffer != nullptr)
+        m_InputLightingBuffer->SetStatic(repeated);
+    if (repeated)
+        return;
+    std::memcpy(m_LastFaces, faces, sizeof(m_LastFaces));
+    m_HasLastFaces = true;
+    IGpuTextureUpdater* updater = m_Texture != nullptr ? m_Texture->GetUpdater() : nullptr;
+    if (updater == nullptr)
+        return;
+    const int32_t pitch = updater->GetRowPitch();
+    if (pitch < 4 * m_FaceSize)
+        return;
+    // The top level of each face; the smaller levels are the host's.
+    for (int face = 0; face < 6; ++face)
+    {
+        uint8_t* out = updater->GetCpuAccessiblePointer(face);
+        if (out == nullptr)
+            continue;
+        for (int y = 0; y < m_FaceSize; ++y)
+            for (int x = 0; x < m_FaceSize; ++x)
+                std::memcpy(out + static_cast<size_t>(y) * static_cast<size_t>(pitch) + 4 * static_cast<size_t>(x), &faces[face], 4);
+    }
+    m_UploadPending.store(true);
+}
+} // namespace Enlighten

@@ -282,4 +282,92 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
                                     const Geo::GeoGuid& mesh, const Geo::GeoGuid& material, const Geo::v128& albedoColour,
                                     const Geo::v128& emissiveColour, const Geo::v128& transparency, const Geo::v128& emissiveScale,
                                     void* workspace);
+// The spherical-harmonics layout a probe set writes: order value 4, per probe
+// three channels (red, green, blue) of four floats (constant, x, y, z), the
+// lighting of a surface of normal n being constant + x n.x + y n.y + z n.z.
+const int32_t kProbeSetOrderL1 = 4;
+const int32_t kProbeSetFloatsPerProbe = 12;
+
+// A probe set of the update manager: its GUID and probes from the bound core
+// (borrowed), the host's output memory and the mark of changed outputs. It
+// lives in Geo::AlignedMalloc memory and Release frees it.
+class BaseProbeSet
+{
+public:
+    BaseProbeSet(const RadProbeSetCore* core, const RadProbeSetCoreInfo& info, float* output);
+    BaseProbeSet(const BaseProbeSet&) = delete;
+    BaseProbeSet& operator=(const BaseProbeSet&) = delete;
+    virtual void Release();
+    virtual ~BaseProbeSet();
+
+    const Geo::GeoGuid& GetProbeSetGuid() const { return m_Guid; }
+    const RadProbeSetCore* GetRadProbeSetCore() const { return m_Core; }
+    int GetNumProbes() const { return m_NumProbes; }
+    // The host's memory of kProbeSetFloatsPerProbe floats per probe.
+    float* GetOutput() const { return m_Output; }
+    // The environment whose emission lights the probes.
+    void SetEmissiveEnvironment(const Geo::GeoGuid& environment) { m_EmissiveEnvironment = environment; }
+    const Geo::GeoGuid& GetEmissiveEnvironment() const { return m_EmissiveEnvironment; }
+    // Whether the outputs changed since the last call; the mark is cleared.
+    bool GetAndClearUpdated() { return m_Updated.exchange(false); }
+    // The list of GetInputWorkspaceListLength(core) buffers (entries may be null).
+    InputLightingBuffer* const* GetInputLightingBufferList() const { return &m_InputLightingBuffer; }
+
+    // The solve's side, one worker at a time: writes the values (static when
+    // they repeat the last ones) and marks the outputs changed.
+    void WriteOutput(const std::vector<float>& values);
+
+protected:
+    Geo::GeoGuid m_Guid;
+    const RadProbeSetCore* m_Core;
+    int m_NumProbes;
+    float* m_Output;
+    Geo::GeoGuid m_EmissiveEnvironment;
+    std::atomic<bool> m_Updated{false};
+    InputLightingBuffer* m_InputLightingBuffer = nullptr;
+    std::vector<float> m_LastValues;
+    bool m_HasLastValues = false;
+};
+
+// A cube map of the update manager: its GUID, centre and face size from the
+// bound core (borrowed), the texture the host made (owned; null when it made
+// none) and the mark of written faces. Geo::AlignedMalloc memory.
+class BaseCubeMap
+{
+public:
+    BaseCubeMap(const RadCubeMapCore* core, const RadCubeMapCoreInfo& info, const Geo::Matrix& transform, IGpuTexture* texture);
+    BaseCubeMap(const BaseCubeMap&) = delete;
+    BaseCubeMap& operator=(const BaseCubeMap&) = delete;
+    // Releases the texture (on the calling thread) and frees the cube map.
+    virtual void Release();
+    virtual ~BaseCubeMap();
+
+    const Geo::GeoGuid& GetCubeMapGuid() const { return m_Guid; }
+    const RadCubeMapCore* GetRadCubeMapCore() const { return m_Core; }
+    int GetFaceSize() const { return m_FaceSize; }
+    // The centre, the core's position through the transform.
+    const float* GetPosition() const { return m_Position; }
+    IGpuTexture* GetGpuTexture() const { return m_Texture; }
+    void SetEmissiveEnvironment(const Geo::GeoGuid& environment) { m_EmissiveEnvironment = environment; }
+    const Geo::GeoGuid& GetEmissiveEnvironment() const { return m_EmissiveEnvironment; }
+    InputLightingBuffer* const* GetInputLightingBufferList() const { return &m_InputLightingBuffer; }
+    // Whether faces were written since the last call; the mark is cleared.
+    bool GetAndClearUploadPending() { return m_UploadPending.exchange(false); }
+
+    // The solve's side: each face's RGBM texel (faces +x, -x, +y, -y, +z, -z);
+    // the faces are written through the texture's updater when one changed.
+    void WriteFaces(const uint32_t faces[6]);
+
+protected:
+    Geo::GeoGuid m_Guid;
+    const RadCubeMapCore* m_Core;
+    int m_FaceSize;
+    float m_Position[3];
+    IGpuTexture* m_Texture;
+    Geo::GeoGuid m_EmissiveEnvironment;
+    std::atomic<bool> m_UploadPending{false};
+    InputLightingBuffer* m_InputLightingBuffer = nullptr;
+    uint32_t m_LastFaces[6] = {};
+    bool m_HasLastFaces = false;
+};
 } // namespace Enlighten

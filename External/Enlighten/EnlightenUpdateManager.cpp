@@ -69,14 +69,22 @@ void CpuUpdateManagerCommon::Update()
 {
     EnqueueAndWait([this] { RunStages(); });
     std::vector<CpuSystem*> systems;
+    std::vector<IGpuTextureUpdater*> cubeMaps;
     EnqueueAndWait(
         [&]
         {
             for (auto& entry : m_Systems)
                 systems.push_back(entry.second);
+            for (auto& entry : m_CubeMaps)
+                if (entry.second->GetAndClearUploadPending() && entry.second->GetGpuTexture() != nullptr)
+                    cubeMaps.push_back(entry.second->GetGpuTexture()->GetUpdater());
         });
     for (CpuSystem* system : systems)
         system->UpdateGpuTexture();
+    // The cube maps' textures, after the systems'.
+    for (IGpuTextureUpdater* updater : cubeMaps)
+        if (updater != nullptr)
+            updater->Update();
 }
 
 void CpuUpdateManagerCommon::RunStages()
@@ -97,7 +105,140 @@ void CpuUpdateManagerCommon::RunStages()
     const int count = static_cast<int>(m_StageSystems.size());
     RunStage(0, count);
     RunStage(1, count);
-    RunStage(2, 0);
+    m_StageProbeSets.clear();
+    m_StageCubeMaps.clear();
+    if (m_WorkerProperties.m_UpdateProbeSets)
+        for (auto& entry : m_ProbeSets)
+            m_StageProbeSets.push_back(entry.second);
+    if (m_WorkerProperties.m_UpdateCubeMaps)
+        for (auto& entry : m_CubeMaps)
+            m_StageCubeMaps.push_back(entry.second);
+    RunStage(2, static_cast<int>(m_StageProbeSets.size() + m_StageCubeMaps.size()));
+}
+
+const std::vector<float>* CpuUpdateManagerCommon::FindEnvironment(const Geo::GeoGuid& guid) const
+{
+    auto environment = m_Environments.find(Key(guid));
+    return environment != m_Environments.end() ? &environment->second : nullptr;
+}
+
+namespace
+{
+// The light arriving at a position: the unit vector toward the light and its
+// falloff (1 for a directional light); false when none arrives.
+bool LightArrival(const InputLight& light, const float position[3], float unit[3], float& falloff)
+{
+    float l[3];
+    falloff = 1.0f;
+    if (light.m_Type == 2)
+    {
+        l[0] = -light.m_Direction.x, l[1] = -light.m_Direction.y, l[2] = -light.m_Direction.z;
+    }
+    else if (light.m_Type == 0 || light.m_Type == 1)
+    {
+        l[0] = light.m_Position.x - position[0];
+        l[1] = light.m_Position.y - position[1];
+        l[2] = light.m_Position.z - position[2];
+        const float distance = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        if (!(distance > 0.0f) || !(light.m_Range > 0.0f))
+            return false;
+        falloff =
+            light.m_Falloff != nullptr ? light.m_Falloff->Evaluate(distance / light.m_Range) : (distance <= light.m_Range ? 1.0f : 0.0f);
+        if (light.m_Type == 0)
+        {
+            // Inside the cone: the angle between the spot's axis and the
+            // way to the point is at most half the outer angle.
+            const float cosine = -(l[0] * light.m_Direction.x + l[1] * light.m_Direction.y + l[2] * light.m_Direction.z) / distance;
+            if (cosine < std::cos(light.m_OuterAngle * 0.5f))
+                return false;
+        }
+    }
+    else
+        return false;
+    const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+    if (!(length > 0.0f))
+        return false;
+    for (int c = 0; c < 3; ++c)
+        unit[c] = l[c] / length;
+    return true;
+}
+
+const float kFaceAxes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+} // namespace
+
+void CpuUpdateManagerCommon::SolveProbeSet(BaseProbeSet& probeSet)
+{
+    const int probes = probeSet.GetNumProbes();
+    std::vector<float> values(static_cast<size_t>(probes) * kProbeSetFloatsPerProbe, 0.0f);
+    const std::vector<float>* environment = FindEnvironment(probeSet.GetEmissiveEnvironment());
+    const float scale = m_WorkerProperties.m_ProbeOutputScale;
+    for (int i = 0; i < probes; ++i)
+    {
+        float position[3];
+        if (!GetProbeSetProbePosition(probeSet.GetRadProbeSetCore(), i, position))
+            continue;
+        // Per channel: constant, x, y, z.
+        float sh[3][4] = {};
+        for (const auto& entry : m_Lights)
+        {
+            float unit[3], falloff;
+            if (!LightArrival(entry.second, position, unit, falloff) || !(falloff > 0.0f))
+                continue;
+            const float colour[3] = {entry.second.m_Colour.x * falloff, entry.second.m_Colour.y * falloff,
+                                     entry.second.m_Colour.z * falloff};
+            // The clamped cosine of a light from `unit`, to order 1.
+            for (int c = 0; c < 3; ++c)
+            {
+                sh[c][0] += colour[c] * 0.25f;
+                for (int a = 0; a < 3; ++a)
+                    sh[c][1 + a] += colour[c] * 0.5f * unit[a];
+            }
+        }
+        if (environment != nullptr)
+            for (int c = 0; c < 3; ++c)
+            {
+                const float* f = environment->data();
+                // The mean of the faces, and half the difference of each opposite pair.
+                sh[c][0] += (f[0 * 3 + c] + f[1 * 3 + c] + f[2 * 3 + c] + f[3 * 3 + c] + f[4 * 3 + c] + f[5 * 3 + c]) / 6.0f;
+                for (int a = 0; a < 3; ++a)
+                    sh[c][1 + a] += (f[(2 * a) * 3 + c] - f[(2 * a + 1) * 3 + c]) * 0.5f;
+            }
+        float* out = &values[static_cast<size_t>(i) * kProbeSetFloatsPerProbe];
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 4; ++k)
+                out[c * 4 + k] = sh[c][k] * scale;
+    }
+    probeSet.WriteOutput(values);
+}
+
+void CpuUpdateManagerCommon::SolveCubeMap(BaseCubeMap& cubeMap)
+{
+    const std::vector<float>* environment = FindEnvironment(cubeMap.GetEmissiveEnvironment());
+    const float scale = m_WorkerProperties.m_IndirectOutputScale;
+    uint32_t faces[6];
+    for (int face = 0; face < 6; ++face)
+    {
+        // The environment's face, and every light x max(0, axis . l).
+        float rgb[3] = {0.0f, 0.0f, 0.0f};
+        if (environment != nullptr)
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = (*environment)[static_cast<size_t>(face) * 3 + c];
+        for (const auto& entry : m_Lights)
+        {
+            float unit[3], falloff;
+            if (!LightArrival(entry.second, cubeMap.GetPosition(), unit, falloff))
+                continue;
+            const float cosine = std::max(0.0f, kFaceAxes[face][0] * unit[0] + kFaceAxes[face][1] * unit[1] + kFaceAxes[face][2] * unit[2]);
+            const float weight = falloff * cosine;
+            if (!(weight > 0.0f))
+                continue;
+            rgb[0] += entry.second.m_Colour.x * weight;
+            rgb[1] += entry.second.m_Colour.y * weight;
+            rgb[2] += entry.second.m_Colour.z * weight;
+        }
+        faces[face] = EncodeRgbm(rgb[0] * scale, rgb[1] * scale, rgb[2] * scale);
+    }
+    cubeMap.WriteFaces(faces);
 }
 
 void CpuUpdateManagerCommon::LightPoint(const CpuSystem& system, const InputSamplePoint& point, float rgb[3], float direction[3]) const
@@ -108,37 +249,10 @@ void CpuUpdateManagerCommon::LightPoint(const CpuSystem& system, const InputSamp
     for (const auto& entry : m_Lights)
     {
         const InputLight& light = entry.second;
-        float l[3];
-        float falloff = 1.0f;
-        if (light.m_Type == 2)
-        {
-            l[0] = -light.m_Direction.x, l[1] = -light.m_Direction.y, l[2] = -light.m_Direction.z;
-        }
-        else if (light.m_Type == 0 || light.m_Type == 1)
-        {
-            l[0] = light.m_Position.x - point.position[0];
-            l[1] = light.m_Position.y - point.position[1];
-            l[2] = light.m_Position.z - point.position[2];
-            const float distance = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
-            if (!(distance > 0.0f) || !(light.m_Range > 0.0f))
-                continue;
-            falloff = light.m_Falloff != nullptr ? light.m_Falloff->Evaluate(distance / light.m_Range)
-                                                 : (distance <= light.m_Range ? 1.0f : 0.0f);
-            if (light.m_Type == 0)
-            {
-                // Inside the cone: the angle between the spot's axis and the
-                // way to the point is at most half the outer angle.
-                const float cosine = -(l[0] * light.m_Direction.x + l[1] * light.m_Direction.y + l[2] * light.m_Direction.z) / distance;
-                if (cosine < std::cos(light.m_OuterAngle * 0.5f))
-                    continue;
-            }
-        }
-        else
+        float unit[3], falloff;
+        if (!LightArrival(light, point.position, unit, falloff))
             continue;
-        const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
-        if (!(length > 0.0f))
-            continue;
-        const float cosine = std::max(0.0f, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / length);
+        const float cosine = std::max(0.0f, n[0] * unit[0] + n[1] * unit[1] + n[2] * unit[2]);
         const float weight = falloff * cosine;
         if (!(weight > 0.0f))
             continue;
@@ -147,7 +261,7 @@ void CpuUpdateManagerCommon::LightPoint(const CpuSystem& system, const InputSamp
         rgb[2] += light.m_Colour.z * weight;
         const float strength = (light.m_Colour.x + light.m_Colour.y + light.m_Colour.z) * weight;
         for (int c = 0; c < 3; ++c)
-            direction[c] += l[c] / length * strength;
+            direction[c] += unit[c] * strength;
     }
     auto environment = m_Environments.find(std::make_pair(system.GetEmissiveEnvironment().A, system.GetEmissiveEnvironment().B));
     if (environment != m_Environments.end())
@@ -262,6 +376,16 @@ public:
 protected:
     void RunTask(int32_t task, int32_t) override
     {
+        if (m_Stage == 2)
+        {
+            // The probe sets first, then the cube maps.
+            const size_t index = static_cast<size_t>(task), probeSets = m_Owner.m_StageProbeSets.size();
+            if (index < probeSets)
+                m_Owner.SolveProbeSet(*m_Owner.m_StageProbeSets[index]);
+            else
+                m_Owner.SolveCubeMap(*m_Owner.m_StageCubeMaps[index - probeSets]);
+            return;
+        }
         CpuSystem& system = *m_Owner.m_StageSystems[static_cast<size_t>(task)];
         if (m_Stage == 0)
             m_Owner.LightSystem(system);
@@ -283,6 +407,7 @@ MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager()
 {
     StopWorking();
     ReleaseAllSystems();
+    ReleaseRetiredCubeMaps();
     delete m_StageWorker;
 }
 
@@ -346,9 +471,29 @@ void MultithreadCpuUpdateManager::EnqueueAndWait(std::function<void()> command)
 
 void MultithreadCpuUpdateManager::FlushCommands()
 {
-    std::unique_lock<std::mutex> lock(m_Lock);
-    const uint64_t target = m_Queued;
-    m_Idle.wait(lock, [&] { return m_Done >= target || m_Stopped; });
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        const uint64_t target = m_Queued;
+        m_Idle.wait(lock, [&] { return m_Done >= target || m_Stopped; });
+    }
+    ReleaseRetiredCubeMaps();
+}
+
+void MultithreadCpuUpdateManager::RetireCubeMap(BaseCubeMap* cubeMap)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_RetiredCubeMaps.push_back(cubeMap);
+}
+
+void MultithreadCpuUpdateManager::ReleaseRetiredCubeMaps()
+{
+    std::vector<BaseCubeMap*> retired;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        retired.swap(m_RetiredCubeMaps);
+    }
+    for (BaseCubeMap* cubeMap : retired)
+        cubeMap->Release();
 }
 
 void MultithreadCpuUpdateManager::StopWorking()
@@ -565,5 +710,132 @@ void MultithreadCpuUpdateManager::ReleaseAllSystems()
         entry.second->Release();
     m_Systems.clear();
     m_StageSystems.clear();
+    for (auto& entry : m_ProbeSets)
+        entry.second->Release();
+    m_ProbeSets.clear();
+    m_StageProbeSets.clear();
+    for (auto& entry : m_CubeMaps)
+        RetireCubeMap(entry.second);
+    m_CubeMaps.clear();
+    m_StageCubeMaps.clear();
+}
+
+BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, bool, void*, int32_t order, void* output)
+{
+    RadProbeSetCoreInfo info;
+    if (order != kProbeSetOrderL1 || !GetRadProbeSetCoreInfo(core, info))
+        return nullptr;
+    void* block = Geo::AlignedMalloc(sizeof(BaseProbeSet), 16);
+    return block != nullptr ? new (block) BaseProbeSet(core, info, static_cast<float*>(output)) : nullptr;
+}
+
+bool MultithreadCpuUpdateManager::HasProbeSet(const Geo::GeoGuid& guid)
+{
+    bool found = false;
+    EnqueueAndWait([&] { found = m_ProbeSets.count(Key(guid)) != 0; });
+    return found;
+}
+
+BaseCubeMap* MultithreadCpuUpdateManager::AllocateCubeMap(const RadCubeMapCore* core, const PrecomputedVisibilityData*, int32_t,
+                                                          const Geo::Matrix& transform)
+{
+    RadCubeMapCoreInfo info;
+    if (!GetRadCubeMapCoreInfo(core, info) || info.faceSize < 1 || info.faceSize > kMaxCubeMapFaceSize)
+        return nullptr;
+    void* block = Geo::AlignedMalloc(sizeof(BaseCubeMap), 16);
+    if (block == nullptr)
+        return nullptr;
+    IGpuTextureAllocator* allocator = m_Properties.m_TextureAllocator;
+    IGpuTexture* texture = allocator != nullptr ? allocator->CreateCubeMap(info.faceSize, kTextureFormatRgba8) : nullptr;
+    return new (block) BaseCubeMap(core, info, transform, texture);
+}
+
+bool MultithreadCpuUpdateManager::HasCubeMap(const Geo::GeoGuid& guid)
+{
+    bool found = false;
+    EnqueueAndWait([&] { found = m_CubeMaps.count(Key(guid)) != 0; });
+    return found;
+}
+
+bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(BaseProbeSet* probeSet)
+{
+    if (probeSet == nullptr)
+        return false;
+    return Enqueue(kCommandAddProbeSet,
+                   [this, probeSet]
+                   {
+                       BaseProbeSet*& slot = m_ProbeSets[Key(probeSet->GetProbeSetGuid())];
+                       if (slot != nullptr && slot != probeSet)
+                           slot->Release();
+                       slot = probeSet;
+                   });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(const Geo::GeoGuid& guid, int)
+{
+    return Enqueue(kCommandRemoveProbeSet,
+                   [this, guid]
+                   {
+                       auto it = m_ProbeSets.find(Key(guid));
+                       if (it == m_ProbeSets.end())
+                           return;
+                       it->second->Release();
+                       m_ProbeSets.erase(it);
+                   });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueAddCubeMap(BaseCubeMap* cubeMap)
+{
+    if (cubeMap == nullptr)
+        return false;
+    return Enqueue(kCommandAddCubeMap,
+                   [this, cubeMap]
+                   {
+                       BaseCubeMap*& slot = m_CubeMaps[Key(cubeMap->GetCubeMapGuid())];
+                       if (slot != nullptr && slot != cubeMap)
+                           RetireCubeMap(slot);
+                       slot = cubeMap;
+                   });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueRemoveCubeMap(const Geo::GeoGuid& guid, int)
+{
+    return Enqueue(kCommandRemoveCubeMap,
+                   [this, guid]
+                   {
+                       auto it = m_CubeMaps.find(Key(guid));
+                       if (it == m_CubeMaps.end())
+                           return;
+                       RetireCubeMap(it->second);
+                       m_CubeMaps.erase(it);
+                   });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueSetObjectParameter(const Geo::GeoGuid& object, void (BaseProbeSet::*setter)(const Geo::GeoGuid&),
+                                                            const Geo::GeoGuid& value)
+{
+    if (setter == nullptr)
+        return false;
+    return Enqueue(kCommandSetObjectParameter,
+                   [this, object, setter, value]
+                   {
+                       auto it = m_ProbeSets.find(Key(object));
+                       if (it != m_ProbeSets.end())
+                           (it->second->*setter)(value);
+                   });
+}
+
+bool MultithreadCpuUpdateManager::EnqueueSetObjectParameter(const Geo::GeoGuid& object, void (BaseCubeMap::*setter)(const Geo::GeoGuid&),
+                                                            const Geo::GeoGuid& value)
+{
+    if (setter == nullptr)
+        return false;
+    return Enqueue(kCommandSetObjectParameter,
+                   [this, object, setter, value]
+                   {
+                       auto it = m_CubeMaps.find(Key(object));
+                       if (it != m_CubeMaps.end())
+                           (it->second->*setter)(value);
+                   });
 }
 } // namespace Enlighten

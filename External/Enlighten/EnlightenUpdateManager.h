@@ -101,6 +101,10 @@ enum CommandKind
     kCommandUpdateEmissiveEnvironment,
     kCommandRemoveEmissiveEnvironment,
     kCommandSetDoFullSolveNextFrame,
+    kCommandAddProbeSet,
+    kCommandRemoveProbeSet,
+    kCommandAddCubeMap,
+    kCommandRemoveCubeMap,
     kCommandKindCount
 };
 
@@ -137,10 +141,20 @@ protected:
     // Solving one system: the input lighting (0) and the solver (1) stages.
     void LightSystem(CpuSystem& system);
     void SolveSystem(CpuSystem& system);
+    // The interpolation stage (2): a probe set's coefficients and a cube
+    // map's faces from the lights and their emissive environment.
+    void SolveProbeSet(BaseProbeSet& probeSet);
+    void SolveCubeMap(BaseCubeMap& cubeMap);
+    // The mean colours of the environment's faces, or null.
+    const std::vector<float>* FindEnvironment(const Geo::GeoGuid& guid) const;
 
     // Command thread only, except through FlushCommands.
     std::map<std::pair<uint64_t, uint64_t>, CpuSystem*> m_Systems;
     std::vector<CpuSystem*> m_StageSystems;
+    std::map<std::pair<uint64_t, uint64_t>, BaseProbeSet*> m_ProbeSets;
+    std::map<std::pair<uint64_t, uint64_t>, BaseCubeMap*> m_CubeMaps;
+    std::vector<BaseProbeSet*> m_StageProbeSets;
+    std::vector<BaseCubeMap*> m_StageCubeMaps;
     UpdateManagerWorkerProperties m_WorkerProperties;
     Geo::GeoGuid m_EmissiveEnvironment;
     bool m_FullSolveNextFrame = false;
@@ -166,7 +180,7 @@ public:
     // Ends the command thread (which shuts the thread group down); later
     // commands are dropped.
     void StopWorking();
-    // Removes every system.
+    // Removes every system, probe set and cube map.
     void Clear();
 
     bool HasSystem(const Geo::GeoGuid& guid);
@@ -178,8 +192,37 @@ public:
     // solve does not read it).
     CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace, const PrecomputedVisibilityData* visibility,
                               uint32_t outputMask);
+    // A probe set bound to the core (borrowed) writing its coefficients into
+    // `output` (borrowed: GetNumProbes() x kProbeSetFloatsPerProbe floats from
+    // there, which the host keeps until the probe set is removed and the
+    // commands flushed); only the order value kProbeSetOrderL1 is made. Null
+    // when the core is not readable, the order is another or memory runs out.
+    // The flag and the visibility pointer are the host's and not read.
+    BaseProbeSet* AllocateProbeSet(const RadProbeSetCore* core, bool keepVisibility, void* visibility, int32_t order, void* output);
+    bool HasProbeSet(const Geo::GeoGuid& guid);
+    // A cube map bound to the core, its texture made through the texture
+    // allocator (CreateCubeMap of the face size; the cube map comes without
+    // one when the host makes none). Null when the core is not readable or
+    // its face size lies outside 1 to kMaxCubeMapFaceSize. The visibility and
+    // the count are the host's and not read.
+    BaseCubeMap* AllocateCubeMap(const RadCubeMapCore* core, const PrecomputedVisibilityData* visibility, int32_t count,
+                                 const Geo::Matrix& transform);
+    bool HasCubeMap(const Geo::GeoGuid& guid);
+
     // The Enqueue calls answer false when the command was dropped (the
     // manager stopped working).
+    // The manager owns the probe set (cube map) from here on; one of the same
+    // GUID is released first. A removed cube map's texture is released on the
+    // main thread, by the next FlushCommands, Update or Clear.
+    bool EnqueueAddProbeSet(BaseProbeSet* probeSet);
+    bool EnqueueRemoveProbeSet(const Geo::GeoGuid& guid, int mode = 0);
+    bool EnqueueAddCubeMap(BaseCubeMap* cubeMap);
+    bool EnqueueRemoveCubeMap(const Geo::GeoGuid& guid, int mode = 0);
+    // A parameter of a probe set or cube map: the setter runs on the command
+    // thread for the object of that GUID (nothing when there is none).
+    bool EnqueueSetObjectParameter(const Geo::GeoGuid& object, void (BaseProbeSet::*setter)(const Geo::GeoGuid&),
+                                   const Geo::GeoGuid& value);
+    bool EnqueueSetObjectParameter(const Geo::GeoGuid& object, void (BaseCubeMap::*setter)(const Geo::GeoGuid&), const Geo::GeoGuid& value);
     // The manager owns the system from here on; a system of the same GUID is
     // released first.
     bool EnqueueAddSystem(CpuSystem* system);
@@ -224,6 +267,10 @@ private:
     class StageWorker;
     void CommandThreadMain();
     void ReleaseAllSystems();
+    // Command thread: the cube map leaves the manager; its release waits for
+    // the main thread (ReleaseRetiredCubeMaps).
+    void RetireCubeMap(BaseCubeMap* cubeMap);
+    void ReleaseRetiredCubeMaps();
 
     UpdateManagerProperties m_Properties;
     int m_CommandCounts[kCommandKindCount] = {};
@@ -237,6 +284,7 @@ private:
     bool m_Stopped = false;
     StageWorker* m_StageWorker = nullptr;
     std::vector<TaskProcessor> m_Processors;
+    std::vector<BaseCubeMap*> m_RetiredCubeMaps;
     std::thread m_CommandThread;
 };
 } // namespace Enlighten

@@ -107,9 +107,30 @@ std::string MandatoryPayload(GIDataKind kind, const GIDataDescription& d)
 }
 
 // Optional block i: the input workspace's third holds the sample points, the
-// others count up.
+// first of a probe set core its probes, the first of a cube map core its
+// face size and centre; the others count up.
 std::string OptionalPayload(GIDataKind kind, int index, const GIDataDescription& d)
 {
+    if ((kind == kGIDataProbeSetCore || kind == kGIDataCubeMapCore) && index == 0)
+    {
+        std::string out(reinterpret_cast<const char*>(d.systemGuid), 16);
+        Put32(out, static_cast<uint32_t>(d.environmentResolution));
+        if (kind == kGIDataCubeMapCore)
+        {
+            Put32(out, static_cast<uint32_t>(d.cubeMapFaceSize));
+            for (float v : d.cubeMapPosition)
+                PutFloat(out, v);
+            return out;
+        }
+        Put32(out, static_cast<uint32_t>(d.probeCount));
+        for (int i = 0; i < d.probeCount; ++i)
+            for (int c = 0; c < 3; ++c)
+            {
+                const float fallback[3] = {static_cast<float>(i), 0.5f, static_cast<float>(-i)};
+                PutFloat(out, d.probePositions != nullptr ? d.probePositions[i * 3 + c] : fallback[c]);
+            }
+        return out;
+    }
     if (kind == kGIDataInputWorkspace && index == 2)
     {
         std::string out;

@@ -41,6 +41,13 @@ struct GIDataDescription
     uint16_t platform = 1; // the solver the kit blocks name
     int32_t samplePoints = 3;
     int32_t visibilityBytes = 24;
+    // A probe set core (its GUID the system's): the probes, probe i at
+    // (i, 0.5, -i) unless `probePositions` gives three floats per probe.
+    int32_t probeCount = 2;
+    const float* probePositions = nullptr;
+    // A cube map core (its GUID the system's): face size and centre.
+    int32_t cubeMapFaceSize = 4;
+    float cubeMapPosition[3] = {0.0f, 0.5f, 0.0f};
 };
 
 // The file's extension: "iws.sse", "vis", "rsc.sse", "rpc.sse", "rcc.sse",

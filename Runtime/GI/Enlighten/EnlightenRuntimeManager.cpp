@@ -104,13 +104,22 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         scene->DetachRuntime(this);
     ReleaseUpdateManager();
     ORVIK_FREE(kMemGI, m_EnvironmentData);
+    // The light probes no longer read the coefficients.
+    if (LightProbes* probes = GetLightProbes())
+        probes->SetRealtimeCoefficients(nullptr);
 }
 
 void EnlightenRuntimeManager::ClearHashes()
 {
     m_GuidToHash.clear();
     m_SystemsByGuid.clear();
+    m_ProbeSetsByGuid.clear();
+    m_CubeMapsByGuid.clear();
+    m_CubeMapIdToHash.clear();
+    m_CubeMapRuntimeData.clear();
     m_LoadedSystems.clear_dealloc();
+    m_LoadedProbeSets.clear_dealloc();
+    m_LoadedCubeMaps.clear_dealloc();
 }
 
 void EnlightenRuntimeManager::Clear()
@@ -122,6 +131,9 @@ void EnlightenRuntimeManager::Clear()
     {
         for (const LoadedSystemData& record : m_LoadedSystems)
             m_UpdateManager->EnqueueRemoveSystem(Hash128ToGuid(record.guid), 0);
+        DetachAllProbeSetsFromUpdateManager();
+        for (const LoadedCubeMapData& record : m_LoadedCubeMaps)
+            m_UpdateManager->EnqueueRemoveCubeMap(Hash128ToGuid(record.guid), 0);
         m_UpdateManager->FlushCommands();
         m_UpdateManager->Clear();
     }
@@ -170,13 +182,14 @@ void EnlightenRuntimeManager::LoadRuntimeData(const std::string& folder)
         UpdateSystems();
         if (probes != nullptr)
         {
-            // The probe sets' data is loaded here; the kit's probe sets
-            // come with the lights and probes.
-            for (const Hash128& hash : probeSets)
-                m_RadiosityData.AddProbeSetData(folder, hash);
+            probes->ApplyFromSceneLoad();
+            LoadProbeSetsData(folder, probes);
             m_RadiosityData.AppendPendingProbeSets();
+            UpdateProbeSets(probes->GetPendingData());
+            SetRenderingLightProbesCoefficients(probes);
         }
     }
+    SetRenderingLightProbesCoefficients(probes);
     m_EnvironmentHash = Hash128();
     PatchLightmapsOnLightmapSettings();
 }
@@ -222,6 +235,9 @@ void EnlightenRuntimeManager::PostUpdate()
     if (GetWantedWorkerThreadCount() != m_WorkerThreadCount && !Prepare())
         return;
     UpdateSystems();
+    if (LightProbes* probes = GetLightProbes())
+        UpdateProbeSets(probes->GetPendingData());
+    UpdateCubeMaps();
     if (!SetWorkerProperties(false))
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
     // The surfaces scheduled since the last update, regenerated once each,
@@ -252,7 +268,10 @@ void EnlightenRuntimeManager::PostUpdate()
     }
     else
         m_UpdateManager->Update();
-    if (UploadWrittenAtlases())
+    const bool uploaded = UploadWrittenAtlases();
+    for (auto& entry : m_ProbeSetsByGuid)
+        entry.second->GetAndClearUpdated();
+    if (uploaded)
         ++m_OutputUpdateCounter;
 }
 
@@ -288,6 +307,22 @@ bool EnlightenRuntimeManager::IsConverged()
             if (entry.second.m_TextureIDs[slot] != 0 && Object::IDToPointer(entry.second.m_TextureIDs[slot]) != nullptr &&
                 entry.second.m_NeedsUpload[slot].load())
                 return false;
+    // The probe sets' and cube maps' own lighting.
+    auto allStatic = [](Enlighten::InputLightingBuffer* const* list, int length)
+    {
+        for (int i = 0; i < length; ++i)
+            if (list[i] != nullptr && !list[i]->IsStatic())
+                return false;
+        return true;
+    };
+    for (auto& entry : m_ProbeSetsByGuid)
+        if (!allStatic(entry.second->GetInputLightingBufferList(),
+                       Enlighten::GetInputWorkspaceListLength(entry.second->GetRadProbeSetCore())))
+            return false;
+    for (auto& entry : m_CubeMapsByGuid)
+        if (!allStatic(entry.second->GetInputLightingBufferList(),
+                       Enlighten::GetInputWorkspaceListLength(entry.second->GetRadCubeMapCore())))
+            return false;
     return true;
 }
 

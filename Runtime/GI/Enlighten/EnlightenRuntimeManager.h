@@ -16,6 +16,7 @@
 #include "External/Enlighten/EnlightenSystems.h"
 #include "External/Enlighten/EnlightenUpdateManager.h"
 #include "Runtime/GI/Enlighten/OrvikGPUTexture.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/GI/GISceneManager.h"
 #include "Runtime/Interfaces/IEnlighten.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Utilities/Hash128.h"
 
 class HLRTManager;
+class LightProbes;
 class Texture2D;
 struct EnlightenSystemInformation;
 struct EnlightenSystemAtlasInformation;
@@ -64,6 +66,31 @@ struct LoadedSystemData
 {
     Hash128 systemHash;
     Hash128 guid;
+};
+
+// A probe set the manager added to the kit: its hash (the key) and the kit
+// probe set's GUID.
+struct LoadedProbeSetData
+{
+    Hash128 probeSetHash;
+    Hash128 guid;
+};
+
+// A cube map the manager added to the kit: its hash (the key), the kit cube
+// map's GUID and the cube map's id.
+struct LoadedCubeMapData
+{
+    Hash128 cubeMapHash;
+    Hash128 guid;
+    int32_t id = 0;
+};
+
+// What renderers read of a GI cube map: its texture's instance ID (0 without
+// one) and the transform recorded with its data.
+struct CubeMapRuntimeData
+{
+    int32_t textureInstanceID = 0;
+    Matrix4x4f transform = Matrix4x4f::identity;
 };
 
 // The kinds of debug texture of one system. Scripts set it by value, so any
@@ -179,6 +206,36 @@ public:
     bool GetInputLightingData(const Hash128& systemHash, const Enlighten::InputWorkspace** workspace,
                               Enlighten::InputLightingBuffer** buffer);
 
+    // The probe sets and cube maps (EnlightenRuntimeProbes.cpp).
+    typedef SortedHashArray<LoadedProbeSetData> LoadedProbeSetList;
+    typedef SortedHashArray<LoadedCubeMapData> LoadedCubeMapList;
+    typedef LightProbes::PendingProbeSetMap ProbeSetIndexMap;
+    // The asset's probe sets' data, then the coefficients sized for its
+    // probes; nothing for a null asset.
+    void LoadProbeSetsData(const std::string& folder, LightProbes* probes);
+    // `count` zeroed records (none below 1); the kit's probe sets are
+    // detached first, as they write into the array.
+    void ReallocatePendingCoefficients(int count);
+    void UpdateProbeSets(const ProbeSetIndexMap& indexMap);
+    void RepairProbeSetState(const LoadedProbeSetList& loaded, const SystemHashList& wanted, int* changes,
+                             const ProbeSetIndexMap& indexMap);
+    bool IssueProbeSetUpdates(const JobArray<Hash128, LoadedProbeSetData>& jobs, const ProbeSetIndexMap& indexMap);
+    // The kit's probe set of the data, writing from the set's first probe of
+    // the coefficients; refused (nothing allocated) when the hash is not in
+    // the index map or the set's probes do not fit the coefficients from there.
+    bool AllocateAndEnqueProbeSet(const Hash128& hash, const ProbeSetCoreData* data, const ProbeSetIndexMap& indexMap);
+    void RemoveAllProbeSets(const ProbeSetIndexMap& indexMap);
+    void DetachAllProbeSetsFromUpdateManager();
+    void SetRenderingLightProbesCoefficients(LightProbes* probes);
+    void UpdateCubeMaps();
+    bool UpdateCubeMaps(const JobArray<CubeMapHash, LoadedCubeMapData>& jobs);
+    // Null when the id or its data is unknown.
+    const CubeMapRuntimeData* GetCubemap(int id) const;
+    // Every cube map's data in cube map hash order.
+    void GetCubemaps(dynamic_array<CubeMapRuntimeData>& out) const;
+    // The player loads no cube maps: nothing.
+    void LoadCubeMapData(const std::string&) {}
+
     // max(1, min(P, trunc(clamp(U / 100, 0, 1) x P))) in single precision.
     static int ComputeWorkerThreadCount(float runtimeCPUUsage, int processorCount);
     // From the lightmap settings' CPU usage (25 without them) and the processors online.
@@ -204,6 +261,15 @@ public:
     std::map<std::pair<uint64_t, uint64_t>, AtlasedSystem*> m_SystemsByGuid;
     std::vector<DynamicOutputTextures> m_RenderingAtlases;
     LoadedSystemList m_LoadedSystems;
+    LoadedProbeSetList m_LoadedProbeSets;
+    LoadedCubeMapList m_LoadedCubeMaps;
+    std::map<std::pair<uint64_t, uint64_t>, Enlighten::BaseProbeSet*> m_ProbeSetsByGuid;
+    std::map<std::pair<uint64_t, uint64_t>, Enlighten::BaseCubeMap*> m_CubeMapsByGuid;
+    // One record per probe of the scene's light probes, in their order; the
+    // kit writes each probe set's stretch.
+    dynamic_array<SphericalHarmonicsL1> m_PendingCoefficients;
+    std::map<int32_t, Hash128> m_CubeMapIdToHash;
+    std::map<Hash128, CubeMapRuntimeData> m_CubeMapRuntimeData;
     int32_t m_EnvironmentResolution = 8;
     Geo::GeoGuid m_EnvironmentGuid = MakeEnvironmentGuid();
     bool m_IsBakingLightmaps = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/GI/ExtractionHelpers.h"
 #include "Runtime/GI/OverlayManager.h"
 #include "Runtime/GI/RenderOverlay.h"

@@ -3,7 +3,9 @@
 from the file framing alone: one file of each of the eight kinds for the hash
 00112233445566778899aabbccddeeff, for a system whose GUID bytes are 0xA0 + i,
 output 8 x 4 texels, environment resolution 4, albedo 4 x 2 texels, solver
-type 1 and three sample points, with 24 visibility bytes."""
+type 1 and three sample points, with 24 visibility bytes; the probe set
+(two probes at (i, 0.5, -i)) and the cube map (face size 4, centre
+(0, 0.5, 0)) carry the same GUID."""
 import os
 import struct
 import sys
@@ -12,6 +14,7 @@ MAGIC = 0xAD105174
 HASH = bytes(range(0x00, 0x100, 0x11))
 GUID = bytes(0xA0 + i for i in range(16))
 OUT_W, OUT_H, ENV, ALB_W, ALB_H, PLATFORM, POINTS, VIS = 8, 4, 4, 4, 2, 1, 3, 24
+PROBES, FACE = 2, 4
 
 # kind: (index, extension, version, header size, mandatory block, optional blocks)
 KIT = {
@@ -46,6 +49,10 @@ def mandatory(ext):
 def optional(ext, kind, index):
     if ext == "iws.sse" and index == 2:
         return b"".join(struct.pack("<6fI", i, 0.5, -i, 0.0, 1.0, 0.0, i) for i in range(POINTS))
+    if ext == "rpc.sse" and index == 0:
+        return GUID + struct.pack("<ii", ENV, PROBES) + b"".join(struct.pack("<3f", i, 0.5, -i) for i in range(PROBES))
+    if ext == "rcc.sse" and index == 0:
+        return GUID + struct.pack("<ii3f", ENV, FACE, 0.0, 0.5, 0.0)
     return pattern([5, 0, 9, 3, 7][index % 5], 0x10 * (index + 1) + kind)
 
 
