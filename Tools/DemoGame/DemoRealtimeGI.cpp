@@ -103,6 +103,12 @@ Hash128 SystemHash(int system, int kind)
     hash.hashData.u32[2] = static_cast<uint32_t>(kind);
     return hash;
 }
+
+// The light probes: a tetrahedron around the cubes and one probe between them.
+const int kDemoGIProbeCount = 5;
+const Vector3f kDemoGIProbePositions[kDemoGIProbeCount] = {Vector3f(-4.0f, 0.2f, -3.0f), Vector3f(4.0f, 0.3f, -3.0f),
+                                                           Vector3f(0.0f, 0.25f, 4.0f), Vector3f(0.2f, 4.0f, 0.1f),
+                                                           Vector3f(0.5f, 1.5f, -0.5f)};
 } // namespace
 
 Hash128 GetDemoGISystemHash(int system)
@@ -132,8 +138,15 @@ bool WriteDemoRealtimeGIData(const std::string& dataFolder, std::string* error)
         description.albedoHeight = 16;
         written = written && WriteGISystemFiles(folder, GetDemoGISystemHash(system).hashData.bytes, description);
     }
+    // The probe set holds the light probes' five positions, in their order,
+    // baked for the same environment.
+    GIDataDescription probeSet;
+    std::memcpy(probeSet.systemGuid, SystemHash(0, 6).hashData.bytes, 16);
+    probeSet.environmentResolution = 8;
+    probeSet.probeCount = kDemoGIProbeCount;
+    probeSet.probePositions = &kDemoGIProbePositions[0].x;
     written = written && WriteGIDataFile(folder, GetDemoGIProbeSetHash().hashData.bytes, kGIDataProbeSetCore,
-                                         BuildGIDataFile(kGIDataProbeSetCore, GIDataDescription()));
+                                         BuildGIDataFile(kGIDataProbeSetCore, probeSet));
     if (!written && error != nullptr)
         *error = "cannot write " + folder;
     return written;
@@ -188,11 +201,9 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
 
     // One probe set: a tetrahedron of probes around the cubes, each lit a
     // dim grey.
-    const Vector3f positions[5] = {Vector3f(-4.0f, 0.2f, -3.0f), Vector3f(4.0f, 0.3f, -3.0f), Vector3f(0.0f, 0.25f, 4.0f),
-                                   Vector3f(0.2f, 4.0f, 0.1f), Vector3f(0.5f, 1.5f, -0.5f)};
     LightProbes::LightProbeData data;
     std::string error;
-    const bool probesBuilt = LightProbeWriter::Build(positions, 5, data, error);
+    const bool probesBuilt = LightProbeWriter::Build(kDemoGIProbePositions, kDemoGIProbeCount, data, error);
     if (probesBuilt)
     {
         probes->SetName("DemoGILightProbes");

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
@@ -196,6 +197,14 @@ TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFr
         EXPECT_EQ(0, index) << name;
         EXPECT_EQ(atlas->GetTextureID(), GetLightmapSettings().GetRealtimeLightmapIDs(static_cast<UInt32>(index)).m_Lightmap) << name;
     }
+    // With the point light at rest (its script stopped), the systems and the
+    // probe set settle within a few frames.
+    Transform* cameraTransform = FindTransform(kDemoGICameraName);
+    ASSERT_NE(nullptr, cameraTransform);
+    Orvik::GameObject& cameraObject = cameraTransform->GetGameObject();
+    for (int i = 0; i < cameraObject.GetComponentCount(); ++i)
+        if (cameraObject.GetComponentAtIndex(i).IsDerivedFrom<ZeruVizorozud>())
+            static_cast<ZeruVizorozud&>(cameraObject.GetComponentAtIndex(i)).SetEnabled(false);
     int frames = 0;
     while (!runtime->IsConverged() && frames < 20)
     {
