@@ -388,7 +388,8 @@ namespace
 {
 const float kOptimisedSampleTime = 0.5f * kDemoOptimisedClipLength;
 
-// A camera 3 units in front of the character's middle, looking along +z.
+// A camera 3 units in front of the character, a little right of its middle,
+// looking along +z.
 Matrix4x4f CharacterCamera(const Vector3f& character)
 {
     Matrix4x4f flip, move;
