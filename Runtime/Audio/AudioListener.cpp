@@ -143,7 +143,11 @@ void AudioListener::ApplyFilters()
         return;
     for (int i = 0; i < go->GetComponentCount(); ++i)
     {
-        Orvik::Component& component = go->GetComponentAtIndex(i);
+        // A slot of an object still being read may hold no component yet.
+        Orvik::Component* slot = go->GetComponentPtrAtIndex(i);
+        if (slot == nullptr)
+            continue;
+        Orvik::Component& component = *slot;
         FMOD::DSP* dsp = nullptr;
         if (component.IsDerivedFrom(AudioFilter::kClassID))
             dsp = static_cast<AudioFilter&>(component).GetDSP();
@@ -179,7 +183,10 @@ void AudioListener::Cleanup()
         return;
     for (int i = 0; i < go->GetComponentCount(); ++i)
     {
-        Orvik::Component& component = go->GetComponentAtIndex(i);
+        Orvik::Component* slot = go->GetComponentPtrAtIndex(i);
+        if (slot == nullptr)
+            continue;
+        Orvik::Component& component = *slot;
         if (component.IsDerivedFrom(AudioFilter::kClassID))
             static_cast<AudioFilter&>(component).Cleanup();
     }

@@ -297,7 +297,10 @@ void AudioSource::Cleanup()
     {
         for (int i = 0; i < go->GetComponentCount(); ++i)
         {
-            Orvik::Component& component = go->GetComponentAtIndex(i);
+            Orvik::Component* slot = go->GetComponentPtrAtIndex(i);
+            if (slot == nullptr)
+                continue;
+            Orvik::Component& component = *slot;
             if (component.IsDerivedFrom(AudioFilter::kClassID))
                 static_cast<AudioFilter&>(component).Cleanup();
         }
@@ -578,7 +581,10 @@ void AudioSource::ConfigureFMODGroups()
     if (Orvik::GameObject* go = GetGameObjectPtr())
         for (int i = 0; i < go->GetComponentCount(); ++i)
         {
-            Orvik::Component& component = go->GetComponentAtIndex(i);
+            Orvik::Component* slot = go->GetComponentPtrAtIndex(i);
+            if (slot == nullptr)
+                continue;
+            Orvik::Component& component = *slot;
             if (component.IsDerivedFrom(AudioFilter::kClassID))
                 if (FMOD::DSP* dsp = static_cast<AudioFilter&>(component).GetDSP())
                     dsp->setActive(!BypassEffects);
@@ -590,7 +596,10 @@ bool AudioSource::GetFilterComponents(std::vector<FMOD::DSP*>& units, bool creat
     if (Orvik::GameObject* go = GetGameObjectPtr())
         for (int i = 0; i < go->GetComponentCount(); ++i)
         {
-            Orvik::Component& component = go->GetComponentAtIndex(i);
+            Orvik::Component* slot = go->GetComponentPtrAtIndex(i);
+            if (slot == nullptr)
+                continue;
+            Orvik::Component& component = *slot;
             FMOD::DSP* dsp = nullptr;
             if (component.IsDerivedFrom(AudioFilter::kClassID))
                 dsp = static_cast<AudioFilter&>(component).GetDSP();

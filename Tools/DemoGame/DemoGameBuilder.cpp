@@ -13,7 +13,8 @@
 // sets "displayResolutionDialog" (0, the start-up dialog off, by default);
 // --content-scene writes the content scene in place of the demo scene, with
 // the files its script downloads in the given folder; --no-skinned-cylinder
-// leaves the skinned cylinder out of the demo scene; --deferred-camera puts
+// leaves both skinned cylinders (the plain one and the optimised character) out
+// of the demo scene; --deferred-camera puts
 // the second camera on the deferred path with eight coloured point lights and
 // a spot light, the graphics settings naming the paths' light shaders;
 // --gui-scene writes the GUI scene (a camera and the script DemoGUI's OnGUI)

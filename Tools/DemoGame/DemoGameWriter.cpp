@@ -63,6 +63,7 @@
 #include "Tools/DemoGame/DemoMovie.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
+#include "Tools/DemoGame/DemoOptimisedCharacter.h"
 #include "Tools/DemoGame/DemoParticles.h"
 #include "Tools/DemoGame/DemoReflectionProbes.h"
 #include "Tools/DemoGame/DemoRenderers.h"
@@ -494,7 +495,11 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     {
         MapDemoMoreAssets(writer);
         if (options.skinnedCylinder)
+        {
             AddDemoSkinnedToScene(writer, nextID, roots);
+            // Beside it, the animator-driven cylinder stored optimised.
+            sceneBuilt = sceneBuilt && AddDemoOptimisedCharacterToScene(writer, nextID, roots, error);
+        }
         AddDemoLODAndLinesToScene(writer, nextID, roots);
         AddDemoSpritesToScene(writer, nextID, roots);
     }
@@ -992,6 +997,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoAnimationAssets();
     ReleaseDemoAnimatorAssets();
     ReleaseDemoAnimatorSceneAssets();
+    ReleaseDemoOptimisedCharacterAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

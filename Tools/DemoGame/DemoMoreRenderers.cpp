@@ -70,7 +70,7 @@ Mesh* NewMoreMesh(const char* name)
 // at y = 1 (bind poses the inverses of those places); vertices below 0.5
 // follow bone 0, above 1.5 bone 1, blended between. One blend-shape channel
 // "bulge" (one frame of full weight 100) widens the top ring by 0.2.
-Mesh* MakeCylinder()
+Mesh* MakeCylinder(const char* name)
 {
     std::vector<Vector3f> positions, normals, bulge;
     std::vector<BoneInfluence> weights;
@@ -94,7 +94,7 @@ Mesh* MakeCylinder()
             const uint16_t c = uint16_t(a + kCylinderSides), d = uint16_t(b + kCylinderSides);
             indices.insert(indices.end(), {a, c, b, b, c, d});
         }
-    Mesh* mesh = NewMoreMesh("DemoSkinnedCylinder");
+    Mesh* mesh = NewMoreMesh(name);
     mesh->SetVertices(positions.data(), positions.size());
     mesh->SetNormals(normals.data(), normals.size());
     mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
@@ -186,7 +186,7 @@ Object** MoreAssets()
 {
     if (s_MoreAssets[0] == nullptr)
     {
-        s_MoreAssets[kCylinderMesh] = MakeCylinder();
+        s_MoreAssets[kCylinderMesh] = MakeCylinder("DemoSkinnedCylinder");
         s_MoreAssets[kDetailedMesh] = MakeSphere("DemoLODDetailedSphere", 24);
         s_MoreAssets[kCoarseMesh] = MakeSphere("DemoLODCoarseSphere", 6);
         Material* material = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
@@ -235,6 +235,11 @@ Orvik::GameObject& AddMeshChild(SerializedFileWriter& writer, SInt64& nextID, co
     return go;
 }
 } // namespace
+
+Mesh* MakeDemoCylinderMesh(const char* name)
+{
+    return MakeCylinder(name);
+}
 
 void MapDemoMoreAssets(SerializedFileWriter& writer)
 {

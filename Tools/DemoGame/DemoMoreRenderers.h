@@ -11,6 +11,7 @@
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
+class Mesh;
 class Object;
 class SerializedFileWriter;
 class Renderer;
@@ -50,6 +51,9 @@ extern const char* const kDemoTightSpriteName;       // "DemoTightSprite"
 constexpr int kDemoLinePointCount = 5;
 extern const float kDemoLinePoints[kDemoLinePointCount][3];
 
+// A new registered copy of the skinned cylinder's mesh under another name
+// (the caller destroys it).
+Mesh* MakeDemoCylinderMesh(const char* name);
 // Maps the assets to their place in "sharedassets0.assets" (once per scene
 // writer, before the functions below).
 void MapDemoMoreAssets(SerializedFileWriter& writer);

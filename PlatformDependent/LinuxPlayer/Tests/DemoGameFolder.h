@@ -25,22 +25,23 @@
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoAudio.h"
 #include "Tools/DemoGame/DemoMovie.h"
+#include "Tools/DemoGame/DemoOptimisedCharacter.h"
 #include "Tools/DemoGame/DemoTerrain.h"
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoWind.h"
 
 // The game objects of the demo scene once loaded: three roots with a child
 // each, two occlusion portals, a view volume, three cameras, the lights, the
-// renderers' objects (the skinned, LOD, line, trail, sprite and billboard ones too), the text mesh and GUI text, the lens flare,
-// flare light and halo objects, the GUI texture and the projector, the two reflection probes and the reflective sphere, the two wind zones,
-// the hidden object of the identity transform that stands in for the static batch's missing root (made when the batch is first placed),
-// the particle systems' own objects, the legacy particle effects', the preloaded tree prefab of the terrain, "Music" and "Clicks",
-// "MovieScreen" and "MovieSound".
+// renderers' objects (the skinned, LOD, line, trail, sprite and billboard ones too), the optimised character's four, the text mesh and GUI
+// text, the lens flare, flare light and halo objects, the GUI texture and the projector, the two reflection probes and the reflective
+// sphere, the two wind zones, the hidden object of the identity transform that stands in for the static batch's missing root (made when the
+// batch is first placed), the particle systems' own objects, the legacy particle effects', the preloaded tree prefab of the terrain,
+// "Music" and "Clicks", "MovieScreen" and "MovieSound".
 constexpr int kDemoSceneGameObjectCount =
     3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 + kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount +
-    kDemoTextGameObjectCount + kDemoBillboardGameObjectCount + kDemoFlareGameObjectCount + kDemoRenderLayersGameObjectCount +
-    kDemoReflectionGameObjectCount + kDemoWindGameObjectCount + kDemoParticleGameObjectCount + kDemoLegacyParticleGameObjectCount +
-    kDemoTerrainGameObjectCount + kDemoAudioGameObjectCount + kDemoMovieGameObjectCount;
+    kDemoOptimisedGameObjectCount + kDemoTextGameObjectCount + kDemoBillboardGameObjectCount + kDemoFlareGameObjectCount +
+    kDemoRenderLayersGameObjectCount + kDemoReflectionGameObjectCount + kDemoWindGameObjectCount + kDemoParticleGameObjectCount +
+    kDemoLegacyParticleGameObjectCount + kDemoTerrainGameObjectCount + kDemoAudioGameObjectCount + kDemoMovieGameObjectCount;
 
 // The player's line once the demo scene is in.
 inline std::string DemoSceneLoadedLine()

@@ -596,6 +596,10 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         // The skinned cylinder's bone, the trail's spinner and the camera the
         // LOD group is seen by, moved through the transform bindings.
         "DemoDriver bent the bone: True, moved the spinner: True, backed the camera away: True\n",
+        // The optimised cylinder's animator turns its exposed bone, which
+        // carries the marker; the bone below it was optimised away.
+        "DemoDriver optimised cylinder bent at the screenshot: True, turned back since: True, marker on the bone: True, lower bone gone: "
+        "True\n",
         "DemoDriver moves DemoMixer to Normal over a second\n",
         "DemoDriver quits\n",
         "DemoLogger OnApplicationQuit\n",

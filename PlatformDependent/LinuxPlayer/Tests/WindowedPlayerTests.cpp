@@ -785,7 +785,8 @@ static std::string DescribeMovieScreen(const std::string& screenshot, double sec
 // one fixed step a frame, so those frames are the same on every run. Near,
 // both cameras see the LOD group's detailed sphere; far, the left one sees
 // its coarse sphere (the right one has not moved); both show the line and the
-// trail. With a render thread and without one the files are identical, and
+// trail, and both skinned cylinders bent (the optimised one by its animator,
+// its marker on the exposed bone). With a render thread and without one the files are identical, and
 // each matches its golden. The reflective sphere in the top left shows the
 // baked probe's cube and what the realtime probe drew. A camera of the
 // driver's own then looks at "MovieScreen" ("-demo-movie-view": the movie
@@ -815,6 +816,13 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << threading << "\n" << text;
         EXPECT_NE(std::string::npos, text.find("DemoDriver quits")) << text;
         EXPECT_NE(std::string::npos, text.find(playerchild::DeviceClientLine(threading))) << text;
+        // Both cylinders are bent on the screenshot (the driver turns the
+        // first one's bone, the second one's animator its exposed bone,
+        // which the marker hangs from).
+        EXPECT_NE(std::string::npos, text.find("DemoDriver bent the bone: True")) << text;
+        EXPECT_NE(std::string::npos, text.find("DemoDriver optimised cylinder bent at the screenshot: True, turned back since: True, "
+                                               "marker on the bone: True, lower bone gone: True\n"))
+            << text;
         // The render-object messages of the lit cube, once each.
         EXPECT_NE(std::string::npos, text.find("DemoRenderObjectLogger Demo Cube OnWillRenderObject\n")) << text;
         EXPECT_NE(std::string::npos, text.find("DemoRenderObjectLogger Demo Cube OnRenderObject\n")) << text;

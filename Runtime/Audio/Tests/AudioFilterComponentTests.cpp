@@ -257,6 +257,30 @@ TEST_F(AudioFilterTest, ADisabledFilterMakesItsUnitBypassedAndBypassEffectsSwitc
     EXPECT_TRUE(active);
 }
 
+TEST_F(AudioFilterTest, AnEmptyComponentSlotIsPassedOverByTheListenersAndTheSourcesFilterWalks)
+{
+    TestAudioManager audio({}, "none");
+    Orvik::GameObject& go = Make("AudioSource", "AudioListener", "AudioLowPassFilter");
+    FMOD::DSP* unit = go.QueryComponent<AudioLowPassFilter>()->GetDSP();
+    ASSERT_NE(nullptr, unit);
+    // A slot of an object still being read names a component not made yet.
+    go.GetComponentContainerInternal().push_back(Orvik::GameObject::ComponentPair(AudioLowPassFilter::kClassID, nullptr));
+    AudioSource& source = *go.QueryComponent<AudioSource>();
+    source.CreateFMODGroups();
+    go.QueryComponent<AudioListener>()->ApplyFilters();
+    source.ApplyFilters();
+    source.SetBypassEffects(true);
+    bool active = true;
+    unit->getActive(&active);
+    EXPECT_FALSE(active);
+    std::vector<FMOD::DSP*> units;
+    source.GetFilterComponents(units, false);
+    EXPECT_EQ(std::vector<FMOD::DSP*>{unit}, units);
+    source.Cleanup();
+    go.QueryComponent<AudioListener>()->Cleanup();
+    go.GetComponentContainerInternal().pop_back();
+}
+
 TEST_F(AudioFilterTest, ALowPassCurveGetsItsDefaultKeyAndOlderCurvesAreScaledByTheSource)
 {
     AudioLowPassFilter& lowpass = Loose<AudioLowPassFilter>();

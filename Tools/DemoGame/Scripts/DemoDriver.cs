@@ -34,6 +34,11 @@ public class DemoDriver : ZeruVizorozud
     int m_Frames;
     GameObject m_Mover;
     Transform m_Bone;
+    // The optimised cylinder's exposed bone (its animator turns it) and the
+    // marker hanging from it; the bone's turn at the screenshot.
+    Transform m_OptimisedBone;
+    Transform m_OptimisedMarker;
+    float m_OptimisedTurnAtShot;
     Transform m_Spinner;
     WebCamTexture m_Camera;
     Transform m_LODCamera;
@@ -71,6 +76,10 @@ public class DemoDriver : ZeruVizorozud
         // between the screenshots, the left camera backs away from the LOD group.
         GameObject bone = GameObject.Find("Demo Bone 1");
         m_Bone = bone != null ? bone.transform : null;
+        GameObject optimisedBone = GameObject.Find("Demo Optimised Bone 1");
+        m_OptimisedBone = optimisedBone != null ? optimisedBone.transform : null;
+        GameObject marker = GameObject.Find("Demo Optimised Marker");
+        m_OptimisedMarker = marker != null ? marker.transform : null;
         GameObject spinner = GameObject.Find("Demo Spinner");
         m_Spinner = spinner != null ? spinner.transform : null;
         GameObject camera = GameObject.Find("Demo Camera -1");
@@ -168,6 +177,7 @@ public class DemoDriver : ZeruVizorozud
             GL.Clear(true, true, clearColor);
             Application.CaptureScreenshot("DemoScreenshot.png", m_BatchMode ? 2 : 0);
             Debug.Log("DemoDriver cleared the screen and asked for a screenshot");
+            m_OptimisedTurnAtShot = m_OptimisedBone != null ? m_OptimisedBone.rotation.z : 0.0f;
         }
         else if (m_Frames == kFindFrame)
         {
@@ -204,6 +214,14 @@ public class DemoDriver : ZeruVizorozud
             Debug.Log("DemoDriver bent the bone: " + (m_Bone == null ? "no cylinder" : (m_Bone.localRotation.z != 0.0f).ToString()) + ", moved the spinner: " +
                       (spinnerMoved.x != 0.0f || spinnerMoved.y != 0.0f) + ", backed the camera away: " +
                       (m_LODCamera != null && m_LODCamera.position.z < m_CameraStartZ));
+            // The clip starts bent one way and passes upright at half a second.
+            if (m_OptimisedBone == null)
+                Debug.Log("DemoDriver optimised cylinder: none");
+            else
+                Debug.Log("DemoDriver optimised cylinder bent at the screenshot: " + (m_OptimisedTurnAtShot > 0.02f) +
+                          ", turned back since: " + (m_OptimisedBone.rotation.z < m_OptimisedTurnAtShot) + ", marker on the bone: " +
+                          (m_OptimisedMarker != null && m_OptimisedMarker.parent == m_OptimisedBone) + ", lower bone gone: " +
+                          (GameObject.Find("Demo Optimised Bone 0") == null));
         }
         else if (m_Frames == kFarScreenshotFrame && !m_BatchMode)
         {

@@ -4,26 +4,36 @@
 // the fifty small meshes through RenderMultiple as one dynamic batch, and the
 // statically batched pair as one draw of their combined mesh, each shaded in
 // its material's colour, with camera matrices set here, against a PNG golden.
-// One player start per process: a program of its own, run once with the
-// batch player's device and once with a render thread.
+// The optimised cylinder, bent by its animator's clip at a fixed time, skinned
+// from the animator's pose with its marker on the exposed bone, against a
+// golden of its own; deoptimised and skinned through transform bones, against
+// the same golden. One player start per process (both tests share it): a
+// program of its own, run once with the batch player's device and once with
+// a render thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorUtility.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -33,6 +43,7 @@
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
+#include "Tools/DemoGame/DemoOptimisedCharacter.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/Tests/DemoPlayerCore.h"
 
@@ -242,20 +253,49 @@ const uint8_t* PixelAt(const std::vector<uint8_t>& frame, const Vector3f& world)
     const int y = std::clamp(int((clip.y * 0.5f + 0.5f) * kFrameSize), 0, kFrameSize - 1);
     return frame.data() + (size_t(y) * kFrameSize + x) * 4;
 }
+
+// "mt": a client with a render thread; else the device itself.
+bool IsThreadedRun()
+{
+    const char* threading = std::getenv("ORVIK_TEST_GFX_THREADING");
+    return threading != nullptr && std::string(threading) == "mt";
+}
+
+// The player core on the demo's data, started by the first test that asks.
+bool StartedDemoPlayerCore()
+{
+    static const bool started = []
+    {
+        const std::string root = AppendPathName(GetTestHome(), "demo-renderers");
+        const std::string data = AppendPathName(root, "Data");
+        if (!WriteDemoGameInChild(data))
+            return false;
+        g_ForcedGfxThreadingMode = IsThreadedRun() ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect;
+        return StartDemoPlayerCore(data, root);
+    }();
+    return started;
+}
+
+// The demo's data has no built-in resources file and a few shaders that
+// are meant to fail; nothing else may go wrong.
+void ExpectOnlyKnownErrors(const LogCapture& log)
+{
+    for (const std::string& line : log.Errors())
+    {
+        bool expected = false;
+        for (const char* known :
+             {"make the cursor", "Internal-ErrorShader", "Sprites-Default.mat", "Arial.ttf", "default shader is not loaded", "'Demo/"})
+            expected = expected || line.find(known) != std::string::npos;
+        EXPECT_TRUE(expected) << line;
+    }
+}
 } // namespace
 
 TEST(DemoRenderers, TheSceneDrawsItsRenderersLikeThePicture)
 {
-    const std::string root = AppendPathName(GetTestHome(), "demo-renderers");
-    const std::string data = AppendPathName(root, "Data");
-    ASSERT_TRUE(WriteDemoGameInChild(data));
-
-    // "mt": a client with a render thread; else the device itself.
-    const char* threading = std::getenv("ORVIK_TEST_GFX_THREADING");
-    const bool threaded = threading != nullptr && std::string(threading) == "mt";
-    g_ForcedGfxThreadingMode = threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect;
+    const bool threaded = IsThreadedRun();
     LogCapture log;
-    ASSERT_TRUE(StartDemoPlayerCore(data, root));
+    ASSERT_TRUE(StartedDemoPlayerCore());
     EXPECT_EQ(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect, GetGfxThreadingMode());
     ASSERT_NE(nullptr, dynamic_cast<GfxDeviceGL*>(&GetRealGfxDevice()));
 
@@ -341,15 +381,128 @@ TEST(DemoRenderers, TheSceneDrawsItsRenderersLikeThePicture)
     EXPECT_NEAR(26, frame[0], 2) << "the background at the corner";
     ORVIK_DELETE(s_Program, kMemShader);
     s_Program = nullptr;
+    ExpectOnlyKnownErrors(log);
+}
 
-    // The demo's data has no built-in resources file and a few shaders that
-    // are meant to fail; nothing else may go wrong.
-    for (const std::string& line : log.Errors())
+namespace
+{
+const float kOptimisedSampleTime = 0.5f * kDemoOptimisedClipLength;
+
+// A camera 3 units in front of the character, a little right of its middle,
+// looking along +z.
+Matrix4x4f CharacterCamera(const Vector3f& character)
+{
+    Matrix4x4f flip, move;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    move.SetTranslate(-(character + Vector3f(0.3f, 1.0f, -3.0f)));
+    return flip * move;
+}
+
+// The skinned body and the marker, each in its material's colour.
+std::vector<uint8_t> DrawCharacterFrame(SkinnedMeshRenderer& body, MeshRenderer& marker, const Vector3f& character)
+{
+    GfxDevice& device = GetGfxDevice();
+    BeginClipSpaceFrame(device, kFrameSize);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f), 1.0f, 0);
+    device.SetProjectionMatrix(Projection());
+    device.SetViewMatrix(CharacterCamera(character));
+    for (Renderer* renderer : std::initializer_list<Renderer*>{&body, &marker})
     {
-        bool expected = false;
-        for (const char* known :
-             {"make the cursor", "Internal-ErrorShader", "Sprites-Default.mat", "Arial.ttf", "default shader is not loaded", "'Demo/"})
-            expected = expected || line.find(known) != std::string::npos;
-        EXPECT_TRUE(expected) << line;
+        ApplyMaterial(device, *renderer);
+        renderer->RefreshTransformInfo();
+        SetupObjectMatrix(renderer->GetTransformInfo().worldMatrix, renderer->GetTransformInfo().transformType);
+        renderer->Render(renderer->GetSubsetIndex(0), s_Program->GetChannels());
     }
+    std::vector<uint8_t> frame(size_t(kFrameSize) * kFrameSize * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, frame.data()));
+    device.EndFrame();
+    return frame;
+}
+
+// The clip evaluated afresh at the sample time, then skinned for drawing.
+void PoseAtSampleTime(Animator& animator, SkinnedMeshRenderer& body)
+{
+    animator.Rebind();
+    animator.Update(kOptimisedSampleTime);
+    body.BecameVisible();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, nullptr);
+}
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual, const char* what)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(expected[axis], actual[axis], 1e-4f) << what << " axis " << axis;
+}
+} // namespace
+
+TEST(DemoRenderers, TheOptimisedCylinderDrawsLikeItsPictureFromThePoseAndDeoptimisedFromItsBones)
+{
+    LogCapture log;
+    ASSERT_TRUE(StartedDemoPlayerCore());
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(CLASS_Animator, &objects, false);
+    Animator* animator = nullptr;
+    for (Object* object : objects)
+        if (static_cast<Animator*>(object)->GetGameObject().GetName() == std::string(kDemoOptimisedCharacterName))
+            animator = static_cast<Animator*>(object);
+    ASSERT_NE(nullptr, animator);
+    Transform& root = animator->GetTransform();
+    const Vector3f character = root.GetPosition();
+
+    // As stored: no hierarchy, the body and the exposed upper bone under the
+    // root, the lower bone gone, the marker under the upper bone, no bones.
+    EXPECT_FALSE(animator->GetHasTransformHierarchy());
+    EXPECT_EQ(2, root.GetChildrenCount());
+    EXPECT_EQ(nullptr, FindRelativeTransformWithPath(root, kDemoOptimisedBoneNames[0], false));
+    Transform* upper = FindRelativeTransformWithPath(root, kDemoOptimisedBoneNames[1], false);
+    Transform* bodyTransform = FindRelativeTransformWithPath(root, kDemoOptimisedBodyName, false);
+    ASSERT_NE(nullptr, upper);
+    ASSERT_NE(nullptr, bodyTransform);
+    Transform* markerTransform = FindRelativeTransformWithPath(*upper, kDemoOptimisedMarkerName, false);
+    ASSERT_NE(nullptr, markerTransform);
+    SkinnedMeshRenderer* body = bodyTransform->GetGameObject().QueryComponent<SkinnedMeshRenderer>();
+    MeshRenderer* marker = markerTransform->GetGameObject().QueryComponent<MeshRenderer>();
+    ASSERT_NE(nullptr, body);
+    ASSERT_NE(nullptr, marker);
+    EXPECT_TRUE(body->GetBones().empty());
+    EXPECT_EQ(0, body->GetRootBone().GetInstanceID());
+
+    // At half the clip the upper bone stands a unit above the root, turned
+    // fully the other way about z; the exposed transform, and so the
+    // marker, follow it.
+    PoseAtSampleTime(*animator, *body);
+    EXPECT_EQ(animator, body->GetBoundAnimator()) << "skinned from the animator's pose";
+    const Quaternionf bent = AxisAngleToQuaternion(Vector3f(0, 0, 1), -kDemoOptimisedBendDegrees * 3.14159265f / 180.0f);
+    const Vector3f offset(kDemoOptimisedMarkerOffset[0], kDemoOptimisedMarkerOffset[1], kDemoOptimisedMarkerOffset[2]);
+    ExpectNear(character + Vector3f(0, 1, 0), upper->GetPosition(), "upper bone");
+    EXPECT_NEAR(1.0f, std::fabs(Dot(bent, upper->GetRotation())), 1e-5f);
+    ExpectNear(character + Vector3f(0, 1, 0) + RotateVectorByQuat(bent, offset), markerTransform->GetPosition(), "marker");
+    ExpectNear(character, bodyTransform->GetPosition(), "body at its root bone");
+
+    s_Program = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kColourLitProgram, nullptr);
+    s_Program->EnsureCompiled();
+    ASSERT_NE(nullptr, s_Program->GetGpuProgram());
+    const std::vector<uint8_t> optimised = DrawCharacterFrame(*body, *marker, character);
+    EXPECT_MATCHES_GOLDEN("Tools/DemoGame/Tests/Data/DemoOptimisedCylinder.png", optimised.data(), kFrameSize, kFrameSize,
+                          kChannelTolerance, kMaxOffPixels);
+
+    // Deoptimised: the bones come back as transforms the renderer binds,
+    // the animator writes them, and the picture is the same.
+    DeoptimizeTransformHierarchy(animator->GetGameObject());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+    ASSERT_EQ(2u, body->GetBones().size());
+    Transform* lower = FindRelativeTransformWithPath(root, kDemoOptimisedBoneNames[0], false);
+    ASSERT_NE(nullptr, lower);
+    EXPECT_EQ(PPtr<Transform>(lower), body->GetBones()[0]);
+    EXPECT_EQ(PPtr<Transform>(upper), body->GetBones()[1]);
+    EXPECT_EQ(lower, upper->GetParent());
+    PoseAtSampleTime(*animator, *body);
+    EXPECT_EQ(nullptr, body->GetBoundAnimator()) << "skinned from its transforms";
+    ExpectNear(character + Vector3f(0, 1, 0) + RotateVectorByQuat(bent, offset), markerTransform->GetPosition(), "marker");
+    const std::vector<uint8_t> deoptimised = DrawCharacterFrame(*body, *marker, character);
+    EXPECT_MATCHES_GOLDEN("Tools/DemoGame/Tests/Data/DemoOptimisedCylinder.png", deoptimised.data(), kFrameSize, kFrameSize,
+                          kChannelTolerance, kMaxOffPixels);
+    ORVIK_DELETE(s_Program, kMemShader);
+    s_Program = nullptr;
+    ExpectOnlyKnownErrors(log);
 }

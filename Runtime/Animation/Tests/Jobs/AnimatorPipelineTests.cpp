@@ -1,7 +1,8 @@
 // The animators' batch evaluation without scripts: which animators a batch
 // evaluates and with which step, the physics-step list, the job buffer on
 // the stack and on the heap, culling, the pose readers' fence, and equal
-// results for any number of workers.
+// results for any number of workers; built-in root motion taken by a real
+// kinematic body and character controller of the physics module.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/GaitrixAnimation.h"
+#include "Runtime/Animation/GaitrixClipBuilder.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Interfaces/AnimatorSkinMatrices.h"
@@ -23,7 +25,17 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/Dynamics3/CharacterController.h"
+#include "Runtime/Dynamics/Dynamics3/Collider.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicMaterial.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
+#include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -159,7 +171,13 @@ public:
         RegisterClass_Renderer();
         RegisterClass_ZeruVizorozud();
         RegisterClass_MonoScript();
+        ClassRegistrationContext physics;
+        RegisterModuleClasses_Physics(physics);
         Object::InitializeAllClasses();
+        InitializeStdConverters();
+        PhysicMaterial::InitializeClass();
+        InitializeModule_Physics();
+        PhysicsManager::InitializeClass();
         Object::RegisterClass(kPipelineControllerClassID, CLASS_RuntimeAnimatorController, "PipelineController", sizeof(PipelineController),
                               PipelineController::PRODUCE, false, false);
         Object::RegisterClass(kMoverClassID, CLASS_Component, "RootMotionReceiver", sizeof(RootMotionReceiver), RootMotionReceiver::PRODUCE,
@@ -167,6 +185,9 @@ public:
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
         Animator::InitializeClass();
+        Rigidbody::InitializeClass();
+        Collider::InitializeClass();
+        CharacterController::InitializeClass();
         Orvik::GameObject::RegisterMessageHandler(kMoverClassID, kAnimatorMoveBuiltin, RootMotionReceiver::OnMove, kMessageParamRootMotion);
         Orvik::GameObject::InitializeMessageHandlers();
     }
@@ -710,6 +731,80 @@ TEST_F(AnimatorPipelineTest, BuiltinRootMotionGoesToAReceiverOrPlacesTheObject)
     animator.ApplyBuiltinRootMotion();
     EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), transform.GetPosition());
     EXPECT_EQ(animator.GetDeltaPosition(), receiver.received);
+}
+
+// The generic animator's "MotionT.z" among its muscle curves, rising by one
+// unit over the clip's second: the root walks forward one unit a second.
+const UInt32 kPipelineMotionTZ = 2;
+
+AnimationClip* BuildWalkClip()
+{
+    AnimationClip* walk = ProduceObject<AnimationClip>();
+    AnimationCurveTpl<float> forward;
+    forward.AddKey(KeyframeTpl<float>(0.0f, 0.0f));
+    forward.AddKey(KeyframeTpl<float>(1.0f, 1.0f));
+    OrvikEngine::Animation::GenericBinding motion;
+    motion.attribute = kPipelineMotionTZ;
+    motion.classID = CLASS_Animator;
+    motion.customType = OrvikEngine::Animation::kBindMuscle;
+    GaitrixClipBuilder builder;
+    AddGenericCurveToClipBuilder(forward, motion, builder, false);
+    AnimationClipSettings settings;
+    settings.m_StopTime = 1.0f;
+    settings.m_LoopTime = true;
+    if (PrepareClipBuilder(builder))
+        walk->m_MuscleClip = BuildMuscleClip(builder, settings, false, walk->m_ClipBindingConstant, walk->m_Allocator);
+    walk->m_MuscleClipSize = static_cast<UInt32>(walk->m_Allocator.GetBlockCount() * walk->m_Allocator.GetBlockSize());
+    return walk;
+}
+
+TEST_F(AnimatorPipelineTest, BuiltinRootMotionIsTakenByAKinematicBodyAndACharacterController)
+{
+    AnimationClip* walk = BuildWalkClip();
+    ASSERT_NE(nullptr, walk->m_MuscleClip);
+    controller->clips.clear();
+    controller->clips.push_back(PPtr<AnimationClip>(walk));
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->SetDeltaTimeHack(0.1f);
+    PhysicsManager* physics = static_cast<PhysicsManager*>(Object::Produce(CLASS_PhysicsManager, 0, kMemBaseObject, kCreateRegistered));
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+
+    // A kinematic body carries the step's root motion to its actor, which
+    // the next physics step hands to the transform; a character controller
+    // moves itself, and its object, at once, falling with gravity as it goes.
+    Animator& onBody = Add();
+    Rigidbody& body = scene.AddComponent<Rigidbody>(onBody.GetGameObject(), CLASS_Rigidbody);
+    body.SetIsKinematic(true);
+    body.AwakeFromLoad(kAwakeCreatedFromCode);
+    Animator& onController = Add();
+    Transform& walker = onController.GetComponent<Transform>();
+    walker.SetPosition(Vector3f(3.0f, 1.0f, 0.0f));
+    CharacterController& character = scene.AddComponent<CharacterController>(onController.GetGameObject(), CLASS_CharacterController);
+    character.AwakeFromLoad(kAwakeCreatedFromCode);
+    ASSERT_NE(nullptr, character.GetController());
+    for (Animator* animator : animators)
+        animator->SetApplyRootMotion(true);
+    Run(0.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        Run(0.1f);
+
+    // Half a unit forward each; the animator placed neither object itself.
+    EXPECT_NEAR(0.5f, body.GetPosition().z, 0.02f);
+    EXPECT_EQ(Vector3f::zero, onBody.GetComponent<Transform>().GetPosition()) << "the body's transform waits for the physics step";
+    EXPECT_NEAR(0.5f, walker.GetPosition().z, 0.02f);
+    EXPECT_NEAR(3.0f, walker.GetPosition().x, 1e-3f);
+    EXPECT_LT(walker.GetPosition().y, 1.0f - 1e-3f) << "the controller's gravity";
+    EXPECT_NEAR(walker.GetPosition().z, onController.GetAvatarPosition().z, 1e-5f) << "the next step starts where it stands";
+
+    for (Animator* animator : animators)
+        DestroyObjectHighLevel(&animator->GetGameObject(), true);
+    animators.clear();
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+    DestroySingleObject(physics);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
+    DestroyObjectHighLevel(walk, true);
 }
 
 TEST_F(AnimatorPipelineTest, NeutralRootValuesWithoutEvaluationMemory)
