@@ -372,6 +372,41 @@ TEST_F(GIScripting, AnyTextureTypeIsStoredAndOneOutsideTheTableShowsNothing)
     CallGIProbe("Stop");
 }
 
+TEST_F(GIScripting, AnOverlayTextureDestroyedWithTheWorldIsNotDestroyedAgain)
+{
+    UseRuntime(true);
+    UseOverlay(true);
+    MonoObject* renderer = NewGIProbeObject("NewRenderer", "overlaid renderer");
+    MonoObject* terrain = NewGIProbeObject("NewTerrain", "overlaid terrain");
+    MapRendererAndTerrain(renderer, terrain);
+    LoadSystemZero();
+    if (HasFatalFailure())
+        return;
+    OverlayManager& overlay = *OverlayManager::Get();
+    CallGIProbe("Play");
+    CallGIProbe("SetEmissive", {renderer}, {1.0f, 0.5f, 0.0f});
+    CallGIProbe("SetTexType", {}, {}, {2});
+    Texture2D* shown = overlay.UpdateCachedTexture();
+    ASSERT_NE(nullptr, shown);
+    // Every object goes when the world is cleaned up, the overlay's texture
+    // too; the overlay then neither destroys it again nor shows it.
+    DestroySingleObject(shown);
+    overlay.ResetTextures();
+    EXPECT_EQ(nullptr, overlay.m_CachedTexture);
+    // Gone while shown: the next draw builds a new one.
+    Texture2D* again = overlay.UpdateCachedTexture();
+    ASSERT_NE(nullptr, again);
+    const int againID = again->GetInstanceID();
+    DestroySingleObject(again);
+    Texture2D* rebuilt = overlay.UpdateCachedTexture();
+    ASSERT_NE(nullptr, rebuilt);
+    EXPECT_NE(againID, rebuilt->GetInstanceID());
+    EXPECT_EQ(rebuilt, Object::IDToPointer(rebuilt->GetInstanceID()));
+    CallGIProbe("ResetInputTextures");
+    EXPECT_EQ(nullptr, overlay.m_CachedTexture);
+    CallGIProbe("Stop");
+}
+
 TEST_F(GIScripting, NegativeSkipsStepBackThroughTheInstancesAndSystems)
 {
     UseOverlay(true);
