@@ -196,8 +196,9 @@ TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFr
         EXPECT_EQ(0, index) << name;
         EXPECT_EQ(atlas->GetTextureID(), GetLightmapSettings().GetRealtimeLightmapIDs(static_cast<UInt32>(index)).m_Lightmap) << name;
     }
+    // The script holds the scene still after its first 30 frames.
     int frames = 0;
-    while (!runtime->IsConverged() && frames < 20)
+    while (!runtime->IsConverged() && frames < 60)
     {
         PlayerLoop(true, true, nullptr);
         ++frames;
