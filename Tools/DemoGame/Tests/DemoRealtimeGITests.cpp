@@ -197,13 +197,23 @@ TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFr
         EXPECT_EQ(atlas->GetTextureID(), GetLightmapSettings().GetRealtimeLightmapIDs(static_cast<UInt32>(index)).m_Lightmap) << name;
     }
     // The script holds the scene still after its first 30 frames.
+    for (int frame = 0; frame < 30; ++frame)
+        PlayerLoop(true, true, nullptr);
     int frames = 0;
-    while (!runtime->IsConverged() && frames < 60)
+    while (!runtime->IsConverged() && frames < 20)
     {
         PlayerLoop(true, true, nullptr);
         ++frames;
     }
     EXPECT_TRUE(runtime->IsConverged()) << frames << " frames";
+    // While the light moved, frames uploaded new lighting; once converged,
+    // the frames upload nothing.
+    EXPECT_GT(runtime->m_OutputUpdateCounter, 0);
+    const int32_t uploads = runtime->m_OutputUpdateCounter;
+    for (int frame = 0; frame < 5; ++frame)
+        PlayerLoop(true, true, nullptr);
+    EXPECT_EQ(uploads, runtime->m_OutputUpdateCounter);
+    EXPECT_TRUE(runtime->IsConverged());
     // The same data again: the kit keeps its systems.
     HLRTManager* kit = runtime->m_UpdateManager;
     runtime->SceneLoadedRuntime("mainData");
