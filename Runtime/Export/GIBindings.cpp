@@ -174,7 +174,8 @@ void ExportDynamicGIBindings()
     Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::get_updateThreshold", ICALL(DynamicGI_Get_Custom_PropUpdateThreshold));
     Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::set_updateThreshold", ICALL(DynamicGI_Set_Custom_PropUpdateThreshold));
     Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::INTERNAL_CALL_SetEmissive", ICALL(DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::UpdateMaterialsForRenderer", ICALL(DynamicGI_CUSTOM_UpdateMaterialsForRenderer));
+    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::UpdateMaterialsForRenderer",
+                                    ICALL(DynamicGI_CUSTOM_UpdateMaterialsForRenderer));
     Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::INTERNAL_CALL_UpdateMaterialsForTerrain",
                                     ICALL(DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain));
     Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::UpdateEnvironment", ICALL(DynamicGI_CUSTOM_UpdateEnvironment));

@@ -265,8 +265,8 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
         const Vector4f& st = record.dynamicLightmapSTInSystem;
         const float scale = systemSize / atlasSize;
         renderers[i]->SetLightmapSTNoDirty(Vector4f(st.x * scale, st.y * scale, system.atlasOffsetX / atlasSize + st.z * scale,
-                                                system.atlasOffsetY / atlasSize + st.w * scale),
-                                       kDynamicLightmap);
+                                                    system.atlasOffsetY / atlasSize + st.w * scale),
+                                           kDynamicLightmap);
     }
     EnlightenSystemAtlasInformation atlas;
     atlas.atlasSize = 64;

@@ -100,6 +100,12 @@ TEST(RealtimeGIGame, TheWindowedSceneIsLitInRealTimeTheSameWithAndWithoutARender
             << threading;
         EXPECT_EQ("", CompareScreenshotWithGolden(overlay, "PlatformDependent/LinuxPlayer/Tests/Data/DemoRealtimeGIFrame24.png", 2, 64))
             << threading;
+        // The indirect light is decoded into gamma space: the ground near the
+        // window's bottom edge, far from the point light, is lit but not
+        // washed out to white.
+        const std::vector<int> ground = ScreenshotPixelAt(second, 100, 80);
+        EXPECT_LT(ground[0], 230) << threading << " " << ScreenshotColourText(ground);
+        EXPECT_GT(ground[2], 60) << threading << " " << ScreenshotColourText(ground);
         // The light moved a quarter circle between the frames and the glow
         // went from its dimmest to its brightest.
         EXPECT_GT(ChangedPixels(first, second, 0, 0, 640, 480), 2000) << threading;

@@ -190,7 +190,8 @@ protected:
     const Hash128 m_RadiosityHash = MakeGIHash(0, 2);
     // The writer's albedo workspace gives the left half of the texels the
     // system GUID with its last byte 1.
-    const Hash128 m_InstanceHash = [] {
+    const Hash128 m_InstanceHash = []
+    {
         Hash128 hash = MakeGIHash(0, 1);
         hash.hashData.bytes[15] = 1;
         return hash;
