@@ -206,6 +206,11 @@ TEST_F(GIScripting, WithoutTheirManagersEveryMemberDoesNothingAndAnswersFalseOrZ
     EXPECT_EQ("materials null ok;materials gone ok;terrain null ok;terrain gone ok;emissive null ok;emissive gone ok;environment ok;"
               "sync False;sync False;reset ok;paused False False;type 0;skip ok",
               GIProbeText("EveryMember"));
+    // Without the scene's lightmap settings the scales read 0 and a set is dropped.
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+    EXPECT_EQ("0 0", GIProbeText("SetAndReadScales"));
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, m_Lightmaps);
+    EXPECT_EQ("5 7", GIProbeText("SetAndReadScales"));
 }
 
 TEST_F(GIScripting, WithTheManagersNullOrDestroyedRenderersAndTerrainsRaiseButEmissionDoesNot)

@@ -80,6 +80,14 @@ public static class GIProbes
         return string.Join(" ", seen.ToArray());
     }
 
+    // Both scales after a set of each.
+    public static string SetAndReadScales()
+    {
+        DynamicGI.indirectScale = 5;
+        DynamicGI.updateThreshold = 7;
+        return DynamicGI.indirectScale + " " + DynamicGI.updateThreshold;
+    }
+
     // The cycle flags after each step of a table.
     public static string CycleSteps()
     {
