@@ -328,28 +328,30 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
     const int count = GetAlbedoTexelCount(data);
     if (count <= 0 || workspace == nullptr || width < 1 || height < 1)
         return false;
-    // The matching texels first, then the writes.
+    // The matching texels first (each texel's owner is 16 bytes of the
+    // block, read in place), then the writes of the four bytes made once.
     int32_t* matches = static_cast<int32_t*>(workspace);
-    const int64_t texels = std::min<int64_t>(count, static_cast<int64_t>(width) * height);
+    const int32_t texels = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(width) * height));
+    const uint8_t* owners = static_cast<const uint8_t*>(data->mandatory.data);
     int32_t found = 0;
     for (int32_t t = 0; t < texels; ++t)
     {
-        Geo::GeoGuid owner;
-        if (GetAlbedoTexelInstance(data, t, owner) && owner == instance)
-            matches[found++] = t;
+        uint64_t a, b;
+        std::memcpy(&a, owners + static_cast<size_t>(t) * 16, 8);
+        std::memcpy(&b, owners + static_cast<size_t>(t) * 16 + 8, 8);
+        // Without a branch: the owners change in runs the predictor misses.
+        matches[found] = t;
+        found += static_cast<int32_t>((a == instance.A) & (b == instance.B));
     }
-    const float albedo[4] = {albedoColour.x, albedoColour.y, albedoColour.z, albedoColour.w};
-    const float emission[4] = {emissiveColour.x, emissiveColour.y, emissiveColour.z, emissiveColour.w};
+    const uint8_t albedo[4] = {ToByte(albedoColour.x), ToByte(albedoColour.y), ToByte(albedoColour.z), ToByte(albedoColour.w)};
+    const uint8_t emission[4] = {ToByte(emissiveColour.x), ToByte(emissiveColour.y), ToByte(emissiveColour.z), ToByte(emissiveColour.w)};
     for (int32_t i = 0; i < found; ++i)
     {
         const size_t at = static_cast<size_t>(matches[i]) * 4;
-        for (int c = 0; c < 4; ++c)
-        {
-            if (albedoTexture != nullptr)
-                albedoTexture[at + static_cast<size_t>(c)] = ToByte(albedo[c]);
-            if (emissiveTexture != nullptr)
-                emissiveTexture[at + static_cast<size_t>(c)] = ToByte(emission[c]);
-        }
+        if (albedoTexture != nullptr)
+            std::memcpy(albedoTexture + at, albedo, 4);
+        if (emissiveTexture != nullptr)
+            std::memcpy(emissiveTexture + at, emission, 4);
     }
     return true;
 }

@@ -44,6 +44,8 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportOrvikEngineDebugPlayerState,
     &ExportOrvikEngineDisplay,
     &ExportOrvikEngineLight,
+    &ExportDynamicGIBindings,
+    &ExportGIDebugVisualisationBindings,
     &ExportOrvikEngineRandom,
     &ExportOrvikEngineInput,
     &ExportOrvikEngineApplication,

@@ -49,6 +49,9 @@ void ExportReflectionProbeBindings();
 void ExportGUIElementBindings();
 void ExportFlareLayerBindings();
 void ExportOrvikEngineLight();
+// The real-time GI scripts' calls and the GI debug overlay's (GIBindings.cpp).
+void ExportDynamicGIBindings();
+void ExportGIDebugVisualisationBindings();
 void ExportLightProbeBindings();
 void ExportWindZoneBindings();
 // The text-rendering module's table.

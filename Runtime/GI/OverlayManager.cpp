@@ -85,13 +85,25 @@ void OverlayManager::Clear()
     m_SelectedSystemHash = Hash128();
 }
 
+void OverlayManager::DropDestroyedCachedTexture()
+{
+    if (m_CachedTexture != nullptr && Object::IDToPointer(m_CachedTextureInstanceID) != m_CachedTexture)
+    {
+        m_CachedTexture = nullptr;
+        m_CachedTextureInstanceID = 0;
+        m_CachedTextureHash = Hash128();
+    }
+}
+
 void OverlayManager::ResetTextures()
 {
+    DropDestroyedCachedTexture();
     m_CachedTextureHash = Hash128();
     if (m_CachedTexture != nullptr)
     {
         DestroySingleObject(m_CachedTexture);
         m_CachedTexture = nullptr;
+        m_CachedTextureInstanceID = 0;
     }
 }
 
@@ -163,6 +175,7 @@ void OverlayManager::DoCycleSkipSystems(int n, const LightmapInstanceList& insta
 Texture2D* OverlayManager::UpdateCachedTexture()
 {
     EnlightenRuntimeManager* runtime = EnlightenRuntimeManager::Get();
+    DropDestroyedCachedTexture();
     if (runtime == nullptr)
         return m_CachedTexture;
     const Hash128 hash = runtime->GetRuntimeTextureHash(m_SelectedSystemHash, m_TexType);
@@ -172,7 +185,10 @@ Texture2D* OverlayManager::UpdateCachedTexture()
     // A type outside the table shows nothing, like type 0.
     const int type = static_cast<int>(m_TexType);
     if (type > 0 && type <= kGITextureTypeSystems)
+    {
         m_CachedTexture = runtime->CreateRuntimeTexture(m_SelectedSystemHash, m_TexType);
+        m_CachedTextureInstanceID = m_CachedTexture != nullptr ? m_CachedTexture->GetInstanceID() : 0;
+    }
     m_CachedTextureHash = hash;
     return m_CachedTexture;
 }

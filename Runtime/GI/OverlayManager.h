@@ -50,7 +50,11 @@ public:
     GITextureType m_TexType = kGITextureTypeIrradiance;
     Hash128 m_SelectedSystemHash;
     Hash128 m_CachedTextureHash;
+    // The texture with its instance ID: the texture is destroyed with every
+    // other object when the world is cleaned up, and the manager must not
+    // destroy it again.
     Texture2D* m_CachedTexture = nullptr;
+    int m_CachedTextureInstanceID = 0;
     int m_OverlayFilterMode = 0;
     bool m_CycleMode = false;
     bool m_PauseCycleMode = false;
@@ -59,6 +63,10 @@ public:
     double m_NextCycleTime = 0.0;
 
     ~OverlayManager() { ResetTextures(); }
+
+private:
+    // Forgets the cached texture when it was destroyed by someone else.
+    void DropDestroyedCachedTexture();
 };
 
 extern OverlayManager* gOverlayManagerPtr;

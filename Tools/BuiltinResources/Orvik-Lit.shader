@@ -408,10 +408,12 @@ void main ()
 {
   vec3 n = normalize (xlv_Normal);
   // The real-time lightmap holds the indirect light, RGBM-encoded: colour =
-  // rgb x range x alpha^exponent; it takes the place of the ambient probe.
+  // rgb x (range x alpha)^exponent, the exponent bringing the linear light
+  // into gamma space when the player renders in it; it takes the place of
+  // the ambient probe.
   vec4 gi = texture2D (orvik_DynamicLightmap, xlv_DynamicLightmapUV);
   vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz))
-             + gi.rgb * (orvik_DynamicLightmap_HDR.x * pow (gi.a, orvik_DynamicLightmap_HDR.y));
+             + gi.rgb * pow (orvik_DynamicLightmap_HDR.x * gi.a, orvik_DynamicLightmap_HDR.y);
   gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
 }
 #endif
@@ -478,10 +480,12 @@ void main ()
 {
   vec3 n = normalize (xlv_Normal);
   // The real-time lightmap holds the indirect light, RGBM-encoded: colour =
-  // rgb x range x alpha^exponent; it takes the place of the ambient probe.
+  // rgb x (range x alpha)^exponent, the exponent bringing the linear light
+  // into gamma space when the player renders in it; it takes the place of
+  // the ambient probe.
   vec4 gi = texture2D (orvik_DynamicLightmap, xlv_DynamicLightmapUV);
   vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz))
-             + gi.rgb * (orvik_DynamicLightmap_HDR.x * pow (gi.a, orvik_DynamicLightmap_HDR.y));
+             + gi.rgb * pow (orvik_DynamicLightmap_HDR.x * gi.a, orvik_DynamicLightmap_HDR.y);
   light += VertexLight (xlv_World, n, 0, orvik_LightColor0.rgb) + VertexLight (xlv_World, n, 1, orvik_LightColor1.rgb)
          + VertexLight (xlv_World, n, 2, orvik_LightColor2.rgb) + VertexLight (xlv_World, n, 3, orvik_LightColor3.rgb);
   gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);

@@ -35,16 +35,27 @@ namespace
 {
 constexpr float kDegrees = 3.14159265f / 180.0f;
 
+// A unit box whose lightmap UVs (both sets) lay its six faces out in a 3 x 2
+// grid of the unit square, each face inset so that neighbours stay apart.
 Mesh* MakeBox(const char* name)
 {
     std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> faceUVs, lightmapUVs;
     std::vector<uint16_t> indices;
-    AppendBox(positions, normals, indices, Vector3f::zero, 0.5f, Quaternionf::identity());
+    AppendBox(positions, normals, indices, Vector3f::zero, 0.5f, Quaternionf::identity(), &faceUVs);
+    for (size_t i = 0; i < faceUVs.size(); ++i)
+    {
+        const int face = static_cast<int>(i / 4);
+        const float column = static_cast<float>(face % 3), row = static_cast<float>(face / 3);
+        lightmapUVs.push_back(Vector2f((column + 0.1f + 0.8f * faceUVs[i].x) / 3.0f, (row + 0.1f + 0.8f * faceUVs[i].y) / 2.0f));
+    }
     Mesh* mesh = static_cast<Mesh*>(ProduceBuilderObject(CLASS_Mesh));
     mesh->Reset();
     mesh->SetName(name);
     mesh->SetVertices(positions.data(), positions.size());
     mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetUv(1, lightmapUVs.data(), lightmapUVs.size());
+    mesh->SetUv(2, lightmapUVs.data(), lightmapUVs.size());
     mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
     mesh->RecalculateBounds();
     return mesh;
@@ -188,7 +199,7 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
         renderer->SetLightmapIndexIntNoDirty(0, kDynamicLightmap);
 
     AddLight(writer, nextID, roots, kDemoGISunName, kLightDirectional, Vector3f(0.0f, 6.0f, 0.0f),
-             AxisAngleToQuaternion(Vector3f(1, 0, 0), 50.0f * kDegrees), ColorRGBAf(1.0f, 0.95f, 0.85f, 1.0f), 1.0f);
+             AxisAngleToQuaternion(Vector3f(1, 0, 0), 50.0f * kDegrees), ColorRGBAf(1.0f, 0.95f, 0.85f, 1.0f), 0.6f);
     AddLight(writer, nextID, roots, kDemoGIPointLightName, 2, Vector3f(kDemoGICircleRadius, kDemoGICircleHeight, 0.0f),
              Quaternionf::identity(), ColorRGBAf(0.3f, 0.6f, 1.0f, 1.0f), 2.0f);
 
@@ -226,6 +237,8 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
     settings->SetGIWorkflowMode(LightmapSettings::kGIWorkflowOnDemand);
     settings->GetGISettingsMutable().m_EnableRealtimeLightmaps = true;
     settings->GetGISettingsMutable().m_EnableBakedLightmaps = false;
+    // The bounce stays below the direct light.
+    settings->GetGISettingsMutable().m_IndirectOutputScale = 0.4f;
     if (probesBuilt)
         settings->SetLightProbes(probes);
     // The ground is one system, the two cubes the other; both in one atlas.
@@ -236,7 +249,10 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
         record.renderer = PPtr<Object>(renderers[i]->GetInstanceID());
         record.systemId = i == 0 ? 0 : 1;
         record.dynamicLightmapSTInSystem = i == 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : Vector4f(0.5f, 1.0f, i == 1 ? 0.0f : 0.5f, 0.0f);
-        record.instanceHash = SystemHash(i, 3);
+        // The baked albedo workspace gives the left half of a system's texels
+        // the instance of its GUID with the last byte 1, the right half 2.
+        record.instanceHash = SystemHash(record.systemId, 1);
+        record.instanceHash.hashData.bytes[15] = static_cast<uint8_t>(i == 2 ? 2 : 1);
         mapping.m_Renderers.push_back(record);
     }
     for (int system = 0; system < 2; ++system)
@@ -250,6 +266,18 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
         info.inputSystemHash = SystemHash(system, 1);
         info.radiositySystemHash = SystemHash(system, 2);
         mapping.m_Systems.push_back(info);
+    }
+    // Each renderer samples its part of its system's rectangle of the atlas.
+    const float atlasSize = 64.0f, systemSize = 32.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const EnlightenRendererInformation& record = mapping.m_Renderers[static_cast<size_t>(i)];
+        const EnlightenSystemInformation& system = mapping.m_Systems[static_cast<size_t>(record.systemId)];
+        const Vector4f& st = record.dynamicLightmapSTInSystem;
+        const float scale = systemSize / atlasSize;
+        renderers[i]->SetLightmapSTNoDirty(Vector4f(st.x * scale, st.y * scale, system.atlasOffsetX / atlasSize + st.z * scale,
+                                                    system.atlasOffsetY / atlasSize + st.w * scale),
+                                           kDynamicLightmap);
     }
     EnlightenSystemAtlasInformation atlas;
     atlas.atlasSize = 64;

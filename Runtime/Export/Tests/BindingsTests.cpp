@@ -1103,6 +1103,32 @@ const char* const kDocumentedInternalCalls[] = {
     "OrvikEngine.GUILayer::INTERNAL_CALL_HitTest",
 };
 
+// The real-time GI scripts' and the GI debug overlay's calls, in their
+// registration order.
+const char* const kGIInternalCalls[] = {
+    "OrvikEngine.DynamicGI::get_indirectScale",
+    "OrvikEngine.DynamicGI::set_indirectScale",
+    "OrvikEngine.DynamicGI::get_updateThreshold",
+    "OrvikEngine.DynamicGI::set_updateThreshold",
+    "OrvikEngine.DynamicGI::INTERNAL_CALL_SetEmissive",
+    "OrvikEngine.DynamicGI::UpdateMaterialsForRenderer",
+    "OrvikEngine.DynamicGI::INTERNAL_CALL_UpdateMaterialsForTerrain",
+    "OrvikEngine.DynamicGI::UpdateEnvironment",
+    "OrvikEngine.DynamicGI::get_synchronousMode",
+    "OrvikEngine.DynamicGI::set_synchronousMode",
+    "OrvikEngineInternal.GIDebugVisualisation::ResetRuntimeInputTextures",
+    "OrvikEngineInternal.GIDebugVisualisation::PlayCycleMode",
+    "OrvikEngineInternal.GIDebugVisualisation::PauseCycleMode",
+    "OrvikEngineInternal.GIDebugVisualisation::StopCycleMode",
+    "OrvikEngineInternal.GIDebugVisualisation::get_cycleMode",
+    "OrvikEngineInternal.GIDebugVisualisation::get_pauseCycleMode",
+    "OrvikEngineInternal.GIDebugVisualisation::get_texType",
+    "OrvikEngineInternal.GIDebugVisualisation::set_texType",
+    "OrvikEngineInternal.GIDebugVisualisation::CycleSkipInstances",
+    "OrvikEngineInternal.GIDebugVisualisation::CycleSkipSystems",
+};
+static_assert(sizeof(kGIInternalCalls) / sizeof(kGIInternalCalls[0]) == 20, "ten calls of each class");
+
 // The text-rendering module's table, in its order.
 const char* const kTextRenderingInternalCalls[] = {
     "OrvikEngine.GUIText::get_text",
@@ -2108,6 +2134,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     documented.insert(std::begin(kAudioInternalCalls), std::end(kAudioInternalCalls));
     documented.insert(std::begin(kNetworkInternalCalls), std::end(kNetworkInternalCalls));
     documented.insert(std::begin(kProceduralInternalCalls), std::end(kProceduralInternalCalls));
+    documented.insert(std::begin(kGIInternalCalls), std::end(kGIInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -2169,6 +2196,8 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.Debug::INTERNAL_CALL_DrawLine",
                                  "OrvikEngine.Display::GetSystemExtImpl",
                                  "OrvikEngine.Light::get_type",
+                                 "OrvikEngine.DynamicGI::get_indirectScale",
+                                 "OrvikEngineInternal.GIDebugVisualisation::ResetRuntimeInputTextures",
                                  "OrvikEngine.Random::get_seed",
                                  "OrvikEngine.Gyroscope::rotationRate_Internal",
                                  "OrvikEngine.Input::mainGyroIndex_Internal",
@@ -2204,6 +2233,20 @@ TEST_F(Bindings, TheNetworkTableRunsInItsOrderBetweenTheResourcesAndTheScriptAss
     // After the resources' calls, before the script assets' (the text asset's).
     EXPECT_LT(at("OrvikEngine.Resources::FindObjectsOfTypeAll"), first);
     EXPECT_LT(first, at("OrvikEngine.TextAsset::get_text"));
+}
+
+TEST_F(Bindings, TheGITablesRunInTheirOrderBetweenTheLightsAndRandom)
+{
+    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
+    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    const std::ptrdiff_t first = at(kGIInternalCalls[0]);
+    ASSERT_LT(first, static_cast<std::ptrdiff_t>(names.size()));
+    const size_t count = sizeof(kGIInternalCalls) / sizeof(kGIInternalCalls[0]);
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(first + static_cast<std::ptrdiff_t>(i), at(kGIInternalCalls[i])) << kGIInternalCalls[i];
+    // Right after the light's last call and right before the random generator's first.
+    EXPECT_EQ(first - 1, at("OrvikEngine.Light::GetLights"));
+    EXPECT_EQ(first + static_cast<std::ptrdiff_t>(count), at("OrvikEngine.Random::get_seed"));
 }
 
 TEST_F(Bindings, TheTextRenderingModulesTableFollowsTheCoreListInItsOrder)

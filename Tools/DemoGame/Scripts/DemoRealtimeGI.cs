@@ -1,31 +1,89 @@
 using OrvikEngine;
+using OrvikEngineInternal;
 
-// The real-time GI scene's script, on its camera: it fixes the frame rate and
-// moves the point light a fixed angle along its circle around the cubes every
-// frame, so that the GI scene manager sees one light change a frame.
+// The real-time GI scene's script, on its camera. It fixes the frame rate and,
+// for its first frames, moves the point light a fixed angle along its circle
+// around the cubes every frame (so that the GI scene manager sees one light
+// change a frame) and pulses the left cube's emission; then the scene holds
+// still and its lighting converges. At the start it raises the ambient
+// intensity once and has the environment lighting worked out again, has the
+// glowing cube's materials rendered into GI again; from frame 22 it shows the
+// irradiance of the first GI instance in the debug overlay, held there.
+// Windowed, it asks for screenshots of frames 10 and 20 (the light a
+// quarter circle apart, the glow at its dimmest and brightest) and 24 (the
+// overlay) and quits at frame 40.
 public class DemoRealtimeGI : ZeruVizorozud
 {
     const float kRadius = 3.0f;
     const float kHeight = 2.0f;
     const float kDegreesPerFrame = 6.0f;
+    const int kMovingFrames = 30;
+    const int kPulseFrames = 20;
+    const int kQuitFrame = 40;
 
     Transform m_Light;
+    Renderer m_Glowing;
     int m_Frames;
+    int m_Tick;
+    bool m_BatchMode;
 
     void Start()
     {
         Time.captureFramerate = 50;
+        m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
         GameObject light = GameObject.Find("Demo GI Point Light");
         if (light != null)
             m_Light = light.transform;
+        GameObject cube = GameObject.Find("Demo GI Cube Left");
+        if (cube != null)
+            m_Glowing = cube.GetComponent<Renderer>();
+
+        RenderSettings.ambientIntensity = 1.25f;
+        DynamicGI.UpdateEnvironment();
+        if (m_Glowing != null)
+            DynamicGI.UpdateMaterialsForRenderer(m_Glowing);
+    }
+
+    // The overlay fills the window but for a margin: it shows the first GI
+    // instance's irradiance from frame 22, held there.
+    static void ShowIrradiance()
+    {
+        GIDebugVisualisation.texType = GITextureType.Irradiance;
+        GIDebugVisualisation.PlayCycleMode();
+        GIDebugVisualisation.PauseCycleMode();
     }
 
     void Update()
     {
-        if (m_Light == null)
+        ++m_Tick;
+        if (m_Tick == 22)
+            ShowIrradiance();
+        if (!m_BatchMode)
+        {
+            if (m_Tick == 10 || m_Tick == 20 || m_Tick == 24)
+                Application.CaptureScreenshot("DemoRealtimeGIFrame" + m_Tick + ".png", 0);
+            else if (m_Tick == kQuitFrame)
+            {
+                Debug.Log("DemoRealtimeGI quits");
+                Application.Quit();
+            }
+        }
+        if (m_Frames >= kMovingFrames)
             return;
         ++m_Frames;
-        double angle = m_Frames * kDegreesPerFrame * System.Math.PI / 180.0;
-        m_Light.position = new Vector3(kRadius * (float)System.Math.Cos(angle), kHeight, kRadius * (float)System.Math.Sin(angle));
+        if (m_Light != null)
+        {
+            double angle = m_Frames * kDegreesPerFrame * System.Math.PI / 180.0;
+            m_Light.position = new Vector3(kRadius * (float)System.Math.Cos(angle), kHeight, kRadius * (float)System.Math.Sin(angle));
+        }
+        if (m_Glowing != null)
+        {
+            // Bright and dark by turns, one pulse every kPulseFrames frames,
+            // ending at its dimmest on the last moving frame.
+            float phase = (float)System.Math.Cos(m_Frames * 2.0 * System.Math.PI / kPulseFrames);
+            float glow = 0.35f + 0.3f * phase;
+            Color colour; colour.r = glow; colour.g = glow * 0.45f; colour.b = glow * 0.1f; colour.a = 1;
+            DynamicGI.SetEmissive(m_Glowing, colour);
+        }
     }
 }

@@ -2,8 +2,10 @@
 // its built-in shaders from the player's built-in resources: cycling turned
 // on selects the scene's first lightmapped instance, and the camera's frame
 // drawn on the GL device ends with the systems texture of that instance's
-// system (one texel per system, in its colour) in a white frame; the
-// window's corner holding the frame's corner matches a golden. One player start per process:
+// system (one texel per system, in its colour) in a white frame, with the
+// instance's lightmap UV layout over it; the window's corner holding the
+// frame's corner matches a golden. Before that, the converged scene is lit:
+// the ground's albedo drawn from its lightmap UVs, its irradiance not black. One player start per process:
 // a program of its own.
 #include <gtest/gtest.h>
 
@@ -15,10 +17,13 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/OverlayManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
+#include "Tools/DemoGame/DemoRealtimeGI.h"
 #include "Tools/DemoGame/Tests/DemoPlayerCore.h"
 
 namespace
@@ -43,6 +48,24 @@ TEST(DemoGIOverlay, CyclingSelectsTheFirstInstanceAndItsOverlayEndsTheFrame)
     for (int frames = 0; !runtime->IsConverged() && frames < 20; ++frames)
         PlayerLoop(true, true, nullptr);
     ASSERT_TRUE(runtime->IsConverged());
+
+    // Lit in real time: the ground's albedo was drawn at its lightmap UVs,
+    // and the solve wrote a colour into its rectangle of the irradiance atlas.
+    const SystemCoreData* ground = runtime->m_RadiosityData.GetSystemData(GetDemoGISystemHash(0));
+    ASSERT_NE(nullptr, ground);
+    const uint8_t* albedo = ground->GetAlbedoTextureData();
+    ASSERT_NE(nullptr, albedo);
+    int albedoWidth = 0, albedoHeight = 0;
+    ASSERT_TRUE(ground->GetAlbedoSize(albedoWidth, albedoHeight));
+    int coloured = 0;
+    for (int i = 0; i < albedoWidth * albedoHeight; ++i)
+        coloured += albedo[i * 4] > 100 ? 1 : 0;
+    EXPECT_GT(coloured, albedoWidth * albedoHeight / 4);
+    const Hash128 groundInput = GetLightmapSettings().GetEnlightenSceneMapping().GetSystems()[0].inputSystemHash;
+    Texture2D* irradiance = runtime->GetSystemTexture(groundInput, kDynamicTextureIrradiance);
+    ASSERT_NE(nullptr, irradiance);
+    const ColorRGBAf lit = irradiance->GetPixel(0, 16, 16);
+    EXPECT_GT(lit.r + lit.g + lit.b, 0.1f) << lit.r << "," << lit.g << "," << lit.b << "," << lit.a;
 
     // Made by the run-time initialisation; nothing selected until asked.
     ASSERT_TRUE(OverlayManager::IsAvailable());

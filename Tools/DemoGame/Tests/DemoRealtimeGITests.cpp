@@ -17,7 +17,6 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
@@ -197,14 +196,9 @@ TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFr
         EXPECT_EQ(0, index) << name;
         EXPECT_EQ(atlas->GetTextureID(), GetLightmapSettings().GetRealtimeLightmapIDs(static_cast<UInt32>(index)).m_Lightmap) << name;
     }
-    // With the point light at rest (its script stopped), the systems and the
-    // probe set settle within a few frames.
-    Transform* cameraTransform = FindTransform(kDemoGICameraName);
-    ASSERT_NE(nullptr, cameraTransform);
-    Orvik::GameObject& cameraObject = cameraTransform->GetGameObject();
-    for (int i = 0; i < cameraObject.GetComponentCount(); ++i)
-        if (cameraObject.GetComponentAtIndex(i).IsDerivedFrom<ZeruVizorozud>())
-            static_cast<ZeruVizorozud&>(cameraObject.GetComponentAtIndex(i)).SetEnabled(false);
+    // The script holds the scene still after its first 30 frames.
+    for (int frame = 0; frame < 30; ++frame)
+        PlayerLoop(true, true, nullptr);
     int frames = 0;
     while (!runtime->IsConverged() && frames < 20)
     {
@@ -212,6 +206,14 @@ TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFr
         ++frames;
     }
     EXPECT_TRUE(runtime->IsConverged()) << frames << " frames";
+    // While the light moved, frames uploaded new lighting; once converged,
+    // the frames upload nothing.
+    EXPECT_GT(runtime->m_OutputUpdateCounter, 0);
+    const int32_t uploads = runtime->m_OutputUpdateCounter;
+    for (int frame = 0; frame < 5; ++frame)
+        PlayerLoop(true, true, nullptr);
+    EXPECT_EQ(uploads, runtime->m_OutputUpdateCounter);
+    EXPECT_TRUE(runtime->IsConverged());
     // The same data again: the kit keeps its systems.
     HLRTManager* kit = runtime->m_UpdateManager;
     runtime->SceneLoadedRuntime("mainData");
