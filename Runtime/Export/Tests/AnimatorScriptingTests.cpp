@@ -15,17 +15,20 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Export/AnimatorBindings.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/gaitrix/animation/BlendTree.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
+#include "Runtime/gaitrix/human/HumanPose.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 #include "Testing/ControllerFixtures.h"
 #include "Testing/LogCapture.h"
@@ -93,6 +96,17 @@ gaitrix::animation::ControllerConstant* ProbeConstant(gaitrix::memory::ChainedAl
     return gaitrix::animation::CreateControllerConstant(2, layers, 2, machines, values, defaults, chain);
 }
 
+// The look-at weights of the animator's pose when the probe's IK pass
+// recorded them.
+math::float4 s_RecordedLookAt;
+
+void RecordLookAt(MonoObject* wrapper)
+{
+    const Animator* recorded = ReadOnlyScriptingObjectOfType<Animator>(wrapper).GetPtr();
+    if (recorded != nullptr && recorded->GetDataSet().m_AvatarOutput != nullptr && recorded->GetDataSet().m_AvatarOutput->m_HumanPose)
+        s_RecordedLookAt = recorded->GetDataSet().m_AvatarOutput->m_HumanPose->m_LookAtWeight;
+}
+
 class AnimatorScripting : public ManagedRuntimeTest
 {
 protected:
@@ -118,6 +132,11 @@ protected:
             return;
         if (GetCommonScriptingClasses().animator == nullptr)
             GTEST_SKIP() << "the engine assembly has no Animator";
+        static bool s_Registered = false;
+        if (!s_Registered)
+            // A test call: given to the runtime, not to the engine's list of its own.
+            mono::dangerous_add_raw_internal_call("LookAtProbe::RecordLookAt", reinterpret_cast<const void*>(&RecordLookAt));
+        s_Registered = true;
         idle = Clip("Idle", {Varying(TransformAt(AnimatorHash("Bone"), 1))});
         run = Clip("Run", {Varying(TransformAt(AnimatorHash("Bone"), 1)), Varying(FloatAt(0, AnimatorHash("Blend"), CLASS_Animator))});
         controller = Make<AnimatorController>();
@@ -434,6 +453,27 @@ TEST_F(AnimatorScripting, AClipInfosIDNamesAClipOrNothing)
     EXPECT_EQ("AnimationClip:Idle", AnimatorProbeText("ClipOfID", {}, {idle->GetInstanceID()}));
     EXPECT_EQ("null", AnimatorProbeText("ClipOfID", {}, {animator->GetGameObject().GetTransform().GetInstanceID()}));
     EXPECT_EQ("null", AnimatorProbeText("ClipOfID", {}, {0}));
+}
+
+TEST_F(AnimatorScripting, LookAtWeightsSetInTheIKPassAreScaledByTheOverallWeight)
+{
+    MonoObject* managed = CallAnimatorProbe("MakeLookingHumanoid", {Wrapper(controller)});
+    Animator* humanoid = ReadOnlyScriptingObjectOfType<Animator>(managed).GetPtr();
+    ASSERT_NE(nullptr, humanoid);
+    scene.Track(humanoid->GetGameObject());
+    Avatar* avatar = humanoid->GetAvatar();
+    ASSERT_NE(nullptr, avatar);
+    made.push_back(avatar->GetInstanceID());
+    ASSERT_TRUE(humanoid->IsHuman());
+    Animator::UpdateAvatars(&humanoid, 1, 0.1f, true, false, 0.1f);
+    Animator::UpdateAvatars(&humanoid, 1, 0.1f, false, true, 0.1f);
+    EXPECT_EQ(1, MonoObjectToInt(CallAnimatorProbe("LookAtCalls", {managed})));
+    // (0.5, 1, 1, 0, 0.7): clamp 0.7, body and head 1 x 0.5, eyes 0 x 0.5.
+    const math::float4& weights = s_RecordedLookAt;
+    EXPECT_FLOAT_EQ(0.7f, weights.x);
+    EXPECT_FLOAT_EQ(0.5f, weights.y);
+    EXPECT_FLOAT_EQ(0.5f, weights.z);
+    EXPECT_FLOAT_EQ(0.0f, weights.w);
 }
 
 TEST_F(AnimatorScripting, TheOptimizerSkipsNullNamesAndRefusesANullGameObject)

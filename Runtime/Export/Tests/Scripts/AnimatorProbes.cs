@@ -1,10 +1,30 @@
 using System;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 using OrvikEngine;
 using Object = OrvikEngine.Object;
 
 // A behaviour class no state of the probes' controller carries.
 public class ProbeStateBehaviour : StateMachineBehaviour {}
+
+// Sets the look-at weights from the first layer's IK pass and has the test
+// record what the pose holds right then.
+public class LookAtProbe : ZeruVizorozud
+{
+    public int calls;
+    void OnAnimatorIK(int layer)
+    {
+        if (layer != 0)
+            return;
+        Animator animator = GetComponent<Animator>();
+        animator.SetLookAtWeight(0.5f, 1.0f, 1.0f, 0.0f, 0.7f);
+        RecordLookAt(animator);
+        ++calls;
+    }
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void RecordLookAt(Animator animator);
+}
 
 // Animators, their controllers and the hierarchy optimizer as a script uses
 // them; each probe reports what it saw as text.
@@ -192,6 +212,23 @@ public static class AnimatorProbes
         Object.DestroyImmediate(plain);
         Object.DestroyImmediate(exposing);
         return result;
+    }
+
+    // The avatar probes' humanoid rig with an animator playing the
+    // controller and a script looking from its IK pass.
+    public static Animator MakeLookingHumanoid(RuntimeAnimatorController controller)
+    {
+        GameObject rig = AvatarProbes.MakeRig();
+        Animator animator = rig.AddComponent<Animator>();
+        animator.avatar = AvatarProbes.BuildHuman(rig);
+        animator.runtimeAnimatorController = controller;
+        rig.AddComponent<LookAtProbe>();
+        return animator;
+    }
+
+    public static int LookAtCalls(Animator animator)
+    {
+        return animator.GetComponent<LookAtProbe>().calls;
     }
 
     public static string Overrides(RuntimeAnimatorController baseController, AnimationClip idle, AnimationClip x, AnimationClip y)
