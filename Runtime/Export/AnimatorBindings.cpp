@@ -443,9 +443,10 @@ bool Animator_CUSTOM_IsInTransition(MonoObject* self, int layer)
     return AnimatorArg(self)->IsInTransition(layer);
 }
 
-// One new managed object per parameter. The name is a managed reference
-// stored into a managed object, so it goes through the collector's write
-// barrier; the value fields are copied after it.
+// One new managed object per parameter, made and held by the array before
+// its name string is made. The name is a managed reference stored into a
+// managed object (which a collection may have aged by then), so it goes
+// through the collector's write barrier; the value fields are copied.
 MonoArray* AnimatorParametersToMono(Animator& animator)
 {
     const std::vector<AnimatorControllerParameter> parameters = animator.GetParameters();
@@ -455,9 +456,10 @@ MonoArray* AnimatorParametersToMono(Animator& animator)
     MonoArray* array = scripting_array_new(klass, sizeof(MonoObject*), parameters.size());
     for (size_t i = 0; i < parameters.size(); ++i)
     {
+        MonoObject* object = scripting_object_new(klass);
+        scripting_array_set_reference(array, static_cast<int>(i), object);
         MonoAnimatorControllerParameter record;
         AnimatorControllerParameterToMono(parameters[i], record);
-        MonoObject* object = scripting_object_new(klass);
         MonoAnimatorControllerParameter& fields =
             *reinterpret_cast<MonoAnimatorControllerParameter*>(reinterpret_cast<char*>(object) + Scripting::kObjectHeaderSize);
         scripting_gc_wbarrier_set_field(object, &fields.name, reinterpret_cast<MonoObject*>(record.name));
@@ -465,7 +467,6 @@ MonoArray* AnimatorParametersToMono(Animator& animator)
         fields.defaultFloat = record.defaultFloat;
         fields.defaultInt = record.defaultInt;
         fields.defaultBool = record.defaultBool;
-        scripting_array_set_reference(array, static_cast<int>(i), object);
     }
     return array;
 }

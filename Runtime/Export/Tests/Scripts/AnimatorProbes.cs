@@ -75,15 +75,27 @@ public static class AnimatorProbes
 
     public static string ParameterList(Animator animator)
     {
-        AnimatorControllerParameter[] parameters = animator.parameters;
-        // The names must survive a collection that moves them.
+        // Many lists, so that collections fall between the engine's steps;
+        // the names must survive the collections that move them.
+        var lists = new List<AnimatorControllerParameter[]>();
+        for (int i = 0; i < 200; ++i)
+            lists.Add(animator.parameters);
         GC.Collect();
         GC.WaitForPendingFinalizers();
         GC.Collect();
-        var parts = new List<string>();
-        foreach (AnimatorControllerParameter p in parameters)
-            parts.Add(p.name + ":" + p.type + ":" + p.defaultFloat + ":" + p.defaultInt + ":" + p.defaultBool);
-        return string.Join(",", parts.ToArray());
+        string first = null;
+        foreach (AnimatorControllerParameter[] parameters in lists)
+        {
+            var parts = new List<string>();
+            foreach (AnimatorControllerParameter p in parameters)
+                parts.Add(p.name + ":" + p.type + ":" + p.defaultFloat + ":" + p.defaultInt + ":" + p.defaultBool);
+            string text = string.Join(",", parts.ToArray());
+            if (first == null)
+                first = text;
+            else if (text != first)
+                return "list differs: " + text;
+        }
+        return first;
     }
 
     public static string StatesAndLayers(Animator animator)
