@@ -11,6 +11,8 @@
 // answered with a failure, before the failure is reported.
 #include "Runtime/Export/AnimatorBindings.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,6 +76,37 @@ MonoArray* ClipArrayToMono(const RuntimeAnimatorController::AnimationClipVector&
     for (size_t i = 0; i < clips.size(); ++i)
         scripting_array_set_reference(array, static_cast<int>(i), Scripting::ScriptingWrapperFor(ResolveClip(clips[i].GetInstanceID())));
     return array;
+}
+
+// The standard (reflected) CRC-32 in eight tables, a byte and its seven
+// successors' shifts, so that eight bytes take one step.
+struct AnimatorCRCTables
+{
+    uint32_t t[8][256];
+};
+
+constexpr AnimatorCRCTables MakeAnimatorCRCTables()
+{
+    AnimatorCRCTables tables{};
+    for (uint32_t b = 0; b < 256; ++b)
+    {
+        uint32_t reg = b;
+        for (int bit = 0; bit < 8; ++bit)
+            reg = (reg & 1u) != 0 ? (reg >> 1) ^ 0xEDB88320u : reg >> 1;
+        tables.t[0][b] = reg;
+    }
+    for (int k = 1; k < 8; ++k)
+        for (uint32_t b = 0; b < 256; ++b)
+            tables.t[k][b] = (tables.t[k - 1][b] >> 8) ^ tables.t[0][tables.t[k - 1][b] & 0xFFu];
+    return tables;
+}
+
+constexpr AnimatorCRCTables kAnimatorCRCTables = MakeAnimatorCRCTables();
+
+uint32_t CRC32OfUTF8(MonoString* text)
+{
+    const std::string utf8 = MonoStringToCpp(text);
+    return gaitrix::processCRC32(utf8.c_str());
 }
 
 // ---- The clip info
@@ -686,9 +719,36 @@ void ReportParameterByID(MonoObject* self, GetSetValueResult result, int id)
     AnimatorArg(self)->ValidateParameterID(result, id);
 }
 
+// Scripts name the same parameter frame after frame: the last short name
+// hashed on this thread is kept with its hash, and a name of the same units
+// (compared, never trusted by its address) reuses it.
+struct LastParameterName
+{
+    int32_t length = -1;
+    uint16_t units[32];
+    int hash = 0;
+};
+thread_local LastParameterName t_LastParameterName;
+
 int ParameterHash(MonoString* name)
 {
-    return static_cast<int>(ScriptingStringToCRC32(name));
+    if (name == nullptr)
+        return 0;
+    const char* base = reinterpret_cast<const char*>(name);
+    int32_t length = 0;
+    std::memcpy(&length, base + Scripting::kStringLengthOffset, sizeof(length));
+    const uint16_t* units = reinterpret_cast<const uint16_t*>(base + Scripting::kStringCharsOffset);
+    LastParameterName& last = t_LastParameterName;
+    if (length == last.length && std::memcmp(units, last.units, size_t(length) * sizeof(uint16_t)) == 0)
+        return last.hash;
+    const int hash = static_cast<int>(ScriptingStringToCRC32(name));
+    if (length >= 0 && length <= int(sizeof(last.units) / sizeof(last.units[0])))
+    {
+        last.length = length;
+        std::memcpy(last.units, units, size_t(length) * sizeof(uint16_t));
+        last.hash = hash;
+    }
+    return hash;
 }
 
 void Animator_CUSTOM_SetFloatString(MonoObject* self, MonoString* name, float value)
@@ -1304,26 +1364,47 @@ uint32_t ScriptingStringToCRC32(MonoString* text)
     const char* base = reinterpret_cast<const char*>(text);
     int32_t length = 0;
     std::memcpy(&length, base + Scripting::kStringLengthOffset, sizeof(length));
-    const uint16_t* units = reinterpret_cast<const uint16_t*>(base + Scripting::kStringCharsOffset);
     if (length <= 0)
         return 0;
-    if (IsUtf16InAsciiRange(units, length))
+    const uint16_t* units = reinterpret_cast<const uint16_t*>(base + Scripting::kStringCharsOffset);
+    // Straight from the units while they are ASCII: eight low bytes a step,
+    // then four, then one. A unit is ASCII when no bit above the low seven
+    // is set; packing ASCII units keeps their bytes.
+    const __m128i nonASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
+    uint32_t crc = 0xFFFFFFFFu;
+    int at = 0;
+    for (; at + 8 <= length; at += 8)
     {
-        // The low byte of each unit, a block at a time.
-        gaitrix::crc32 crc;
-        char block[128];
-        for (int at = 0; at < length;)
-        {
-            const int count = length - at < int(sizeof(block)) ? length - at : int(sizeof(block));
-            for (int i = 0; i < count; ++i)
-                block[i] = static_cast<char>(units[at + i] & 0xFF);
-            crc.Feed(block, static_cast<size_t>(count));
-            at += count;
-        }
-        return crc.Checksum();
+        const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(loaded, nonASCII), _mm_setzero_si128())) != 0xFFFF)
+            return CRC32OfUTF8(text);
+        const __m128i packed = _mm_packus_epi16(loaded, _mm_setzero_si128());
+        const uint64_t bytes = uint64_t(_mm_cvtsi128_si64(packed));
+        const uint32_t low = crc ^ uint32_t(bytes);
+        const uint32_t high = uint32_t(bytes >> 32);
+        crc = kAnimatorCRCTables.t[7][low & 0xFF] ^ kAnimatorCRCTables.t[6][(low >> 8) & 0xFF] ^
+              kAnimatorCRCTables.t[5][(low >> 16) & 0xFF] ^ kAnimatorCRCTables.t[4][low >> 24] ^ kAnimatorCRCTables.t[3][high & 0xFF] ^
+              kAnimatorCRCTables.t[2][(high >> 8) & 0xFF] ^ kAnimatorCRCTables.t[1][(high >> 16) & 0xFF] ^
+              kAnimatorCRCTables.t[0][high >> 24];
     }
-    const std::string utf8 = MonoStringToCpp(text);
-    return gaitrix::processCRC32(utf8.c_str());
+    if (at + 4 <= length)
+    {
+        const __m128i loaded = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(units + at));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(loaded, nonASCII), _mm_setzero_si128())) & 0xFF) != 0xFF)
+            return CRC32OfUTF8(text);
+        const __m128i packed = _mm_packus_epi16(loaded, _mm_setzero_si128());
+        const uint32_t low = crc ^ uint32_t(_mm_cvtsi128_si32(packed));
+        crc = kAnimatorCRCTables.t[3][low & 0xFF] ^ kAnimatorCRCTables.t[2][(low >> 8) & 0xFF] ^
+              kAnimatorCRCTables.t[1][(low >> 16) & 0xFF] ^ kAnimatorCRCTables.t[0][low >> 24];
+        at += 4;
+    }
+    for (; at < length; ++at)
+    {
+        if (units[at] > 0x7F)
+            return CRC32OfUTF8(text);
+        crc = (crc >> 8) ^ kAnimatorCRCTables.t[0][(crc ^ units[at]) & 0xFF];
+    }
+    return ~crc;
 }
 
 void ExportRuntimeAnimatorControllerBindings()

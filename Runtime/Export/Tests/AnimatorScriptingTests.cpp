@@ -381,9 +381,12 @@ TEST_F(AnimatorScripting, TheModulesTablesRegisterExactlyTheirCallsInOrder)
 
 TEST_F(AnimatorScripting, StringToHashIsTheCRCOfTheNamesUTF8Bytes)
 {
-    // Null and "" give 0; "Ärm" hashes its UTF-8 bytes; an ASCII name hashes
-    // as the native name does.
-    EXPECT_EQ(Format("0 0 %d %d", int(AnimatorHash("\xC3\x84rm")), int(AnimatorHash("Base Layer.Idle"))), AnimatorProbeText("Hashes"));
+    // Null and "" give 0; "\u00c4rm" and a name holding U+9A6C (a unit past
+    // 0x8000) hash their UTF-8 bytes; ASCII names of 15 and 29 units hash as
+    // the native names do.
+    EXPECT_EQ(Format("0 0 %d %d %d %d", int(AnimatorHash("\xC3\x84rm")), int(AnimatorHash("Base Layer.Idle")),
+                     int(AnimatorHash("Base Layer.\xE9\xA9\xAC walks")), int(AnimatorHash("Locomotion.Walk Forward.Blend"))),
+              AnimatorProbeText("Hashes"));
 }
 
 struct AnimatorProbeCase

@@ -53,7 +53,8 @@ public static class AnimatorProbes
     public static string Hashes()
     {
         return Animator.StringToHash(null) + " " + Animator.StringToHash("") + " " + Animator.StringToHash("\u00c4rm") + " "
-            + Animator.StringToHash("Base Layer.Idle");
+            + Animator.StringToHash("Base Layer.Idle") + " " + Animator.StringToHash("Base Layer.\u9a6c walks") + " "
+            + Animator.StringToHash("Locomotion.Walk Forward.Blend");
     }
 
     public static string Parameters(Animator animator)
