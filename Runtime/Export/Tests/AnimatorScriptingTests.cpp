@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,26 +140,38 @@ protected:
         s_Registered = true;
         idle = Clip("Idle", {Varying(TransformAt(AnimatorHash("Bone"), 1))});
         run = Clip("Run", {Varying(TransformAt(AnimatorHash("Bone"), 1)), Varying(FloatAt(0, AnimatorHash("Blend"), CLASS_Animator))});
-        controller = Make<AnimatorController>();
+        controller = MakeController(PPtr<AnimationClip>(idle));
+        animator = &AddAnimator("Character", *controller);
+        ASSERT_TRUE(animator->IsInitialize());
+        Evaluate(0.1f);
+    }
+    // The probes' controller with `first` as the clip of "Idle" and "Wave"
+    // (a reference that may name no clip).
+    AnimatorController* MakeController(PPtr<AnimationClip> first)
+    {
+        AnimatorController* made = Make<AnimatorController>();
+        ControllerBuilder& chain = builders.emplace_back();
         ControllerImage image;
         image.name = "Probe Controller";
-        image.controller = ProbeConstant(builder.chain);
-        image.clips.push_back(PPtr<AnimationClip>(idle));
+        image.controller = ProbeConstant(chain.chain);
+        image.clips.push_back(first);
         image.clips.push_back(PPtr<AnimationClip>(run));
-        // Every state has its own entry: "Wave" plays Idle again.
-        image.clips.push_back(PPtr<AnimationClip>(idle));
+        // Every state has its own entry: "Wave" plays the first clip again.
+        image.clips.push_back(first);
         for (const char* name : {"Base Layer", "Upper", "Idle", "Run", "Wave", "Base Layer.Idle", "Base Layer.Run", "Upper.Wave", "Speed",
                                  "Count", "Grounded", "Jump", "Blend"})
             image.tos.emplace_back(AnimatorHash(name), name);
-        LoadController(*controller, image, builder);
-        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
-
-        Transform& root = scene.Add("Character");
+        LoadController(*made, image, chain);
+        made->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return made;
+    }
+    Animator& AddAnimator(const char* name, AnimatorController& playing)
+    {
+        Transform& root = scene.Add(name);
         scene.Add("Bone", &root);
-        animator = &scene.AddComponent<Animator>(root, CLASS_Animator);
-        animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(controller));
-        ASSERT_TRUE(animator->IsInitialize());
-        Evaluate(0.1f);
+        Animator& added = scene.AddComponent<Animator>(root, CLASS_Animator);
+        added.SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(&playing));
+        return added;
     }
     void TearDown() override
     {
@@ -188,7 +201,7 @@ protected:
     MonoObject* Wrapper(Object* object) { return Scripting::ScriptingWrapperFor(object); }
 
     static inline bool s_Initialized = false;
-    ControllerBuilder builder;
+    std::deque<ControllerBuilder> builders;
     TestHierarchy scene;
     std::vector<int> made;
     AnimationClip* idle = nullptr;
@@ -456,6 +469,19 @@ TEST_F(AnimatorScripting, AClipInfosIDNamesAClipOrNothing)
     EXPECT_EQ("AnimationClip:Idle", AnimatorProbeText("ClipOfID", {}, {idle->GetInstanceID()}));
     EXPECT_EQ("null", AnimatorProbeText("ClipOfID", {}, {animator->GetGameObject().GetTransform().GetInstanceID()}));
     EXPECT_EQ("null", AnimatorProbeText("ClipOfID", {}, {0}));
+}
+
+TEST_F(AnimatorScripting, AClipThatNoLongerExistsIsReportedAsClipZeroWithItsWeight)
+{
+    AnimationClip* gone = Clip("Gone", {Varying(TransformAt(AnimatorHash("Bone"), 1))});
+    const int goneID = gone->GetInstanceID();
+    DestroySingleObject(gone);
+    AnimatorController* missing = MakeController(PPtr<AnimationClip>(goneID));
+    Animator* playing = &AddAnimator("Missing", *missing);
+    ASSERT_TRUE(playing->IsInitialize());
+    Animator::UpdateAvatars(&playing, 1, 0.1f, true, false, 0.1f);
+    Animator::UpdateAvatars(&playing, 1, 0.1f, false, true, 0.1f);
+    EXPECT_EQ("False:1:null 0", AnimatorProbeText("ClipInfo", {Wrapper(playing)}));
 }
 
 TEST_F(AnimatorScripting, LookAtWeightsSetInTheIKPassAreScaledByTheOverallWeight)
