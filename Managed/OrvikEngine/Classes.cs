@@ -63,7 +63,7 @@ namespace OrvikEngine
     [StructLayout(LayoutKind.Sequential)] public partial struct GradientColorKey { public Color color; public float time; }
     [StructLayout(LayoutKind.Sequential)] public partial struct GradientAlphaKey { public float alpha, time; }
     [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorStateInfo { internal int m_Name, m_Path, m_FullPath; internal float m_NormalizedTime, m_Length; internal int m_Tag; internal bool m_Loop; }
-    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorTransitionInfo { public int fullPath, userName, name; public float normalizedTime; public bool anyState; public int transitionType; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorTransitionInfo { internal int m_FullPath, m_UserName, m_Name; internal float m_NormalizedTime; internal bool m_AnyState; internal int m_TransitionType; }
     [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorClipInfo { public int clipInstanceID; public float weight; }
     [StructLayout(LayoutKind.Sequential)] public partial struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; public int transformModified; }
     [StructLayout(LayoutKind.Sequential)] public partial struct HumanBone { public string m_BoneName, m_HumanName; public HumanLimit limit; }

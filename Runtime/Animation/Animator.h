@@ -408,6 +408,13 @@ public:
     void GetRootBlendTreeConstantAndWorkspace(int layer, int stateID, const gaitrix::animation::BlendTreeNodeConstant*& node,
                                               gaitrix::animation::BlendTreeWorkspace*& workspace);
 
+    // Whether the animator's warnings are wanted, and whether its clip events
+    // fire.
+    bool GetLogWarnings() const { return m_LogWarnings; }
+    void SetLogWarnings(bool logWarnings) { m_LogWarnings = logWarnings; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fireEvents) { m_FireEvents = fireEvents; }
+
     int GetRecorderMode() const { return m_RecorderMode; }
     void SetRecorderModeForTesting(int mode) { m_RecorderMode = mode; }
     // Recorder mode 1, or recording with a negative speed.

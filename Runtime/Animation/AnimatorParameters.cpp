@@ -55,6 +55,16 @@ UInt32 SlotCount(const gaitrix::ValueArray& values, bool*)
     return values.m_BoolCount;
 }
 
+// Whether a clip curve of the controller drives the parameter at the index.
+bool CurveDrivesParameter(const Animator::GaitrixDataSet& set, SInt32 index)
+{
+    const OrvikEngine::Animation::AnimatorGenericBindingConstant* generic = set.m_GenericBindingConstant;
+    const gaitrix::animation::AnimationSet* animationSet =
+        generic != nullptr && generic->controllerBindingConstant != nullptr ? generic->controllerBindingConstant->m_AnimationSet : nullptr;
+    return animationSet != nullptr && animationSet->m_AdditionalIndexArray != nullptr && UInt32(index) < animationSet->m_AdditionalCount &&
+           animationSet->m_AdditionalIndexArray[index] != -1;
+}
+
 gaitrix::ValueArray* ParameterValues(const Animator::GaitrixDataSet& set)
 {
     if (set.m_AvatarMemory == nullptr || set.m_AvatarMemory->m_ControllerMemory.IsNull())
@@ -68,18 +78,32 @@ template <class T> GetSetValueResult Animator::SetValue(UInt32 id, T value)
 {
     if (IsPlayingBack())
         return kParameterIsPlayingBack;
-    if (!IsInitialize() || m_AvatarDataSet.m_ControllerConstant == nullptr || m_AvatarDataSet.m_ControllerConstant->m_Values.IsNull())
+    // Scripts set parameters every frame: the parameter is found once, and
+    // the checks read the data set directly, without further calls.
+    const gaitrix::animation::AvatarMemory* avatarMemory = m_AvatarDataSet.m_AvatarMemory;
+    const gaitrix::animation::ControllerConstant* controller = m_AvatarDataSet.m_ControllerConstant;
+    if (avatarMemory == nullptr || avatarMemory->m_ControllerMemory.IsNull() || controller == nullptr || controller->m_Values.IsNull())
         return kAnimatorNotInitialized;
-    const gaitrix::ValueArrayConstant* layout = m_AvatarDataSet.m_ControllerConstant->m_Values.Get();
-    const SInt32 index = gaitrix::FindValueIndex(layout, id);
+    const gaitrix::ValueArrayConstant* layout = controller->m_Values.Get();
+    const gaitrix::ValueConstant* entries = layout->m_ValueArray.Get();
+    SInt32 index = -1;
+    for (UInt32 i = 0; i < layout->m_Count; ++i)
+    {
+        if (entries[i].m_ID == id)
+        {
+            index = SInt32(i);
+            break;
+        }
+    }
     if (index < 0)
         return kParameterDoesNotExist;
-    if (ParameterControlledByCurve(int(id)) == kParameterIsControlledByCurve)
+    if (CurveDrivesParameter(m_AvatarDataSet, index))
         return kParameterIsControlledByCurve;
-    const gaitrix::ValueConstant& entry = layout->m_ValueArray[index];
+    const gaitrix::ValueConstant& entry = entries[index];
     if (!TypeMatches(static_cast<T*>(nullptr), entry.m_Type))
         return kParameterMismatchFailure;
-    gaitrix::ValueArray* values = ParameterValues(m_AvatarDataSet);
+    gaitrix::animation::ControllerMemory& memory = *avatarMemory->m_ControllerMemory;
+    gaitrix::ValueArray* values = memory.m_Values.IsNull() ? nullptr : memory.m_Values.Get();
     if (values == nullptr || entry.m_Index >= SlotCount(*values, static_cast<T*>(nullptr)))
         return kAnimatorNotInitialized;
     Slot(*values, entry.m_Index, static_cast<T*>(nullptr)) = value;
@@ -182,13 +206,7 @@ GetSetValueResult Animator::ParameterControlledByCurve(int id) const
     const SInt32 index = gaitrix::FindValueIndex(m_AvatarDataSet.m_ControllerConstant->m_Values.Get(), UInt32(id));
     if (index < 0)
         return kParameterDoesNotExist;
-    const OrvikEngine::Animation::AnimatorGenericBindingConstant* generic = m_AvatarDataSet.m_GenericBindingConstant;
-    const gaitrix::animation::AnimationSet* animationSet =
-        generic != nullptr && generic->controllerBindingConstant != nullptr ? generic->controllerBindingConstant->m_AnimationSet : nullptr;
-    if (animationSet != nullptr && animationSet->m_AdditionalIndexArray != nullptr && UInt32(index) < animationSet->m_AdditionalCount &&
-        animationSet->m_AdditionalIndexArray[index] != -1)
-        return kParameterIsControlledByCurve;
-    return kGetSetSuccess;
+    return CurveDrivesParameter(m_AvatarDataSet, index) ? kParameterIsControlledByCurve : kGetSetSuccess;
 }
 
 std::vector<AnimatorControllerParameter> Animator::GetParameters() const

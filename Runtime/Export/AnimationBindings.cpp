@@ -1,7 +1,8 @@
-// The animation module's internal calls, in their registration order: the
-// clip, float-curve, legacy component and state calls of ExportAnimations,
-// then the avatar tables. The module's other tables join the list as they are
-// written.
+// The clip, float-curve, legacy component and state calls of
+// ExportAnimations, and the animation module's internal-call entry, which
+// runs the module's tables in their order: the runtime controller, animator,
+// utility and controller parameter tables (AnimatorBindings.cpp), these, the
+// avatar builder and avatar tables, then the override controller's.
 //
 // An engine object argument (clip, component, game object, transform) that is
 // null or destroyed raises the null-reference exception with an empty message
@@ -20,6 +21,7 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/AnimatorBindings.h"
 #include "Runtime/Export/AvatarBindings.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Geometry/AABB.h"
@@ -880,7 +882,12 @@ void ExportAnimations()
 
 void RegisterModuleICalls_Animation()
 {
+    ExportRuntimeAnimatorControllerBindings();
+    ExportAnimatorBindings();
+    ExportAnimatorUtilityBindings();
+    ExportAnimatorControllerParameterBindings();
     ExportAnimations();
     ExportAvatarBuilderBindings();
     ExportAvatar();
+    ExportAnimatorOverrideControllerBindings();
 }

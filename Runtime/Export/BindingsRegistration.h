@@ -70,9 +70,10 @@ void ExportRectTransformUtilBindings();
 // Canvas.SendWillRenderCanvases.
 void RegisterModuleICalls_UI();
 void RegisterModuleICalls_TextRendering();
-// The animation module's tables, in this order as they exist: the runtime
-// animator controller, animator, animator utility, controller parameter,
-// legacy animation, avatar builder, avatar and override controller tables.
+// The animation module's tables, in this order: the runtime animator
+// controller, animator, animator utility, controller parameter (none),
+// legacy animation, avatar builder, avatar and override controller tables
+// (AnimatorBindings.h, AvatarBindings.h).
 // ExportAnimations: the clip, curve, legacy component and state calls.
 void RegisterModuleICalls_Animation();
 void ExportAnimations();

@@ -46,6 +46,9 @@ namespace
 {
 const char* const kSceneLampName = "Lamp";
 const char* const kSceneLayerName = "Base Layer";
+// The bobber's trigger parameter, which sends "Bob" to "Turn" (its name is
+// the state's, so the table of names holds it already).
+const char* const kDemoBobTurnTrigger = "Turn";
 // The animator's "MotionT.z" slot among its muscle-clip curves.
 const UInt32 kSceneMotionTZ = 2;
 const UInt32 kSceneMuscleCustomType = 8;
@@ -153,7 +156,10 @@ AnimationClip* BuildWalkerClip()
 
 // One layer over one state machine of the named states, each playing the
 // clip of its index and leaving for the next at 0.9 of its length over 0.1.
-gaitrix::animation::ControllerConstant* BuildSceneConstant(const std::vector<const char*>& states, gaitrix::memory::ChainedAllocator& chain)
+// With a trigger, the controller has that one trigger parameter, and the
+// first state also leaves for the second over 0.1 as soon as it is set.
+gaitrix::animation::ControllerConstant* BuildSceneConstant(const std::vector<const char*>& states, const char* trigger,
+                                                           gaitrix::memory::ChainedAllocator& chain)
 {
     using namespace gaitrix;
     std::vector<statemachine::StateConstant*> constants;
@@ -161,32 +167,44 @@ gaitrix::animation::ControllerConstant* BuildSceneConstant(const std::vector<con
     for (UInt32 s = 0; s < count; ++s)
     {
         animation::BlendTreeConstant* tree = animation::CreateBlendTreeConstant(s, chain);
-        statemachine::TransitionConstant* transition = nullptr;
+        std::vector<statemachine::TransitionConstant*> transitions;
         if (count > 1)
         {
             const UInt32 next = (s + 1) % count;
+            if (trigger != nullptr && s == 0)
+            {
+                statemachine::ConditionConstant* set =
+                    statemachine::CreateConditionConstant(statemachine::kConditionModeIf, SceneHash(trigger), 0.0f, chain);
+                const std::string name = std::string(states[s]) + " -> " + states[next] + " on " + trigger;
+                transitions.push_back(statemachine::CreateTransitionConstant(&set, 1, next, 0.1f, 0.0f, 0.0f, false, 0, false, false,
+                                                                             SceneHash(std::string(kSceneLayerName) + "." + name),
+                                                                             SceneHash(name), SceneHash(name), chain));
+            }
             const std::string name = std::string(states[s]) + " -> " + states[next];
-            transition = statemachine::CreateTransitionConstant(nullptr, 0, next, 0.1f, 0.0f, 0.9f, true, 0, false, false,
-                                                                SceneHash(std::string(kSceneLayerName) + "." + name), SceneHash(name),
-                                                                SceneHash(name), chain);
+            transitions.push_back(statemachine::CreateTransitionConstant(nullptr, 0, next, 0.1f, 0.0f, 0.9f, true, 0, false, false,
+                                                                         SceneHash(std::string(kSceneLayerName) + "." + name),
+                                                                         SceneHash(name), SceneHash(name), chain));
         }
         const UInt32 path = SceneStatePath(states[s]);
-        constants.push_back(statemachine::CreateStateConstant(&transition, transition != nullptr ? 1 : 0, 1.0f, false, true, false, 0.0f,
-                                                              &tree, 1, SceneHash(states[s]), path, path, 0, true, chain));
+        constants.push_back(statemachine::CreateStateConstant(transitions.data(), UInt32(transitions.size()), 1.0f, false, true, false,
+                                                              0.0f, &tree, 1, SceneHash(states[s]), path, path, 0, true, chain));
     }
     statemachine::StateMachineConstant* machine =
         statemachine::CreateStateMachineConstant(constants.data(), count, 0, nullptr, 0, nullptr, 0, 1, chain);
     animation::LayerConstant* layer = animation::CreateLayerConstant(0, 0, chain);
     layer->m_Binding = SceneHash(kSceneLayerName);
-    ValueArrayConstant* values = CreateValueArrayConstant(static_cast<const UInt32*>(nullptr), 0, chain);
+    const UInt32 triggerType = kValueTypeTrigger;
+    ValueArrayConstant* values = CreateValueArrayConstant(&triggerType, trigger != nullptr ? 1 : 0, chain);
+    if (trigger != nullptr)
+        values->m_ValueArray[0].m_ID = SceneHash(trigger);
     ValueArray* defaults = CreateValueArray(values, chain);
     return animation::CreateControllerConstant(1, &layer, 1, &machine, values, defaults, chain);
 }
 
 // The controller of the named states over the clips, read from its stored
 // form; `behaviour`, when given, runs on the state of that name.
-AnimatorController* BuildSceneController(const char* name, const std::vector<const char*>& states, const std::vector<AnimationClip*>& clips,
-                                         ZeruVizorozud* behaviour, const char* behaviourState)
+AnimatorController* BuildSceneController(const char* name, const std::vector<const char*>& states, const char* trigger,
+                                         const std::vector<AnimationClip*>& clips, ZeruVizorozud* behaviour, const char* behaviourState)
 {
     AnimatorController* controller = static_cast<AnimatorController*>(ProduceSceneAsset(CLASS_AnimatorController));
     if (controller == nullptr)
@@ -195,7 +213,7 @@ AnimatorController* BuildSceneController(const char* name, const std::vector<con
     DemoControllerImage image;
     image.name = name;
     image.chain = &chain;
-    image.controller = BuildSceneConstant(states, chain);
+    image.controller = BuildSceneConstant(states, trigger, chain);
     image.tos[SceneHash(kSceneLayerName)] = kSceneLayerName;
     for (const char* state : states)
     {
@@ -336,8 +354,8 @@ bool AddDemoAnimatorSceneToScene(SerializedFileWriter& writer, SInt64& nextID, s
         return fail("AnimationClip");
     for (AnimationClip* clip : {bob, turn, walk})
         writer.AddObject(nextID++, *clip);
-    AnimatorController* bobTurn = BuildSceneController("DemoBobTurn", {"Bob", "Turn"}, {bob, turn}, behaviour, "Turn");
-    AnimatorController* walking = BuildSceneController("DemoWalking", {"Walk"}, {walk}, nullptr, nullptr);
+    AnimatorController* bobTurn = BuildSceneController("DemoBobTurn", {"Bob", "Turn"}, kDemoBobTurnTrigger, {bob, turn}, behaviour, "Turn");
+    AnimatorController* walking = BuildSceneController("DemoWalking", {"Walk"}, nullptr, {walk}, nullptr, nullptr);
     if (bobTurn == nullptr || walking == nullptr)
         return fail("AnimatorController");
     writer.AddObject(nextID++, *bobTurn);

@@ -1,11 +1,14 @@
 // The real player on the demo game's animator scene (captured at 50 frames a
-// second, frames counted from the scene's wake-up): the batch player logs
-// the bobber's clip event at the top of its "Bob" clip, its state behaviour
-// entering "Turn" when the exit-time transition starts it, the lamp its clip
-// drives through the binding cache at the clip's peak, and where the walker
-// stands at frame 30 after walking by root motion; and it quits by itself
-// with status 0. The windowed player (under an Xvfb of the test's own) shows
-// frame 10 as a golden does.
+// second, frames counted from the scene's wake-up), driven by its script's
+// animator calls: the batch player logs the trigger set at frame 20 and the
+// state change it starts (the state behaviour entering "Turn" that frame,
+// the script seeing the transition at frame 21), the bobber's clip event at
+// the top of its "Bob" clip, the lamp its clip drives through the binding
+// cache, where the walker stands at frame 30 after walking by root motion,
+// the current state by its full-path hash, the cross-fade back at frame 40
+// and the walker playing the override's clip at frame 51; and it quits by
+// itself with status 0. The windowed player (under an Xvfb of the test's
+// own) shows frame 25, the bobber turning, as a golden does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +30,7 @@ using namespace playerchild;
 
 const ::testing::Environment* const s_AnimatorXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-const char* const kScreenshotName = "DemoAnimatorFrame10.png";
+const char* const kScreenshotName = "DemoAnimatorFrame25.png";
 const float kFrameTime = 1.0f / 50.0f;
 
 const std::string& AnimatorGameRoot()
@@ -58,25 +61,33 @@ TEST(AnimatorGame, TheBatchPlayerLogsTheEventTheBehaviourAndTheWalker)
     EXPECT_EQ(0, WaitForExit(pid, 60.0));
     const std::string text = ReadText(log);
     ASSERT_NE(std::string::npos, text.find("DemoAnimatorScene quits\n")) << text;
-    // What the clips give, the animators evaluating from the wake-up frame
-    // on: the event at 0.5 s of "Bob" and the behaviour when the transition
-    // at 0.9 of it starts "Turn" (the frame after it is reached).
+    // What the clips and the script's calls give, the animators evaluating
+    // from the wake-up frame on: the trigger's transition starts "Turn" in the
+    // frame the trigger is set, and "Bob", still playing while it hands over,
+    // reaches its event at 0.5 s.
     const struct
     {
         const char* prefix;
         int frame;
     } lines[] = {
         {"DemoAnimatorEvents OnBobTop 0.50 frame ", int(std::lround(0.5f / kFrameTime))},
-        {"DemoStateLogger OnStateEnter layer 0 frame ", int(std::lround(0.9f / kFrameTime)) + 1},
+        {"DemoStateLogger OnStateEnter layer 0 frame ", 20},
     };
     for (const auto& line : lines)
         EXPECT_EQ(line.frame, FrameOf(text, line.prefix)) << line.prefix << text;
-    // The lamp at the top of the clip's intensity curve (0.5, 2, 0.5).
+    for (const char* line :
+         {"DemoAnimatorScene frame 20 trigger Turn\n", "DemoAnimatorScene frame 21 state change to Base Layer.Turn True\n",
+          "DemoAnimatorScene frame 30 state Base Layer.Turn True\n", "DemoAnimatorScene frame 40 cross-fade to Base Layer.Bob\n",
+          "DemoAnimatorScene frame 51 walker plays Turn through DemoWalkingTurns\n"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << text;
+    // The lamp at the top of the clip's intensity curve (0.5, 2, 0.5), four
+    // fifths into the 0.1 s hand-over to "Turn", which leaves the lamp at its
+    // bound value 0.5: 0.2 x 2 + 0.8 x 0.5.
     float lamp = 0.0f;
     const size_t lampAt = text.find("DemoAnimatorScene frame 25 lamp ");
     ASSERT_NE(std::string::npos, lampAt) << text;
     ASSERT_EQ(1, std::sscanf(text.c_str() + lampAt, "DemoAnimatorScene frame 25 lamp %f", &lamp)) << text;
-    EXPECT_NEAR(2.0f, lamp, 0.05f) << text;
+    EXPECT_NEAR(0.8f, lamp, 0.05f) << text;
     // The walker (at z -1, scale 0.6) has walked 31 steps of the clip's
     // speed of 1, scaled by its own size; x and y stay.
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -89,13 +100,13 @@ TEST(AnimatorGame, TheBatchPlayerLogsTheEventTheBehaviourAndTheWalker)
     ExpectOnlyScriptMessagesNameASource(text);
 }
 
-TEST(AnimatorGame, TheWindowedPlayerShowsFrame10)
+TEST(AnimatorGame, TheWindowedPlayerShowsFrame25)
 {
     const std::string& root = AnimatorGameRoot();
     const std::string shot = GameDataFile(root, kScreenshotName);
     fs::remove(shot);
     const WindowedRun run = RunWindowedGame(root, "animator", "-force-gfx-st");
     EXPECT_EQ(0, run.status) << run.text;
-    EXPECT_NE(std::string::npos, run.text.find("DemoAnimatorScene asked for a screenshot at frame 10\n")) << run.text;
+    EXPECT_NE(std::string::npos, run.text.find("DemoAnimatorScene asked for a screenshot at frame 25\n")) << run.text;
     EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoAnimatorScreenshot.png", 2, 32));
 }
