@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/GIDataWriter/GIDataWriter.h"
@@ -30,6 +31,7 @@ const char* const kDemoGICameraName = "Demo GI Camera";
 const char* const kDemoGIGroundName = "Demo GI Ground";
 const char* const kDemoGISunName = "Demo GI Sun";
 const char* const kDemoGIPointLightName = "Demo GI Point Light";
+const char* const kDemoGIProbeSphereName = "Demo GI Probe Sphere";
 
 namespace
 {
@@ -197,6 +199,21 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
     // All three sample the real-time lightmap of the scene's one atlas.
     for (MeshRenderer* renderer : renderers)
         renderer->SetLightmapIndexIntNoDirty(0, kDynamicLightmap);
+
+    // A sphere without a lightmap in front of the cubes, lit by the light
+    // probes that the real-time GI keeps up to date.
+    Mesh* sphere = static_cast<Mesh*>(ProduceBuilderObject(CLASS_Mesh));
+    sphere->Reset();
+    DemoMeshes::Build(0, *sphere);
+    sphere->SetName("DemoGISphere");
+    Material* sphereMaterial = MakeLitMaterial("DemoGISphereMaterial", ColorRGBAf(0.85f, 0.85f, 0.85f, 1.0f));
+    managers.push_back(sphere);
+    managers.push_back(sphereMaterial);
+    writer.AddObject(nextID++, *sphere);
+    writer.AddObject(nextID++, *sphereMaterial);
+    AddBoxObject(writer, nextID, roots, kDemoGIProbeSphereName, *sphere, *sphereMaterial, kDemoGIProbeSpherePosition,
+                 Vector3f(0.8f, 0.8f, 0.8f))
+        .SetLightProbeUsage(1);
 
     AddLight(writer, nextID, roots, kDemoGISunName, kLightDirectional, Vector3f(0.0f, 6.0f, 0.0f),
              AxisAngleToQuaternion(Vector3f(1, 0, 0), 50.0f * kDegrees), ColorRGBAf(1.0f, 0.95f, 0.85f, 1.0f), 0.6f);

@@ -3,7 +3,8 @@
 // settings (real-time lightmaps on, the on-demand workflow) map to two GI
 // systems sharing one atlas; a directional light and a point light that the
 // script moves along a circle, both lightmapped in real time; the demo's sky;
-// a light probes asset of one probe set and a light probe group. The baked
+// a light probes asset of one probe set and a light probe group, and a sphere
+// without a lightmap that those probes light. The baked
 // GI data of both systems and the probe set lie in the data folder's
 // "Lightmaps" folder.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Hash128.h"
 
 class Object;
@@ -25,10 +27,13 @@ extern const char* const kDemoGICameraName;     // "Demo GI Camera" (carries Dem
 extern const char* const kDemoGIGroundName;     // "Demo GI Ground"
 extern const char* const kDemoGISunName;        // "Demo GI Sun"
 extern const char* const kDemoGIPointLightName; // "Demo GI Point Light"
+extern const char* const kDemoGIProbeSphereName; // "Demo GI Probe Sphere" (no lightmap: lit by the light probes)
 // The point light's circle: centre, radius and the angle it moves a frame.
 const float kDemoGICircleRadius = 3.0f;
 const float kDemoGICircleHeight = 2.0f;
 const float kDemoGIDegreesPerFrame = 6.0f;
+// The probe-lit sphere's centre, in front of the cubes inside the probes.
+inline const Vector3f kDemoGIProbeSpherePosition(0.0f, 0.6f, -1.5f);
 
 // Adds the scene's objects at nextID on; the lightmap settings, the probes
 // asset and the meshes and materials join `managers`, which the caller
