@@ -23,10 +23,10 @@ namespace Orvik
 class GameObject;
 }
 
-extern const char* const kDemoGICameraName;     // "Demo GI Camera" (carries DemoRealtimeGI)
-extern const char* const kDemoGIGroundName;     // "Demo GI Ground"
-extern const char* const kDemoGISunName;        // "Demo GI Sun"
-extern const char* const kDemoGIPointLightName; // "Demo GI Point Light"
+extern const char* const kDemoGICameraName;      // "Demo GI Camera" (carries DemoRealtimeGI)
+extern const char* const kDemoGIGroundName;      // "Demo GI Ground"
+extern const char* const kDemoGISunName;         // "Demo GI Sun"
+extern const char* const kDemoGIPointLightName;  // "Demo GI Point Light"
 extern const char* const kDemoGIProbeSphereName; // "Demo GI Probe Sphere" (no lightmap: lit by the light probes)
 // The point light's circle: centre, radius and the angle it moves a frame.
 const float kDemoGICircleRadius = 3.0f;
