@@ -4,7 +4,9 @@
 // procedural texture's output kind, owner, format and generated pixels.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/Export/BindingsRegistration.h"
@@ -63,11 +65,48 @@ void StoreProceduralReference(MonoObject* owner, void* slot, void* value)
     scripting_gc_wbarrier_set_field(owner, slot, static_cast<MonoObject*>(value));
 }
 
-// Every name converted to UTF-8 once per call.
-std::string ProceduralInputName(MonoString* name)
+// A name argument converted to UTF-8 once per call: an ASCII name of up to
+// kStackLength characters into a buffer of its own, any other through the
+// runtime's conversion. Lives for the call it is made for.
+class ProceduralInputName
 {
-    return ICallString(name).AsUTF8();
-}
+public:
+    explicit ProceduralInputName(MonoString* name)
+    {
+        if (name == nullptr)
+            return;
+        const char* raw = reinterpret_cast<const char*>(name);
+        int32_t length = 0;
+        std::memcpy(&length, raw + Scripting::kStringLengthOffset, sizeof(length));
+        if (length > 0 && length <= kStackLength)
+        {
+            const uint16_t* chars = reinterpret_cast<const uint16_t*>(raw + Scripting::kStringCharsOffset);
+            unsigned bits = 0;
+            for (int32_t i = 0; i < length; ++i)
+            {
+                bits |= chars[i];
+                m_Stack[i] = static_cast<char>(chars[i]);
+            }
+            if (bits < 128)
+            {
+                m_View = std::string_view(m_Stack, static_cast<size_t>(length));
+                return;
+            }
+        }
+        m_Converted = ICallString(name).AsUTF8();
+        m_View = m_Converted;
+    }
+    ProceduralInputName(const ProceduralInputName&) = delete;
+    ProceduralInputName& operator=(const ProceduralInputName&) = delete;
+
+    operator std::string_view() const { return m_View; }
+
+private:
+    static const int kStackLength = 64;
+    char m_Stack[kStackLength];
+    std::string m_Converted;
+    std::string_view m_View;
+};
 
 // One input's description, filled field by field into a new managed object.
 void ProceduralPropertyDescriptionToMono(const SubstanceInput& input, MonoObject* description)
@@ -266,7 +305,7 @@ MonoArray* ProceduralMaterial_CUSTOM_GetGeneratedTextures(MonoObject* self)
 }
 MonoObject* ProceduralMaterial_CUSTOM_GetGeneratedTexture(MonoObject* self, MonoString* name)
 {
-    return Scripting::ScriptingWrapperFor(ProceduralMaterialArg(self)->GetGeneratedTexture(ProceduralInputName(name)));
+    return Scripting::ScriptingWrapperFor(ProceduralMaterialArg(self)->GetGeneratedTexture(std::string(ProceduralInputName(name))));
 }
 bool ProceduralMaterial_Get_Custom_PropIsReadable(MonoObject* self)
 {

@@ -230,11 +230,6 @@ void Heightmap::GetPatchData(int x, int y, int level, float* out) const
 
 // --- Size and resolution ---------------------------------------------------
 
-Vector3f Heightmap::GetSize() const
-{
-    return Vector3f(static_cast<float>(m_Width - 1) * m_Scale.x, m_Scale.y, static_cast<float>(m_Height - 1) * m_Scale.z);
-}
-
 void Heightmap::SetSize(const Vector3f& size)
 {
     m_Scale = Vector3f(size.x / static_cast<float>(m_Width - 1), size.y, size.z / static_cast<float>(m_Height - 1));

@@ -83,7 +83,10 @@ public:
     void GetPatchData(int x, int y, int level, float* out) const;
 
     // Size and resolution.
-    Vector3f GetSize() const;
+    Vector3f GetSize() const
+    {
+        return Vector3f(static_cast<float>(m_Width - 1) * m_Scale.x, m_Scale.y, static_cast<float>(m_Height - 1) * m_Scale.z);
+    }
     void SetSize(const Vector3f& size);
     void SetThickness(float thickness);
     void SetResolution(int resolution);

@@ -420,13 +420,25 @@ AABB Terrain::GetWorldAABB() const
 
 float Terrain::SampleHeight(const Vector3f& worldPosition) const
 {
-    TerrainData* data = GetLoadedTerrainData();
+    // Scripts sample many points a frame: the reference is resolved once
+    // while nothing has left the instance-ID map.
+    const int dataID = m_TerrainData.GetInstanceID();
+    const uint32_t removals = Object::GetInstanceIDMapRemovalCount();
+    TerrainData* data = m_SampledData;
+    if (data == nullptr || dataID != m_SampledDataID || removals != m_SampledDataRemovals)
+    {
+        data = GetLoadedTerrainData();
+        m_SampledData = data;
+        m_SampledTransform = data != nullptr ? &GetGameObject().GetTransform() : nullptr;
+        m_SampledDataID = dataID;
+        m_SampledDataRemovals = removals;
+    }
     if (data == nullptr)
     {
         DebugStringToFile("Terrain has no valid TerrainData!", 0, __FILE__, __LINE__, kError, GetInstanceID());
         return 0.0f;
     }
-    const Vector3f position = GetPosition();
+    const Vector3f position = m_SampledTransform->GetPosition();
     const Vector3f size = data->GetHeightmap().GetSize();
     const float u = (worldPosition.x - position.x) / size.x;
     const float v = (worldPosition.z - position.z) / size.z;

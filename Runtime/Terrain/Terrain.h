@@ -194,6 +194,14 @@ private:
 
     Vector3f m_LastPosition;
     PPtr<TerrainData> m_TerrainData;
+    // The data and transform SampleHeight last resolved (main thread): kept
+    // while the reference names the same ID and the instance-ID map has
+    // removed nothing since, so both objects are still alive at those
+    // addresses (a game object's transform is only replaced by destroying it).
+    mutable TerrainData* m_SampledData = nullptr;
+    mutable Transform* m_SampledTransform = nullptr;
+    mutable int m_SampledDataID = 0;
+    mutable uint32_t m_SampledDataRemovals = 0;
     float m_DetailObjectDensity;
     int m_MaterialType;
     ColorRGBA32 m_LegacySpecular;

@@ -152,6 +152,36 @@ TEST_F(ProceduralScripting, GettersAnswerTheEngineValues)
     EXPECT_EQ(material.GetPreset(), ProbeText("Preset", {{&material}}));
 }
 
+TEST_F(ProceduralScripting, InputNamesOfAnyLengthOrAlphabetReachTheirOwnInput)
+{
+    // Without kit handle the values are applied at once. Names sharing a
+    // long prefix, and names beyond ASCII differing in one letter.
+    ProceduralMaterial& material = Wall();
+    const std::vector<std::string> names = {std::string(63, 'n'),
+                                            std::string(64, 'n'),
+                                            std::string(65, 'n'),
+                                            std::string(200, 'n'),
+                                            "gr\xC3\xB6\xC3\x9F"
+                                            "e",
+                                            "gr\xC3\xB6sse",
+                                            "h\xC3\xB6he",
+                                            "h\xC3\xB6he\xE2\x82\xAC"};
+    for (const std::string& name : names)
+    {
+        SubstanceInput input;
+        input.name = name.c_str();
+        material.GetSubstanceInputs().push_back(input);
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        MonoObject* boxed = CallProceduralProbe("SetNamedFloat", ProbeArgs({&material}, {static_cast<int>(i) + 1}, {}, names[i].c_str()));
+        ASSERT_NE(nullptr, boxed) << names[i];
+        EXPECT_EQ(static_cast<float>(i + 1), *static_cast<float*>(scripting_object_unbox(boxed))) << names[i];
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(static_cast<float>(i + 1), material.FindSubstanceInput(names[i])->value.scalar[0]) << names[i];
+}
+
 TEST_F(ProceduralScripting, QueuedInputsAndPresetsReachTheMaterialThroughItsRebuild)
 {
     ProceduralMaterial& material = Wall(true);

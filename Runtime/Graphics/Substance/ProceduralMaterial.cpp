@@ -18,31 +18,6 @@
 Mutex ProceduralMaterial::m_InputMutex;
 ProceduralMaterial* ProceduralMaterial::m_PackedSubstance = nullptr;
 
-int GetSubstanceInputComponentCount(int internalType)
-{
-    switch (internalType)
-    {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-        return internalType + 1;
-    case 4:
-        return 1;
-    case 8:
-    case 9:
-    case 10:
-        return internalType - 6;
-    default:
-        return 0;
-    }
-}
-
-bool IsSubstanceIntegerType(int internalType)
-{
-    return internalType == 4 || internalType == 8 || internalType == 9 || internalType == 10;
-}
-
 int32_t SaturateFloatToInt32(float value)
 {
     if (std::isnan(value))
@@ -227,32 +202,43 @@ void ProceduralMaterial::MainThreadCleanup()
     Material::MainThreadCleanup();
 }
 
-SubstanceHandle_* ProceduralMaterial::GetSubstanceHandle() const
+namespace
 {
-    SubstanceData* data = m_SubstanceData.load();
-    return data != nullptr ? data->handle : nullptr;
+uint64_t LoadNameWord(const char* bytes)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
 }
 
-SubstanceInput* ProceduralMaterial::FindSubstanceInput(const std::string& name)
+// Names are short: compared eight bytes at a time in place (the last word
+// overlapping the one before it) rather than through a call.
+bool SameInputNameBytes(const char* a, const char* b, size_t size)
 {
-    // Names are short: compared in place rather than through a call.
-    const size_t size = name.size();
-    const char* wanted = name.data();
-    for (SubstanceInput& input : m_Inputs)
+    if (size >= 8)
     {
-        if (input.name.size() != size)
-            continue;
-        const char* have = input.name.data();
-        size_t i = 0;
-        while (i < size && have[i] == wanted[i])
-            ++i;
-        if (i == size)
-            return &input;
+        uint64_t differ = LoadNameWord(a + size - 8) ^ LoadNameWord(b + size - 8);
+        for (size_t i = 0; i + 8 <= size; i += 8)
+            differ |= LoadNameWord(a + i) ^ LoadNameWord(b + i);
+        return differ == 0;
     }
+    unsigned differ = 0;
+    for (size_t i = 0; i < size; ++i)
+        differ |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+    return differ == 0;
+}
+} // namespace
+
+SubstanceInput* ProceduralMaterial::FindSubstanceInput(std::string_view name)
+{
+    const size_t size = name.size();
+    for (SubstanceInput& input : m_Inputs)
+        if (input.name.size() == size && SameInputNameBytes(input.name.data(), name.data(), size))
+            return &input;
     return nullptr;
 }
 
-const SubstanceInput* ProceduralMaterial::FindSubstanceInput(const std::string& name) const
+const SubstanceInput* ProceduralMaterial::FindSubstanceInput(std::string_view name) const
 {
     return const_cast<ProceduralMaterial*>(this)->FindSubstanceInput(name);
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "External/Substance/SubstanceKit.h"
@@ -125,8 +126,20 @@ struct SubstanceInput
 
 // Value components of a kit type: 0-3 floats (1-4), 4 one integer, 8-10
 // integers (2-4); 0 for images and the types this subsystem does not handle.
-int GetSubstanceInputComponentCount(int internalType);
-bool IsSubstanceIntegerType(int internalType);
+inline int GetSubstanceInputComponentCount(int internalType)
+{
+    if (internalType >= 0 && internalType <= 3)
+        return internalType + 1;
+    if (internalType == 4)
+        return 1;
+    if (internalType >= 8 && internalType <= 10)
+        return internalType - 6;
+    return 0;
+}
+inline bool IsSubstanceIntegerType(int internalType)
+{
+    return internalType == 4 || (internalType >= 8 && internalType <= 10);
+}
 
 // A float from data or scripts as an int32: NaN gives 0, the rest saturates.
 int32_t SaturateFloatToInt32(float value);
@@ -150,6 +163,14 @@ struct SubstanceData
 // Free functions of generation: snapping, clamping and rounding a value for
 // an input, and the texture format of generated pixels.
 void ClampSubstanceInputValues(const SubstanceInput& input, SubstanceValue& value);
+// Whether ClampSubstanceInputValues can change a value for the input: an
+// enumeration, a clamped input or an integer kit type (a plain float input
+// takes its value as given).
+inline bool CanClampSubstanceInputValues(const SubstanceInput& input)
+{
+    return input.type == kSubstanceInputTypeEnumeration || (input.flags & kSubstanceInputClamped) != 0 ||
+           IsSubstanceIntegerType(input.internalType);
+}
 TextureFormat GetSubstanceTextureFormat(SubstanceOutputFormat format, bool unused = false);
 // The memory budget in bytes of a budget step: 0 128 MiB, 1 256 MiB, 2 512 MiB,
 // 3 no limit (0), any other value 1.
@@ -192,7 +213,7 @@ public:
     void Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value);
     // The same for an input already found by name by a caller that holds
     // m_InputMutex (a setter applying its value at once).
-    void ApplySubstanceInputLocked(SubstanceInput& input, const std::string& name, SubstanceValue& value);
+    void ApplySubstanceInputLocked(SubstanceInput& input, std::string_view name, SubstanceValue& value);
     bool ProcessTexturesThreaded(const std::map<ProceduralTexture*, SubstanceTexture_>& results);
     void ApplyInputs(bool& changed, bool hint, std::set<uint32_t>& outputs);
     void ApplyOutputs(bool& changed, bool hint, std::set<uint32_t>& outputs, const std::set<uint32_t>& cached);
@@ -245,22 +266,23 @@ public:
 
     // ---- script-facing properties (main thread): getters read the input
     // records under m_InputMutex, setters queue their values with the system.
-    bool HasSubstanceProperty(const std::string& name) const;
+    // Names are compared exactly (the bindings pass their converted text).
+    bool HasSubstanceProperty(std::string_view name) const;
     std::vector<std::string> GetSubstanceProperties() const;
-    bool GetSubstanceBoolean(const std::string& name) const;
-    void SetSubstanceBoolean(const std::string& name, bool value);
-    float GetSubstanceFloat(const std::string& name) const;
-    void SetSubstanceFloat(const std::string& name, float value);
-    Vector4f GetSubstanceVector(const std::string& name) const;
-    void SetSubstanceVector(const std::string& name, const Vector4f& value);
-    ColorRGBAf GetSubstanceColor(const std::string& name) const;
-    void SetSubstanceColor(const std::string& name, const ColorRGBAf& value);
-    int GetSubstanceEnum(const std::string& name) const;
-    void SetSubstanceEnum(const std::string& name, int index);
-    Texture2D* GetSubstanceTexture(const std::string& name) const;
-    void SetSubstanceTexture(const std::string& name, Texture2D* texture);
-    bool IsSubstancePropertyCached(const std::string& name) const;
-    void CacheSubstanceProperty(const std::string& name, bool cached);
+    bool GetSubstanceBoolean(std::string_view name) const;
+    void SetSubstanceBoolean(std::string_view name, bool value);
+    float GetSubstanceFloat(std::string_view name) const;
+    void SetSubstanceFloat(std::string_view name, float value);
+    Vector4f GetSubstanceVector(std::string_view name) const;
+    void SetSubstanceVector(std::string_view name, const Vector4f& value);
+    ColorRGBAf GetSubstanceColor(std::string_view name) const;
+    void SetSubstanceColor(std::string_view name, const ColorRGBAf& value);
+    int GetSubstanceEnum(std::string_view name) const;
+    void SetSubstanceEnum(std::string_view name, int index);
+    Texture2D* GetSubstanceTexture(std::string_view name) const;
+    void SetSubstanceTexture(std::string_view name, Texture2D* texture);
+    bool IsSubstancePropertyCached(std::string_view name) const;
+    void CacheSubstanceProperty(std::string_view name, bool cached);
     void ClearCache();
     void SetProceduralMemoryBudget(ProceduralCacheSize size);
     ProceduralCacheSize GetProceduralMemoryBudget() const { return m_ProceduralMemoryWorkBudget.load(); }
@@ -275,10 +297,14 @@ public:
     bool IsReadable() const { return HasFlag(kProceduralReadable); }
     void SetReadable(bool readable) { readable ? SetFlag(kProceduralReadable) : ClearFlag(kProceduralReadable); }
 
-    SubstanceHandle_* GetSubstanceHandle() const;
+    SubstanceHandle_* GetSubstanceHandle() const
+    {
+        SubstanceData* data = m_SubstanceData.load();
+        return data != nullptr ? data->handle : nullptr;
+    }
     SubstanceData* GetSubstanceData() const { return m_SubstanceData.load(); }
-    SubstanceInput* FindSubstanceInput(const std::string& name);
-    const SubstanceInput* FindSubstanceInput(const std::string& name) const;
+    SubstanceInput* FindSubstanceInput(std::string_view name);
+    const SubstanceInput* FindSubstanceInput(std::string_view name) const;
     void SetSize(int width, int height);
     static bool IsSubstanceSupported() { return true; }
 
@@ -287,6 +313,12 @@ public:
     bool HasFlag(uint32_t flag) const { return (m_Flags.load() & flag) != 0; }
     void SetFlag(uint32_t flag) { m_Flags.fetch_or(flag); }
     void ClearFlag(uint32_t flag) { m_Flags.fetch_and(~flag); }
+    // Whether the system's loading queue may hold the material, so that its
+    // worker may be packing it: set and cleared by the system under its
+    // loading-queue mutex, read without it (a stale true only costs that
+    // mutex). While false, no worker packs the material.
+    bool MayBeInLoadingQueue() const { return m_InLoadingQueue.load(std::memory_order_acquire); }
+    void SetInLoadingQueue(bool queued) { m_InLoadingQueue.store(queued, std::memory_order_release); }
     int GetLoadingBehavior() const { return m_LoadingBehavior; }
     void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
     int GetLoadOperationStamp() const { return m_LoadOperationStamp; }
@@ -336,6 +368,7 @@ private:
     int m_AnimationUpdateRate = 42;
     float m_LastAnimationTime = 0.0f;
     std::atomic<uint32_t> m_Flags{0};
+    std::atomic<bool> m_InLoadingQueue{false};
     int m_LoadingBehavior = kProceduralLoadQueued;
     int m_LoadOperationStamp = 0;
 };

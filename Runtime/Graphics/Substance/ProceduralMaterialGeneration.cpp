@@ -35,7 +35,7 @@ bool SameFloatBits(const float* a, const float* b, size_t count)
     return differ == 0;
 }
 
-bool IsSizeOrSeed(const std::string& name)
+bool IsSizeOrSeedName(std::string_view name)
 {
     return name == "$outputsize" || name == "$randomseed";
 }
@@ -88,6 +88,8 @@ TextureFormat GetSubstanceTextureFormat(SubstanceOutputFormat format, bool)
 
 void ClampSubstanceInputValues(const SubstanceInput& input, SubstanceValue& value)
 {
+    if (!CanClampSubstanceInputValues(input))
+        return;
     const int n = GetSubstanceInputComponentCount(input.internalType);
     if (input.type == kSubstanceInputTypeEnumeration && !input.enumValues.empty())
     {
@@ -129,10 +131,11 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, Sub
         ApplySubstanceInputLocked(*input, name, value);
 }
 
-void ProceduralMaterial::ApplySubstanceInputLocked(SubstanceInput& found, const std::string& name, SubstanceValue& value)
+void ProceduralMaterial::ApplySubstanceInputLocked(SubstanceInput& found, std::string_view name, SubstanceValue& value)
 {
     SubstanceInput* input = &found;
-    ClampSubstanceInputValues(*input, value);
+    if (CanClampSubstanceInputValues(*input))
+        ClampSubstanceInputValues(*input, value);
     const bool cached = m_LoadingBehavior == kProceduralLoadQueuedCached || m_LoadingBehavior == kProceduralLoadNotQueuedCached;
     if (input->type == kSubstanceInputTypeTexture)
     {
@@ -147,14 +150,21 @@ void ProceduralMaterial::ApplySubstanceInputLocked(SubstanceInput& found, const 
         const size_t count = static_cast<size_t>(GetSubstanceInputComponentCount(input->internalType));
         if (count != 0 && !SameFloatBits(input->value.scalar, value.scalar, count))
         {
-            for (size_t i = 0; i < count; ++i)
-                input->value.scalar[i] = value.scalar[i];
+            // One to four components, copied without a call.
+            float* stored = input->value.scalar;
+            stored[0] = value.scalar[0];
+            if (count > 1)
+                stored[1] = value.scalar[1];
+            if (count > 2)
+                stored[2] = value.scalar[2];
+            if (count > 3)
+                stored[3] = value.scalar[3];
             input->flags |= kSubstanceInputModified;
             if (cached)
                 SetFlag(kProceduralCacheOutdated);
         }
     }
-    if (HasFlag(kProceduralConstSizeAndSeed) && IsSizeOrSeed(name))
+    if (HasFlag(kProceduralConstSizeAndSeed) && IsSizeOrSeedName(name))
     {
         ClearFlag(kProceduralConstSizeAndSeed);
         const bool linked = GetSubstanceHandle() != nullptr;

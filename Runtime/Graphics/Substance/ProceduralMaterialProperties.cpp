@@ -8,19 +8,32 @@
 
 namespace
 {
-// The caller holds the input lock and has found the input.
-void QueueValue(ProceduralMaterial& material, SubstanceInput& input, const std::string& name, const float components[4], Texture2D* texture)
+// The caller holds the input lock and has found the input. The components
+// come one by one (not as an array reread whole just after being written
+// piecewise, which stalls the load).
+void QueueValue(ProceduralMaterial& material, SubstanceInput& input, std::string_view name, float x, float y, float z, float w,
+                Texture2D* texture)
 {
     SubstanceValue value;
-    for (int i = 0; i < 4; ++i)
-        value.scalar[i] = components[i];
+    value.scalar[0] = x;
+    value.scalar[1] = y;
+    value.scalar[2] = z;
+    value.scalar[3] = w;
     value.texture = texture;
     if (SubstanceSystem* system = GetSubstanceSystemPtr())
         system->QueueFoundInput(&material, input, name, value);
 }
+
+// SetSubstanceVector with the four components.
+void QueueComponents(ProceduralMaterial& material, std::string_view name, float x, float y, float z, float w)
+{
+    Mutex::AutoLock lock(ProceduralMaterial::m_InputMutex);
+    if (SubstanceInput* input = material.FindSubstanceInput(name))
+        QueueValue(material, *input, name, x, y, z, w, nullptr);
+}
 } // namespace
 
-bool ProceduralMaterial::HasSubstanceProperty(const std::string& name) const
+bool ProceduralMaterial::HasSubstanceProperty(std::string_view name) const
 {
     Mutex::AutoLock lock(m_InputMutex);
     return FindSubstanceInput(name) != nullptr;
@@ -35,31 +48,31 @@ std::vector<std::string> ProceduralMaterial::GetSubstanceProperties() const
     return names;
 }
 
-bool ProceduralMaterial::GetSubstanceBoolean(const std::string& name) const
+bool ProceduralMaterial::GetSubstanceBoolean(std::string_view name) const
 {
     Mutex::AutoLock lock(m_InputMutex);
     const SubstanceInput* input = FindSubstanceInput(name);
     return input != nullptr && input->value.scalar[0] > 0.5f;
 }
 
-void ProceduralMaterial::SetSubstanceBoolean(const std::string& name, bool value)
+void ProceduralMaterial::SetSubstanceBoolean(std::string_view name, bool value)
 {
-    SetSubstanceVector(name, Vector4f{value ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f});
+    QueueComponents(*this, name, value ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-float ProceduralMaterial::GetSubstanceFloat(const std::string& name) const
+float ProceduralMaterial::GetSubstanceFloat(std::string_view name) const
 {
     Mutex::AutoLock lock(m_InputMutex);
     const SubstanceInput* input = FindSubstanceInput(name);
     return input != nullptr ? input->value.scalar[0] : 0.0f;
 }
 
-void ProceduralMaterial::SetSubstanceFloat(const std::string& name, float value)
+void ProceduralMaterial::SetSubstanceFloat(std::string_view name, float value)
 {
-    SetSubstanceVector(name, Vector4f{value, 0.0f, 0.0f, 0.0f});
+    QueueComponents(*this, name, value, 0.0f, 0.0f, 0.0f);
 }
 
-Vector4f ProceduralMaterial::GetSubstanceVector(const std::string& name) const
+Vector4f ProceduralMaterial::GetSubstanceVector(std::string_view name) const
 {
     Mutex::AutoLock lock(m_InputMutex);
     const SubstanceInput* input = FindSubstanceInput(name);
@@ -68,28 +81,23 @@ Vector4f ProceduralMaterial::GetSubstanceVector(const std::string& name) const
     return Vector4f{input->value.scalar[0], input->value.scalar[1], input->value.scalar[2], input->value.scalar[3]};
 }
 
-void ProceduralMaterial::SetSubstanceVector(const std::string& name, const Vector4f& value)
+void ProceduralMaterial::SetSubstanceVector(std::string_view name, const Vector4f& value)
 {
-    Mutex::AutoLock lock(m_InputMutex);
-    SubstanceInput* input = FindSubstanceInput(name);
-    if (input == nullptr)
-        return;
-    const float components[4] = {value.x, value.y, value.z, value.w};
-    QueueValue(*this, *input, name, components, nullptr);
+    QueueComponents(*this, name, value.x, value.y, value.z, value.w);
 }
 
-ColorRGBAf ProceduralMaterial::GetSubstanceColor(const std::string& name) const
+ColorRGBAf ProceduralMaterial::GetSubstanceColor(std::string_view name) const
 {
     const Vector4f v = GetSubstanceVector(name);
     return ColorRGBAf{v.x, v.y, v.z, v.w};
 }
 
-void ProceduralMaterial::SetSubstanceColor(const std::string& name, const ColorRGBAf& value)
+void ProceduralMaterial::SetSubstanceColor(std::string_view name, const ColorRGBAf& value)
 {
-    SetSubstanceVector(name, Vector4f{value.r, value.g, value.b, value.a});
+    QueueComponents(*this, name, value.r, value.g, value.b, value.a);
 }
 
-int ProceduralMaterial::GetSubstanceEnum(const std::string& name) const
+int ProceduralMaterial::GetSubstanceEnum(std::string_view name) const
 {
     Mutex::AutoLock lock(m_InputMutex);
     const SubstanceInput* input = FindSubstanceInput(name);
@@ -103,17 +111,16 @@ int ProceduralMaterial::GetSubstanceEnum(const std::string& name) const
     return -1;
 }
 
-void ProceduralMaterial::SetSubstanceEnum(const std::string& name, int index)
+void ProceduralMaterial::SetSubstanceEnum(std::string_view name, int index)
 {
     Mutex::AutoLock lock(m_InputMutex);
     SubstanceInput* input = FindSubstanceInput(name);
     if (input == nullptr || index < 0 || static_cast<size_t>(index) >= input->enumValues.size())
         return;
-    const float components[4] = {static_cast<float>(input->enumValues[index].value), 0.0f, 0.0f, 0.0f};
-    QueueValue(*this, *input, name, components, nullptr);
+    QueueValue(*this, *input, name, static_cast<float>(input->enumValues[index].value), 0.0f, 0.0f, 0.0f, nullptr);
 }
 
-Texture2D* ProceduralMaterial::GetSubstanceTexture(const std::string& name) const
+Texture2D* ProceduralMaterial::GetSubstanceTexture(std::string_view name) const
 {
     Mutex::AutoLock lock(m_InputMutex);
     const SubstanceInput* input = FindSubstanceInput(name);
@@ -122,7 +129,7 @@ Texture2D* ProceduralMaterial::GetSubstanceTexture(const std::string& name) cons
     return input->value.texture;
 }
 
-void ProceduralMaterial::SetSubstanceTexture(const std::string& name, Texture2D* texture)
+void ProceduralMaterial::SetSubstanceTexture(std::string_view name, Texture2D* texture)
 {
     Mutex::AutoLock lock(m_InputMutex);
     size_t before = 0;
@@ -140,17 +147,16 @@ void ProceduralMaterial::SetSubstanceTexture(const std::string& name, Texture2D*
     if (found == nullptr || found->type != kSubstanceInputTypeTexture || before >= m_TextureInputs.size())
         return;
     m_TextureInputs[before].sourceTexture = texture;
-    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    QueueValue(*this, *found, name, zero, texture);
+    QueueValue(*this, *found, name, 0.0f, 0.0f, 0.0f, 0.0f, texture);
 }
 
-bool ProceduralMaterial::IsSubstancePropertyCached(const std::string& name) const
+bool ProceduralMaterial::IsSubstancePropertyCached(std::string_view name) const
 {
     const SubstanceInput* input = FindSubstanceInput(name);
     return input != nullptr && (input->flags & kSubstanceInputCached) != 0;
 }
 
-void ProceduralMaterial::CacheSubstanceProperty(const std::string& name, bool cached)
+void ProceduralMaterial::CacheSubstanceProperty(std::string_view name, bool cached)
 {
     if (SubstanceInput* input = FindSubstanceInput(name))
     {

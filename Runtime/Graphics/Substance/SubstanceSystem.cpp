@@ -157,6 +157,7 @@ void SubstanceSystem::QueueLoading(ProceduralMaterial* material)
     Mutex::AutoLock lock(m_LoadingQueueMutex);
     if (std::find(m_LoadingQueue.begin(), m_LoadingQueue.end(), material) == m_LoadingQueue.end())
         m_LoadingQueue.push_back(material);
+    material->SetInLoadingQueue(true);
 }
 
 void SubstanceSystem::QueueSubstance(ProceduralMaterial* material)
@@ -201,23 +202,29 @@ void SubstanceSystem::QueueInput(ProceduralMaterial* material, std::string input
     RouteInput(material, nullptr, inputName, value);
 }
 
-void SubstanceSystem::QueueFoundInput(ProceduralMaterial* material, SubstanceInput& input, const std::string& inputName,
-                                      SubstanceValue& value)
+void SubstanceSystem::RouteInput(ProceduralMaterial* material, SubstanceInput* found, std::string_view inputName, SubstanceValue& value)
 {
-    RouteInput(material, &input, inputName, value);
-}
-
-void SubstanceSystem::RouteInput(ProceduralMaterial* material, SubstanceInput* found, const std::string& inputName, SubstanceValue& value)
-{
-    if (material == nullptr || material->HasFlag(kProceduralBroken))
+    if (material == nullptr)
+        return;
+    // Read before the handle: once the worker has packed the material and
+    // taken it off the loading queue, its handle (or broken mark) shows.
+    const bool mayBePacking = material->MayBeInLoadingQueue();
+    if (material->HasFlag(kProceduralBroken))
         return;
     auto applyNow = [&]()
     {
         if (found != nullptr)
             material->ApplySubstanceInputLocked(*found, inputName, value);
         else
-            material->Callback_SetSubstanceInput(inputName, value);
+            material->Callback_SetSubstanceInput(std::string(inputName), value);
     };
+    // Neither linked nor waiting to be packed: no worker touches the
+    // material, so the value goes in without the integration mutex.
+    if (!mayBePacking && material->GetSubstanceHandle() == nullptr)
+    {
+        applyNow();
+        return;
+    }
     {
         // A value applied at once must not meet the worker packing the
         // material: packing runs under the integration mutex.
@@ -233,7 +240,7 @@ void SubstanceSystem::RouteInput(ProceduralMaterial* material, SubstanceInput* f
         for (SubstanceTask* task : m_ProcessingQueue)
             if (task->material == material)
             {
-                task->inputs[inputName] = value;
+                task->inputs[std::string(inputName)] = value;
                 return;
             }
     }
@@ -242,7 +249,7 @@ void SubstanceSystem::RouteInput(ProceduralMaterial* material, SubstanceInput* f
         for (SubstanceTask* task : m_PendingInputs)
             if (task->material == material)
             {
-                task->inputs[inputName] = value;
+                task->inputs[std::string(inputName)] = value;
                 return;
             }
     }
@@ -257,7 +264,7 @@ void SubstanceSystem::RouteInput(ProceduralMaterial* material, SubstanceInput* f
     }
     SubstanceTask* task = ORVIK_NEW(SubstanceTask, kMemSubstance)();
     task->material = material;
-    task->inputs[inputName] = value;
+    task->inputs[std::string(inputName)] = value;
     Mutex::AutoLock lock(m_PendingInputsMutex);
     m_PendingInputs.push_back(task);
 }
@@ -332,6 +339,7 @@ void SubstanceSystem::Integrate()
             QueueSubstance(material);
         Mutex::AutoLock lock(m_LoadingQueueMutex);
         m_LoadingQueue.erase(std::remove(m_LoadingQueue.begin(), m_LoadingQueue.end(), material), m_LoadingQueue.end());
+        material->SetInLoadingQueue(false);
     }
     if (!batch.empty())
         batch.back()->SetFlag(kProceduralReleaseAfterGeneration);

@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "External/Substance/SubstanceKit.h"
@@ -64,8 +65,17 @@ public:
     void QueueInput(ProceduralMaterial* material, std::string inputName, SubstanceValue& value);
     // QueueInput for a setter that holds ProceduralMaterial::m_InputMutex and
     // has found the input: a value applied at once goes to that input without
-    // a second lock or lookup.
-    void QueueFoundInput(ProceduralMaterial* material, SubstanceInput& input, const std::string& inputName, SubstanceValue& value);
+    // a second lock or lookup. A material that is neither linked nor waiting
+    // to be packed (no worker touches it) takes it here, without a call.
+    void QueueFoundInput(ProceduralMaterial* material, SubstanceInput& input, std::string_view inputName, SubstanceValue& value)
+    {
+        // The loading mark is read before the handle (see RouteInput).
+        if (material != nullptr && !material->MayBeInLoadingQueue() && !material->HasFlag(kProceduralBroken) &&
+            material->GetSubstanceHandle() == nullptr)
+            material->ApplySubstanceInputLocked(input, inputName, value);
+        else
+            RouteInput(material, &input, inputName, value);
+    }
     void QueryClearCache(ProceduralMaterial* material);
 
     // ---- steps
@@ -137,7 +147,7 @@ public:
 
 private:
     // found: the input already found under the caller's input lock, or null.
-    void RouteInput(ProceduralMaterial* material, SubstanceInput* found, const std::string& inputName, SubstanceValue& value);
+    void RouteInput(ProceduralMaterial* material, SubstanceInput* found, std::string_view inputName, SubstanceValue& value);
     static void* ThreadMain(void* system);
     void WakeWorker();
     static void DeleteTask(SubstanceTask* task, bool freeOutputs);

@@ -256,6 +256,34 @@ TEST(TerrainComponent, SamplingHeightsNeedsDataAndIgnoresTheTerrainsHeight)
     EXPECT_EQ(Vector3f(10.0f, 100.0f, 20.0f), box.GetMin() - Vector3f(0.0f, box.GetMin().y - 100.0f, 0.0f));
     EXPECT_NEAR(42.0f, box.GetMax().x, 1e-4f);
 }
+
+TEST(TerrainComponent, SamplingFollowsTheTerrainsMovesAndItsDataBeingReplacedOrDestroyed)
+{
+    TerrainScope scope;
+    Orvik::GameObject& go = scope.MakeUser("Ground", true, false);
+    Terrain& terrain = TerrainOf(go);
+    auto makeData = [&](int step)
+    {
+        TerrainData& data = scope.MakeData();
+        data.GetHeightmap().SetResolution(33);
+        data.GetHeightmap().SetSize(Vector3f(32.0f, 32766.0f, 32.0f));
+        FillRawHeights(data.GetHeightmap(), [step](int x, int y) { return step * x + y; });
+        return &data;
+    };
+    TerrainData* first = makeData(100);
+    terrain.SetTerrainData(first);
+    EXPECT_NEAR(100.0f * 4.0f + 8.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)), 1e-2f);
+    go.GetTransform().SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(100.0f * 2.0f + 8.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)), 1e-2f);
+    terrain.SetTerrainData(makeData(200));
+    EXPECT_NEAR(200.0f * 2.0f + 8.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)), 1e-2f);
+    terrain.SetTerrainData(first);
+    EXPECT_NEAR(100.0f * 2.0f + 8.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)), 1e-2f);
+    scope.Destroy(first);
+    LogRecorder log;
+    EXPECT_EQ(0.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)));
+    EXPECT_EQ(1u, log.Entries().size());
+}
 } // namespace
 
 namespace

@@ -81,6 +81,13 @@ public static class ProceduralProbes
         m.RebuildTextures();
     }
 
+    // One input by name, set then read back.
+    public static float SetNamedFloat(ProceduralMaterial m, string input, int value)
+    {
+        m.SetProceduralFloat(input, value);
+        return m.GetProceduralFloat(input);
+    }
+
     public static void SetCached(ProceduralMaterial m, string input, bool cached) { m.CacheProceduralProperty(input, cached); }
     public static void ClearCache(ProceduralMaterial m) { m.ClearCache(); }
 

@@ -122,6 +122,34 @@ TEST_F(PropertyTest, SettersOfAMaterialWithoutKitHandleApplyAtOnceAndClamp)
     EXPECT_NE(0u, material.FindSubstanceInput("tint")->flags & kSubstanceInputNeedsPush);
 }
 
+TEST_F(PropertyTest, NamesMatchOnlyWhenEqualInLengthAndEveryByte)
+{
+    ProceduralMaterial& material = Wall();
+    // Lengths around the eight-byte words the lookup compares.
+    const std::vector<std::string> names = {
+        "a", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghijklmnop", "abcdefghijklmnopq", std::string(40, 'z')};
+    for (const std::string& name : names)
+    {
+        SubstanceInput input;
+        input.name = name.c_str();
+        material.GetSubstanceInputs().push_back(input);
+    }
+    for (const std::string& name : names)
+    {
+        const SubstanceInput* found = material.FindSubstanceInput(name);
+        ASSERT_NE(nullptr, found) << name;
+        EXPECT_EQ(name, std::string(found->name.c_str())) << name;
+        for (size_t i = 0; i < name.size(); ++i)
+        {
+            std::string altered = name;
+            altered[i] = static_cast<char>(altered[i] ^ 0x20);
+            EXPECT_FALSE(material.HasSubstanceProperty(altered)) << altered;
+        }
+        EXPECT_FALSE(material.HasSubstanceProperty(name + "x")) << name;
+        EXPECT_FALSE(material.HasSubstanceProperty(name.substr(1))) << name;
+    }
+}
+
 TEST_F(PropertyTest, GettersOfUnknownNamesGiveZeroValues)
 {
     ProceduralMaterial& material = Wall();

@@ -284,6 +284,24 @@ TEST_F(SystemTest, LoadingPacksQueuedMaterialsAndGeneratesThem)
     EXPECT_EQ(kProceduralTextureGenerated, b.GetTexturePointers()[0]->GetUploadState());
 }
 
+TEST_F(SystemTest, AMaterialIsMarkedAsLoadingFromItsQueueingUntilItIsPacked)
+{
+    SubstanceArchive& package = fixture.Package({WallGraph("wall")});
+    ProceduralMaterial& material = fixture.Material(package, WallGraph("wall"), {kSolidUID});
+    EXPECT_FALSE(material.MayBeInLoadingQueue());
+    System().QueueLoading(&material);
+    EXPECT_TRUE(material.MayBeInLoadingQueue());
+    // Waiting to be packed: a value still goes to the record at once.
+    material.SetSubstanceFloat("scale", 2.0f);
+    EXPECT_EQ(2.0f, material.GetSubstanceFloat("scale"));
+    System().UpdateThreaded(); // packs it
+    ASSERT_NE(nullptr, material.GetSubstanceHandle());
+    EXPECT_FALSE(material.MayBeInLoadingQueue());
+    // Linked: the value waits for a generation.
+    material.SetSubstanceFloat("scale", 4.0f);
+    EXPECT_EQ(2.0f, material.GetSubstanceFloat("scale"));
+}
+
 TEST(SubstanceArchiveData, LinkedDataIsSavedOnceAndUnknownNamesGiveNull)
 {
     SubstanceFixture fixture;
