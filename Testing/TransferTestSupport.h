@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -127,3 +128,28 @@ template <class T> T* ProduceObject()
 {
     return static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateRegistered));
 }
+
+// The objects a test fixture made through Make, destroyed newest first by
+// DestroyMade (those the test destroyed itself are passed over).
+class MadeObjects
+{
+public:
+    template <class T> T* Make()
+    {
+        T* object = ProduceObject<T>();
+        m_Made.push_back(object->GetInstanceID());
+        return object;
+    }
+    // An object made elsewhere, destroyed with the others.
+    void Adopt(Object& object) { m_Made.push_back(object.GetInstanceID()); }
+    void DestroyMade()
+    {
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (Object* object = InstanceIDToObject(*it))
+                DestroySingleObject(object);
+        m_Made.clear();
+    }
+
+private:
+    std::vector<int> m_Made;
+};

@@ -75,7 +75,7 @@ dynamic_array<UInt8> GoldenControllerRecord(const char* name)
     return bytes;
 }
 
-class AnimatorControllerTest : public ::testing::Test
+class AnimatorControllerTest : public ::testing::Test, public MadeObjects
 {
 protected:
     static void SetUpTestSuite()
@@ -96,18 +96,7 @@ protected:
         user = Make<ControllerUser>();
         controller->GetObjectUsers().AddUser(user->node);
     }
-    void TearDown() override
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if (InstanceIDToObject(*it) != nullptr)
-                DestroySingleObject(InstanceIDToObject(*it));
-    }
-    template <class T> T* Make()
-    {
-        T* object = ProduceObject<T>();
-        made.push_back(object->GetInstanceID());
-        return object;
-    }
+    void TearDown() override { DestroyMade(); }
     AnimationClip* Clip(const std::vector<Curve>& curves)
     {
         AnimationClip* clip = Make<AnimationClip>();
@@ -125,7 +114,6 @@ protected:
     ControllerBuilder builder;
     AnimatorController* controller = nullptr;
     ControllerUser* user = nullptr;
-    std::vector<int> made;
 };
 
 // Parameters ------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ dynamic_array<UInt8> GoldenOverrideRecord(const char* name)
     return bytes;
 }
 
-class AnimatorOverrideControllerTest : public ::testing::Test
+class AnimatorOverrideControllerTest : public ::testing::Test, public MadeObjects
 {
 protected:
     static void SetUpTestSuite() { RegisterControllerUser(); }
@@ -42,18 +42,7 @@ protected:
         x = NamedClip("X", 3);
         y = NamedClip("Y", 4);
     }
-    void TearDown() override
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if (InstanceIDToObject(*it) != nullptr)
-                DestroySingleObject(InstanceIDToObject(*it));
-    }
-    template <class T> T* Make()
-    {
-        T* object = ProduceObject<T>();
-        made.push_back(object->GetInstanceID());
-        return object;
-    }
+    void TearDown() override { DestroyMade(); }
     // A clip animating the position of one path.
     AnimationClip* NamedClip(const char* name, UInt32 path)
     {
@@ -93,7 +82,6 @@ protected:
     AnimatorController* base = nullptr;
     AnimatorOverrideController* overrides = nullptr;
     ControllerUser* user = nullptr;
-    std::vector<int> made;
 };
 
 TEST_F(AnimatorOverrideControllerTest, PairsReplaceTheBasesClips)

@@ -58,22 +58,10 @@ dynamic_array<UInt8> GoldenAnimatorRecord(const char* name)
     return bytes;
 }
 
-class AnimatorTest : public ::testing::Test
+class AnimatorTest : public ::testing::Test, public MadeObjects
 {
 protected:
-    void TearDown() override
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if (InstanceIDToObject(*it) != nullptr)
-                DestroySingleObject(InstanceIDToObject(*it));
-    }
-    template <class T> T* Make()
-    {
-        T* object = ProduceObject<T>();
-        made.push_back(object->GetInstanceID());
-        return object;
-    }
-    std::vector<int> made;
+    void TearDown() override { DestroyMade(); }
 };
 
 TEST_F(AnimatorTest, OlderDataTakesTheUpdateModeFromThePhysicsFlag)

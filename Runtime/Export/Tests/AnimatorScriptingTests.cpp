@@ -34,6 +34,7 @@
 #include "Testing/ControllerFixtures.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestHierarchy.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
@@ -108,7 +109,7 @@ void RecordLookAt(MonoObject* wrapper)
         s_RecordedLookAt = recorded->GetDataSet().m_AvatarOutput->m_HumanPose->m_LookAtWeight;
 }
 
-class AnimatorScripting : public ManagedRuntimeTest
+class AnimatorScripting : public ManagedRuntimeTest, public MadeObjects
 {
 protected:
     static void SetUpTestSuite()
@@ -176,15 +177,7 @@ protected:
     void TearDown() override
     {
         scene.DestroyAll();
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if (InstanceIDToObject(*it) != nullptr)
-                DestroySingleObject(InstanceIDToObject(*it));
-    }
-    template <class T> T* Make()
-    {
-        T* object = ProduceObject<T>();
-        made.push_back(object->GetInstanceID());
-        return object;
+        DestroyMade();
     }
     AnimationClip* Clip(const char* name, const std::vector<Curve>& curves)
     {
@@ -203,7 +196,6 @@ protected:
     static inline bool s_Initialized = false;
     std::deque<ControllerBuilder> builders;
     TestHierarchy scene;
-    std::vector<int> made;
     AnimationClip* idle = nullptr;
     AnimationClip* run = nullptr;
     AnimatorController* controller = nullptr;
@@ -492,7 +484,7 @@ TEST_F(AnimatorScripting, LookAtWeightsSetInTheIKPassAreScaledByTheOverallWeight
     scene.Track(humanoid->GetGameObject());
     Avatar* avatar = humanoid->GetAvatar();
     ASSERT_NE(nullptr, avatar);
-    made.push_back(avatar->GetInstanceID());
+    Adopt(*avatar);
     ASSERT_TRUE(humanoid->IsHuman());
     Animator::UpdateAvatars(&humanoid, 1, 0.1f, true, false, 0.1f);
     Animator::UpdateAvatars(&humanoid, 1, 0.1f, false, true, 0.1f);
