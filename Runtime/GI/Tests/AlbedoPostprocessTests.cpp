@@ -199,6 +199,62 @@ TEST(GIAlbedoPostprocess, StackAndTemporaryBuffersAgreeAcrossTheBoundary)
     }
 }
 
+TEST(GIAlbedoPostprocess, PassesTakeTurnsBetweenTheImageAndAZeroedBuffer)
+{
+    // The passes alternate between a buffer holding the image and a zeroed
+    // one, so a texel no opaque neighbour reaches keeps what its buffer held
+    // two passes before. The transparent texels here carry colour.
+    struct Case
+    {
+        int width, height, dilations, halvings;
+    };
+    const Case cases[] = {{8, 6, 1, 0}, {8, 6, 2, 0},   {8, 6, 3, 1},   {64, 64, 4, 2}, {64, 64, 5, 3},
+                          {6, 6, 2, 1}, {16, 12, 1, 1}, {16, 12, 1, 2}, {16, 12, 0, 2}, {9, 7, 1, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.dilations << " dilations, " << c.halvings
+                                        << " halvings");
+        Pixels image = RandomSparse(c.width, c.height, static_cast<unsigned>(c.width * 3 + c.dilations));
+        std::vector<int32_t> chart(image.size());
+        for (size_t i = 0; i < image.size(); ++i)
+        {
+            if (image[i].a == 0)
+                image[i] = C(static_cast<int>(i) & 255, 7, 200, 0);
+            chart[i] = static_cast<int32_t>((i % size_t(c.width)) / 3 + 4 * (i / size_t(c.width) / 5));
+        }
+        Pixels older(image.size(), C(0, 0, 0, 0)), newest = image;
+        for (int pass = 0; pass < c.dilations; ++pass)
+        {
+            Pixels next = OracleDilate(newest, older, c.width, c.height, &chart);
+            older = newest;
+            newest = next;
+        }
+        int w = c.width, h = c.height;
+        for (int i = 0; i < c.halvings; ++i, w /= 2, h /= 2)
+            newest = OracleHalve(newest, w, h);
+        Pixels out(newest.size(), C(1, 1, 1, 1));
+        DilateAndDownsample(image.data(), c.width, c.height, c.halvings, c.dilations, out.data(), chart.data());
+        ExpectPixels(newest, out.data());
+    }
+}
+
+TEST(GIAlbedoPostprocess, AnImageOneTexelAcrossIsNotDilated)
+{
+    const int sizes[][2] = {{1, 5}, {5, 1}};
+    for (const auto& size : sizes)
+    {
+        const int width = size[0], height = size[1];
+        Pixels image(5, C(3, 4, 5, 0));
+        image[2] = C(90, 80, 70, 255);
+        for (const int passes : {1, 2})
+        {
+            Pixels out(5, C(1, 1, 1, 1));
+            DilateAndDownsample(image.data(), width, height, 1, passes, out.data(), nullptr);
+            ExpectPixels(image, out.data());
+        }
+    }
+}
+
 TEST(GIAlbedoPostprocess, AMaskOfAnotherSizeIsNotUsed)
 {
     Image image(4, 4, kTexFormatRGBA32);

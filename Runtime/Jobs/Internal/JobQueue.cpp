@@ -661,7 +661,7 @@ bool JobQueue::LookForWork(bool ranWork, int spinMicroseconds, std::chrono::stea
             return true;
         AtomicList::Relax();
     }
-    if (!ranWork)
+    if (!ranWork || !m_LookAfterWork.load(std::memory_order_relaxed))
         return false;
     // Work often comes in phases a short serial stretch apart. Sleeping and
     // being woken cost more than looking a little longer: a signal of

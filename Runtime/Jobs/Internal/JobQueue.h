@@ -138,6 +138,11 @@ public:
     static uint32_t CountGroup(JobGroup* group);
     uint32_t CountGroups(JobGroup* first, JobGroup* last);
     void SetThreadPriority(ThreadPriority priority);
+    // Whether a worker that ran work looks for more for a while before it
+    // sleeps (the default). A queue of long jobs has no short idle stretches
+    // to bridge, and its workers looking would only hold processors that the
+    // threads polling for the results need.
+    void SetLookAfterWork(bool look) { m_LookAfterWork.store(look, std::memory_order_relaxed); }
 
     int GetThreadCount() const { return m_ThreadCount; }
     // Workers parked on the semaphore that no schedule has signalled yet.
@@ -211,6 +216,7 @@ private:
     JobGroup* m_RootGroup;
     JobGroupID m_RootID;
     int m_ThreadCount;
+    std::atomic<bool> m_LookAfterWork{true};
     Thread* m_Threads;
     uint64_t m_Generation;
     // Written by every wait and signal: kept off the lines read on each

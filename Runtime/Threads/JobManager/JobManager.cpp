@@ -18,10 +18,18 @@ void DestroyJob(IQueueJob*& job)
 }
 } // namespace
 
+// The owner's line and the worker's line of a slot.
+static_assert(sizeof(JobManager::JobAndStatus) == 128, "a slot is two cache lines");
+
 std::string JobManager::m_WorkingDirectory = "Temp";
 
 JobManager::JobManager()
 {
+    for (int i = 0; i < kMaxJobsInFlight; ++i)
+    {
+        m_Slots[i].finished = &m_Finished;
+        m_Slots[i].bit = 1u << i;
+    }
     CreateWorkingDirectory();
     if (JobQueue::g_GroupPool == nullptr)
     {
@@ -31,6 +39,8 @@ JobManager::JobManager()
     }
     m_JobQueue = ORVIK_NEW(JobQueue, kMemEditorGi)(systeminfo::GetNumberOfCores(), -1, "BakingJobs");
     m_JobQueue->SetThreadPriority(kBelowNormalPriority);
+    // Bake jobs are long: a worker sleeps as soon as it finds no more.
+    m_JobQueue->SetLookAfterWork(false);
 }
 
 JobManager::~JobManager()
@@ -59,7 +69,7 @@ bool JobManager::AddJob(IQueueJob* job)
     const QueueJobType type = job->GetType();
     for (const JobAndStatus& slot : m_Slots)
     {
-        if (slot.job != nullptr && slot.type == type && slot.job->m_InputHash == job->m_InputHash && slot.job->m_Key == job->m_Key)
+        if (slot.job != nullptr && slot.type == type && slot.hash == job->m_InputHash && slot.key == job->m_Key)
         {
             WarningString(Format("Warning: Job (%s) could not be added - job already in flight.", JobTypeToFriendlyName(type).c_str()));
             DestroyJob(job);
@@ -93,6 +103,8 @@ bool JobManager::AddJob(IQueueJob* job)
             continue;
         slot.job = job;
         slot.type = type;
+        slot.hash = job->m_InputHash;
+        slot.key = job->m_Key;
         slot.status.store(kJobQueued, std::memory_order_relaxed);
         slot.abort.store(false, std::memory_order_relaxed);
         slot.progress.store(0.0f, std::memory_order_relaxed);
@@ -119,19 +131,39 @@ void JobManager::UpdateFunction(void* data)
     IQueueJob::InvokeExecuteJob(*slot->job, &info);
     slot->executeTime.store(SubtractAbsoluteTimeClamp(GetAbsoluteTime(), start), std::memory_order_relaxed);
     slot->status.store(slot->job->m_ErrorCode == 0 ? kJobSucceeded : kJobFailed, std::memory_order_release);
+    if (slot->finished != nullptr)
+        slot->finished->fetch_or(slot->bit, std::memory_order_release);
 }
 
 int JobManager::IntegrateCompletedJobs()
 {
     const bool budgeted = m_ConcurrentJobsType == kConcurrentJobsMin || m_ConcurrentJobsType == kConcurrentJobsLow;
     const ABSOLUTE_TIME start = budgeted ? GetAbsoluteTime() : 0;
-    int integrated = 0;
-    for (JobAndStatus& slot : m_Slots)
+    // Only the slots whose jobs have run can have completed groups. Those
+    // whose groups have are taken off the finished bits at once (the slots
+    // stay occupied, so no new job can set their bits meanwhile), then
+    // integrated in slot order.
+    uint32_t ready = 0;
+    for (uint32_t finished = m_Finished.load(std::memory_order_acquire); finished != 0; finished &= finished - 1)
     {
-        if (slot.job == nullptr || !JobQueue::HasJobGroupCompleted(slot.group))
-            continue;
+        const JobAndStatus& slot = m_Slots[__builtin_ctz(finished)];
+        if (slot.job != nullptr && JobQueue::HasJobGroupCompleted(slot.group))
+            ready |= slot.bit;
+    }
+    if (ready == 0)
+        return 0;
+    m_Finished.fetch_and(~ready, std::memory_order_relaxed);
+
+    int integrated = 0;
+    for (; ready != 0; ready &= ready - 1)
+    {
+        JobAndStatus& slot = m_Slots[__builtin_ctz(ready)];
         if (budgeted && GetProfileTime(SubtractAbsoluteTimeClamp(GetAbsoluteTime(), start)) > kIntegrateBudgetNanoseconds)
+        {
+            // The rest wait for the next call.
+            m_Finished.fetch_or(ready, std::memory_order_relaxed);
             return integrated;
+        }
 
         const int status = slot.status.load(std::memory_order_acquire);
         const bool aborted = slot.abort.load(std::memory_order_acquire);
@@ -162,7 +194,7 @@ int JobManager::IntegrateCompletedJobs()
 bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash, int key) const
 {
     for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.type == type && slot.job->m_InputHash == hash && slot.job->m_Key == key)
+        if (slot.job != nullptr && slot.type == type && slot.hash == hash && slot.key == key)
             return true;
     return false;
 }
@@ -170,7 +202,7 @@ bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash, int key) 
 bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash) const
 {
     for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.type == type && slot.job->m_InputHash == hash)
+        if (slot.job != nullptr && slot.type == type && slot.hash == hash)
             return true;
     return false;
 }
@@ -178,7 +210,7 @@ bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash) const
 bool JobManager::IsJobInFlight(QueueJobType type, int key) const
 {
     for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.type == type && slot.job->m_Key == key)
+        if (slot.job != nullptr && slot.type == type && slot.key == key)
             return true;
     return false;
 }

@@ -37,14 +37,22 @@ public:
         kMaxJobsInFlight = 32
     };
 
-    struct JobAndStatus
+    // The owner's fields on one cache line, the worker's on the next, so the
+    // scans never wait for a line a worker is writing.
+    struct alignas(64) JobAndStatus
     {
         JobGroupID group;
         IQueueJob* job = nullptr;
-        // The job's type, kept so that the scans make no virtual call.
+        // The job's type, input hash and key, kept so that the scans neither
+        // make a virtual call nor read the job (which its worker writes).
         QueueJobType type = kJobInvalid;
+        int key = 0;
+        Hash128 hash;
+        // The manager's finished bits and this slot's bit among them.
+        std::atomic<uint32_t>* finished = nullptr;
+        uint32_t bit = 0;
         std::atomic<bool> abort{false};
-        std::atomic<float> progress{0.0f};
+        alignas(64) std::atomic<float> progress{0.0f};
         std::atomic<int> status{kJobQueued};
         std::atomic<uint64_t> executeTime{0};
 
@@ -90,7 +98,11 @@ private:
     static bool CreateDirectory(const std::string& path);
 
     JobAndStatus m_Slots[kMaxJobsInFlight];
-    ConcurrentJobsType m_ConcurrentJobsType = kConcurrentJobsLow;
+    // Bit i is set by slot i's worker once the job has run (after its
+    // status), and cleared when the slot is integrated: a poll looks at the
+    // groups of those slots only. On a line of its own.
+    alignas(64) std::atomic<uint32_t> m_Finished{0};
+    alignas(64) ConcurrentJobsType m_ConcurrentJobsType = kConcurrentJobsLow;
     JobQueue* m_JobQueue = nullptr;
     // The job pools the queue needs, when this manager had to make them.
     bool m_OwnsJobPools = false;
