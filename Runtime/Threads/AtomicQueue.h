@@ -58,6 +58,40 @@ public:
                 return top;
         }
     }
+    // Pops the top and the nodes right below it whose payload word `word`
+    // holds the same value as the top's, with one swap: at most
+    // runLength(top) nodes in all (taken as 1 when it gives 0).
+    // runLength may be handed a node another thread has just taken and is
+    // writing: it must read it without synchronisation (ORVIK_BENIGN_RACE)
+    // and accept whatever it finds. The run keeps its links from the top
+    // down; its length goes to count (0 when the stack is empty).
+    template <class RunLength> AtomicNode* PopRun(const RunLength& runLength, int word, uint32_t& count)
+    {
+        for (;;)
+        {
+            uint64_t tag = LoadTag();
+            AtomicNode* top = LoadTop();
+            if (top == nullptr)
+            {
+                count = 0;
+                return nullptr;
+            }
+            const uint32_t most = runLength(top);
+            const void* key = ReadPayloadOf(top, word);
+            uint32_t taken = 1;
+            AtomicNode* next = ReadNextOfTop(top);
+            while (taken < most && next != nullptr && ReadPayloadOf(next, word) == key)
+            {
+                next = ReadNextOfTop(next);
+                ++taken;
+            }
+            if (AtomicCompareExchange128(&m_Word, Pack(top, tag), Pack(next, tag + 1)))
+            {
+                count = taken;
+                return top;
+            }
+        }
+    }
     AtomicNode* PopAll();
     bool IsEmpty() const { return LoadTop() == nullptr; }
 
@@ -66,6 +100,7 @@ private:
     // The node may be owned and written by another thread by now; the tag
     // check of the following swap discards whatever was read.
     ORVIK_BENIGN_RACE static AtomicNode* ReadNextOfTop(const AtomicNode* node) { return node->_next; }
+    ORVIK_BENIGN_RACE static const void* ReadPayloadOf(const AtomicNode* node, int word) { return node->data[word]; }
     AtomicNode* LoadTop() const { return __atomic_load_n(&m_Parts.top, __ATOMIC_ACQUIRE); }
     uint64_t LoadTag() const { return __atomic_load_n(&m_Parts.tag, __ATOMIC_ACQUIRE); }
 

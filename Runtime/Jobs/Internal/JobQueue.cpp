@@ -406,10 +406,12 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, const JobGroupID& dependency)
     JobInfo* first = TakeJob();
     JobInfo* last = first;
     first->SetGroup(group);
+    first->following = jobCount - 1;
     for (uint32_t i = 1; i < jobCount; ++i)
     {
         JobInfo* job = TakeJob();
         job->SetGroup(group);
+        job->following = jobCount - 1 - i;
         last->_next = job;
         last = job;
     }
@@ -713,12 +715,8 @@ void JobQueue::RecycleGroup(JobGroup* group)
         g_GroupPool->Push(node);
 }
 
-bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
+static void RunJobFunction(const JobInfo* job)
 {
-    JobGroup* group = job->GetGroup();
-    if (group->m_DependencyGroup != nullptr && group->m_DependencyGroup != m_RootGroup)
-        ResolveDependency(group);
-
     void* function = job->GetFunction();
     void* userData = job->GetUserData();
     uint32_t index = job->index;
@@ -726,22 +724,80 @@ bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
         reinterpret_cast<JobForEachFunc>(function)(userData, index & ~kJobForEachIndexBit);
     else
         reinterpret_cast<JobFunc>(function)(userData);
+}
 
-    bool completed = false;
-    uint32_t remaining = group->m_Count.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
-    if ((remaining & ~kJobGroupQueuedBit) == 0)
-    {
-        // The last job: every job was taken (the tag is odd), so nobody else
-        // changes the list now.
-        if (group->m_CompletionFunction)
-            group->m_CompletionFunction(group->m_CompletionUserData);
-        group->m_List.Touch(group->m_List.Tag() + 1);
-        completed = true;
-        if (remaining == 0)
-            RecycleGroup(group);
-    }
+bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
+{
+    JobGroup* group = job->GetGroup();
+    if (group->m_DependencyGroup != nullptr && group->m_DependencyGroup != m_RootGroup)
+        ResolveDependency(group);
+    RunJobFunction(job);
+    bool completed = FinishJobs(group, decrement);
     RecycleJob(job);
     return completed;
+}
+
+bool JobQueue::ExecRun(JobInfo* first, uint32_t count)
+{
+    if (count <= 1)
+        return Exec(first, 1);
+    // A dependency once completed stays completed: one check covers the run.
+    JobGroup* group = first->GetGroup();
+    if (group->m_DependencyGroup != nullptr && group->m_DependencyGroup != m_RootGroup)
+        ResolveDependency(group);
+    JobInfo* job = first;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        JobInfo* next = job->NextJob();
+        RunJobFunction(job);
+        RecycleJob(job);
+        job = next;
+    }
+    // The run's jobs are counted as finished only now, all together: until
+    // then the group cannot complete, whoever runs its other jobs.
+    return FinishJobs(group, count);
+}
+
+bool JobQueue::FinishJobs(JobGroup* group, uint32_t decrement)
+{
+    uint32_t remaining = group->m_Count.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
+    if ((remaining & ~kJobGroupQueuedBit) != 0)
+        return false;
+    // The last job: every job was taken (the tag is odd), so nobody else
+    // changes the list now.
+    if (group->m_CompletionFunction)
+        group->m_CompletionFunction(group->m_CompletionUserData);
+    group->m_List.Touch(group->m_List.Tag() + 1);
+    if (remaining == 0)
+        RecycleGroup(group);
+    return true;
+}
+
+namespace
+{
+// Jobs of one group a thread takes from the stack at once, at most.
+const uint32_t kStackRunMost = 8;
+
+// A run takes about one job in `share` of those of the group still below the
+// top, so a group's last jobs go one at a time to as many threads as are
+// free, and a small group is never run by one thread alone.
+struct StackRunLength
+{
+    uint32_t share;
+
+    ORVIK_BENIGN_RACE uint32_t operator()(const AtomicNode* top) const
+    {
+        uint32_t following = static_cast<const JobInfo*>(top)->following;
+        return std::min(following / share + 1, kStackRunMost);
+    }
+};
+} // namespace
+
+JobInfo* JobQueue::PopRun(uint32_t& count)
+{
+    // The group is the third payload word.
+    StackRunLength runLength{2 * static_cast<uint32_t>(m_ThreadCount + 1)};
+    return static_cast<JobInfo*>(m_Stack->PopRun(runLength, 2, count));
 }
 
 void JobQueue::ResolveDependency(JobGroup* group)
@@ -874,32 +930,38 @@ bool JobQueue::ExecuteOneJob()
     return ExecuteJobFromHighPriorityStack() || ExecuteJobFromQueue();
 }
 
-JobInfo* JobQueue::Pop(const JobGroupID& id)
+JobInfo* JobQueue::Pop(const JobGroupID& id, uint32_t& count)
 {
     JobInfo* found = nullptr;
     JobInfo* asideFirst = nullptr;
     JobInfo* asideLast = nullptr;
     uint32_t aside = 0;
-    while (JobInfo* job = static_cast<JobInfo*>(m_Stack->Pop()))
+    while (JobInfo* run = PopRun(count))
     {
-        if (job->GetGroup() == id.group)
+        if (run->GetGroup() == id.group)
         {
-            found = job;
+            found = run;
             break;
         }
-        job->_next = nullptr;
+        // Set aside whole, in the order it was on the stack.
+        JobInfo* runLast = run;
+        for (uint32_t i = 1; i < count; ++i)
+            runLast = runLast->NextJob();
+        runLast->_next = nullptr;
         if (asideLast != nullptr)
-            asideLast->_next = job;
+            asideLast->_next = run;
         else
-            asideFirst = job;
-        asideLast = job;
-        ++aside;
+            asideFirst = run;
+        asideLast = runLast;
+        aside += count;
     }
     if (asideFirst != nullptr)
     {
         m_Stack->PushAll(asideFirst, asideLast);
         Wake(aside);
     }
+    if (found == nullptr)
+        count = 0;
     return found;
 }
 
@@ -970,8 +1032,9 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
         }
         while (!done && static_cast<uint32_t>(group->m_List.Tag()) == id.id - 1)
         {
-            if (JobInfo* job = Pop(id))
-                done = Exec(job, 1);
+            uint32_t runCount = 0;
+            if (JobInfo* run = Pop(id, runCount))
+                done = ExecRun(run, runCount);
             else
                 AtomicList::Relax();
         }
@@ -1024,10 +1087,11 @@ void* JobQueue::WorkLoop(void* argument)
     };
     while (batchNext < batchCount || !queue->m_Quit.load(std::memory_order_acquire))
     {
-        if (JobInfo* job = static_cast<JobInfo*>(queue->m_Stack->Pop()))
+        uint32_t runCount = 0;
+        if (JobInfo* run = queue->PopRun(runCount))
         {
             queue->StopSearching(searching);
-            queue->Exec(job, 1);
+            queue->ExecRun(run, runCount);
             ranWork = true;
             continue;
         }

@@ -30,6 +30,9 @@ typedef void (*JobCompletionFunc)(void* userData);
 struct JobInfo : AtomicNode
 {
     uint32_t index;
+    // How many jobs of its group follow it in the chain the group was made
+    // with: how long a run of them a thread may take from the stack at once.
+    uint32_t following;
 
     void SetFunction(void* function) { data[0] = function; }
     void* GetFunction() const { return data[0]; }
@@ -49,16 +52,16 @@ enum : uint32_t
 
 struct JobThreadCache;
 
-// Groups are written by whichever thread runs their jobs: one cache line each,
-// with the fields a new group sets on that line.
+// A group takes two cache lines: the fields a new group sets, read by every
+// thread that runs one of its jobs or waits for it, on the first; the count,
+// written as its jobs finish, alone on the second, so that finishing jobs do
+// not take the first line away from the threads reading it.
 class alignas(64) JobGroup
 {
 public:
     // {first job not yet taken, tag}. With ID value i handed out for one use,
     // tag i - 2 means scheduled, i - 1 taken and running, i completed.
     AtomicList m_List;
-    // Low 31 bits: jobs not finished; bit 31: referenced by the group queue.
-    std::atomic<uint32_t> m_Count{0};
     // The dependency's ID value; its group is m_DependencyGroup.
     uint32_t m_DependencyID = 0;
     JobInfo* m_LastJob = nullptr;
@@ -67,6 +70,8 @@ public:
     // A pool node whose first payload word points at this group.
     AtomicNode* m_Node = nullptr;
     JobGroup* m_DependencyGroup = nullptr;
+    // Low 31 bits: jobs not finished; bit 31: referenced by the group queue.
+    alignas(64) std::atomic<uint32_t> m_Count{0};
 
     JobInfo* FirstJob() const { return static_cast<JobInfo*>(m_List.Peek()); }
     JobInfo* LastJob() const { return m_LastJob; }
@@ -171,9 +176,18 @@ public:
 
 private:
     static void* WorkLoop(void* queue);
-    JobInfo* Pop(const JobGroupID& id);
+    // A run of the group's jobs from the high-priority stack (count of them),
+    // or null; runs of other groups popped on the way are pushed back.
+    JobInfo* Pop(const JobGroupID& id, uint32_t& count);
     bool Steal(JobGroup* group, JobInfo* first, uint64_t tag, bool fromQueue);
     bool Exec(JobInfo* job, uint32_t decrement);
+    // Runs count jobs of one group, chained from first, and takes them off
+    // the group's count together; the dependency is resolved once.
+    bool ExecRun(JobInfo* first, uint32_t count);
+    // Takes finished jobs off the group's count; the last ones complete it.
+    bool FinishJobs(JobGroup* group, uint32_t decrement);
+    // Pops a run of jobs of one group from the high-priority stack.
+    JobInfo* PopRun(uint32_t& count);
     void ResolveDependency(JobGroup* group);
     void ReleaseQueueReference(JobGroup* group);
     void RecycleGroup(JobGroup* group);

@@ -179,6 +179,59 @@ TEST_P(JobQueueWorkers, ForEachOfNoJobsLeavesTheFenceEmptyAndStillCompletes)
     EXPECT_EQ(data.completions.load(), 1);
 }
 
+namespace
+{
+struct DependentSum
+{
+    SumData* dependency;
+    SumData own;
+    std::atomic<int> early{0};
+};
+
+void AddIndexAfterDependency(void* userData, unsigned index)
+{
+    DependentSum* data = static_cast<DependentSum*>(userData);
+    if (data->dependency->completions.load() != 1)
+        data->early.fetch_add(1);
+    data->own.sum.fetch_add(index, std::memory_order_relaxed);
+}
+
+void DependentSumCompleted(void* userData)
+{
+    SumCompleted(&static_cast<DependentSum*>(userData)->own);
+}
+} // namespace
+
+// Both groups' jobs lie on the high-priority stack at once, the dependent one
+// on top: threads take them in runs, which must neither mix the groups nor
+// count a run's jobs finished before each of them ran.
+TEST_P(JobQueueWorkers, HighPriorityGroupAboveItsDependencyOnTheStackRunsAfterIt)
+{
+    JobSystemScope scope(GetParam());
+    const uint32_t kCounts[] = {1, 2, 9, 64, 1000};
+    for (uint32_t count : kCounts)
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            SumData first;
+            DependentSum second;
+            second.dependency = &first;
+            JobFence a;
+            JobFence b;
+            ScheduleJobForEachInternal(a, AddIndex, &first, count, SumCompleted, kJobPriorityHigh);
+            ScheduleJobForEachDependsInternal(b, AddIndexAfterDependency, &second, count, a, DependentSumCompleted, kJobPriorityHigh);
+            CompleteFenceInternal(b);
+            const uint64_t expected = uint64_t(count) * (count - 1) / 2;
+            ASSERT_EQ(second.early.load(), 0) << count << " jobs";
+            ASSERT_EQ(first.completions.load(), 1) << count << " jobs";
+            ASSERT_EQ(second.own.completions.load(), 1) << count << " jobs";
+            ASSERT_EQ(second.own.sumAtCompletion.load(), expected) << count << " jobs: completion ran before the last job";
+            CompleteFenceInternal(a);
+            ASSERT_EQ(first.sumAtCompletion.load(), expected) << count << " jobs";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, JobQueueWorkers, ::testing::Values(0, 3));
 
 TEST(JobQueue, SchedulingIntoABusyFenceFirstWaitsForItsGroup)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,50 @@ TEST(AtomicStack, LastInFirstOut)
     DestroyAtomicStack(stack);
 }
 
+namespace
+{
+struct RunLimit
+{
+    uint32_t most;
+    uint32_t operator()(const AtomicNode*) const { return most; }
+};
+} // namespace
+
+TEST(AtomicStack, RunsEndAtAnotherPayloadOrTheirLimit)
+{
+    const struct
+    {
+        const char* keys; // from the top down
+        uint32_t most;
+        uint32_t expected;
+    } kCases[] = {
+        {"aaab", 8, 3}, {"aaab", 2, 2}, {"aaaa", 8, 4}, {"abaa", 8, 1}, {"a", 8, 1}, {"aab", 0, 1}, {"", 8, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        AtomicStack stack;
+        std::vector<AtomicNode> nodes(strlen(c.keys));
+        // Pushed bottom first, so the first key ends on top.
+        for (size_t i = nodes.size(); i-- > 0;)
+        {
+            nodes[i] = AtomicNode{};
+            nodes[i].data[2] = reinterpret_cast<void*>(static_cast<uintptr_t>(c.keys[i]));
+            stack.Push(&nodes[i]);
+        }
+        uint32_t count = 99;
+        AtomicNode* run = stack.PopRun(RunLimit{c.most}, 2, count);
+        EXPECT_EQ(count, c.expected) << c.keys << " most " << c.most;
+        // The run keeps its links, and the stack goes on right after it.
+        AtomicNode* node = run;
+        for (uint32_t i = 0; i < count; ++i, node = node->Next())
+            EXPECT_EQ(node, &nodes[i]) << c.keys << " most " << c.most;
+        size_t left = 0;
+        for (AtomicNode* rest = stack.Pop(); rest != nullptr; rest = stack.Pop(), ++left)
+            EXPECT_EQ(rest, &nodes[count + left]) << c.keys << " most " << c.most;
+        EXPECT_EQ(count + left, nodes.size()) << c.keys << " most " << c.most;
+    }
+}
+
 TEST(AtomicStack, ConcurrentPushAndPopLoseAndDuplicateNothing)
 {
     const int kThreads = 8;
@@ -49,7 +94,7 @@ TEST(AtomicStack, ConcurrentPushAndPopLoseAndDuplicateNothing)
     std::vector<AtomicNode> nodes(kThreads * kNodesPerThread);
     for (AtomicNode& node : nodes)
     {
-        node._next = nullptr;
+        node = AtomicNode{};
         stack.Push(&node);
     }
     std::atomic<int> wrong{0};
@@ -62,13 +107,19 @@ TEST(AtomicStack, ConcurrentPushAndPopLoseAndDuplicateNothing)
                 std::vector<AtomicNode*> held;
                 for (int round = 0; round < kRounds; ++round)
                 {
-                    if (AtomicNode* node = stack.Pop())
+                    // Half the threads take runs (every node has the same
+                    // third payload word).
+                    uint32_t count = 1;
+                    AtomicNode* node = t % 2 ? stack.PopRun(RunLimit{4}, 2, count) : stack.Pop();
+                    for (uint32_t i = 0; node != nullptr && i < count; ++i)
                     {
+                        AtomicNode* next = node->Next();
                         // A node held by two threads at once would show another owner here.
                         if (node->data[0] != nullptr)
                             ++wrong;
                         node->data[0] = reinterpret_cast<void*>(static_cast<uintptr_t>(t + 1));
                         held.push_back(node);
+                        node = next;
                     }
                     if (held.size() > 8 || (round & 1))
                     {
