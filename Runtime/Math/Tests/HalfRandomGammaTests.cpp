@@ -71,14 +71,21 @@ TEST(Half, F16CConversionEqualsTheTablesForAllFloats)
     if (!g_FloatToHalfUseF16C)
         GTEST_SKIP() << "no F16C on this processor";
 
-#if defined(__OPTIMIZE__)
-    constexpr uint64_t step = 1;
-#else
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr uint64_t step = 29;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    constexpr uint64_t step = 29;
+#else
+    constexpr uint64_t step = 1;
 #endif
-    // All 2^32 patterns, split across threads. Unoptimised builds (the
-    // sanitizer build) take every 29th only: all of them would take minutes
-    // there, and the optimised build checks them all.
+#else
+    constexpr uint64_t step = 1;
+#endif
+    // All 2^32 patterns, split across threads. The sanitizer builds take
+    // every 29th only (all of them take half a minute of processor time
+    // there, although the build is lightly optimised); the other builds
+    // check them all.
     struct Range
     {
         uint64_t begin, end;
