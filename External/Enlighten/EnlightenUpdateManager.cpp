@@ -14,6 +14,33 @@ std::pair<uint64_t, uint64_t> Key(const Geo::GeoGuid& guid)
     return std::make_pair(guid.A, guid.B);
 }
 
+// The keyed objects (systems, probe sets, cube maps), changed on the command
+// thread: an object added under a GUID that names another one replaces it,
+// and `drop` frees the replaced or removed one.
+template <class Object, class Drop>
+void PutKeyed(std::map<std::pair<uint64_t, uint64_t>, Object*>& objects, const Geo::GeoGuid& guid, Object* object, Drop drop)
+{
+    Object*& slot = objects[Key(guid)];
+    if (slot != nullptr && slot != object)
+        drop(slot);
+    slot = object;
+}
+
+template <class Object, class Drop>
+void EraseKeyed(std::map<std::pair<uint64_t, uint64_t>, Object*>& objects, const Geo::GeoGuid& guid, Drop drop)
+{
+    auto it = objects.find(Key(guid));
+    if (it == objects.end())
+        return;
+    drop(it->second);
+    objects.erase(it);
+}
+
+template <class Object> void ReleaseKeyed(Object* object)
+{
+    object->Release();
+}
+
 // RGBM with a range of 5, as the engine's real-time lightmaps decode it:
 // colour = rgb x alpha x 5.
 uint32_t EncodeRgbm(float r, float g, float b)
@@ -574,14 +601,7 @@ bool MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
 {
     if (system == nullptr)
         return false;
-    return Enqueue(kCommandAddSystem,
-                   [this, system]
-                   {
-                       CpuSystem*& slot = m_Systems[Key(system->GetSystemGuid())];
-                       if (slot != nullptr && slot != system)
-                           slot->Release();
-                       slot = system;
-                   });
+    return Enqueue(kCommandAddSystem, [this, system] { PutKeyed(m_Systems, system->GetSystemGuid(), system, ReleaseKeyed<CpuSystem>); });
 }
 
 CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
@@ -640,15 +660,7 @@ bool MultithreadCpuUpdateManager::EnqueueCopyInputLightingBuffer(const Geo::GeoG
 
 bool MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Geo::GeoGuid& guid, int)
 {
-    return Enqueue(kCommandRemoveSystem,
-                   [this, guid]
-                   {
-                       auto it = m_Systems.find(Key(guid));
-                       if (it == m_Systems.end())
-                           return;
-                       it->second->Release();
-                       m_Systems.erase(it);
-                   });
+    return Enqueue(kCommandRemoveSystem, [this, guid] { EraseKeyed(m_Systems, guid, ReleaseKeyed<CpuSystem>); });
 }
 
 bool MultithreadCpuUpdateManager::EnqueueSetWorkerProperties(const UpdateManagerWorkerProperties& properties)
@@ -762,26 +774,12 @@ bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(BaseProbeSet* probeSet)
     if (probeSet == nullptr)
         return false;
     return Enqueue(kCommandAddProbeSet,
-                   [this, probeSet]
-                   {
-                       BaseProbeSet*& slot = m_ProbeSets[Key(probeSet->GetProbeSetGuid())];
-                       if (slot != nullptr && slot != probeSet)
-                           slot->Release();
-                       slot = probeSet;
-                   });
+                   [this, probeSet] { PutKeyed(m_ProbeSets, probeSet->GetProbeSetGuid(), probeSet, ReleaseKeyed<BaseProbeSet>); });
 }
 
 bool MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(const Geo::GeoGuid& guid, int)
 {
-    return Enqueue(kCommandRemoveProbeSet,
-                   [this, guid]
-                   {
-                       auto it = m_ProbeSets.find(Key(guid));
-                       if (it == m_ProbeSets.end())
-                           return;
-                       it->second->Release();
-                       m_ProbeSets.erase(it);
-                   });
+    return Enqueue(kCommandRemoveProbeSet, [this, guid] { EraseKeyed(m_ProbeSets, guid, ReleaseKeyed<BaseProbeSet>); });
 }
 
 bool MultithreadCpuUpdateManager::EnqueueAddCubeMap(BaseCubeMap* cubeMap)
@@ -789,26 +787,15 @@ bool MultithreadCpuUpdateManager::EnqueueAddCubeMap(BaseCubeMap* cubeMap)
     if (cubeMap == nullptr)
         return false;
     return Enqueue(kCommandAddCubeMap,
-                   [this, cubeMap]
-                   {
-                       BaseCubeMap*& slot = m_CubeMaps[Key(cubeMap->GetCubeMapGuid())];
-                       if (slot != nullptr && slot != cubeMap)
-                           RetireCubeMap(slot);
-                       slot = cubeMap;
+                   [this, cubeMap] {
+                       PutKeyed(m_CubeMaps, cubeMap->GetCubeMapGuid(), cubeMap, [this](BaseCubeMap* replaced) { RetireCubeMap(replaced); });
                    });
 }
 
 bool MultithreadCpuUpdateManager::EnqueueRemoveCubeMap(const Geo::GeoGuid& guid, int)
 {
     return Enqueue(kCommandRemoveCubeMap,
-                   [this, guid]
-                   {
-                       auto it = m_CubeMaps.find(Key(guid));
-                       if (it == m_CubeMaps.end())
-                           return;
-                       RetireCubeMap(it->second);
-                       m_CubeMaps.erase(it);
-                   });
+                   [this, guid] { EraseKeyed(m_CubeMaps, guid, [this](BaseCubeMap* removed) { RetireCubeMap(removed); }); });
 }
 
 bool MultithreadCpuUpdateManager::EnqueueSetObjectParameter(const Geo::GeoGuid& object, void (BaseProbeSet::*setter)(const Geo::GeoGuid&),
