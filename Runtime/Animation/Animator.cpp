@@ -479,6 +479,7 @@ void Animator::SetupControllerGaitrixDataSet(const gaitrix::animation::Controlle
 {
     set.m_ControllerConstant = constant;
     set.m_AnimationSetBindings = bindings;
+    CacheParameterLayout(set);
     // Without a constant, bindings or the avatar part there is nothing to
     // evaluate: the set stays uninitialised.
     if (constant == nullptr || bindings == nullptr || set.m_AvatarMemory == nullptr || set.m_AvatarOutput == nullptr ||
@@ -490,6 +491,7 @@ void Animator::SetupControllerGaitrixDataSet(const gaitrix::animation::Controlle
                                                                                         m_AllowConstantClipSamplingOptimization, allocator)
                                 : OrvikEngine::Animation::CreateAnimatorGenericBindingsOpt(
                                       *bindings, root, set.m_AvatarConstant, constant, m_AllowConstantClipSamplingOptimization, allocator);
+    CacheParameterLayout(set);
     if (set.m_GenericBindingConstant == nullptr || set.m_GenericBindingConstant->controllerBindingConstant == nullptr)
         return;
     const OrvikEngine::Animation::ControllerBindingConstant& binding = *set.m_GenericBindingConstant->controllerBindingConstant;

@@ -29,6 +29,7 @@ class AnimatorOverrideController;
 class Renderer;
 namespace gaitrix
 {
+struct ValueConstant;
 namespace animation
 {
 struct AnimationSetMemory;
@@ -105,6 +106,13 @@ public:
         OrvikEngine::Animation::AnimatorGenericBindingConstant* m_GenericBindingConstant = nullptr;
         OrvikEngine::Animation::AvatarBindingConstant* m_AvatarBindingConstant = nullptr;
         const OrvikEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
+        // The controller's parameters as setting one finds them, read once
+        // when the set is made: the layout's entries, and a bit for each of
+        // the first 64 that a clip curve drives.
+        const gaitrix::ValueConstant* m_ParameterEntries = nullptr;
+        UInt32 m_ParameterCount = 0;
+        bool m_HasParameterLayout = false;
+        UInt64 m_CurveDrivenParameters = 0;
         // 0 while the memory is separate blocks; its length once it is one.
         size_t m_AvatarMemorySize = 0;
         bool m_OwnsAvatarConstant = false;
@@ -149,6 +157,9 @@ public:
     void SetupControllerGaitrixDataSet(const gaitrix::animation::ControllerConstant* constant,
                                        const OrvikEngine::Animation::AnimationSetBindings* bindings, gaitrix::memory::Allocator& allocator,
                                        GaitrixDataSet& set);
+    // Reads the set's parameter layout and which parameters curves drive
+    // into the set (again once its bindings are made).
+    static void CacheParameterLayout(GaitrixDataSet& set);
 
     // Null when unset, not loadable, or of another class.
     Avatar* GetAvatar() const;

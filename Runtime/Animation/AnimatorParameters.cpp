@@ -74,20 +74,33 @@ gaitrix::ValueArray* ParameterValues(const Animator::GaitrixDataSet& set)
 }
 } // namespace
 
+void Animator::CacheParameterLayout(GaitrixDataSet& set)
+{
+    const gaitrix::ValueArrayConstant* layout = set.m_ControllerConstant != nullptr && !set.m_ControllerConstant->m_Values.IsNull()
+                                                    ? set.m_ControllerConstant->m_Values.Get()
+                                                    : nullptr;
+    set.m_HasParameterLayout = layout != nullptr;
+    set.m_ParameterEntries = layout != nullptr ? layout->m_ValueArray.Get() : nullptr;
+    set.m_ParameterCount = layout != nullptr && set.m_ParameterEntries != nullptr ? layout->m_Count : 0;
+    set.m_CurveDrivenParameters = 0;
+    for (UInt32 i = 0; i < set.m_ParameterCount && i < 64; ++i)
+        if (CurveDrivesParameter(set, SInt32(i)))
+            set.m_CurveDrivenParameters |= UInt64(1) << i;
+}
+
 template <class T> GetSetValueResult Animator::SetValue(UInt32 id, T value)
 {
     if (IsPlayingBack())
         return kParameterIsPlayingBack;
-    // Scripts set parameters every frame: the parameter is found once, and
-    // the checks read the data set directly, without further calls.
-    const gaitrix::animation::AvatarMemory* avatarMemory = m_AvatarDataSet.m_AvatarMemory;
-    const gaitrix::animation::ControllerConstant* controller = m_AvatarDataSet.m_ControllerConstant;
-    if (avatarMemory == nullptr || avatarMemory->m_ControllerMemory.IsNull() || controller == nullptr || controller->m_Values.IsNull())
+    // Scripts set parameters every frame: the parameter is found once in the
+    // layout the data set keeps, and the checks read the set directly.
+    const GaitrixDataSet& set = m_AvatarDataSet;
+    const gaitrix::animation::AvatarMemory* avatarMemory = set.m_AvatarMemory;
+    if (avatarMemory == nullptr || avatarMemory->m_ControllerMemory.IsNull() || !set.m_HasParameterLayout)
         return kAnimatorNotInitialized;
-    const gaitrix::ValueArrayConstant* layout = controller->m_Values.Get();
-    const gaitrix::ValueConstant* entries = layout->m_ValueArray.Get();
+    const gaitrix::ValueConstant* entries = set.m_ParameterEntries;
     SInt32 index = -1;
-    for (UInt32 i = 0; i < layout->m_Count; ++i)
+    for (UInt32 i = 0; i < set.m_ParameterCount; ++i)
     {
         if (entries[i].m_ID == id)
         {
@@ -97,7 +110,7 @@ template <class T> GetSetValueResult Animator::SetValue(UInt32 id, T value)
     }
     if (index < 0)
         return kParameterDoesNotExist;
-    if (CurveDrivesParameter(m_AvatarDataSet, index))
+    if (index < 64 ? ((set.m_CurveDrivenParameters >> index) & 1) != 0 : CurveDrivesParameter(set, index))
         return kParameterIsControlledByCurve;
     const gaitrix::ValueConstant& entry = entries[index];
     if (!TypeMatches(static_cast<T*>(nullptr), entry.m_Type))

@@ -403,8 +403,8 @@ struct AnimatorProbeCase
 const AnimatorProbeCase kAnimatorProbeCases[] = {
     // Unknown names and hashes raise nothing and read 0; a value of another
     // type is refused; the trigger resets; a plain parameter is not
-    // curve-driven, "Blend" is.
-    {"Parameters", "ok 0 False | 2.5 3 False True False 3.5 | False True"},
+    // curve-driven, "Blend" is, and keeps its value when a script sets it.
+    {"Parameters", "ok 0 False | 2.5 3 False True False 3.5 | False True True"},
     {"ParameterList", "Speed:Float:0.5:0:False,Count:Int:0:7:False,Grounded:Bool:0:0:True,Jump:Trigger:0:0:False,Blend:Float:0:0:False"},
     {"StatesAndLayers", "True True True 0 0 False | 2 Upper 1 -1 True False"},
     {"ClipInfo", "True:1:Idle 0"},

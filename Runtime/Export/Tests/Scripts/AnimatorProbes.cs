@@ -71,7 +71,17 @@ public static class AnimatorProbes
         animator.ResetTrigger(Animator.StringToHash("Jump"));
         animator.SetFloat("Speed", 4.5f, 1.0f, 1.0f);
         return unknown + " | " + values + " " + animator.GetBool("Jump") + " " + animator.GetFloat("Speed") + " | "
-            + animator.IsParameterControlledByCurve(Animator.StringToHash("Speed")) + " " + animator.IsParameterControlledByCurve("Blend");
+            + animator.IsParameterControlledByCurve(Animator.StringToHash("Speed")) + " " + animator.IsParameterControlledByCurve("Blend")
+            + " " + CurveDrivenSet(animator);
+    }
+
+    // A curve-driven parameter refuses a script's value, by name and by hash.
+    static string CurveDrivenSet(Animator animator)
+    {
+        float before = animator.GetFloat("Blend");
+        animator.SetFloat("Blend", before + 7.0f);
+        animator.SetFloat(Animator.StringToHash("Blend"), before + 9.0f);
+        return (animator.GetFloat("Blend") == before).ToString();
     }
 
     public static string ParameterList(Animator animator)
