@@ -101,14 +101,26 @@ InstanceIdToObjectPtrHashMap::const_iterator::const_iterator(const InstanceIdToO
     Settle();
 }
 
-void InstanceIdToObjectPtrHashMap::const_iterator::Settle()
+// Walks skip the empty buckets of a table sized for large scenes, so they
+// mostly compare reserved keys: the fuzzing builds leave this loop's
+// comparisons out of their coverage (they depend on no input, and tracing
+// each one made every walk of the objects many times slower).
+#if defined(__clang__)
+#define ORVIK_NO_COVERAGE_TRACE __attribute__((no_sanitize("coverage")))
+#else
+#define ORVIK_NO_COVERAGE_TRACE
+#endif
+
+ORVIK_NO_COVERAGE_TRACE void InstanceIdToObjectPtrHashMap::const_iterator::Settle()
 {
+    static_assert(kInstanceIDMapDeletedKey + 1 == kInstanceIDMapEmptyKey, "the reserved keys are adjacent");
     const Table* table = m_Map->m_Table.load(std::memory_order_acquire);
     const size_t count = table->mask + 1;
     for (; m_Index < count; ++m_Index)
     {
         const int key = table->buckets[m_Index].key.load(std::memory_order_acquire);
-        if (key != kInstanceIDMapEmptyKey && key != kInstanceIDMapDeletedKey)
+        // Neither reserved key (one unsigned comparison for the two).
+        if (static_cast<unsigned>(key) - static_cast<unsigned>(kInstanceIDMapDeletedKey) > 1u)
         {
             m_Current = value_type(key, table->buckets[m_Index].object.load(std::memory_order_acquire));
             return;

@@ -40,12 +40,14 @@ TEST(FontThreads, FacesClosedOnAnotherThreadWhileTheMainThreadCachesText)
                     delete_object_internal_step2(font);
                 done = true;
             });
+        // At least one glyph a round, even when the other thread is done
+        // before this one starts.
         UInt16 code = static_cast<UInt16>(0x100 + round * 64);
-        while (!done.load())
+        do
         {
             ASSERT_TRUE(cached->CacheFontForText(&code, 1, 14 + round, 0));
             code = static_cast<UInt16>(code + 1);
-        }
+        } while (!done.load());
         unloader.join();
         for (Object* texture : textures)
             DestroySingleObject(texture);
