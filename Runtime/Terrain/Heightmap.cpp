@@ -21,6 +21,16 @@ int ClampInt(int v, int lo, int hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// The cell's surface over corners c0 (0, 0), c1 (1, 0), c2 (0, 1) and c3
+// (1, 1), given as the first corner and the differences along each edge;
+// the cell is split along its diagonal from (0, 0) to (1, 1).
+float BilerpFromDifferences(float c0, float d10, float d31, float d20, float d32, float u, float v)
+{
+    if (v < u)
+        return c0 + u * d10 + v * d31;
+    return c0 + v * d20 + u * d32;
+}
+
 // Patches of one level: 4^(levels - level).
 int PatchesAtLevel(int levels, int level)
 {
@@ -377,34 +387,38 @@ float Heightmap::GridCoordinate(float t, int samples)
 {
     if (!std::isfinite(t) || samples <= 1)
         return 0.0f;
-    const float f = static_cast<float>(samples - 1) * t;
-    return f < 0.0f ? 0.0f : std::min(f, static_cast<float>(samples - 1));
+    const float last = static_cast<float>(samples - 1);
+    return std::min(std::max(last * t, 0.0f), last);
 }
 
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
-    const float fx = GridCoordinate(u, m_Width);
-    const float fy = GridCoordinate(v, m_Height);
-    const int ix = static_cast<int>(fx);
-    const int iy = static_cast<int>(fy);
     if (m_Heights.empty())
         return 0.0f;
-    // The four samples in stored units, scaled once.
-    const int x0 = ClampInt(ix, 0, m_Width - 1), x1 = ClampInt(ix + 1, 0, m_Width - 1);
-    const int y0 = ClampInt(iy, 0, m_Height - 1), y1 = ClampInt(iy + 1, 0, m_Height - 1);
+    const float fx = GridCoordinate(u, m_Width);
+    const float fy = GridCoordinate(v, m_Height);
+    // The near corner lies on the grid, so only the far one can step off it.
+    const int x0 = static_cast<int>(fx);
+    const int y0 = static_cast<int>(fy);
+    const int x1 = x0 + 1 < m_Width ? x0 + 1 : x0;
+    const int y1 = y0 + 1 < m_Height ? y0 + 1 : y0;
+    // The four samples in stored units, scaled once. The differences are
+    // taken between the integers (exactly the float differences of their
+    // conversions), which keeps a conversion off the path from the loads to
+    // the answer.
     const SInt16* column0 = m_Heights.data() + static_cast<size_t>(x0) * m_Height;
     const SInt16* column1 = m_Heights.data() + static_cast<size_t>(x1) * m_Height;
-    const float corners[4] = {static_cast<float>(column0[y0]), static_cast<float>(column1[y0]), static_cast<float>(column0[y1]),
-                              static_cast<float>(column1[y1])};
-    return Bilerp(corners, fx - static_cast<float>(ix), fy - static_cast<float>(iy)) * (m_Scale.y / static_cast<float>(kMaxHeight));
+    const int c0 = column0[y0], c1 = column1[y0], c2 = column0[y1], c3 = column1[y1];
+    const float height =
+        BilerpFromDifferences(static_cast<float>(c0), static_cast<float>(c1 - c0), static_cast<float>(c3 - c1), static_cast<float>(c2 - c0),
+                              static_cast<float>(c3 - c2), fx - static_cast<float>(x0), fy - static_cast<float>(y0));
+    return height * (m_Scale.y / static_cast<float>(kMaxHeight));
 }
 
 float Heightmap::Bilerp(const float* corners, float u, float v)
 {
-    // The cell is split along its diagonal from (0, 0) to (1, 1).
-    if (v < u)
-        return corners[0] + u * (corners[1] - corners[0]) + v * (corners[3] - corners[1]);
-    return corners[0] + v * (corners[2] - corners[0]) + u * (corners[3] - corners[2]);
+    return BilerpFromDifferences(corners[0], corners[1] - corners[0], corners[3] - corners[1], corners[2] - corners[0],
+                                 corners[3] - corners[2], u, v);
 }
 
 float Heightmap::InterpolatePatchHeight(const float* patch, float u, float v)

@@ -418,10 +418,32 @@ AABB Terrain::GetWorldAABB() const
     return AABB(position, Vector3f(0.0f, 0.0f, 0.0f));
 }
 
+namespace
+{
+// The height under a world position over a heightmap placed at `position`.
+float SampleHeightAt(const Heightmap& heightmap, const Vector3f& position, const Vector3f& worldPosition)
+{
+    const Vector3f size = heightmap.GetSize();
+    const float u = (worldPosition.x - position.x) / size.x;
+    const float v = (worldPosition.z - position.z) / size.z;
+    return heightmap.GetInterpolatedHeight(u, v);
+}
+} // namespace
+
 float Terrain::SampleHeight(const Vector3f& worldPosition) const
 {
     // Scripts sample many points a frame: the reference is resolved once
-    // while nothing has left the instance-ID map.
+    // while nothing has left the instance-ID map, and a root transform's
+    // position is read in place; anything else takes the full path.
+    const TerrainData* data = m_SampledData;
+    if (data == nullptr || m_TerrainData.GetInstanceID() != m_SampledDataID ||
+        Object::GetInstanceIDMapRemovalCount() != m_SampledDataRemovals || m_SampledTransform->GetParent() != nullptr)
+        return SampleHeightResolving(worldPosition);
+    return SampleHeightAt(data->GetHeightmap(), m_SampledTransform->GetLocalPosition(), worldPosition);
+}
+
+__attribute__((noinline)) float Terrain::SampleHeightResolving(const Vector3f& worldPosition) const
+{
     const int dataID = m_TerrainData.GetInstanceID();
     const uint32_t removals = Object::GetInstanceIDMapRemovalCount();
     TerrainData* data = m_SampledData;
@@ -438,11 +460,7 @@ float Terrain::SampleHeight(const Vector3f& worldPosition) const
         DebugStringToFile("Terrain has no valid TerrainData!", 0, __FILE__, __LINE__, kError, GetInstanceID());
         return 0.0f;
     }
-    const Vector3f position = m_SampledTransform->GetPosition();
-    const Vector3f size = data->GetHeightmap().GetSize();
-    const float u = (worldPosition.x - position.x) / size.x;
-    const float v = (worldPosition.z - position.z) / size.z;
-    return data->GetHeightmap().GetInterpolatedHeight(u, v);
+    return SampleHeightAt(data->GetHeightmap(), m_SampledTransform->GetPosition(), worldPosition);
 }
 
 void Terrain::ApplyDelayedHeightmapModification()

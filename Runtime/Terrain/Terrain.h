@@ -185,6 +185,9 @@ public:
 
 private:
     TerrainData* GetLoadedTerrainData() const;
+    // SampleHeight once the cached data or transform does not serve: resolves
+    // the reference again and reads the position through the hierarchy.
+    float SampleHeightResolving(const Vector3f& worldPosition) const;
     void DestroyRenderers(Renderers& record);
     void CopyLightmapIndices();
     void DestroyProxyMesh();

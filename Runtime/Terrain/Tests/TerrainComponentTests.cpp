@@ -279,6 +279,13 @@ TEST(TerrainComponent, SamplingFollowsTheTerrainsMovesAndItsDataBeingReplacedOrD
     EXPECT_NEAR(200.0f * 2.0f + 8.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)), 1e-2f);
     terrain.SetTerrainData(first);
     EXPECT_NEAR(100.0f * 2.0f + 8.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)), 1e-2f);
+    // Under a parent the world position counts, and follows the parent.
+    Orvik::GameObject& holder = scope.MakeUser("Holder", false, false);
+    holder.GetTransform().SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    go.GetTransform().SetParent(&holder.GetTransform(), kKeepLocalValues);
+    EXPECT_NEAR(100.0f * 1.0f + 8.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)), 1e-2f);
+    holder.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(100.0f * 2.0f + 8.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)), 1e-2f);
     scope.Destroy(first);
     LogRecorder log;
     EXPECT_EQ(0.0f, terrain.SampleHeight(Vector3f(4.0f, 0.0f, 8.0f)));
