@@ -313,21 +313,42 @@ struct StereoSink
     uint64_t Run(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
     {
         float* block = out + 2 * static_cast<size_t>(at);
-        // The gains of frames at + 1 and at + 2, and what four frames add to them.
-        float k = static_cast<float>(at + 1);
-        __m128 gains =
-            _mm_setr_ps(left + leftStep * k, right + rightStep * k, left + leftStep * (k + 1.0f), right + rightStep * (k + 1.0f));
-        const __m128 twoSteps = _mm_setr_ps(2.0f * leftStep, 2.0f * rightStep, 2.0f * leftStep, 2.0f * rightStep);
         unsigned i = 0;
-        for (; i + 4 <= count; i += 4, fixed += 4 * increment)
+        if (leftStep == 0.0f && rightStep == 0.0f)
         {
-            __m128 value = Load4<Reader, Whole>(data, fixed, increment);
-            __m128 low = _mm_unpacklo_ps(value, value);
-            __m128 high = _mm_unpackhi_ps(value, value);
-            __m128 nextGains = _mm_add_ps(gains, twoSteps);
-            _mm_storeu_ps(block + 2 * i, _mm_add_ps(Existing<Fresh>(block + 2 * i), _mm_mul_ps(low, gains)));
-            _mm_storeu_ps(block + 2 * i + 4, _mm_add_ps(Existing<Fresh>(block + 2 * i + 4), _mm_mul_ps(high, nextGains)));
-            gains = _mm_add_ps(nextGains, twoSteps);
+            // Gains that hold across the block: the same for every frame.
+            const __m128 gains = _mm_setr_ps(left + leftStep, right + rightStep, left + leftStep, right + rightStep);
+            for (; i + 4 <= count; i += 4, fixed += 4 * increment)
+            {
+                __m128 value = Load4<Reader, Whole>(data, fixed, increment);
+                _mm_storeu_ps(block + 2 * i, _mm_add_ps(Existing<Fresh>(block + 2 * i), _mm_mul_ps(_mm_unpacklo_ps(value, value), gains)));
+                _mm_storeu_ps(block + 2 * i + 4,
+                              _mm_add_ps(Existing<Fresh>(block + 2 * i + 4), _mm_mul_ps(_mm_unpackhi_ps(value, value), gains)));
+            }
+        }
+        else
+        {
+            // Each frame's gains as Mono computes them, from its own frame
+            // number (whole numbers, exact as floats), so no error builds up
+            // across the block and no frame waits for the one before.
+            const __m128 base = _mm_setr_ps(left, right, left, right);
+            const __m128 steps = _mm_setr_ps(leftStep, rightStep, leftStep, rightStep);
+            const int k = static_cast<int>(at) + 1;
+            __m128i lowK = _mm_setr_epi32(k, k, k + 1, k + 1);
+            __m128i highK = _mm_setr_epi32(k + 2, k + 2, k + 3, k + 3);
+            const __m128i four = _mm_set1_epi32(4);
+            for (; i + 4 <= count; i += 4, fixed += 4 * increment)
+            {
+                __m128 value = Load4<Reader, Whole>(data, fixed, increment);
+                __m128 lowGains = _mm_add_ps(base, _mm_mul_ps(steps, _mm_cvtepi32_ps(lowK)));
+                __m128 highGains = _mm_add_ps(base, _mm_mul_ps(steps, _mm_cvtepi32_ps(highK)));
+                _mm_storeu_ps(block + 2 * i,
+                              _mm_add_ps(Existing<Fresh>(block + 2 * i), _mm_mul_ps(_mm_unpacklo_ps(value, value), lowGains)));
+                _mm_storeu_ps(block + 2 * i + 4,
+                              _mm_add_ps(Existing<Fresh>(block + 2 * i + 4), _mm_mul_ps(_mm_unpackhi_ps(value, value), highGains)));
+                lowK = _mm_add_epi32(lowK, four);
+                highK = _mm_add_epi32(highK, four);
+            }
         }
         for (; i < count; ++i, fixed += increment)
             Mono(at + i, Interpolate1<Reader>(data, fixed));
@@ -1025,6 +1046,48 @@ struct PendingSum
     const float* from[kMost];
     float mix[kMost];
     int count = 0;
+    static constexpr size_t kPiece = 32;
+
+    // Four samples a lane from sample at on: Fixed lanes when it is not 0,
+    // else the lanes given.
+    template <size_t Fixed> void SumPiece(float* __restrict to, size_t at, size_t given, bool start)
+    {
+        const size_t lanes = Fixed != 0 ? Fixed : given;
+        __m128 sums[kPiece / 4];
+        int j = 0;
+        if (start)
+        {
+            if (mix[0] == 1.0f)
+                for (size_t v = 0; v < lanes; ++v)
+                    sums[v] = _mm_loadu_ps(from[0] + at + 4 * v);
+            else
+            {
+                const __m128 scale = _mm_set1_ps(mix[0]);
+                for (size_t v = 0; v < lanes; ++v)
+                    sums[v] = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_loadu_ps(from[0] + at + 4 * v), scale));
+            }
+            j = 1;
+        }
+        else
+            for (size_t v = 0; v < lanes; ++v)
+                sums[v] = _mm_loadu_ps(to + at + 4 * v);
+        for (; j < count; ++j)
+        {
+            const float* source = from[j] + at;
+            // A mix of 1 leaves every value as it is, so it is only added.
+            if (mix[j] == 1.0f)
+                for (size_t v = 0; v < lanes; ++v)
+                    sums[v] = _mm_add_ps(sums[v], _mm_loadu_ps(source + 4 * v));
+            else
+            {
+                const __m128 scale = _mm_set1_ps(mix[j]);
+                for (size_t v = 0; v < lanes; ++v)
+                    sums[v] = _mm_add_ps(sums[v], _mm_mul_ps(_mm_loadu_ps(source + 4 * v), scale));
+            }
+        }
+        for (size_t v = 0; v < lanes; ++v)
+            _mm_storeu_ps(to + at + 4 * v, sums[v]);
+    }
 
     // Into to: the sum so far (or, when start, the first source: copied at a
     // mix of 1, else added to zeros) plus the others, each times its mix.
@@ -1032,49 +1095,23 @@ struct PendingSum
     {
         if (count == 0)
             return;
-        constexpr size_t kPiece = 64;
-        for (size_t at = 0; at < samples; at += kPiece)
+        size_t at = 0;
+        // Whole pieces have a fixed length, so their sums stay in registers.
+        for (; at + kPiece <= samples; at += kPiece)
+            SumPiece<kPiece / 4>(to, at, kPiece / 4, start);
+        if (at < samples)
         {
-            const size_t n = std::min(kPiece, samples - at);
-            if (n % 4 != 0)
-            {
-                for (size_t k = at; k < at + n; ++k)
+            const size_t n = samples - at;
+            if (n % 4 == 0)
+                SumPiece<0>(to, at, n / 4, start);
+            else
+                for (size_t k = at; k < samples; ++k)
                 {
                     float sum = start ? (mix[0] == 1.0f ? from[0][k] : 0.0f + from[0][k] * mix[0]) : to[k];
                     for (int j = start ? 1 : 0; j < count; ++j)
                         sum += from[j][k] * mix[j];
                     to[k] = sum;
                 }
-                continue;
-            }
-            __m128 sums[kPiece / 4];
-            const size_t lanes = n / 4;
-            int j = 0;
-            if (start)
-            {
-                if (mix[0] == 1.0f)
-                    for (size_t v = 0; v < lanes; ++v)
-                        sums[v] = _mm_loadu_ps(from[0] + at + 4 * v);
-                else
-                {
-                    const __m128 scale = _mm_set1_ps(mix[0]);
-                    for (size_t v = 0; v < lanes; ++v)
-                        sums[v] = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_loadu_ps(from[0] + at + 4 * v), scale));
-                }
-                j = 1;
-            }
-            else
-                for (size_t v = 0; v < lanes; ++v)
-                    sums[v] = _mm_loadu_ps(to + at + 4 * v);
-            for (; j < count; ++j)
-            {
-                const __m128 scale = _mm_set1_ps(mix[j]);
-                const float* source = from[j] + at;
-                for (size_t v = 0; v < lanes; ++v)
-                    sums[v] = _mm_add_ps(sums[v], _mm_mul_ps(_mm_loadu_ps(source + 4 * v), scale));
-            }
-            for (size_t v = 0; v < lanes; ++v)
-                _mm_storeu_ps(to + at + 4 * v, sums[v]);
         }
         count = 0;
     }

@@ -457,8 +457,9 @@ namespace
 {
 // Two sounds of the format in the master group: one at the output's rate
 // from frame 1724 on (inside the second block), ending inside the fourth,
-// and one at 44.1 kHz from the start. A channel whose wave data is kept mixes through rows of its own;
-// the others go straight into the group's mix.
+// and one at 44.1 kHz from the start, both changed after two blocks so
+// that their gains move across the third. A channel whose wave data is kept
+// mixes through rows of its own; the others go straight into the group's mix.
 Wave RenderAtOwnRate(FMOD_SOUND_FORMAT format, int channels, bool kept)
 {
     WavSystem kit(kept ? "own_rate_kept" : "own_rate");
@@ -478,22 +479,25 @@ Wave RenderAtOwnRate(FMOD_SOUND_FORMAT format, int channels, bool kept)
         return sound;
     };
     float wave[64];
-    Play(kit.Get(), make(48000, FMOD_LOOP_OFF),
-         [&](FMOD::Channel* channel)
-         {
-             channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, 0, 1724);
-             channel->setPan(-0.25f);
-             if (kept)
-                 channel->getWaveData(wave, 64, 0);
-         });
-    Play(kit.Get(), make(44100, FMOD_LOOP_NORMAL),
-         [&](FMOD::Channel* channel)
-         {
-             channel->setVolume(0.5f);
-             if (kept)
-                 channel->getWaveData(wave, 64, 0);
-         });
-    kit.Update(4);
+    FMOD::Channel* first = Play(kit.Get(), make(48000, FMOD_LOOP_OFF),
+                                [&](FMOD::Channel* channel)
+                                {
+                                    channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, 0, 1724);
+                                    channel->setPan(-0.25f);
+                                    if (kept)
+                                        channel->getWaveData(wave, 64, 0);
+                                });
+    FMOD::Channel* second = Play(kit.Get(), make(44100, FMOD_LOOP_NORMAL),
+                                 [&](FMOD::Channel* channel)
+                                 {
+                                     channel->setVolume(0.5f);
+                                     if (kept)
+                                         channel->getWaveData(wave, 64, 0);
+                                 });
+    kit.Update(2);
+    EXPECT_EQ(first->setPan(0.3f), FMOD_OK);
+    EXPECT_EQ(second->setVolume(0.3f), FMOD_OK);
+    kit.Update(2);
     return kit.Finish();
 }
 } // namespace

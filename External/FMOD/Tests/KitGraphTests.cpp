@@ -3,8 +3,10 @@
 // system builds, a unit played on a channel, and virtual voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -169,6 +171,56 @@ TEST(FMODKitGraph, ConnectionMixScalesAndAddedUnitsProcessInTheOrderAdded)
     // Doubled first, then a tenth added: 0.25 * 2 + 0.1.
     EXPECT_FLOAT_EQ(wave.At(500, 0), 0.6f);
     EXPECT_FLOAT_EQ(wave.At(1500, 0), 0.15f);
+}
+
+namespace
+{
+// Three groups of one sine each, the second's head at a mix of a half into
+// the master's head, rendered in blocks of the given length for 2997 frames.
+std::vector<float> RenderGroupsInBlocksOf(unsigned block)
+{
+    WavSystem kit(("group_sum_" + std::to_string(block)).c_str());
+    EXPECT_EQ(kit->setDSPBufferSize(block, 4), FMOD_OK);
+    kit.Init();
+    const float pans[] = {-0.5f, 0.25f, 1.0f};
+    for (int g = 0; g < 3; ++g)
+    {
+        FMOD::ChannelGroup* group = nullptr;
+        EXPECT_EQ(kit->createChannelGroup("summed", &group), FMOD_OK);
+        EXPECT_EQ(kit.Master()->addGroup(group), FMOD_OK);
+        if (g == 1)
+        {
+            FMOD::DSP* head = nullptr;
+            group->getDSPHead(&head);
+            FMOD::DSPConnection* toMaster = nullptr;
+            EXPECT_EQ(head->getOutput(0, nullptr, &toMaster), FMOD_OK);
+            EXPECT_EQ(toMaster->setMix(0.5f), FMOD_OK);
+        }
+        FMOD::Sound* sine = MakeSound(kit.Get(), Sine(300.0 + 170.0 * g, 48000, 4800, 0.3f), 48000, FMOD_LOOP_NORMAL);
+        Play(kit.Get(), sine,
+             [&](FMOD::Channel* channel)
+             {
+                 channel->setChannelGroup(group);
+                 channel->setPan(pans[g]);
+             });
+    }
+    kit.Update(static_cast<int>((2997 + block - 1) / block));
+    Wave wave = kit.Finish();
+    EXPECT_GE(wave.Frames(), 2997u);
+    wave.samples.resize(std::min<size_t>(wave.samples.size(), 2997 * 2));
+    return wave.samples;
+}
+} // namespace
+
+// The master's head sums its groups in pieces of the block; a block that
+// ends inside a piece, or inside a group of four samples, sums the same.
+TEST(FMODKitGraph, GroupsSumToTheSameSamplesWhateverTheBlockLength)
+{
+    const std::vector<float> whole = RenderGroupsInBlocksOf(1024);
+    ASSERT_EQ(whole.size(), 2997u * 2);
+    EXPECT_GT(AudioAnalysis::Peak(Wave{48000, 2, whole}, 0, 0, 2997), 0.2f);
+    for (unsigned block : {1000u, 333u})
+        EXPECT_EQ(RenderGroupsInBlocksOf(block), whole) << block;
 }
 
 TEST(FMODKitGraph, TheShapeWalksFromTheMasterHeadAndRewires)
