@@ -11,6 +11,7 @@
 namespace
 {
 const uint64_t kIntegrateBudgetNanoseconds = 6000000; // 0.006 s
+const uint32_t kAllSlots = ~0u;
 
 void DestroyJob(IQueueJob*& job)
 {
@@ -20,6 +21,7 @@ void DestroyJob(IQueueJob*& job)
 
 // The owner's line and the worker's line of a slot.
 static_assert(sizeof(JobManager::JobAndStatus) == 128, "a slot is two cache lines");
+static_assert(JobManager::kMaxJobsInFlight == 32, "one bit per slot in a 32-bit mask");
 
 std::string JobManager::m_WorkingDirectory = "Temp";
 
@@ -47,9 +49,8 @@ JobManager::~JobManager()
 {
     // Jobs still in flight are asked to stop and finish before the workers do.
     AbortJobs();
-    for (JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr)
-            m_JobQueue->WaitForJobGroup(slot.group);
+    for (uint32_t occupied = m_Occupied; occupied != 0; occupied &= occupied - 1)
+        m_JobQueue->WaitForJobGroup(m_Slots[__builtin_ctz(occupied)].group);
     ORVIK_DELETE(m_JobQueue, kMemEditorGi);
     for (JobAndStatus& slot : m_Slots)
         DestroyJob(slot.job);
@@ -62,60 +63,71 @@ JobManager::~JobManager()
     }
 }
 
+uint32_t JobManager::SlotsOfType(QueueJobType type) const
+{
+    const int index = static_cast<int>(type);
+    return index >= 0 && index < kConcurrentJobsTableSize ? m_SlotsByType[index] : 0;
+}
+
+uint32_t JobManager::MatchingSlots(QueueJobType type, const Hash128* hash, const int* key) const
+{
+    uint32_t found = 0;
+    for (uint32_t ofType = SlotsOfType(type); ofType != 0; ofType &= ofType - 1)
+    {
+        const int index = __builtin_ctz(ofType);
+        if ((key == nullptr || m_Keys[index].key == *key) && (hash == nullptr || m_Keys[index].hash == *hash))
+            found |= 1u << index;
+    }
+    return found;
+}
+
+void JobManager::FreeSlot(int index)
+{
+    JobAndStatus& slot = m_Slots[index];
+    DestroyJob(slot.job);
+    slot.group = JobGroupID();
+    m_Occupied &= ~slot.bit;
+    m_SlotsByType[m_Keys[index].type] &= ~slot.bit;
+}
+
 bool JobManager::AddJob(IQueueJob* job)
 {
     if (job == nullptr)
         return false;
     const QueueJobType type = job->GetType();
-    for (const JobAndStatus& slot : m_Slots)
+    if (MatchingSlots(type, &job->m_InputHash, &job->m_Key) != 0)
     {
-        if (slot.job != nullptr && slot.type == type && slot.hash == job->m_InputHash && slot.key == job->m_Key)
-        {
-            WarningString(Format("Warning: Job (%s) could not be added - job already in flight.", JobTypeToFriendlyName(type).c_str()));
-            DestroyJob(job);
-            return false;
-        }
+        WarningString(Format("Warning: Job (%s) could not be added - job already in flight.", JobTypeToFriendlyName(type).c_str()));
+        DestroyJob(job);
+        return false;
     }
 
+    // A type with as many jobs in flight as its limit is refused, as is any
+    // job once every slot is taken.
     const uint32_t limit = GetNumConcurrentJobsPerType(m_ConcurrentJobsType, type);
-    bool anyFree = false;
-    uint32_t ofType = 0;
-    bool refused = limit == 0;
-    for (const JobAndStatus& slot : m_Slots)
-    {
-        if (refused)
-            break;
-        if (slot.job == nullptr)
-            anyFree = true;
-        else if (slot.type == type && ++ofType >= limit)
-            refused = true;
-    }
-    if (refused || !anyFree)
+    if (m_Occupied == kAllSlots || static_cast<uint32_t>(__builtin_popcount(SlotsOfType(type))) >= limit)
     {
         WarningString("Warning: Job could not be added - no free slot.");
         DestroyJob(job);
         return false;
     }
 
-    for (JobAndStatus& slot : m_Slots)
-    {
-        if (slot.job != nullptr)
-            continue;
-        slot.job = job;
-        slot.type = type;
-        slot.hash = job->m_InputHash;
-        slot.key = job->m_Key;
-        slot.status.store(kJobQueued, std::memory_order_relaxed);
-        slot.abort.store(false, std::memory_order_relaxed);
-        slot.progress.store(0.0f, std::memory_order_relaxed);
-        slot.executeTime.store(0, std::memory_order_relaxed);
-        // Scheduling publishes the slot to the worker.
-        slot.group = m_JobQueue->ScheduleJob(&JobManager::UpdateFunction, &slot, JobGroupID(), kJobPriorityNormal);
-        return true;
-    }
-    WarningString("Warning: Job could not be added - internal failure.");
-    DestroyJob(job);
-    return false;
+    const int index = __builtin_ctz(~m_Occupied);
+    JobAndStatus& slot = m_Slots[index];
+    SlotKey& key = m_Keys[index];
+    slot.job = job;
+    key.type = type;
+    key.hash = job->m_InputHash;
+    key.key = job->m_Key;
+    m_Occupied |= slot.bit;
+    m_SlotsByType[type] |= slot.bit;
+    slot.status.store(kJobQueued, std::memory_order_relaxed);
+    slot.abort.store(false, std::memory_order_relaxed);
+    slot.progress.store(0.0f, std::memory_order_relaxed);
+    slot.executeTime.store(0, std::memory_order_relaxed);
+    // Scheduling publishes the slot to the worker.
+    slot.group = m_JobQueue->ScheduleJob(&JobManager::UpdateFunction, &slot, JobGroupID(), kJobPriorityNormal);
+    return true;
 }
 
 void JobManager::UpdateFunction(void* data)
@@ -147,7 +159,7 @@ int JobManager::IntegrateCompletedJobs()
     for (uint32_t finished = m_Finished.load(std::memory_order_acquire); finished != 0; finished &= finished - 1)
     {
         const JobAndStatus& slot = m_Slots[__builtin_ctz(finished)];
-        if (slot.job != nullptr && JobQueue::HasJobGroupCompleted(slot.group))
+        if ((m_Occupied & slot.bit) != 0 && JobQueue::HasJobGroupCompleted(slot.group))
             ready |= slot.bit;
     }
     if (ready == 0)
@@ -157,7 +169,8 @@ int JobManager::IntegrateCompletedJobs()
     int integrated = 0;
     for (; ready != 0; ready &= ready - 1)
     {
-        JobAndStatus& slot = m_Slots[__builtin_ctz(ready)];
+        const int index = __builtin_ctz(ready);
+        JobAndStatus& slot = m_Slots[index];
         if (budgeted && GetProfileTime(SubtractAbsoluteTimeClamp(GetAbsoluteTime(), start)) > kIntegrateBudgetNanoseconds)
         {
             // The rest wait for the next call.
@@ -175,7 +188,7 @@ int JobManager::IntegrateCompletedJobs()
             const bool logTimings = slot.job->DoLogTimings();
             const ABSOLUTE_TIME integrateStart = logTimings ? GetAbsoluteTime() : 0;
             if (!slot.job->Integrate())
-                ErrorString(Format("Integrate failed on %s job.", JobTypeToFriendlyName(slot.type).c_str()));
+                ErrorString(Format("Integrate failed on %s job.", JobTypeToFriendlyName(m_Keys[index].type).c_str()));
             if (logTimings)
             {
                 const uint64_t integrateTicks = SubtractAbsoluteTimeClamp(GetAbsoluteTime(), integrateStart);
@@ -184,66 +197,42 @@ int JobManager::IntegrateCompletedJobs()
             }
             ++integrated;
         }
-        DestroyJob(slot.job);
-        slot.type = kJobInvalid;
-        slot.group = JobGroupID();
+        FreeSlot(index);
     }
     return integrated;
 }
 
 bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash, int key) const
 {
-    for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.type == type && slot.hash == hash && slot.key == key)
-            return true;
-    return false;
+    return MatchingSlots(type, &hash, &key) != 0;
 }
 
 bool JobManager::IsJobInFlight(QueueJobType type, const Hash128& hash) const
 {
-    for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.type == type && slot.hash == hash)
-            return true;
-    return false;
+    return MatchingSlots(type, &hash, nullptr) != 0;
 }
 
 bool JobManager::IsJobInFlight(QueueJobType type, int key) const
 {
-    for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.type == type && slot.key == key)
-            return true;
-    return false;
+    return MatchingSlots(type, nullptr, &key) != 0;
 }
 
 bool JobManager::IsJobInFlight(QueueJobType type) const
 {
-    for (const JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.type == type)
-            return true;
-    return false;
+    return SlotsOfType(type) != 0;
 }
 
 bool JobManager::HasAvailableJobSlot(QueueJobType type) const
 {
     const uint32_t limit = GetNumConcurrentJobsPerType(m_ConcurrentJobsType, type);
-    bool anyFree = false;
-    uint32_t ofType = 0;
-    for (const JobAndStatus& slot : m_Slots)
-    {
-        if (slot.job == nullptr)
-            anyFree = true;
-        else if (slot.type == type)
-            ++ofType;
-    }
-    return anyFree && ofType < limit;
+    return m_Occupied != kAllSlots && static_cast<uint32_t>(__builtin_popcount(SlotsOfType(type))) < limit;
 }
 
 void JobManager::WaitForJobType(QueueJobType type)
 {
-    for (JobAndStatus& slot : m_Slots)
+    for (uint32_t ofType = SlotsOfType(type); ofType != 0; ofType &= ofType - 1)
     {
-        if (slot.job == nullptr || slot.type != type)
-            continue;
+        JobAndStatus& slot = m_Slots[__builtin_ctz(ofType)];
         m_JobQueue->WaitForJobGroup(slot.group);
         slot.group = JobGroupID();
     }
@@ -251,30 +240,24 @@ void JobManager::WaitForJobType(QueueJobType type)
 
 float JobManager::GetProgress(QueueJobType type, int& count) const
 {
+    const uint32_t ofType = SlotsOfType(type);
     float sum = 0.0f;
-    count = 0;
-    for (const JobAndStatus& slot : m_Slots)
-    {
-        if (slot.job == nullptr || slot.type != type)
-            continue;
-        sum += slot.progress.load(std::memory_order_relaxed);
-        ++count;
-    }
+    for (uint32_t bits = ofType; bits != 0; bits &= bits - 1)
+        sum += m_Slots[__builtin_ctz(bits)].progress.load(std::memory_order_relaxed);
+    count = __builtin_popcount(ofType);
     return sum;
 }
 
 void JobManager::AbortJobs()
 {
-    for (JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr)
-            slot.Abort();
+    for (uint32_t occupied = m_Occupied; occupied != 0; occupied &= occupied - 1)
+        m_Slots[__builtin_ctz(occupied)].Abort();
 }
 
 void JobManager::AbortJobs(QueueJobType type)
 {
-    for (JobAndStatus& slot : m_Slots)
-        if (slot.job != nullptr && slot.type == type)
-            slot.Abort();
+    for (uint32_t ofType = SlotsOfType(type); ofType != 0; ofType &= ofType - 1)
+        m_Slots[__builtin_ctz(ofType)].Abort();
 }
 
 bool JobManager::CreateDirectory(const std::string& path)

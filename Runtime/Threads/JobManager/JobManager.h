@@ -19,6 +19,7 @@
 
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Threads/JobManager/IQueueJob.h"
+#include "Runtime/Threads/JobManager/QueueJobTypes.h"
 
 class JobQueue;
 
@@ -37,17 +38,12 @@ public:
         kMaxJobsInFlight = 32
     };
 
-    // The owner's fields on one cache line, the worker's on the next, so the
-    // scans never wait for a line a worker is writing.
+    // The fields the owner writes on one cache line, the worker's on the
+    // next, so that neither waits for a line the other is writing.
     struct alignas(64) JobAndStatus
     {
         JobGroupID group;
         IQueueJob* job = nullptr;
-        // The job's type, input hash and key, kept so that the scans neither
-        // make a virtual call nor read the job (which its worker writes).
-        QueueJobType type = kJobInvalid;
-        int key = 0;
-        Hash128 hash;
         // The manager's finished bits and this slot's bit among them.
         std::atomic<uint32_t>* finished = nullptr;
         uint32_t bit = 0;
@@ -97,7 +93,30 @@ public:
 private:
     static bool CreateDirectory(const std::string& path);
 
+    // What the scans compare, kept apart from the slots so that they neither
+    // make a virtual call, nor read a job (which its worker writes), nor read
+    // a line a worker reads: the type, input hash and key of each occupied
+    // slot's job.
+    struct SlotKey
+    {
+        Hash128 hash;
+        QueueJobType type = kJobInvalid;
+        int key = 0;
+    };
+
+    // The occupied slots holding jobs of the type (and hash and key where
+    // asked).
+    uint32_t SlotsOfType(QueueJobType type) const;
+    uint32_t MatchingSlots(QueueJobType type, const Hash128* hash, const int* key) const;
+    void FreeSlot(int index);
+
     JobAndStatus m_Slots[kMaxJobsInFlight];
+    SlotKey m_Keys[kMaxJobsInFlight];
+    // Bit i is set while slot i holds a job, in the mask of all slots and in
+    // that of the job's type. Only a type with a limit is admitted, so every
+    // job in flight has a type within the limit tables. Owner only.
+    uint32_t m_Occupied = 0;
+    uint32_t m_SlotsByType[kConcurrentJobsTableSize] = {};
     // Bit i is set by slot i's worker once the job has run (after its
     // status), and cleared when the slot is integrated: a poll looks at the
     // groups of those slots only. On a line of its own.

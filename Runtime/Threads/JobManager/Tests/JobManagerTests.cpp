@@ -308,6 +308,34 @@ TEST_F(JobManagerTest, DuplicatesAreRefused)
     EXPECT_EQ(4, record.integrated.load());
 }
 
+TEST_F(JobManagerTest, AnIntegratedJobLeavesNothingInItsSlot)
+{
+    // The first slot is freed at integration and taken by the next job, of
+    // another type: the first job's type, hash, key and progress are gone.
+    JobRecord record;
+    JobManager manager;
+    TestJob* first = NewJob(kJobBakeAO, record, 3, 9);
+    first->m_Progress = 0.5f;
+    ASSERT_TRUE(manager.AddJob(first));
+    manager.WaitForJobType(kJobBakeAO);
+    EXPECT_EQ(1, manager.IntegrateCompletedJobs());
+
+    record.gate = false;
+    ASSERT_TRUE(manager.AddJob(NewJob(kJobBakeDirect, record, 3, 9)));
+    int count = 0;
+    EXPECT_EQ(0.0f, manager.GetProgress(kJobBakeDirect, count));
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(0.0f, manager.GetProgress(kJobBakeAO, count));
+    EXPECT_EQ(0, count);
+    EXPECT_FALSE(manager.IsJobInFlight(kJobBakeAO));
+    EXPECT_TRUE(manager.HasAvailableJobSlot(kJobBakeAO));
+    // The same job again is no duplicate, and counts against its type alone.
+    ASSERT_TRUE(manager.AddJob(NewJob(kJobBakeAO, record, 3, 9)));
+    EXPECT_TRUE(manager.IsJobInFlight(kJobBakeAO, 3));
+    record.gate = true;
+    EXPECT_EQ(2, IntegrateAll(manager, record, 3));
+}
+
 TEST_F(JobManagerTest, OutcomesAtIntegration)
 {
     JobRecord record;
