@@ -344,11 +344,12 @@ void CpuUpdateManagerCommon::SummariseEmitters()
         for (int c = 0; c < 3; ++c)
             summary.emission[c] = emission[c];
         const InputWorkspace* workspace = system.GetInputWorkspace();
-        const int points = GetInputSamplePointCount(workspace);
-        for (int i = 0; i < points; ++i)
+        const int64_t points = GetInputSamplePointCount(workspace);
+        const int64_t used = std::min<int64_t>(points, kEmissionTransferMaxPoints);
+        for (int64_t k = 0; k < used; ++k)
         {
             InputSamplePoint point;
-            if (GetInputSamplePoint(workspace, i, point) && UsableEmissionPoint(point))
+            if (GetInputSamplePoint(workspace, static_cast<int>(k * points / used), point) && UsableEmissionPoint(point))
                 summary.points.push_back(point);
         }
         if (!summary.points.empty())

@@ -129,6 +129,11 @@ public:
     // without washing it out.
     static constexpr float kEmissionTransferScale = 64.0f;
     static constexpr float kEmissionTransferMinDistance = 0.25f;
+    // An emitter of more sample points (the count comes from data) emits
+    // from this many of them, evenly spread over its list, so that a frame's
+    // transfer costs at most this many emitting points per receiving point
+    // and emitter.
+    static constexpr int kEmissionTransferMaxPoints = 64;
 
     CpuUpdateManagerCommon() = default;
     CpuUpdateManagerCommon(const CpuUpdateManagerCommon&) = delete;

@@ -187,6 +187,25 @@ TEST(EnlightenEmissionTransfer, TheEmissionIsSharedOverTheEmittersPointsAndSumme
     EXPECT_NEAR(kScale * (0.5f + 0.4f / 4.0f), lit[2][2], 1e-4f * kScale);
 }
 
+TEST(EnlightenEmissionTransfer, AnEmitterOfManyPointsEmitsFromABoundedNumberOfThemAtTheSameStrength)
+{
+    // 100,000 points (a count from data), all facing the receiver at
+    // distance 1, then 100,000 more far below it: the emitter emits from an
+    // even spread of its list, weighed by the points it used, so the
+    // receiver gets half the light of one facing point.
+    std::vector<float> many;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const float point[6] = {0, 0, i < 100000 ? 0.0f : -1000.0f, 0, 0, 1};
+        many.insert(many.end(), point, point + 6);
+    }
+    const std::vector<float> receiver = {0, 0, 1, 0, 0, -1};
+    const std::vector<std::vector<float>> lit = LitAfterOneUpdate({{many, {255, 255, 255, 255}}, {receiver, {}}}, 0);
+    ASSERT_EQ(2u, lit.size());
+    ASSERT_EQ(3u, lit[1].size());
+    EXPECT_NEAR(kScale * 0.5f, lit[1][0], 1e-3f * kScale);
+}
+
 TEST(EnlightenEmissionTransfer, TheLitValuesAreTheSameWhateverTheNumberOfThreads)
 {
     // Three emitters and receivers of many points around them.
