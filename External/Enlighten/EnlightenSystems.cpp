@@ -82,6 +82,8 @@ void BaseSystem::SetAlbedoData(const SystemAlbedoData& data)
 {
     m_AlbedoTexels.clear();
     m_EmissiveTexels.clear();
+    for (float& channel : m_MeanEmission)
+        channel = 0.0f;
     int width = 0, height = 0;
     if (!GetTextureAlbedoSize(m_Core, width, height) || width < 1 || height < 1 || width > 16384 || height > 16384)
     {
@@ -93,8 +95,16 @@ void BaseSystem::SetAlbedoData(const SystemAlbedoData& data)
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     if (data.m_AlbedoTexture != nullptr)
         m_AlbedoTexels.assign(data.m_AlbedoTexture, data.m_AlbedoTexture + bytes);
-    if (data.m_EmissiveTexture != nullptr)
-        m_EmissiveTexels.assign(data.m_EmissiveTexture, data.m_EmissiveTexture + bytes);
+    if (data.m_EmissiveTexture == nullptr)
+        return;
+    m_EmissiveTexels.assign(data.m_EmissiveTexture, data.m_EmissiveTexture + bytes);
+    uint64_t sums[3] = {0, 0, 0};
+    for (size_t at = 0; at < bytes; at += 4)
+        for (size_t c = 0; c < 3; ++c)
+            sums[c] += m_EmissiveTexels[at + c];
+    const double texels = static_cast<double>(bytes / 4);
+    for (int c = 0; c < 3; ++c)
+        m_MeanEmission[c] = static_cast<float>(static_cast<double>(sums[c]) / texels / 255.0);
 }
 
 void BaseSystem::GetSurface(int outputX, int outputY, float albedo[3], float emission[3]) const

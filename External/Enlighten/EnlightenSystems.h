@@ -186,10 +186,14 @@ public:
     // as fractions of 255, RGB.
     void GetSurface(int outputX, int outputY, float albedo[3], float emission[3]) const;
     bool HasSurface() const { return !m_AlbedoTexels.empty() || !m_EmissiveTexels.empty(); }
+    // The mean emission of all the surface's texels, RGB as fractions of 255
+    // (black without emission data).
+    const float* GetMeanEmission() const { return m_MeanEmission; }
 
 protected:
     std::vector<uint8_t> m_AlbedoTexels;
     std::vector<uint8_t> m_EmissiveTexels;
+    float m_MeanEmission[3] = {0.0f, 0.0f, 0.0f};
     int m_AlbedoWidth = 0;
     int m_AlbedoHeight = 0;
     Geo::GeoGuid m_Guid;

@@ -130,7 +130,12 @@ void CpuUpdateManagerCommon::RunStages()
         m_StageSystems.push_back(system);
     }
     const int count = static_cast<int>(m_StageSystems.size());
+    // Complete before any system is lit.
+    m_Emitters.clear();
+    if (count > 0)
+        SummariseEmitters();
     RunStage(0, count);
+    m_Emitters.clear();
     RunStage(1, count);
     m_StageProbeSets.clear();
     m_StageCubeMaps.clear();
@@ -304,6 +309,87 @@ void CpuUpdateManagerCommon::LightPoint(const CpuSystem& system, const InputSamp
     }
 }
 
+namespace
+{
+// A sample point from data: false for a point off the finite range or
+// without a direction; the normal is made a unit vector.
+bool UsableEmissionPoint(InputSamplePoint& point)
+{
+    float length = 0.0f;
+    for (int c = 0; c < 3; ++c)
+    {
+        if (!std::isfinite(point.position[c]) || !std::isfinite(point.normal[c]))
+            return false;
+        length += point.normal[c] * point.normal[c];
+    }
+    length = std::sqrt(length);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return false;
+    for (float& component : point.normal)
+        component /= length;
+    return true;
+}
+} // namespace
+
+void CpuUpdateManagerCommon::SummariseEmitters()
+{
+    for (auto& entry : m_Systems)
+    {
+        const CpuSystem& system = *entry.second;
+        const float* emission = system.GetMeanEmission();
+        if (!system.HasSurface() || !(emission[0] > 0.0f || emission[1] > 0.0f || emission[2] > 0.0f))
+            continue;
+        EmitterSummary summary;
+        summary.system = &system;
+        for (int c = 0; c < 3; ++c)
+            summary.emission[c] = emission[c];
+        const InputWorkspace* workspace = system.GetInputWorkspace();
+        const int64_t points = GetInputSamplePointCount(workspace);
+        const int64_t used = std::min<int64_t>(points, kEmissionTransferMaxPoints);
+        for (int64_t k = 0; k < used; ++k)
+        {
+            InputSamplePoint point;
+            if (GetInputSamplePoint(workspace, static_cast<int>(k * points / used), point) && UsableEmissionPoint(point))
+                summary.points.push_back(point);
+        }
+        if (!summary.points.empty())
+            m_Emitters.push_back(std::move(summary));
+    }
+}
+
+void CpuUpdateManagerCommon::AddEmittedLight(const CpuSystem& system, const InputSamplePoint& point, float rgb[3]) const
+{
+    InputSamplePoint receiver = point;
+    if (m_Emitters.empty() || !UsableEmissionPoint(receiver))
+        return;
+    const float minimum = kEmissionTransferMinDistance * kEmissionTransferMinDistance;
+    for (const EmitterSummary& emitter : m_Emitters)
+    {
+        if (emitter.system == &system)
+            continue;
+        // Summed in the emitter's point order, whichever thread lights the point.
+        float sum = 0.0f;
+        for (const InputSamplePoint& source : emitter.points)
+        {
+            float d[3];
+            for (int c = 0; c < 3; ++c)
+                d[c] = receiver.position[c] - source.position[c];
+            const float squared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            const float distance = std::sqrt(squared);
+            if (!(distance > 0.0f))
+                continue;
+            const float out = (source.normal[0] * d[0] + source.normal[1] * d[1] + source.normal[2] * d[2]) / distance;
+            const float in = -(receiver.normal[0] * d[0] + receiver.normal[1] * d[1] + receiver.normal[2] * d[2]) / distance;
+            if (!(out > 0.0f) || !(in > 0.0f))
+                continue;
+            sum += out * in / std::max(squared, minimum);
+        }
+        const float weight = sum * kEmissionTransferScale / static_cast<float>(emitter.points.size());
+        for (int c = 0; c < 3; ++c)
+            rgb[c] += emitter.emission[c] * weight;
+    }
+}
+
 void CpuUpdateManagerCommon::LightSystem(CpuSystem& system)
 {
     const InputWorkspace* workspace = system.GetInputWorkspace();
@@ -314,7 +400,10 @@ void CpuUpdateManagerCommon::LightSystem(CpuSystem& system)
     {
         InputSamplePoint point;
         if (GetInputSamplePoint(workspace, i, point))
+        {
             LightPoint(system, point, &lit[static_cast<size_t>(i) * 6], &lit[static_cast<size_t>(i) * 6 + 3]);
+            AddEmittedLight(system, point, &lit[static_cast<size_t>(i) * 6]);
+        }
     }
     // Three lit values per point, then the light's direction of the points.
     std::vector<float> values(static_cast<size_t>(static_cast<unsigned>(points)) * 3);

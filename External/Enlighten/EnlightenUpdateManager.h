@@ -121,6 +121,19 @@ class CpuUpdateManagerCommon
 {
 public:
     static const wchar_t* const kStageLabels[3];
+    // Light emitted by one system reaches a sample point of another as
+    // emission x this scale x cos(emitter) x cos(receiver) / distance², per
+    // emitting point, over the emitter's point count; distances below
+    // kEmissionTransferMinDistance count as that distance. The scale makes a
+    // glow of a few sample points visible on a neighbour a metre or two away
+    // without washing it out.
+    static constexpr float kEmissionTransferScale = 64.0f;
+    static constexpr float kEmissionTransferMinDistance = 0.25f;
+    // An emitter of more sample points (the count comes from data) emits
+    // from this many of them, evenly spread over its list, so that a frame's
+    // transfer costs at most this many emitting points per receiving point
+    // and emitter.
+    static constexpr int kEmissionTransferMaxPoints = 64;
 
     CpuUpdateManagerCommon() = default;
     CpuUpdateManagerCommon(const CpuUpdateManagerCommon&) = delete;
@@ -138,6 +151,11 @@ protected:
     // The lit value of one sample point from the lights and the system's
     // emissive environment.
     void LightPoint(const CpuSystem& system, const InputSamplePoint& point, float rgb[3], float direction[3]) const;
+    // Before the input-lighting stage: what every system with emission and
+    // sample points emits, in the systems' order.
+    void SummariseEmitters();
+    // Adds to a sample point of `system` the light the other systems emit.
+    void AddEmittedLight(const CpuSystem& system, const InputSamplePoint& point, float rgb[3]) const;
     // Solving one system: the input lighting (0) and the solver (1) stages.
     void LightSystem(CpuSystem& system);
     void SolveSystem(CpuSystem& system);
@@ -151,6 +169,15 @@ protected:
     // Command thread only, except through FlushCommands.
     std::map<std::pair<uint64_t, uint64_t>, CpuSystem*> m_Systems;
     std::vector<CpuSystem*> m_StageSystems;
+    // A system's mean emission and its sample points (unit normals) that
+    // give it off; made before the input-lighting stage, dropped after it.
+    struct EmitterSummary
+    {
+        const CpuSystem* system = nullptr;
+        float emission[3] = {0.0f, 0.0f, 0.0f};
+        std::vector<InputSamplePoint> points;
+    };
+    std::vector<EmitterSummary> m_Emitters;
     std::map<std::pair<uint64_t, uint64_t>, BaseProbeSet*> m_ProbeSets;
     std::map<std::pair<uint64_t, uint64_t>, BaseCubeMap*> m_CubeMaps;
     std::vector<BaseProbeSet*> m_StageProbeSets;

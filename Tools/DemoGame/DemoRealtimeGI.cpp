@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -122,6 +123,33 @@ const int kDemoGIProbeCount = 5;
 const Vector3f kDemoGIProbePositions[kDemoGIProbeCount] = {Vector3f(-4.0f, 0.2f, -3.0f), Vector3f(4.0f, 0.3f, -3.0f),
                                                            Vector3f(0.0f, 0.25f, 4.0f), Vector3f(0.2f, 4.0f, 0.1f),
                                                            Vector3f(0.5f, 1.5f, -0.5f)};
+// The left (glowing) and the right cube's centres.
+const Vector3f kDemoGICubeCentres[2] = {Vector3f(-1.5f, 0.5f, 0.0f), Vector3f(1.5f, 0.5f, 0.5f)};
+
+// The systems' sample points (position, normal): the ground's a 3 x 3 grid
+// on its top face, the cubes' the centres of each cube's top and four side
+// faces, so that light the cubes give off reaches the ground.
+std::vector<float> DemoGISamplePoints(int system)
+{
+    std::vector<float> points;
+    auto add = [&](float x, float y, float z, float nx, float ny, float nz) { points.insert(points.end(), {x, y, z, nx, ny, nz}); };
+    if (system == 0)
+    {
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j)
+                add(2.5f * static_cast<float>(i), 0.0f, 2.5f * static_cast<float>(j), 0.0f, 1.0f, 0.0f);
+        return points;
+    }
+    for (const Vector3f& centre : kDemoGICubeCentres)
+    {
+        add(centre.x, centre.y + 0.5f, centre.z, 0.0f, 1.0f, 0.0f);
+        add(centre.x + 0.5f, centre.y, centre.z, 1.0f, 0.0f, 0.0f);
+        add(centre.x - 0.5f, centre.y, centre.z, -1.0f, 0.0f, 0.0f);
+        add(centre.x, centre.y, centre.z + 0.5f, 0.0f, 0.0f, 1.0f);
+        add(centre.x, centre.y, centre.z - 0.5f, 0.0f, 0.0f, -1.0f);
+    }
+    return points;
+}
 } // namespace
 
 Hash128 GetDemoGISystemHash(int system)
@@ -149,6 +177,9 @@ bool WriteDemoRealtimeGIData(const std::string& dataFolder, std::string* error)
         description.outputHeight = 32;
         description.albedoWidth = 16;
         description.albedoHeight = 16;
+        const std::vector<float> points = DemoGISamplePoints(system);
+        description.samplePoints = static_cast<int32_t>(points.size() / 6);
+        description.samplePointData = points.data();
         written = written && WriteGISystemFiles(folder, GetDemoGISystemHash(system).hashData.bytes, description);
     }
     // The probe set holds the light probes' five positions, in their order,
@@ -191,10 +222,8 @@ void AddDemoRealtimeGIToScene(SerializedFileWriter& writer, int64_t& nextID, std
     MeshRenderer* renderers[3] = {
         &AddBoxObject(writer, nextID, roots, kDemoGIGroundName, *box, *groundMaterial, Vector3f(0.0f, -0.05f, 0.0f),
                       Vector3f(10.0f, 0.1f, 10.0f)),
-        &AddBoxObject(writer, nextID, roots, "Demo GI Cube Left", *box, *cubeMaterial, Vector3f(-1.5f, 0.5f, 0.0f),
-                      Vector3f(1.0f, 1.0f, 1.0f)),
-        &AddBoxObject(writer, nextID, roots, "Demo GI Cube Right", *box, *cubeMaterial, Vector3f(1.5f, 0.5f, 0.5f),
-                      Vector3f(1.0f, 1.0f, 1.0f)),
+        &AddBoxObject(writer, nextID, roots, "Demo GI Cube Left", *box, *cubeMaterial, kDemoGICubeCentres[0], Vector3f(1.0f, 1.0f, 1.0f)),
+        &AddBoxObject(writer, nextID, roots, "Demo GI Cube Right", *box, *cubeMaterial, kDemoGICubeCentres[1], Vector3f(1.0f, 1.0f, 1.0f)),
     };
     // All three sample the real-time lightmap of the scene's one atlas.
     for (MeshRenderer* renderer : renderers)

@@ -136,12 +136,9 @@ std::string OptionalPayload(GIDataKind kind, int index, const GIDataDescription&
         std::string out;
         for (int i = 0; i < d.samplePoints; ++i)
         {
-            PutFloat(out, static_cast<float>(i));
-            PutFloat(out, 0.5f);
-            PutFloat(out, static_cast<float>(-i));
-            PutFloat(out, 0.0f);
-            PutFloat(out, 1.0f);
-            PutFloat(out, 0.0f);
+            const float fallback[6] = {static_cast<float>(i), 0.5f, static_cast<float>(-i), 0.0f, 1.0f, 0.0f};
+            for (int k = 0; k < 6; ++k)
+                PutFloat(out, d.samplePointData != nullptr ? d.samplePointData[i * 6 + k] : fallback[k]);
             Put32(out, static_cast<uint32_t>(i));
         }
         return out;

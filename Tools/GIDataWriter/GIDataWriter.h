@@ -39,7 +39,10 @@ struct GIDataDescription
     int32_t albedoWidth = 4;
     int32_t albedoHeight = 2;
     uint16_t platform = 1; // the solver the kit blocks name
+    // The input workspace's sample points: point i at (i, 0.5, -i) facing +y
+    // unless `samplePointData` gives six floats (position, normal) per point.
     int32_t samplePoints = 3;
+    const float* samplePointData = nullptr;
     int32_t visibilityBytes = 24;
     // A probe set core (its GUID the system's): the probes, probe i at
     // (i, 0.5, -i) unless `probePositions` gives three floats per probe.

@@ -7,7 +7,7 @@
 // pulsing glow matches its golden at a fixed frame, and a later frame with
 // the debug overlay's irradiance of the ground over it matches its own, the
 // same in both modes; a frame taken earlier differs where the point light
-// was and in the glowing cube.
+// was and in the glowing cube, and its ground is less warmed by the glow.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -47,6 +47,20 @@ int ChangedPixels(const ScreenshotPixels& a, const ScreenshotPixels& b, int x0, 
                 }
         }
     return changed;
+}
+
+// The mean red of a region, every fourth pixel.
+double MeanRed(const ScreenshotPixels& shot, int x0, int y0, int x1, int y1)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int y = y0; y < y1; y += 4)
+        for (int x = x0; x < x1; x += 4)
+        {
+            sum += ScreenshotPixelAt(shot, x, y)[0];
+            ++count;
+        }
+    return count > 0 ? sum / count : 0.0;
 }
 } // namespace
 
@@ -109,6 +123,9 @@ TEST(RealtimeGIGame, TheWindowedSceneIsLitInRealTimeTheSameWithAndWithoutARender
         // The light moved a quarter circle between the frames and the glow
         // went from its dimmest to its brightest.
         EXPECT_GT(ChangedPixels(first, second, 0, 0, 640, 480), 2000) << threading;
+        // The cube's orange glow, carried to the ground's system, warms the
+        // near ground at its brightest.
+        EXPECT_GT(MeanRed(second, 60, 70, 580, 150), MeanRed(first, 60, 70, 580, 150) + 15.0) << threading;
         // The overlay's white frame, 4 pixels in from the window's corner.
         for (int c = 0; c < 3; ++c)
             EXPECT_GE(ScreenshotPixelAt(third, 4, 32)[c], 200) << threading << " " << ScreenshotColourText(ScreenshotPixelAt(third, 4, 32));
