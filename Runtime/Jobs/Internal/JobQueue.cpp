@@ -382,7 +382,7 @@ AtomicNode* JobQueue::TakeGroupNode()
 namespace
 {
 // Jobs of one group a thread takes from the stack at once, at most.
-const uint32_t kStackRunMost = 8;
+const uint32_t kStackRunMost = 16;
 
 // A run takes about one job in `share` of those of the group still below the
 // top, so a group's last jobs go one at a time to as many threads as are
