@@ -391,6 +391,17 @@ void Animator::FireAnimationEvents()
         return;
     if (m_AnimationClips.empty())
         SetupAnimationClipsCache();
+    // Without a clip that has events no record can fire any: the records,
+    // last written by the evaluation's worker, are not read.
+    bool anyEvents = false;
+    for (const AnimationClip* clip : m_AnimationClips)
+        if (clip != nullptr && clip->HasAnimationEvents())
+        {
+            anyEvents = true;
+            break;
+        }
+    if (!anyEvents)
+        return;
     const ControllerWorkspace* workspace = WorkspaceOf(m_AvatarDataSet);
     if (workspace == nullptr)
         return;

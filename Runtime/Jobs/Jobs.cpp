@@ -75,14 +75,7 @@ void ScheduleDifferentJobsConcurrentDepends(JobFence& fence, const Job* jobs, ui
         return;
     CompleteIfUsed(fence);
     JobQueue& queue = GetJobQueue();
-    JobGroup* group = queue.CreateGroup(count, JobDependencyFor(dependsOn, priority));
-    const Job* source = jobs;
-    for (JobInfo* job = group->FirstJob(); job != nullptr; job = job->NextJob(), ++source)
-    {
-        job->SetFunction(reinterpret_cast<void*>(source->function));
-        job->SetUserData(source->userData);
-        job->index = 0;
-    }
+    JobGroup* group = queue.CreateGroupOfJobs(jobs, count, JobDependencyFor(dependsOn, priority));
     StoreID(fence, queue.ScheduleGroup(group, priority));
 }
 

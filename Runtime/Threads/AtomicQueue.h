@@ -92,6 +92,37 @@ public:
             }
         }
     }
+    // Pops a run whose end the caller has recorded in the nodes: runEnd(top,
+    // count) gives the node right below the run and sets the run's length,
+    // or leaves count at 1 for the top alone. The same rule about reading a
+    // node another thread may have taken holds for runEnd as for runLength
+    // above. The links from the top down to the node it gives must be the
+    // ones the nodes had when it was recorded.
+    template <class RunEnd> AtomicNode* PopRecordedRun(const RunEnd& runEnd, uint32_t& count)
+    {
+        for (;;)
+        {
+            uint64_t tag = LoadTag();
+            AtomicNode* top = LoadTop();
+            if (top == nullptr)
+            {
+                count = 0;
+                return nullptr;
+            }
+            uint32_t taken = 1;
+            AtomicNode* next = runEnd(top, taken);
+            if (taken <= 1)
+            {
+                taken = 1;
+                next = ReadNextOfTop(top);
+            }
+            if (AtomicCompareExchange128(&m_Word, Pack(top, tag), Pack(next, tag + 1)))
+            {
+                count = taken;
+                return top;
+            }
+        }
+    }
     AtomicNode* PopAll();
     bool IsEmpty() const { return LoadTop() == nullptr; }
 

@@ -379,7 +379,31 @@ AtomicNode* JobQueue::TakeGroupNode()
     return cache != nullptr ? cache->groups.Pop(g_GroupPool) : g_GroupPool->Pop();
 }
 
+namespace
+{
+// Jobs of one group a thread takes from the stack at once, at most.
+const uint32_t kStackRunMost = 16;
+
+// A run takes about one job in `share` of those of the group still below the
+// top, so a group's last jobs go one at a time to as many threads as are
+// free, and a small group is never run by one thread alone.
+uint32_t StackRunLength(uint32_t following, uint32_t share)
+{
+    return std::min(following / share + 1, kStackRunMost);
+}
+} // namespace
+
 JobGroup* JobQueue::CreateGroup(uint32_t jobCount, const JobGroupID& dependency)
+{
+    return MakeGroup(jobCount, dependency, nullptr);
+}
+
+JobGroup* JobQueue::CreateGroupOfJobs(const Job* jobs, uint32_t jobCount, const JobGroupID& dependency)
+{
+    return MakeGroup(jobCount, dependency, jobs);
+}
+
+JobGroup* JobQueue::MakeGroup(uint32_t jobCount, const JobGroupID& dependency, const Job* jobs)
 {
     AtomicNode* node = TakeGroupNode();
     JobGroup* group;
@@ -403,16 +427,42 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, const JobGroupID& dependency)
         group->m_List.SetNode(nullptr);
         return group;
     }
-    JobInfo* first = TakeJob();
-    JobInfo* last = first;
-    first->SetGroup(group);
-    first->following = jobCount - 1;
-    for (uint32_t i = 1; i < jobCount; ++i)
+    // Each job records where the run that starts at it ends, so a thread
+    // taking a run from the stack reads the top alone, not the run's every
+    // link (lines this thread has just written, which the others would wait
+    // for one after the other). Run ends only move down the chain as it
+    // goes on, so the jobs still waiting for theirs are the last few made.
+    const uint32_t share = RunShare();
+    const uint32_t kRecent = 2 * kStackRunMost;
+    JobInfo* recent[kRecent];
+    uint32_t waiting = 0;
+    JobInfo* first = nullptr;
+    JobInfo* last = nullptr;
+    for (uint32_t i = 0; i < jobCount; ++i)
     {
         JobInfo* job = TakeJob();
         job->SetGroup(group);
         job->following = jobCount - 1 - i;
-        last->_next = job;
+        job->runEnd = nullptr;
+        if (jobs != nullptr)
+        {
+            job->SetFunction(reinterpret_cast<void*>(jobs[i].function));
+            job->SetUserData(jobs[i].userData);
+            job->index = 0;
+        }
+        for (; waiting < i; ++waiting)
+        {
+            const uint32_t end = waiting + StackRunLength(jobCount - 1 - waiting, share);
+            if (end > i)
+                break;
+            if (end == i && end != waiting + 1)
+                recent[waiting % kRecent]->runEnd = job;
+        }
+        recent[i % kRecent] = job;
+        if (last != nullptr)
+            last->_next = job;
+        else
+            first = job;
         last = job;
     }
     last->_next = nullptr;
@@ -749,6 +799,9 @@ bool JobQueue::ExecRun(JobInfo* first, uint32_t count)
     for (uint32_t i = 0; i < count; ++i)
     {
         JobInfo* next = job->NextJob();
+        // Its line arrives while this job runs.
+        if (i + 1 < count)
+            __builtin_prefetch(next);
         RunJobFunction(job);
         RecycleJob(job);
         job = next;
@@ -775,29 +828,27 @@ bool JobQueue::FinishJobs(JobGroup* group, uint32_t decrement)
 
 namespace
 {
-// Jobs of one group a thread takes from the stack at once, at most.
-const uint32_t kStackRunMost = 8;
-
-// A run takes about one job in `share` of those of the group still below the
-// top, so a group's last jobs go one at a time to as many threads as are
-// free, and a small group is never run by one thread alone.
-struct StackRunLength
+// The run recorded in the top job, read without synchronisation: the job
+// may have been taken by another thread, and then the stack's swap fails.
+struct RecordedStackRun
 {
     uint32_t share;
 
-    ORVIK_BENIGN_RACE uint32_t operator()(const AtomicNode* top) const
+    ORVIK_BENIGN_RACE AtomicNode* operator()(const AtomicNode* top, uint32_t& count) const
     {
-        uint32_t following = static_cast<const JobInfo*>(top)->following;
-        return std::min(following / share + 1, kStackRunMost);
+        const JobInfo* job = static_cast<const JobInfo*>(top);
+        JobInfo* end = job->runEnd;
+        if (end == nullptr)
+            return nullptr;
+        count = StackRunLength(job->following, share);
+        return end;
     }
 };
 } // namespace
 
 JobInfo* JobQueue::PopRun(uint32_t& count)
 {
-    // The group is the third payload word.
-    StackRunLength runLength{2 * static_cast<uint32_t>(m_ThreadCount + 1)};
-    return static_cast<JobInfo*>(m_Stack->PopRun(runLength, 2, count));
+    return static_cast<JobInfo*>(m_Stack->PopRecordedRun(RecordedStackRun{RunShare()}, count));
 }
 
 void JobQueue::ResolveDependency(JobGroup* group)
@@ -943,10 +994,17 @@ JobInfo* JobQueue::Pop(const JobGroupID& id, uint32_t& count)
             found = run;
             break;
         }
-        // Set aside whole, in the order it was on the stack.
+        // Set aside whole, in the order it was on the stack. Its jobs get
+        // new links, so the runs they recorded no longer hold: they go one
+        // at a time from now on.
         JobInfo* runLast = run;
-        for (uint32_t i = 1; i < count; ++i)
-            runLast = runLast->NextJob();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            runLast->following = 0;
+            runLast->runEnd = nullptr;
+            if (i + 1 < count)
+                runLast = runLast->NextJob();
+        }
         runLast->_next = nullptr;
         if (asideLast != nullptr)
             asideLast->_next = run;

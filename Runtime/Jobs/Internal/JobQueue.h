@@ -33,6 +33,10 @@ struct JobInfo : AtomicNode
     // How many jobs of its group follow it in the chain the group was made
     // with: how long a run of them a thread may take from the stack at once.
     uint32_t following;
+    // The node below the run a thread takes when this job is on top, set
+    // with the chain (null for a run of this job alone). Nodes whose links
+    // were changed since have it cleared.
+    JobInfo* runEnd;
 
     void SetFunction(void* function) { data[0] = function; }
     void* GetFunction() const { return data[0]; }
@@ -108,6 +112,8 @@ public:
     static int WorkerCountForCores(int cores);
 
     JobGroup* CreateGroup(uint32_t jobCount, const JobGroupID& dependency);
+    // A group of the given jobs, filled as its chain is made.
+    JobGroup* CreateGroupOfJobs(const Job* jobs, uint32_t jobCount, const JobGroupID& dependency);
     static JobGroupID GetJobGroupID(JobGroup* group);
     JobGroup* CreateJob(JobFunc function, void* userData, const JobGroupID& dependency);
     JobGroup* CreateJobsForEach(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion,
@@ -188,6 +194,10 @@ private:
     bool FinishJobs(JobGroup* group, uint32_t decrement);
     // Pops a run of jobs of one group from the high-priority stack.
     JobInfo* PopRun(uint32_t& count);
+    // Threads take about one in this many of a group's jobs left below the
+    // top at once.
+    uint32_t RunShare() const { return 2 * static_cast<uint32_t>(m_ThreadCount + 1); }
+    JobGroup* MakeGroup(uint32_t jobCount, const JobGroupID& dependency, const Job* jobs);
     void ResolveDependency(JobGroup* group);
     void ReleaseQueueReference(JobGroup* group);
     void RecycleGroup(JobGroup* group);

@@ -156,14 +156,31 @@ TEST_P(JobQueueWorkers, ForkJoinRoundsOfEightJobs)
 TEST_P(JobQueueWorkers, DifferentJobsRunOnceEach)
 {
     JobSystemScope scope(GetParam());
-    std::atomic<int> counters[3] = {};
-    Job jobs[3] = {{Increment, &counters[0]}, {Increment, &counters[1]}, {Increment, &counters[2]}};
+    // Few jobs, and enough at high priority that threads take them from the
+    // stack in runs of several.
+    const struct
+    {
+        uint32_t count;
+        JobPriority priority;
+    } kCases[] = {{3, kJobPriorityNormal}, {1000, kJobPriorityNormal}, {1000, kJobPriorityHigh}};
+    for (const auto& c : kCases)
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            std::vector<std::atomic<int>> counters(c.count);
+            std::vector<Job> jobs(c.count);
+            for (uint32_t i = 0; i < c.count; ++i)
+                jobs[i] = Job{Increment, &counters[i]};
+            JobFence fence;
+            ScheduleDifferentJobsConcurrent(fence, jobs.data(), c.count, c.priority);
+            CompleteFenceInternal(fence);
+            for (uint32_t i = 0; i < c.count; ++i)
+                ASSERT_EQ(counters[i].load(), 1) << "job " << i << " of " << c.count;
+        }
+    }
+    Job job{Increment, nullptr};
     JobFence fence;
-    ScheduleDifferentJobsConcurrent(fence, jobs, 3);
-    CompleteFenceInternal(fence);
-    for (std::atomic<int>& counter : counters)
-        EXPECT_EQ(counter.load(), 1);
-    ScheduleDifferentJobsConcurrent(fence, jobs, 0);
+    ScheduleDifferentJobsConcurrent(fence, &job, 0);
     EXPECT_FALSE(fence.HasFenceBeenUsed());
 }
 
