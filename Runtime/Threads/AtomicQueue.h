@@ -67,30 +67,20 @@ public:
     // down; its length goes to count (0 when the stack is empty).
     template <class RunLength> AtomicNode* PopRun(const RunLength& runLength, int word, uint32_t& count)
     {
-        for (;;)
-        {
-            uint64_t tag = LoadTag();
-            AtomicNode* top = LoadTop();
-            if (top == nullptr)
+        return PopRunEndingAt(
+            [&](AtomicNode* top, uint32_t& taken)
             {
-                count = 0;
-                return nullptr;
-            }
-            const uint32_t most = runLength(top);
-            const void* key = ReadPayloadOf(top, word);
-            uint32_t taken = 1;
-            AtomicNode* next = ReadNextOfTop(top);
-            while (taken < most && next != nullptr && ReadPayloadOf(next, word) == key)
-            {
-                next = ReadNextOfTop(next);
-                ++taken;
-            }
-            if (AtomicCompareExchange128(&m_Word, Pack(top, tag), Pack(next, tag + 1)))
-            {
-                count = taken;
-                return top;
-            }
-        }
+                const uint32_t most = runLength(top);
+                const void* key = ReadPayloadOf(top, word);
+                AtomicNode* next = ReadNextOfTop(top);
+                while (taken < most && next != nullptr && ReadPayloadOf(next, word) == key)
+                {
+                    next = ReadNextOfTop(next);
+                    ++taken;
+                }
+                return next;
+            },
+            count);
     }
     // Pops a run whose end the caller has recorded in the nodes: runEnd(top,
     // count) gives the node right below the run and sets the run's length,
@@ -99,6 +89,25 @@ public:
     // above. The links from the top down to the node it gives must be the
     // ones the nodes had when it was recorded.
     template <class RunEnd> AtomicNode* PopRecordedRun(const RunEnd& runEnd, uint32_t& count)
+    {
+        return PopRunEndingAt(
+            [&](AtomicNode* top, uint32_t& taken)
+            {
+                AtomicNode* next = runEnd(top, taken);
+                if (taken > 1)
+                    return next;
+                taken = 1;
+                return ReadNextOfTop(top);
+            },
+            count);
+    }
+    AtomicNode* PopAll();
+    bool IsEmpty() const { return LoadTop() == nullptr; }
+
+private:
+    // The top and the nodes down to (not including) the one end(top, taken)
+    // gives, with one swap; end starts from taken = 1 and counts the nodes.
+    template <class End> AtomicNode* PopRunEndingAt(const End& end, uint32_t& count)
     {
         for (;;)
         {
@@ -110,12 +119,7 @@ public:
                 return nullptr;
             }
             uint32_t taken = 1;
-            AtomicNode* next = runEnd(top, taken);
-            if (taken <= 1)
-            {
-                taken = 1;
-                next = ReadNextOfTop(top);
-            }
+            AtomicNode* next = end(top, taken);
             if (AtomicCompareExchange128(&m_Word, Pack(top, tag), Pack(next, tag + 1)))
             {
                 count = taken;
@@ -123,10 +127,6 @@ public:
             }
         }
     }
-    AtomicNode* PopAll();
-    bool IsEmpty() const { return LoadTop() == nullptr; }
-
-private:
     static atomic_word2 Pack(const AtomicNode* node, uint64_t tag) { return MakeAtomicWord2(reinterpret_cast<uintptr_t>(node), tag); }
     // The node may be owned and written by another thread by now; the tag
     // check of the following swap discards whatever was read.
