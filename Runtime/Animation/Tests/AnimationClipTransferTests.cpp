@@ -417,6 +417,27 @@ TEST_F(AnimationClipTransferTest, TheOldCompressionNameAndAMissingCompressedList
     EXPECT_EQ(clip.m_RotationCurves[0].path, "kept");
 }
 
+TEST_F(AnimationClipTransferTest, DataWithoutAMuscleClipLoadsSilentlyWithADefaultOne)
+{
+    // Neither "m_MuscleClipSize" nor "m_MuscleClip" is in the stored tree.
+    OldClip old;
+    old.version = 6;
+    old.AddFloat("m_Intensity", 108);
+    AnimationClip& clip = NewClip();
+    LogCapture log;
+    ReadOld(old, clip);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    ASSERT_EQ(clip.m_FloatCurves.size(), 1u);
+    ASSERT_NE(clip.m_MuscleClip, nullptr);
+    const gaitrix::animation::ClipMuscleConstant& muscle = *clip.m_MuscleClip;
+    EXPECT_TRUE(muscle.m_Clip.IsNull());
+    EXPECT_EQ(muscle.m_StopTime, 1.0f);
+    EXPECT_EQ(muscle.m_ValueArrayCount, 0u);
+    EXPECT_TRUE(muscle.m_KeepOriginalPositionY);
+    EXPECT_TRUE(std::all_of(std::begin(muscle.m_IndexArray), std::end(muscle.m_IndexArray), [](SInt32 i) { return i == -1; }));
+    EXPECT_EQ(clip.m_MuscleClipSize, 0u);
+}
+
 TEST_F(AnimationClipTransferTest, OldValueConstantsBecomeGenericBindings)
 {
     using namespace gaitrix;
