@@ -32,11 +32,6 @@ bool IsTransformBinding(const GenericBinding& binding)
     return binding.classID == CLASS_Transform;
 }
 
-bool IsSlottedTransform(const GenericBinding& binding)
-{
-    return IsTransformBinding(binding) && binding.attribute >= kTransformPosition && binding.attribute <= kTransformScale;
-}
-
 int CurveCountOf(const GenericBinding& binding)
 {
     return IsTransformBinding(binding) ? GetCurveCountForBindingType(binding.attribute) : 1;
@@ -234,14 +229,12 @@ AnimationSetBindings* CreateAnimationSetBindings(const gaitrix::animation::Contr
         if (IsTransformBinding(binding))
         {
             // A transform binding of another kind drives nothing: it keeps
-            // its curve but no slot and no layout entry.
-            if (!IsSlottedTransform(binding))
-                continue;
+            // its curve and its place in the list and the layout, no slot.
             if (binding.attribute == kTransformScale)
                 entry.valueType = gaitrix::kValueTypeScale, entry.index = scales++;
             else if (binding.attribute == kTransformRotation)
                 entry.valueType = gaitrix::kValueTypeQuaternion, entry.index = rotations++;
-            else
+            else if (binding.attribute == kTransformPosition)
                 entry.valueType = gaitrix::kValueTypePosition, entry.index = positions++;
             transformList.push_back(TransformBinding{binding.path, binding.attribute});
             if (entry.constantState == BoundIndex::kVarying)
@@ -321,10 +314,13 @@ AnimationSetBindings* CreateAnimationSetBindings(const gaitrix::animation::Contr
     types.reserve(layoutCount);
     types.insert(types.end(), floatList.size(), UInt32(gaitrix::kValueTypeFloat));
     types.insert(types.end(), pptrList.size(), UInt32(gaitrix::kValueTypeInt));
+    // A transform of another kind has an entry of no type (its index 0
+    // names no slot), so the layout's tail stays one entry per transform.
     for (const TransformBinding& transform : transformList)
         types.push_back(transform.kind == kTransformScale      ? gaitrix::kValueTypeScale
                         : transform.kind == kTransformRotation ? gaitrix::kValueTypeQuaternion
-                                                               : gaitrix::kValueTypePosition);
+                        : transform.kind == kTransformPosition ? gaitrix::kValueTypePosition
+                                                               : gaitrix::kValueTypeUnset);
     gaitrix::ValueArrayConstant* layout = nullptr;
     if (ok)
     {

@@ -204,20 +204,6 @@ void WriteVector(UInt32 count, math::float4* slots, int index, const math::float
         slots[index] = value;
 }
 
-// The layout entries the dropped transform bindings take: only positions,
-// rotations and scales have one.
-unsigned LayoutEntriesOfDroppedBindings(const AnimationSetBindings& bindings, size_t kept)
-{
-    unsigned dropped = 0;
-    for (size_t i = kept; i < bindings.transformBindingCount; ++i)
-    {
-        const uint32_t kind = bindings.transformBindings[i].kind;
-        if (kind >= kBindTransformPosition && kind <= kBindTransformScale)
-            ++dropped;
-    }
-    return dropped;
-}
-
 AnimatorGenericBindingConstant* CreateGenericBindings(const AnimationSetBindings& bindings, Transform& root, const AvatarConstant* avatar,
                                                       const gaitrix::animation::ControllerConstant* controller, bool allowOptimization,
                                                       bool optimisedHierarchy, gaitrix::memory::Allocator& allocator)
@@ -313,8 +299,10 @@ AnimatorGenericBindingConstant* CreateGenericBindings(const AnimationSetBindings
     unsigned valueCount = 0;
     if (layout != nullptr)
     {
-        const unsigned dropped = LayoutEntriesOfDroppedBindings(bindings, kept);
-        valueCount = layout->m_Count > dropped ? layout->m_Count - dropped : 0;
+        // Every transform binding, of whatever kind, has one entry at the
+        // layout's tail, so the dropped ones take as many off its end.
+        const size_t dropped = bindings.transformBindingCount - kept;
+        valueCount = layout->m_Count > dropped ? layout->m_Count - unsigned(dropped) : 0;
     }
     constant->controllerBindingConstant = CreateControllerBindingConstant(controller, set, layout, valueCount, avatar, allocator);
 

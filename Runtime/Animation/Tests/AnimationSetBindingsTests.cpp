@@ -321,15 +321,38 @@ TEST_F(AnimationSetBindingsTest, ClipsWhoseCurvesAndBindingsDisagreeTakeNoPart)
     EXPECT_EQ((std::vector<int>{0}), Indices(Slot(3).m_PositionIndex, 1));
 }
 
-TEST_F(AnimationSetBindingsTest, TransformBindingsOfAnotherKindKeepOnlyTheirCurve)
+TEST_F(AnimationSetBindingsTest, TransformBindingsOfAnotherKindTakeNoSlotButEnterTheListAndTheLayout)
 {
     Clip({Varying(TransformAt(1, kPosition)), Varying(TransformAt(1, 7)), Varying(TransformAt(1, kRotation))});
+    // Constant in the second clip, with the one value of its one curve.
+    Clip({Varying(TransformAt(2, kPosition)), Constant(TransformAt(2, 9), {0.5f})});
     const AnimationSetBindings& b = Build();
-    EXPECT_EQ((std::vector<UInt32>{11, 12}), TransformPaths());
-    EXPECT_EQ(2u, b.animationSet->m_DynamicFullValuesConstant->m_Count);
-    EXPECT_EQ((std::vector<int>{0}), Indices(Slot(0).m_PositionIndex, 1));
+    EXPECT_EQ((std::vector<UInt32>{11, 21, 12, 17, 29}), TransformPaths());
+    EXPECT_EQ(4u, b.transformBindingsNonConstantSize);
+    EXPECT_EQ(std::vector<float>{0.5f}, std::vector<float>(b.constantValues, b.constantValues + b.constantValueCount));
+    // Their layout entries carry their path and no value type.
+    const gaitrix::ValueArrayConstant& layout = *b.animationSet->m_DynamicFullValuesConstant;
+    ASSERT_EQ(5u, layout.m_Count);
+    const struct
+    {
+        UInt32 id, type, index;
+    } expected[] = {{1, gaitrix::kValueTypePosition, 0},
+                    {2, gaitrix::kValueTypePosition, 1},
+                    {1, gaitrix::kValueTypeQuaternion, 0},
+                    {1, gaitrix::kValueTypeUnset, 0},
+                    {2, gaitrix::kValueTypeUnset, 0}};
+    for (UInt32 i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(expected[i].id, layout.m_ValueArray[i].m_ID) << i;
+        EXPECT_EQ(expected[i].type, layout.m_ValueArray[i].m_Type) << i;
+        EXPECT_EQ(expected[i].index, layout.m_ValueArray[i].m_Index) << i;
+    }
+    // Their curves still count: the rotation starts after the one of kind 7.
+    EXPECT_EQ((std::vector<int>{0, -1}), Indices(Slot(0).m_PositionIndex, 2));
     EXPECT_EQ((std::vector<int>{4}), Indices(Slot(0).m_QuaternionIndex, 1));
     EXPECT_EQ(8u, Needed(0));
+    EXPECT_EQ((std::vector<int>{-1, 0}), Indices(Slot(1).m_PositionIndex, 2));
+    EXPECT_EQ(3u, Needed(1));
 }
 
 TEST(AnimationSetBindingOrder, TransformsFirstThenClassFlagsPathScriptAttribute)

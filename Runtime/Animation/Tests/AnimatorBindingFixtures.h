@@ -90,13 +90,13 @@ struct Layout
         for (size_t i = 0; i < pptrs.size(); ++i)
             types.push_back(gaitrix::kValueTypeInt);
         std::vector<UInt32> ids(types.size(), 0);
+        // A transform binding of another kind has an entry of no type.
         for (const TransformBinding& t : transforms)
         {
-            if (t.kind < 1 || t.kind > 3)
-                continue;
             types.push_back(t.kind == 1   ? gaitrix::kValueTypePosition
                             : t.kind == 2 ? gaitrix::kValueTypeQuaternion
-                                          : gaitrix::kValueTypeScale);
+                            : t.kind == 3 ? gaitrix::kValueTypeScale
+                                          : gaitrix::kValueTypeUnset);
             ids.push_back(t.path);
         }
         gaitrix::ValueArrayConstant* layout = gaitrix::CreateValueArrayConstant(types.data(), UInt32(types.size()), chain);

@@ -209,6 +209,34 @@ TEST_F(AnimatorBindingTest, ConstantBindingsEqualToTheSceneAreDropped)
     }
 }
 
+TEST_F(AnimatorBindingTest, ADroppedBindingOfAnotherKindTakesItsLayoutEntryOut)
+{
+    a->SetLocalRotation(Quaternionf(0, 0.6f, 0, 0.8f));
+    // A varying position, then A's rotation as the scene holds it and a
+    // constant binding of kind 7 (one value): both are dropped.
+    layout.transforms = {{PathHash("A/B"), kPos}, {PathHash("A"), kRot}, {PathHash("C"), 7}};
+    layout.varying = 1;
+    layout.constants = {0, 0.6f, 0, 0.8f, 5};
+    for (const bool allow : {true, false})
+    {
+        SCOPED_TRACE(allow ? "optimised" : "everything kept");
+        AnimatorGenericBindingConstant* g = CreateAnimatorGenericBindings(layout.Build(), *root, nullptr, nullptr, allow, allocator);
+        ASSERT_NE(nullptr, g);
+        const size_t kept = allow ? 1 : 3;
+        EXPECT_EQ(kept, g->transformCurveCount);
+        EXPECT_EQ(allow, g->allowConstantClipSamplingOptimization);
+        const gaitrix::ValueArrayConstant& values = *g->controllerBindingConstant->m_DynamicValuesConstant;
+        EXPECT_EQ(kept, values.m_Count);
+        EXPECT_EQ(1u, g->controllerBindingConstant->m_DynamicValuesDefault->m_PositionCount);
+        EXPECT_EQ(allow ? 0u : 1u, g->controllerBindingConstant->m_DynamicValuesDefault->m_QuaternionCount);
+        if (!allow)
+        {
+            EXPECT_EQ(7, g->transformCurves[2].bindType);
+        }
+        DestroyAnimatorGenericBindings(g, allocator);
+    }
+}
+
 TEST_F(AnimatorBindingTest, TheRootsOwnBindingsAreRootSlotsWrittenByTheRootStep)
 {
     layout.transforms = {{PathHash("C"), kPos}, {0, kPos}, {0, kRot}, {0, kScale}};
