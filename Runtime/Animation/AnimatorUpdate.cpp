@@ -166,16 +166,11 @@ void Animator::UpdateAvatars(Animator** animators, size_t count, float deltaTime
             Animator& animator = *animators[i];
             if (!animator.IsInitialize())
                 animator.CreateObject();
-            if (!animator.IsInitialize())
+            // Out of view nothing is written, and the first evaluation is
+            // over only once it has been: until then an animator culled
+            // completely keeps running its forward stage.
+            if (!animator.IsInitialize() || !animator.m_Visible)
                 continue;
-            if (!animator.m_Visible)
-            {
-                // Its one evaluation is done: an animator that is culled
-                // completely stays out until it comes into view.
-                if (deltaTime != 0.0f)
-                    animator.m_AvatarDataSet.m_AvatarMemory->m_FirstEval = false;
-                continue;
-            }
             written.push_back(&animator);
             maxLayers = std::max(maxLayers, animator.GetLayerCount());
             ControllerWorkspace* workspace = WorkspaceOf(animator.m_AvatarDataSet);

@@ -303,17 +303,20 @@ TEST_F(AnimatorPipelineTest, CullingSkipsWhatTheModeSays)
     Animator& always = Add(Animator::kCullAlwaysAnimate);
     Animator& transforms = Add(Animator::kUpdateNormal, Animator::kCullUpdateTransforms);
     Animator& completely = Add(Animator::kUpdateNormal, Animator::kCullCompletely);
-    // No renderer below: never visible. The first evaluation is done.
+    // No renderer below: never visible, so never written.
     Run(0.1f);
     Run(0.1f);
     EXPECT_FALSE(transforms.IsVisible());
     EXPECT_NEAR(0.2f, StateTime(always), 1e-6f);
-    // Culling mode 1 runs the forward stage but writes nothing.
+    EXPECT_FALSE(always.GetDataSet().m_AvatarMemory->m_FirstEval);
+    // Culling mode 1 runs the forward stage but writes nothing; its first
+    // evaluation is not over (so no feet pivot correction yet).
     EXPECT_NEAR(0.2f, StateTime(transforms), 1e-6f);
     EXPECT_TRUE(transforms.GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace->m_WritePending == false);
-    // Culling mode 2 evaluated only its first frame.
-    EXPECT_NEAR(0.1f, StateTime(completely), 1e-6f);
-    EXPECT_FALSE(completely.GetDataSet().m_AvatarMemory->m_FirstEval);
+    EXPECT_TRUE(transforms.GetDataSet().m_AvatarMemory->m_FirstEval);
+    // Culling mode 2 runs its forward stage until it has once been written.
+    EXPECT_NEAR(0.2f, StateTime(completely), 1e-6f);
+    EXPECT_TRUE(completely.GetDataSet().m_AvatarMemory->m_FirstEval);
 }
 
 TEST_F(AnimatorPipelineTest, ComingIntoViewCatchesUpAtOnce)
@@ -323,22 +326,34 @@ TEST_F(AnimatorPipelineTest, ComingIntoViewCatchesUpAtOnce)
     const struct
     {
         int culling;
+        bool seenBefore; // in view for its first catch-up, then out of view
         float before;
         float after;
-    } cases[] = {{Animator::kCullCompletely, 0.1f, 0.35f}, {Animator::kCullUpdateTransforms, 0.3f, 0.3f}};
+    } cases[] = {{Animator::kCullCompletely, false, 0.3f, 0.55f},
+                 {Animator::kCullUpdateTransforms, false, 0.3f, 0.55f},
+                 {Animator::kCullCompletely, true, 0.35f, 0.6f},
+                 {Animator::kCullUpdateTransforms, true, 0.55f, 0.55f}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << c.culling << (c.seenBefore ? " seen before" : " never seen"));
         Animator& animator = Add(Animator::kUpdateNormal, c.culling);
         Run(0.1f);
+        if (c.seenBefore)
+        {
+            animator.SetVisibleRenderers(true);
+            animator.SetVisibleRenderers(false);
+        }
         Run(0.1f);
         Run(0.1f);
         ASSERT_FALSE(animator.IsVisible());
-        EXPECT_NEAR(c.before, StateTime(animator), 1e-6f) << c.culling;
-        // In view: written in the same call; one culled completely first
-        // runs its forward stage by the frame's delta.
+        EXPECT_NEAR(c.before, StateTime(animator), 1e-6f);
+        // In view: written in the same call. One culled completely, and one
+        // whose first evaluation was never written, first run the forward
+        // stage by the frame's delta.
         animator.SetVisibleRenderers(true);
-        EXPECT_NEAR(c.after, StateTime(animator), 1e-6f) << c.culling;
-        EXPECT_FALSE(animator.GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace->m_WritePending) << c.culling;
+        EXPECT_NEAR(c.after, StateTime(animator), 1e-6f);
+        EXPECT_FALSE(animator.GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace->m_WritePending);
+        EXPECT_FALSE(animator.GetDataSet().m_AvatarMemory->m_FirstEval);
         DestroyObjectHighLevel(&animator.GetGameObject(), true);
         animators.clear();
     }
