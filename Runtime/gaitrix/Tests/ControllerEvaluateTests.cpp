@@ -1027,3 +1027,40 @@ TEST(ControllerEvaluateTests, AnInterruptedCrossFadeBlendsFromItsFrozenResult)
         EXPECT_NEAR((1.0f - b) * frozen1 + b * 20.0f, instance.Value(1), 1e-4f) << step;
     }
 }
+
+TEST(ControllerEvaluateTests, AnEmptyStateWritingDefaultsGivesTheDefaultsOnceNoTransitionRuns)
+{
+    for (const bool reached : {true, false})
+    {
+        SCOPED_TRACE(reached ? "reached by a finished cross-fade" : "the machine's state from the start");
+        GenericCharacter character(true, 0.5f);
+        Instance instance(character);
+        instance.controllerMemory->m_LayerWeights[1] = 0.0f;
+        instance.controllerMemory->m_LayerWeights[2] = 0.0f;
+        statemachine::StateMachineMemory& machine = *instance.controllerMemory->m_StateMachineMemory[0];
+        if (reached)
+        {
+            instance.Step();
+            instance.Parameters().m_BoolValues[0] = true;
+            for (int step = 0; step < 20 && (machine.m_CurrentStateIndex != 1 || machine.m_InTransition); ++step)
+                instance.Step();
+            ASSERT_EQ(1u, machine.m_CurrentStateIndex);
+            ASSERT_FALSE(machine.m_InTransition);
+        }
+        else
+        {
+            // The layer holds an earlier result that is not the defaults.
+            machine.m_CurrentStateIndex = 1;
+            ValueArray& kept = *instance.controllerMemory->m_BlendingStateArray[0].m_DynamicValuesBlending;
+            for (UInt32 i = 0; i < 3; ++i)
+                kept.m_FloatValues[i] = 1.0f + float(i);
+        }
+        for (int step = 0; step < 3; ++step)
+        {
+            instance.Step();
+            EXPECT_NEAR(10.0f, instance.Value(0), 1e-5f) << step;
+            EXPECT_NEAR(20.0f, instance.Value(1), 1e-5f) << step;
+            EXPECT_NEAR(30.0f, instance.Value(2), 1e-5f) << step;
+        }
+    }
+}

@@ -362,7 +362,12 @@ UInt32 EvaluateOneLayer(const ControllerBindingConstant& binding, const AvatarIn
         EvaluateBlendNode(binding, input, layerIndex, additive, true, k, &cm, workspace, output, setMemory, slotWeights, weight);
     }
     // The next state's record describes a state only while a cross-fade
-    // runs or in the step it completes.
+    // runs or in the step it completes. Outside one its leaves are cleared
+    // and its flags are those of the state it last described, which is the
+    // current state (or a fresh record, which writes defaults): an empty
+    // current state writing defaults would give it the whole weight, yet it
+    // would add no slot and restore nothing. So it is not evaluated at all,
+    // and such a state gives the defaults rather than the layer's last result.
     if (smMemory.m_InTransition || blend > 0.0f)
     {
         const float weight =
