@@ -359,6 +359,31 @@ TEST_F(AnimatorComponentTest, SampleWritesAGenericClipThroughAOneClipController)
     EXPECT_EQ(Vector3f(0, 0, 0), hips->GetLocalPosition());
 }
 
+TEST_F(AnimatorComponentTest, SampleAnimationAppliesNoLegacyCurveOnceTheAnimatorHasSampled)
+{
+    // The muscle clip moves the hips to (1, 2, 3); the legacy curves would
+    // move them to (7, 8, 9) and scale them by 4.
+    AnimationClip& clip = Clip({controllerfixtures::Constant(controllerfixtures::TransformAt(PathHash("Hips"), 1), {1, 2, 3})});
+    Vector3Curve position, scale;
+    position.path = scale.path = "Hips";
+    position.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(7, 8, 9)));
+    scale.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(4, 4, 4)));
+    clip.m_PositionCurves.push_back(position);
+    clip.m_ScaleCurves.push_back(scale);
+    SampleController& controller = Controller();
+    controller.clips.push_back(PPtr<AnimationClip>(&clip));
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(&controller));
+    SampleAnimation(root->GetGameObject(), clip, 0.5f, 0);
+    EXPECT_EQ(Vector3f(1, 2, 3), hips->GetLocalPosition());
+    EXPECT_EQ(Vector3f(1, 1, 1), hips->GetLocalScale());
+
+    // When the animator cannot sample it (a legacy clip), the legacy curves apply.
+    clip.SetLegacy(true);
+    SampleAnimation(root->GetGameObject(), clip, 0.5f, 0);
+    EXPECT_EQ(Vector3f(7, 8, 9), hips->GetLocalPosition());
+    EXPECT_EQ(Vector3f(4, 4, 4), hips->GetLocalScale());
+}
+
 TEST_F(AnimatorComponentTest, AHumanoidSamplesItsPoseOntoItsBonesButNeverTheSkeletonRoot)
 {
     // The core's test rig with nodes named along a hierarchy built for it.

@@ -69,6 +69,64 @@ TEST(GaitrixHand, FingerWithoutIntermediateGetsIdentityFramesOfLengthOne)
     EXPECT_NEAR(axes.m_Length, math::Length(fresh.global->m_X[i].t - fresh.global->m_X[p].t), 1e-6f);
 }
 
+TEST(GaitrixHand, CopyAxesMovesTheRecordsOfBonesMappedWithAxesOnBothSides)
+{
+    using gaitrix::skeleton::Skeleton;
+    gaitrix::memory::Allocator& allocator = humanrig::RigAllocator();
+    // Source: node 0 without axes, nodes 1 to 3 with axes 0 to 2.
+    Skeleton* source = gaitrix::skeleton::CreateSkeleton(4, 3, allocator);
+    // Destination: axes 2, none, 0, 1, none on nodes 0 to 4.
+    Skeleton* destination = gaitrix::skeleton::CreateSkeleton(5, 3, allocator);
+    const SInt32 sourceAxes[] = {-1, 0, 1, 2}, destinationAxes[] = {2, -1, 0, 1, -1};
+    for (int n = 0; n < 4; ++n)
+        source->m_Node[n].m_AxesId = sourceAxes[n];
+    for (int n = 0; n < 5; ++n)
+        destination->m_Node[n].m_AxesId = destinationAxes[n];
+    for (int a = 0; a < 3; ++a)
+    {
+        math::Axes& from = source->m_AxesArray[a];
+        from.m_PreQ = float4(0.1f * float(a + 1), 0, 0, 1);
+        from.m_Sgn = float4(-1, 1, -1, 1);
+        from.m_Limit.m_Max = float4(0, 0.2f, 0.3f * float(a + 1), 0);
+        from.m_Length = 10.0f + float(a);
+        from.m_Type = UInt32(a);
+        destination->m_AxesArray[a].m_Length = 20.0f + float(a);
+    }
+    Hand from, to;
+    // Thumb proximal: node 1 (axes 0) to node 3 (axes 1): copied.
+    from.m_HandBoneIndex[0] = 1, to.m_HandBoneIndex[0] = 3;
+    // Thumb intermediate: to a node without axes: nothing.
+    from.m_HandBoneIndex[1] = 2, to.m_HandBoneIndex[1] = 1;
+    // Index proximal: node 3 (axes 2) to node 0 (axes 2): copied.
+    from.m_HandBoneIndex[3] = 3, to.m_HandBoneIndex[3] = 0;
+    // Index intermediate: from a node without axes: nothing.
+    from.m_HandBoneIndex[4] = 0, to.m_HandBoneIndex[4] = 2;
+    // Index distal: unmapped in the source.
+    to.m_HandBoneIndex[5] = 4;
+    HandCopyAxes(from, *source, to, *destination);
+
+    const math::Axes& untouched = destination->m_AxesArray[0];
+    EXPECT_EQ(untouched.m_Length, 20.0f);
+    EXPECT_EQ(untouched.m_PreQ.x, 0.0f);
+    EXPECT_EQ(untouched.m_Type, 3u);
+    const struct
+    {
+        int destinationAxes, sourceAxes;
+    } copies[] = {{1, 0}, {2, 2}};
+    for (const auto& c : copies)
+    {
+        const math::Axes& got = destination->m_AxesArray[c.destinationAxes];
+        EXPECT_EQ(got.m_Length, 10.0f + float(c.sourceAxes)) << c.destinationAxes;
+        EXPECT_EQ(got.m_Type, UInt32(c.sourceAxes)) << c.destinationAxes;
+        EXPECT_EQ(got.m_PreQ.x, 0.1f * float(c.sourceAxes + 1)) << c.destinationAxes;
+        EXPECT_EQ(got.m_Sgn.x, -1.0f) << c.destinationAxes;
+        EXPECT_EQ(got.m_Limit.m_Max.z, 0.3f * float(c.sourceAxes + 1)) << c.destinationAxes;
+    }
+    EXPECT_EQ(source->m_AxesArray[0].m_Length, 10.0f) << "the source is left as it was";
+    gaitrix::skeleton::DestroySkeleton(source, allocator);
+    gaitrix::skeleton::DestroySkeleton(destination, allocator);
+}
+
 TEST(GaitrixHand, SolveWithFullOverrideGivesCloseOpenAndInOut)
 {
     HandPose source, destination;
