@@ -41,8 +41,13 @@ inline void RegisterDynamicsClassesOnce()
             RegisterClass_Mesh();
             RegisterClass_Renderer();
             RegisterClass_SkinnedMeshRenderer();
-            // Particle systems, which collide with the world through the module.
+            // Particle systems and the legacy particle components, which
+            // collide with the world through the module.
             RegisterClass_ParticleSystem();
+            RegisterClass_ParticleAnimator();
+            RegisterClass_EllipsoidParticleEmitter();
+            RegisterClass_WorldParticleCollider();
+            RegisterClass_ParticleEmitter();
         });
     InitializeStdConverters();
     PhysicMaterial::InitializeClass();

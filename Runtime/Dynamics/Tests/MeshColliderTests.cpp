@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "External/PhysX/PxGeometry.h"
+#include "External/PhysX/PxKitTesting.h"
 #include "External/PhysX/PxMeshes.h"
 #include "External/PhysX/PxPhysics.h"
 #include "External/PhysX/PxShape.h"
