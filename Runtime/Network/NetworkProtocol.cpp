@@ -213,6 +213,13 @@ void NetworkManager::ProcessPacket(uint8_t id)
             MsgClientDidDisconnect(sender);
             break;
         }
+        // The end of a connection this client closed itself (one that was
+        // not its server's) leaves its server's state alone.
+        if (!(sender == m_ServerAddress) && !(sender == m_FacilitatorID))
+        {
+            NetworkLog(nullptr, "Disconnection of %s ignored: it is not the server being connected to.", senderText.c_str());
+            break;
+        }
         ProtocolPlain("The server has disconnected from the client. Most likely the server has shut down.");
         ClientConnectionDisconnected(id);
         break;

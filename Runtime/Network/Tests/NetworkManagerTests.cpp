@@ -285,6 +285,57 @@ TEST_F(NetworkManagerTest, ALeavingPlayerIsMarkedDuringItsMessageAndFreesItsInit
     EXPECT_EQ(server->GetPlayerEntry(3)->initIndex, 2);
 }
 
+TEST_F(NetworkManagerTest, EveryEndOfAnAcceptedConnectionRemovesItsPlayerAndTellsTheScripts)
+{
+    enum How
+    {
+        kSecondHello,
+        kClosedByTheServer,
+        kClosedByTheServerWithoutNotice,
+    };
+    NetworkManager* server = Server();
+    NetworkManager* stays = Client(server);
+    ASSERT_TRUE(Pump([&] { return server->GetConnectionCount() == 1; }));
+    for (How how : {kSecondHello, kClosedByTheServer, kClosedByTheServerWithoutNotice})
+    {
+        NetworkManager* client = Client(server);
+        ASSERT_TRUE(Pump([&] { return server->GetConnectionCount() == 2; })) << how;
+        const int index = client->GetPlayerID();
+        switch (how)
+        {
+        case kSecondHello:
+            // A client that says hello again on its accepted connection.
+            ASSERT_TRUE(client->GetPeer()->SendHelloForTesting(client->GetPlayerEntry(0)->playerAddress));
+            break;
+        case kClosedByTheServer:
+        case kClosedByTheServerWithoutNotice:
+            server->CloseConnection(index, how == kClosedByTheServer);
+            break;
+        }
+        EXPECT_TRUE(Pump([&] { return Got(server, "OnPlayerDisconnected", index); })) << how;
+        EXPECT_EQ(server->GetConnectionCount(), 1) << how;
+        EXPECT_EQ(server->GetPlayerEntry(index), nullptr) << how;
+        if (how == kSecondHello)
+        {
+            EXPECT_TRUE(Pump([&] { return Got(client, "OnDisconnectedFromServer", 20); }));
+        }
+    }
+    EXPECT_NE(server->GetPlayerEntry(stays->GetPlayerID()), nullptr);
+
+    // A client that closes a connection which is not its server's keeps its server.
+    RakNet::PeerInterface stranger;
+    RakNet::SocketDescriptor socket(0, "");
+    ASSERT_EQ(stranger.Startup(1, 1, &socket, 1), RakNet::kStarted);
+    stays->SetMaxConnections(1);
+    ASSERT_EQ(stranger.Connect("127.0.0.1", stays->GetPort(), nullptr, 0), RakNet::kConnectionAttemptStarted);
+    LogCapture log;
+    ASSERT_TRUE(Pump([&] { return log.Contains("New incoming connection but not a server."); }));
+    Pump([] { return false; }, 200);
+    EXPECT_TRUE(stays->IsClient());
+    EXPECT_FALSE(Got(stays, "OnDisconnectedFromServer"));
+    stranger.Shutdown(0);
+}
+
 TEST_F(NetworkManagerTest, RefusedConnectionsReachTheScripts)
 {
     NetworkManager* server = Server(1);
