@@ -280,7 +280,9 @@ bool UdpSocket::Send(const void* data, size_t length, sockaddr* to)
         return true;
     if (sent < 0 && WouldBlockError())
         return false;
-    CheckError(-1, "Cannot send");
+    // Logged here, not through the check: an empty datagram leaves no error set.
+    const int error = errno;
+    DebugStringToFile(Format("Socket: %s, error: %s(%d)", "Cannot send", GetSocketErrorMsg(error), error).c_str(), 0, "", 0, kError);
     return false;
 }
 

@@ -132,6 +132,30 @@ TEST(Sockets, UdpReceiveIsSilentWhenNothingWaitsAndLogsAnEmptyDatagram)
     EXPECT_EQ(log.Errors()[0].rfind("Socket: Cannot receive, error: ", 0), 0u);
 }
 
+TEST(Sockets, UdpSendOfNothingOrToABadAddressFailsWithItsMessage)
+{
+    UdpSocket receiver, sender;
+    ASSERT_TRUE(receiver.Open("127.0.0.1", 0));
+    ASSERT_TRUE(sender.Open("127.0.0.1", 0));
+    sockaddr_in self = {};
+    socklen_t length = sizeof(self);
+    getsockname(receiver.GetHandle(), reinterpret_cast<sockaddr*>(&self), &length);
+    sockaddr_in nowhere = self;
+    nowhere.sin_family = AF_UNIX;
+    struct Case
+    {
+        size_t bytes;
+        sockaddr_in* to;
+    };
+    for (const Case& c : {Case{0, &self}, Case{5, &nowhere}})
+    {
+        LogCapture log;
+        EXPECT_FALSE(sender.Send("hello", c.bytes, reinterpret_cast<sockaddr*>(c.to))) << c.bytes;
+        ASSERT_EQ(log.Errors().size(), 1u) << c.bytes;
+        EXPECT_EQ(log.Errors()[0].rfind("Socket: Cannot send, error: ", 0), 0u) << log.Errors()[0];
+    }
+}
+
 TEST(Sockets, ListeningTwiceIsRefusedAndANonBlockingAcceptWaitsSilently)
 {
     ServerSocket server(AF_INET, SOCK_STREAM, IPPROTO_TCP);
