@@ -244,10 +244,11 @@ void NetworkManager::ProcessPacket(uint8_t id)
         ProtocolError("A packet has been tampered with in transit.");
         break;
     case RakNet::kIdPong:
-        ProtocolPlain(Format("Received pong from %s", senderText.c_str()));
-        // Only an answer from one of the pinged hosts is taken up.
+        // Only an answer to a ping still outstanding is logged and taken up:
+        // pongs from anyone else are dropped without a line.
         if (m_PingConnecting && std::find(m_PingedHosts.begin(), m_PingedHosts.end(), sender) != m_PingedHosts.end())
         {
+            ProtocolPlain(Format("Received pong from %s", senderText.c_str()));
             m_PingConnecting = false;
             m_PingedHosts.clear();
             Connect(sender.ToString(false), sender.port, m_ServerPassword);
