@@ -94,8 +94,8 @@ struct PeerInterface::Connection
     RakNetGUID guid;
     bool outgoing = false;
     bool accepted = false;
-    // Closed or refused by this side, or refused by the other: its
-    // disconnection reports nothing more.
+    // Its end reports nothing more: never accepted and refused or closed by
+    // either side, or accepted and its end already reported (19 or 20).
     bool silent = false;
     Time deadline = 0;
     unsigned timeout = kDefaultTimeoutMilliseconds;
@@ -397,6 +397,8 @@ void PeerInterface::CloseConnection(const SystemAddress& target, bool notify, un
     Connection* c = Find(target);
     if (c == nullptr)
         return;
+    // This side's own close of an accepted connection is an orderly end here too.
+    ReportEnd(*c, kIdDisconnectionNotification);
     if (notify)
     {
         c->silent = true;
@@ -452,9 +454,10 @@ void PeerInterface::RemoveConnection(ENetPeer* peer)
                         m_Connections.end());
 }
 
-void PeerInterface::QueuePacket(uint8_t id, const SystemAddress& from, const RakNetGUID& guid, const unsigned char* payload, size_t length)
+void PeerInterface::QueuePacket(uint8_t id, const SystemAddress& from, const RakNetGUID& guid, const unsigned char* payload, size_t length,
+                                bool whateverWaits)
 {
-    if (m_Received.size() >= kMaxQueuedPackets)
+    if (m_Received.size() >= kMaxQueuedPackets && !whateverWaits)
         return;
     Packet* packet = NewPacket(length + 1);
     packet->systemAddress = from;
@@ -632,6 +635,17 @@ void PeerInterface::SendControl(Connection& connection, const BitStream& stream)
     SendNow(connection.peer, stream.GetData(), stream.GetNumberOfBytesUsed(), kReliableOrdered, kControlChannel);
 }
 
+void PeerInterface::SendHello(Connection& connection)
+{
+    BitStream hello;
+    hello.Write(uint8_t(kControlHello));
+    hello.Write(m_GUID);
+    hello.Write(connection.address);
+    hello.Write(uint16_t(connection.password.size()));
+    hello.Write(connection.password.data(), unsigned(connection.password.size()));
+    SendControl(connection, hello);
+}
+
 void PeerInterface::Refuse(Connection& connection, uint8_t reason)
 {
     BitStream refusal;
@@ -640,6 +654,16 @@ void PeerInterface::Refuse(Connection& connection, uint8_t reason)
     SendControl(connection, refusal);
     connection.silent = true;
     enet_peer_disconnect_later(connection.peer, kRefusedClose);
+}
+
+void PeerInterface::ReportEnd(Connection& connection, uint8_t id)
+{
+    if (!connection.accepted || connection.silent)
+        return;
+    connection.silent = true;
+    // One report per connection, so it may pass the cap of what waits: the
+    // game must hear of every accepted connection that goes away.
+    QueuePacket(id, connection.address, connection.guid, nullptr, 0, true);
 }
 
 void PeerInterface::PingConnection(Connection& connection, Time now)
@@ -706,13 +730,7 @@ void PeerInterface::HandleEvent(const ENetEvent& event)
             m_Connections.push_back(std::move(incoming));
             break;
         }
-        BitStream hello;
-        hello.Write(uint8_t(kControlHello));
-        hello.Write(m_GUID);
-        hello.Write(c->address);
-        hello.Write(uint16_t(c->password.size()));
-        hello.Write(c->password.data(), unsigned(c->password.size()));
-        SendControl(*c, hello);
+        SendHello(*c);
         break;
     }
     case ENET_EVENT_TYPE_RECEIVE:
@@ -734,14 +752,10 @@ void PeerInterface::HandleEvent(const ENetEvent& event)
     {
         if (c == nullptr)
             break;
-        if (!c->silent)
-        {
-            if (c->accepted)
-                QueuePacket(event.data == kOrderlyClose ? kIdDisconnectionNotification : kIdConnectionLost, c->address, c->guid, nullptr,
-                            0);
-            else if (c->outgoing)
-                QueuePacket(kIdConnectionAttemptFailed, c->address, UNASSIGNED_RAKNET_GUID, nullptr, 0);
-        }
+        if (c->accepted)
+            ReportEnd(*c, event.data == kOrderlyClose ? kIdDisconnectionNotification : kIdConnectionLost);
+        else if (!c->silent && c->outgoing)
+            QueuePacket(kIdConnectionAttemptFailed, c->address, UNASSIGNED_RAKNET_GUID, nullptr, 0);
         RemoveConnection(event.peer);
         break;
     }
@@ -765,7 +779,15 @@ void PeerInterface::HandleControl(Connection& c, const unsigned char* data, size
         RakNetGUID guid;
         SystemAddress seen;
         uint16_t passwordLength = 0;
-        if (c.outgoing || c.accepted || !in.Read(guid) || !in.Read(seen) || !in.Read(passwordLength) ||
+        if (c.accepted)
+        {
+            // A hello on an accepted connection breaks the handshake: the
+            // connection ends as lost, and the game hears of it.
+            ReportEnd(c, kIdConnectionLost);
+            enet_peer_disconnect_later(c.peer, kRefusedClose);
+            return;
+        }
+        if (c.outgoing || !in.Read(guid) || !in.Read(seen) || !in.Read(passwordLength) ||
             BitSize_t(passwordLength) * 8 != in.GetNumberOfUnreadBits())
         {
             c.silent = true;
@@ -1152,6 +1174,16 @@ void PeerInterface::HandleControlMessageForTesting(const unsigned char* data, si
     HandleControl(scratch, data, length);
     peer->data = nullptr;
     enet_peer_reset(peer);
+}
+
+bool PeerInterface::SendHelloForTesting(const SystemAddress& target)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    Connection* c = Find(target);
+    if (c == nullptr || !c->outgoing || !c->accepted || c->silent)
+        return false;
+    SendHello(*c);
+    return true;
 }
 
 bool PeerInterface::HandleDatagramForTesting(const unsigned char* data, size_t length, const SystemAddress& sender)

@@ -199,6 +199,9 @@ public:
     // given kind (on a host of its own that never sends), forgotten afterwards.
     void HandleControlMessageForTesting(const unsigned char* data, size_t length, bool outgoing, bool accepted);
     bool HandleDatagramForTesting(const unsigned char* data, size_t length, const SystemAddress& sender);
+    // Sends the hello of an accepted outgoing connection once more, as a peer
+    // that breaks the handshake would; false without such a connection.
+    bool SendHelloForTesting(const SystemAddress& target);
 
 private:
     struct Connection;
@@ -211,9 +214,14 @@ private:
     void Deliver(Connection& connection, const unsigned char* data, size_t length);
     bool HandleDatagram(const unsigned char* data, size_t length, const SystemAddress& sender);
     void SendControl(Connection& connection, const BitStream& stream);
+    void SendHello(Connection& connection);
     void Refuse(Connection& connection, uint8_t reason);
+    // Reports the end of an accepted connection once (19 or 20); nothing for
+    // one never accepted or already reported.
+    void ReportEnd(Connection& connection, uint8_t id);
     void PingConnection(Connection& connection, Time now);
-    void QueuePacket(uint8_t id, const SystemAddress& from, const RakNetGUID& guid, const unsigned char* payload, size_t length);
+    void QueuePacket(uint8_t id, const SystemAddress& from, const RakNetGUID& guid, const unsigned char* payload, size_t length,
+                     bool whateverWaits = false);
     void RemoveConnection(_ENetPeer* peer);
     Connection* Find(const SystemAddress& address) const;
     unsigned AcceptedIncoming() const;

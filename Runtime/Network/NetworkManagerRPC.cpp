@@ -236,15 +236,22 @@ void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, ui
 void NetworkManager::SendRPCBuffer(PlayerTable& player)
 {
     const RakNet::Time now = GetTimestamp();
+    size_t sent = 0;
     for (const RPCMsg& record : m_RPCBuffer)
     {
-        if (player.relayed)
+        const bool ok = player.relayed ? SendRPC(record.name.c_str(), record.stream.get(), RakNet::kPriorityHigh, m_ProxyAddress, &now,
+                                                 ToClient(player.playerAddress))
+                                       : SendRPC(record.name.c_str(), record.stream.get(), RakNet::kPriorityHigh, player.playerAddress,
+                                                 &now, ProxyPrefix());
+        if (!ok)
         {
-            if (!SendRPC(record.name.c_str(), record.stream.get(), RakNet::kPriorityHigh, m_ProxyAddress, &now,
-                         ToClient(player.playerAddress)))
-                NetworkError(nullptr, "Couldn't send buffered RPCs to proxied client");
+            // The player has gone (or cannot be reached): the rest would fail
+            // too, so the replay stops with one line for all of it.
+            NetworkError(nullptr, "%s (%zu of %zu calls not sent)",
+                         player.relayed ? "Couldn't send buffered RPCs to proxied client" : "Couldn't send buffered RPCs to client",
+                         m_RPCBuffer.size() - sent, m_RPCBuffer.size());
+            return;
         }
-        else if (!SendRPC(record.name.c_str(), record.stream.get(), RakNet::kPriorityHigh, player.playerAddress, &now, ProxyPrefix()))
-            NetworkError(nullptr, "Couldn't send buffered RPCs to client");
+        ++sent;
     }
 }

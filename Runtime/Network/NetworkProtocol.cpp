@@ -213,6 +213,13 @@ void NetworkManager::ProcessPacket(uint8_t id)
             MsgClientDidDisconnect(sender);
             break;
         }
+        // The end of a connection this client closed itself (one that was
+        // not its server's) leaves its server's state alone.
+        if (!(sender == m_ServerAddress) && !(sender == m_FacilitatorID))
+        {
+            NetworkLog(nullptr, "Disconnection of %s ignored: it is not the server being connected to.", senderText.c_str());
+            break;
+        }
         ProtocolPlain("The server has disconnected from the client. Most likely the server has shut down.");
         ClientConnectionDisconnected(id);
         break;
@@ -237,10 +244,11 @@ void NetworkManager::ProcessPacket(uint8_t id)
         ProtocolError("A packet has been tampered with in transit.");
         break;
     case RakNet::kIdPong:
-        ProtocolPlain(Format("Received pong from %s", senderText.c_str()));
-        // Only an answer from one of the pinged hosts is taken up.
+        // Only an answer to a ping still outstanding is logged and taken up:
+        // pongs from anyone else are dropped without a line.
         if (m_PingConnecting && std::find(m_PingedHosts.begin(), m_PingedHosts.end(), sender) != m_PingedHosts.end())
         {
+            ProtocolPlain(Format("Received pong from %s", senderText.c_str()));
             m_PingConnecting = false;
             m_PingedHosts.clear();
             Connect(sender.ToString(false), sender.port, m_ServerPassword);

@@ -4,8 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <climits>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "Runtime/Utilities/CRC.h"
@@ -15,21 +16,37 @@ namespace
 {
 const socklen_t kIPv4AddressLength = sizeof(sockaddr_in);
 
-timeval Milliseconds(long ms)
+// A wait of ms milliseconds; a negative one does not wait.
+timespec Milliseconds(long ms)
 {
-    timeval t;
+    ms = ms < 0 ? 0 : ms;
+    timespec t;
     t.tv_sec = ms / 1000;
-    t.tv_usec = (ms % 1000) * 1000;
+    t.tv_nsec = (ms % 1000) * 1000000;
     return t;
 }
 
-bool SelectOne(int handle, bool write, long ms)
+// Waits for the events on one handle, of any number (a set of descriptors
+// holds only those below its size). 1 when the handle is ready, 0 when the
+// time ran out, -1 on an error (a handle that is not open included).
+int PollOne(int handle, short events, const timespec& wait, short* returned = nullptr)
 {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(handle, &set);
-    timeval t = Milliseconds(ms);
-    return select(handle + 1, write ? nullptr : &set, write ? &set : nullptr, nullptr, &t) == 1;
+    if (handle < 0)
+    {
+        ErrorString("Socket doesn't exist");
+        errno = EBADF;
+        return -1;
+    }
+    pollfd one = {handle, events, 0};
+    const int ready = ppoll(&one, 1, &wait, nullptr);
+    if (ready == 1 && (one.revents & POLLNVAL) != 0)
+    {
+        errno = EBADF;
+        return -1;
+    }
+    if (returned)
+        *returned = one.revents;
+    return ready;
 }
 } // namespace
 
@@ -115,12 +132,12 @@ int Socket::Recv(void* data, size_t length, RecvUserData* userData)
 
 bool Socket::WaitForAvailableSendBuffer(long milliseconds)
 {
-    return SelectOne(m_SocketHandle, true, milliseconds);
+    return PollOne(m_SocketHandle, POLLOUT, Milliseconds(milliseconds)) == 1;
 }
 
 bool Socket::WaitForAvailableRecvData(long milliseconds)
 {
-    return SelectOne(m_SocketHandle, false, milliseconds);
+    return PollOne(m_SocketHandle, POLLIN, Milliseconds(milliseconds)) == 1;
 }
 
 bool Socket::WouldBlockError()
@@ -180,14 +197,9 @@ int Socket::ComputeIdentifier(const sockaddr* address)
 
 int Socket::PollAsyncConnection(int handle, long milliseconds)
 {
-    fd_set writable;
-    fd_set failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(handle, &writable);
-    FD_SET(handle, &failed);
-    timeval t = milliseconds == 0 ? timeval{0, 10} : Milliseconds(milliseconds);
-    const int ready = select(handle + 1, nullptr, &writable, &failed, &t);
+    const timespec wait = milliseconds == 0 ? timespec{0, 10000} : Milliseconds(milliseconds);
+    // Writable, or an exceptional condition.
+    const int ready = PollOne(handle, POLLOUT | POLLPRI, wait);
     if (ready == 0)
     {
         errno = EINPROGRESS;
@@ -280,7 +292,9 @@ bool UdpSocket::Send(const void* data, size_t length, sockaddr* to)
         return true;
     if (sent < 0 && WouldBlockError())
         return false;
-    CheckError(-1, "Cannot send");
+    // Logged here, not through the check: an empty datagram leaves no error set.
+    const int error = errno;
+    DebugStringToFile(Format("Socket: %s, error: %s(%d)", "Cannot send", GetSocketErrorMsg(error), error).c_str(), 0, "", 0, kError);
     return false;
 }
 

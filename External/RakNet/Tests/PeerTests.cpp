@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -127,14 +128,22 @@ TEST(Peer, ConnectReportsAcceptedOnBothSidesWithGuidsAndSeenAddresses)
     ASSERT_TRUE(client.WaitFor(kIdAlreadyConnected, &r));
     EXPECT_EQ(r.from, serverAddress);
 
-    // An orderly close: the other side reports 19, this side nothing.
+    // An orderly close: the other side reports 19, and this side its own
+    // close once, at once.
+    auto closes = [&]
+    {
+        client.Drain();
+        return std::count_if(client.received.begin(), client.received.end(),
+                             [&](const Received& seen) { return seen.id == kIdDisconnectionNotification && seen.from == serverAddress; });
+    };
     client.peer.CloseConnection(serverAddress, true);
+    EXPECT_EQ(closes(), 1);
     ASSERT_TRUE(server.WaitFor(kIdDisconnectionNotification, &r));
     EXPECT_EQ(r.from, client.Address());
     EXPECT_TRUE(server.WaitUntil([&] { return server.peer.NumberOfConnections() == 0; }));
-    client.Drain();
-    for (const Received& seen : client.received)
-        EXPECT_NE(seen.id, kIdDisconnectionNotification);
+    client.peer.CloseConnection(serverAddress, true);
+    RakSleep(50);
+    EXPECT_EQ(closes(), 1);
 }
 
 TEST(Peer, RefusalsReportWrongPasswordAndFullServer)

@@ -285,6 +285,57 @@ TEST_F(NetworkManagerTest, ALeavingPlayerIsMarkedDuringItsMessageAndFreesItsInit
     EXPECT_EQ(server->GetPlayerEntry(3)->initIndex, 2);
 }
 
+TEST_F(NetworkManagerTest, EveryEndOfAnAcceptedConnectionRemovesItsPlayerAndTellsTheScripts)
+{
+    enum How
+    {
+        kSecondHello,
+        kClosedByTheServer,
+        kClosedByTheServerWithoutNotice,
+    };
+    NetworkManager* server = Server();
+    NetworkManager* stays = Client(server);
+    ASSERT_TRUE(Pump([&] { return server->GetConnectionCount() == 1; }));
+    for (How how : {kSecondHello, kClosedByTheServer, kClosedByTheServerWithoutNotice})
+    {
+        NetworkManager* client = Client(server);
+        ASSERT_TRUE(Pump([&] { return server->GetConnectionCount() == 2; })) << how;
+        const int index = client->GetPlayerID();
+        switch (how)
+        {
+        case kSecondHello:
+            // A client that says hello again on its accepted connection.
+            ASSERT_TRUE(client->GetPeer()->SendHelloForTesting(client->GetPlayerEntry(0)->playerAddress));
+            break;
+        case kClosedByTheServer:
+        case kClosedByTheServerWithoutNotice:
+            server->CloseConnection(index, how == kClosedByTheServer);
+            break;
+        }
+        EXPECT_TRUE(Pump([&] { return Got(server, "OnPlayerDisconnected", index); })) << how;
+        EXPECT_EQ(server->GetConnectionCount(), 1) << how;
+        EXPECT_EQ(server->GetPlayerEntry(index), nullptr) << how;
+        if (how == kSecondHello)
+        {
+            EXPECT_TRUE(Pump([&] { return Got(client, "OnDisconnectedFromServer", 20); }));
+        }
+    }
+    EXPECT_NE(server->GetPlayerEntry(stays->GetPlayerID()), nullptr);
+
+    // A client that closes a connection which is not its server's keeps its server.
+    RakNet::PeerInterface stranger;
+    RakNet::SocketDescriptor socket(0, "");
+    ASSERT_EQ(stranger.Startup(1, 1, &socket, 1), RakNet::kStarted);
+    stays->SetMaxConnections(1);
+    ASSERT_EQ(stranger.Connect("127.0.0.1", stays->GetPort(), nullptr, 0), RakNet::kConnectionAttemptStarted);
+    LogCapture log;
+    ASSERT_TRUE(Pump([&] { return log.Contains("New incoming connection but not a server."); }));
+    Pump([] { return false; }, 200);
+    EXPECT_TRUE(stays->IsClient());
+    EXPECT_FALSE(Got(stays, "OnDisconnectedFromServer"));
+    stranger.Shutdown(0);
+}
+
 TEST_F(NetworkManagerTest, RefusedConnectionsReachTheScripts)
 {
     NetworkManager* server = Server(1);
@@ -364,9 +415,9 @@ TEST_F(NetworkManagerTest, HostListConnectsToTheHostThatAnswersOrGivesUpAfterSix
     LogCapture log;
     std::vector<std::string> silent = {"127.0.0.2", "127.0.0.3"};
     ASSERT_EQ(Call(lonely, [&] { return lonely->Connect(silent, 41234, 0, ""); }), 0);
-    // A pong from a host that was not pinged is logged and ignored.
+    // A pong from a host that was not pinged is ignored.
     Dispatch(lonely, {RakNet::kIdPong}, RakNet::SystemAddress("127.0.0.2", 41235));
-    EXPECT_TRUE(log.Contains("Received pong from 127.0.0.2:41235"));
+    EXPECT_FALSE(log.Contains("Received pong from"));
     ManualClock::Advance(5.0);
     Pump([] { return true; });
     EXPECT_FALSE(Got(lonely, "OnFailedToConnect"));
@@ -377,6 +428,27 @@ TEST_F(NetworkManagerTest, HostListConnectsToTheHostThatAnswersOrGivesUpAfterSix
 
     EXPECT_EQ(Call(lonely, [&] { return lonely->Connect(std::vector<std::string>(), 1, 0, ""); }), -4);
     EXPECT_TRUE(log.Contains("Empty host IP list given in Connect\n"));
+}
+
+TEST_F(NetworkManagerTest, APongIsLoggedOnlyWhileAPingOfOursToItsSenderIsOutstanding)
+{
+    const RakNet::SystemAddress pinged("127.0.0.2", 41234), other("127.0.0.3", 41234);
+    NetworkManager* m = Make();
+    LogCapture log;
+    auto pongs = [&](const RakNet::SystemAddress& from)
+    {
+        for (int i = 0; i < 100; ++i)
+            Dispatch(m, {RakNet::kIdPong}, from);
+    };
+    pongs(pinged);
+    std::vector<std::string> hosts = {"127.0.0.2", "127.0.0.4"};
+    ASSERT_EQ(Call(m, [&] { return m->Connect(hosts, pinged.port, 0, ""); }), 0);
+    pongs(other);
+    EXPECT_EQ(log.Count("Received pong from"), 0);
+    // The answer of a pinged host is logged once; once it is answered, more are not.
+    pongs(pinged);
+    EXPECT_EQ(log.Count("Received pong from"), 1);
+    EXPECT_EQ(log.Count("Received pong from 127.0.0.2:41234"), 1);
 }
 
 TEST_F(NetworkManagerTest, ConnectionLimitsSecurityAndSimulation)
@@ -1153,6 +1225,47 @@ TEST_F(NetworkRPCTest, AClientRemovesOnlyItsOwnBufferedCalls)
          });
     ASSERT_TRUE(Pump([&] { return server->GetRPCBuffer().size() == 2; }));
     EXPECT_EQ(Senders(server), (std::vector<int>{0, first->GetPlayerID()}));
+}
+
+TEST_F(NetworkRPCTest, AReplayThatCannotReachItsPlayerStopsWithOneLine)
+{
+    // Requests for init from players whose connections are already gone: one
+    // direct, one relayed by the proxy.
+    const RakNet::SystemAddress proxy("127.0.0.1", 40010), gone("127.0.0.1", 9), relayedClient("127.0.0.1", 40001);
+    RakNet::BitStream relayed;
+    relayed.Write(uint8_t(kNetMsgRelayed));
+    relayed.Write(relayedClient);
+    relayed.Write(uint8_t(kNetMsgRequestInit));
+    relayed.Write(int32_t(1));
+    relayed.Write(int32_t(1));
+    struct Case
+    {
+        std::vector<unsigned char> request;
+        RakNet::SystemAddress from;
+        bool proxied;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{kNetMsgRequestInit, 0, 0, 0, 1}, gone, false, "Couldn't send buffered RPCs to client (40 of 40 calls not sent)"},
+        {Bytes(relayed), proxy, true, "Couldn't send buffered RPCs to proxied client (40 of 40 calls not sent)"},
+    };
+    for (const Case& c : cases)
+    {
+        NetworkManager* server = RelayingServer();
+        server->SetUseProxy(c.proxied);
+        server->SetProxyAddress(proxy);
+        RakNet::BitStream args = IntArgs(7);
+        for (int i = 0; i < 40; ++i)
+        {
+            args.ResetReadPointer();
+            server->AddRPC("Call", 0, NetworkViewID(), 0, args);
+        }
+        LogCapture log;
+        Dispatch(server, c.request, c.from);
+        EXPECT_EQ(server->GetConnectionCount(), 1) << c.line;
+        EXPECT_EQ(log.Count("Couldn't send buffered RPCs"), 1) << c.line;
+        EXPECT_EQ(log.Count(c.line), 1) << c.line;
+    }
 }
 
 TEST_F(NetworkRPCTest, AClientsShareOfTheBufferIsCappedButItsCallsStillGoOut)

@@ -4,10 +4,14 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Runtime/Network/MulticastSocket.h"
 #include "Runtime/Network/ServerSocket.h"
@@ -130,6 +134,95 @@ TEST(Sockets, UdpReceiveIsSilentWhenNothingWaitsAndLogsAnEmptyDatagram)
     EXPECT_EQ(receiver.Recv(buffer, sizeof(buffer), reinterpret_cast<sockaddr*>(&from)), 0);
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0].rfind("Socket: Cannot receive, error: ", 0), 0u);
+}
+
+TEST(Sockets, UdpSendOfNothingOrToABadAddressFailsWithItsMessage)
+{
+    UdpSocket receiver, sender;
+    ASSERT_TRUE(receiver.Open("127.0.0.1", 0));
+    ASSERT_TRUE(sender.Open("127.0.0.1", 0));
+    sockaddr_in self = {};
+    socklen_t length = sizeof(self);
+    getsockname(receiver.GetHandle(), reinterpret_cast<sockaddr*>(&self), &length);
+    sockaddr_in nowhere = self;
+    nowhere.sin_family = AF_UNIX;
+    struct Case
+    {
+        size_t bytes;
+        sockaddr_in* to;
+    };
+    for (const Case& c : {Case{0, &self}, Case{5, &nowhere}})
+    {
+        LogCapture log;
+        EXPECT_FALSE(sender.Send("hello", c.bytes, reinterpret_cast<sockaddr*>(c.to))) << c.bytes;
+        ASSERT_EQ(log.Errors().size(), 1u) << c.bytes;
+        EXPECT_EQ(log.Errors()[0].rfind("Socket: Cannot send, error: ", 0), 0u) << log.Errors()[0];
+    }
+}
+
+// 1,100 files held open (the soft limit raised within the hard one while
+// they are), so that every later handle is past what a descriptor set holds.
+struct ManyOpenFiles
+{
+    ManyOpenFiles()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        const rlim_t wanted = FD_SETSIZE + 200;
+        if (saved.rlim_cur < wanted && saved.rlim_max >= wanted)
+        {
+            rlimit raised = saved;
+            raised.rlim_cur = wanted;
+            setrlimit(RLIMIT_NOFILE, &raised);
+        }
+        while (files.size() < 1100)
+        {
+            const int file = open("/dev/null", O_RDONLY);
+            if (file < 0)
+                break;
+            files.push_back(file);
+        }
+    }
+    ~ManyOpenFiles()
+    {
+        for (int file : files)
+            close(file);
+        setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    rlimit saved = {};
+    std::vector<int> files;
+};
+
+TEST(Sockets, WaitsTakeHandlesPastADescriptorSetAndRefuseNone)
+{
+    ManyOpenFiles many;
+    if (many.files.size() < 1100)
+        GTEST_SKIP() << "only " << many.files.size() << " files could be opened";
+    ServerSocket server(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_TRUE(server.StartListening("127.0.0.1", 0, false));
+    const int connected = Socket::Connect("127.0.0.1", static_cast<unsigned short>(server.GetPort()), 1000);
+    ASSERT_GE(connected, FD_SETSIZE);
+    Socket near(connected);
+    int accepted = -1;
+    for (int i = 0; i < 1000 && accepted < 0; ++i)
+    {
+        accepted = server.Accept();
+        if (accepted < 0)
+            usleep(1000);
+    }
+    ASSERT_GE(accepted, FD_SETSIZE);
+    Socket far(accepted);
+    EXPECT_FALSE(near.WaitForAvailableRecvData(0));
+    EXPECT_TRUE(near.WaitForAvailableSendBuffer(0));
+    ASSERT_EQ(far.Send("x", 1), 1);
+    EXPECT_TRUE(near.WaitForAvailableRecvData(1000));
+
+    LogCapture log;
+    Socket none(-1);
+    EXPECT_FALSE(none.WaitForAvailableRecvData(0));
+    EXPECT_FALSE(none.WaitForAvailableSendBuffer(0));
+    EXPECT_EQ(Socket::PollAsyncConnection(-1, 0), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>(3, "Socket doesn't exist"));
 }
 
 TEST(Sockets, ListeningTwiceIsRefusedAndANonBlockingAcceptWaitsSilently)
