@@ -311,8 +311,10 @@ KitRigidCore::KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic
     btRigidBody::btRigidBodyConstructionInfo info(m_Mass, nullptr, m_Compound, ToLibrary(m_Inertia));
     // Placed at its mass frame from the start.
     info.m_startWorldTransform = ToLibrary(m_Pose * m_MassFrame);
-    info.m_linearDamping = m_LinearDamping;
-    info.m_angularDamping = m_AngularDamping;
+    // The kit's scene applies the damping itself (a rate, not the library's
+    // fraction kept per second).
+    info.m_linearDamping = 0.0f;
+    info.m_angularDamping = 0.0f;
     info.m_friction = 0.5f;
     m_Body = LibraryNew<btRigidBody>(info);
     if (m_Body == nullptr)
@@ -680,7 +682,6 @@ void KitRigidDynamic::setLinearDamping(float damping)
         return;
     }
     m_Core.m_LinearDamping = damping;
-    m_Core.m_Body->setDamping(damping, m_Core.m_AngularDamping);
 }
 
 void KitRigidDynamic::setAngularDamping(float damping)
@@ -691,7 +692,6 @@ void KitRigidDynamic::setAngularDamping(float damping)
         return;
     }
     m_Core.m_AngularDamping = damping;
-    m_Core.m_Body->setDamping(m_Core.m_LinearDamping, damping);
 }
 
 PxVec3 KitRigidDynamic::getLinearVelocity() const

@@ -4,6 +4,8 @@
 // shapes once, contact points of pairs it suppresses are dropped before the
 // solver sees them, and the reports come from comparing the touching pairs
 // after each step with those after the last one.
+#include <algorithm>
+
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
@@ -306,6 +308,7 @@ public:
 protected:
     void integrateTransforms(btScalar timeStep) override
     {
+        ApplyDamping(timeStep);
         struct Held
         {
             btRigidBody* body;
@@ -341,6 +344,27 @@ protected:
         {
             held[i].body->setLinearVelocity(held[i].linear);
             held[i].body->setAngularVelocity(held[i].angular);
+        }
+    }
+
+private:
+    // An actor's damping is a rate per second with no upper bound: once the
+    // step's forces, gravity and contacts have changed the velocities, each
+    // is scaled by 1 - damping x step (never below 0), before it moves the
+    // body. The library's own damping stays 0.
+    void ApplyDamping(btScalar timeStep)
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            PxRigidActor* self = static_cast<PxRigidActor*>(body->getUserPointer());
+            if (self == nullptr || !body->isActive() || body->isStaticOrKinematicObject())
+                continue;
+            const KitRigidCore& core = static_cast<KitRigidDynamic*>(self)->m_Core;
+            if (core.m_LinearDamping > 0.0f)
+                body->setLinearVelocity(body->getLinearVelocity() * std::max(0.0f, 1.0f - core.m_LinearDamping * timeStep));
+            if (core.m_AngularDamping > 0.0f)
+                body->setAngularVelocity(body->getAngularVelocity() * std::max(0.0f, 1.0f - core.m_AngularDamping * timeStep));
         }
     }
 };

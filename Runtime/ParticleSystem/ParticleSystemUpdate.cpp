@@ -39,19 +39,17 @@ const size_t kMaxStackJobs = 124;
 
 struct ParticleSystemManager
 {
-    ParticleSystemManager() : activeEmitters(kMemDynamicArray) { activeEmitters.reserve(32); }
-
-    dynamic_array<ParticleSystem*> activeEmitters;
+    dynamic_array<ParticleSystem*> activeEmitters{MemLabelId(kMemDynamicArrayId)};
     JobFence collisionJobFence;
     JobFence updateJobFence;
     int syncCalls = 0;
 };
 
-ParticleSystemManager& Manager()
-{
-    static ParticleSystemManager* s_Manager = new ParticleSystemManager();
-    return *s_Manager;
-}
+// The one manager of the process. Constant-initialised (no constructor runs),
+// so it is ready before any static initialiser that might list a system; its
+// list takes its first room, for 32 systems, at the first listing. At exit
+// it frees that room through the memory manager, which is never torn down.
+constinit ParticleSystemManager gParticleSystemManager;
 
 // 0 (nothing to update) without a time manager.
 float FrameDeltaTime()
@@ -73,7 +71,9 @@ void ParticleSystem::AddToManager()
 {
     if (m_EmittersIndex >= 0)
         return;
-    dynamic_array<ParticleSystem*>& list = Manager().activeEmitters;
+    dynamic_array<ParticleSystem*>& list = gParticleSystemManager.activeEmitters;
+    if (list.capacity() == 0)
+        list.reserve(32);
     m_EmittersIndex = static_cast<int>(list.size());
     list.push_back(this);
 }
@@ -82,7 +82,7 @@ void ParticleSystem::RemoveFromManager()
 {
     if (m_EmittersIndex < 0)
         return;
-    dynamic_array<ParticleSystem*>& list = Manager().activeEmitters;
+    dynamic_array<ParticleSystem*>& list = gParticleSystemManager.activeEmitters;
     const size_t index = static_cast<size_t>(m_EmittersIndex);
     m_EmittersIndex = -1;
     ParticleSystem* last = list.back();
@@ -96,12 +96,12 @@ void ParticleSystem::RemoveFromManager()
 
 const dynamic_array<ParticleSystem*>& ParticleSystem::GetActiveEmitters()
 {
-    return Manager().activeEmitters;
+    return gParticleSystemManager.activeEmitters;
 }
 
 int ParticleSystem::GetSyncJobsCallCountForTesting()
 {
-    return Manager().syncCalls;
+    return gParticleSystemManager.syncCalls;
 }
 
 // The frame.
@@ -122,7 +122,7 @@ bool ParticleSystem::SystemWillRayCast(const ParticleSystem& system)
 
 void ParticleSystem::AssignRayBudgets()
 {
-    dynamic_array<ParticleSystem*>& list = Manager().activeEmitters;
+    dynamic_array<ParticleSystem*>& list = gParticleSystemManager.activeEmitters;
     for (ParticleSystem* system : list)
     {
         const int quality = system->m_CollisionModule->GetQuality();
@@ -190,7 +190,7 @@ void ParticleSystem::BeginUpdateAll()
     const float dt = FrameDeltaTime();
     if (!(dt >= kMinFrameDt))
         return;
-    ParticleSystemManager& manager = Manager();
+    ParticleSystemManager& manager = gParticleSystemManager;
     dynamic_array<ParticleSystem*>& list = manager.activeEmitters;
     for (size_t i = 0; i < list.size();)
     {
@@ -239,7 +239,7 @@ void ParticleSystem::BeginUpdateAll()
 
 void ParticleSystem::CompletePendingJobs()
 {
-    ParticleSystemManager& manager = Manager();
+    ParticleSystemManager& manager = gParticleSystemManager;
     ++manager.syncCalls;
     CompleteFenceInternal(manager.updateJobFence);
     if (!(FrameDeltaTime() >= kMinFrameDt))
@@ -256,7 +256,7 @@ void ParticleSystem::CompletePendingJobs()
 void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
-    ParticleSystemManager& manager = Manager();
+    ParticleSystemManager& manager = gParticleSystemManager;
     dynamic_array<ParticleSystem*>& list = manager.activeEmitters;
     // Receivers run inside and may destroy, deactivate or play systems: the
     // list is read again at every index, so a removed system is not visited

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/GameObjectBounds.h"
@@ -44,89 +45,6 @@ float ClampRadius(float radius)
     return std::min(radius, CircleCollider2D::kMaxRadius);
 }
 } // namespace
-
-// ---- polygon rules
-
-bool ValidatePolygonShape2D(const b2Vec2* points, int count)
-{
-    if (count < 3 || count > b2_maxPolygonVertices)
-        return false;
-
-    // Weld points closer than 0.05 to one already kept.
-    b2Vec2 kept[b2_maxPolygonVertices];
-    int n = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        bool unique = true;
-        for (int j = 0; j < n; ++j)
-        {
-            if (b2DistanceSquared(points[i], kept[j]) < 0.0025f)
-            {
-                unique = false;
-                break;
-            }
-        }
-        if (unique)
-            kept[n++] = points[i];
-    }
-    if (n < 3)
-        return false;
-
-    // The rightmost point (the lower one among equals) starts the hull.
-    int start = 0;
-    for (int i = 1; i < n; ++i)
-    {
-        if (kept[i].x > kept[start].x || (kept[i].x == kept[start].x && kept[i].y < kept[start].y))
-            start = i;
-    }
-
-    // Gift wrapping.
-    int hull[b2_maxPolygonVertices];
-    int m = 0;
-    int h = start;
-    for (;;)
-    {
-        if (m == b2_maxPolygonVertices)
-            return false;
-        hull[m++] = h;
-        int e = 0;
-        for (int j = 1; j < n; ++j)
-        {
-            if (e == h)
-            {
-                e = j;
-                continue;
-            }
-            const b2Vec2 r = kept[e] - kept[h];
-            const b2Vec2 v = kept[j] - kept[h];
-            const float c = b2Cross(r, v);
-            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
-                e = j;
-        }
-        if (e == start)
-            break;
-        h = e;
-    }
-    if (m < 3)
-        return false;
-
-    // The area as the library computes it, from the first hull point (the
-    // same operations in the same order, so both make the same decision; an
-    // area taken from the origin loses its precision far from it).
-    const b2Vec2 reference = kept[hull[0]];
-    float area = 0.0f;
-    for (int i = 0; i < m; ++i)
-    {
-        const b2Vec2& a = kept[hull[i]];
-        const b2Vec2& b = kept[hull[(i + 1) % m]];
-        if (b2DistanceSquared(a, b) <= 1.4210855e-14f)
-            return false;
-        const b2Vec2 e1 = (a - reference) - (reference - reference);
-        const b2Vec2 e2 = (b - reference) - (reference - reference);
-        area += 0.5f * b2Cross(e1, e2);
-    }
-    return std::isfinite(area) && area > 1.1920929e-7f;
-}
 
 // ---- box
 
@@ -202,7 +120,7 @@ void BoxCollider2D::CreateInternal(Rigidbody2D* excluded)
     const b2Vec2 corners[4] = {
         MapColliderPoint2D(matrix, m_Offset.x - hx, m_Offset.y - hy), MapColliderPoint2D(matrix, m_Offset.x + hx, m_Offset.y - hy),
         MapColliderPoint2D(matrix, m_Offset.x + hx, m_Offset.y + hy), MapColliderPoint2D(matrix, m_Offset.x - hx, m_Offset.y + hy)};
-    if (!ValidatePolygonShape2D(corners, 4))
+    if (!PolygonCollider2D::ValidatePolygonShape(corners, 4))
     {
         SetErrorState(kNoShapes);
         return;

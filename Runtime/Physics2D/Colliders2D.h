@@ -1,16 +1,12 @@
 // The box, circle and edge 2D colliders (classes 61, 58 and 68): each keeps
 // its geometry within its limits and maps it into its body's frame with the
-// matrix its base chooses; everything else is the base's. The polygon rules
-// the box shares (whether the library can build a convex polygon from some
-// points) live here too.
+// matrix its base chooses; everything else is the base's. The box's corners
+// pass the polygon collider's rules.
 #pragma once
 
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Utilities/dynamic_array.h"
-
-// True when the library builds a valid convex polygon from the points.
-bool ValidatePolygonShape2D(const b2Vec2* points, int count);
 
 class BoxCollider2D : public Collider2D
 {

@@ -232,7 +232,8 @@ bool Effector2D::ProcessCheckEffectorColliderMask(const Collider2D* collider, co
         return false;
     if ((effector->m_ColliderMask.m_Bits & (1u << (other->GetGameObject().GetLayer() & 31))) == 0)
         return false;
-    // An effector collider never acts on colliders that have no body.
+    // An effector collider never acts on colliders without a rigidbody (those
+    // on the ground body); a rigidbody's collider counts whatever its body's type.
     const b2Body* body = other->GetBody();
-    return body != nullptr && body->GetType() != b2_staticBody;
+    return body != nullptr && const_cast<b2Body*>(body)->GetUserData().pointer != 0;
 }

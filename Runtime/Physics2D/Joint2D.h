@@ -129,6 +129,9 @@ public:
     // library joint to the next.
     virtual void Cleanup(bool forget);
     void ReCreate(bool forget);
+    // A body of the live joint changed its mass or type: a spring defined by
+    // its frequency takes the library stiffness of the new masses.
+    virtual void BodyMassChanged() {}
 
     PPtr<Rigidbody2D> GetConnectedBody() const { return m_ConnectedRigidBody; }
     void SetConnectedBody(PPtr<Rigidbody2D> body);

@@ -298,16 +298,24 @@ void SpringJoint2D::ApplySpring()
 {
     if (m_Joint == nullptr)
         return;
+    BodyMassChanged();
+    b2DistanceJoint& joint = *static_cast<b2DistanceJoint*>(m_Joint);
+    if (m_Frequency > 0.0f)
+        SetSpringLength(joint, m_Distance);
+    else
+        SetRigidLength(joint, m_Distance);
+}
+
+void SpringJoint2D::BodyMassChanged()
+{
+    if (m_Joint == nullptr)
+        return;
     b2DistanceJoint& joint = *static_cast<b2DistanceJoint*>(m_Joint);
     float stiffness;
     float damping;
     SpringStiffness2D(m_Frequency, m_DampingRatio, joint.GetBodyA(), joint.GetBodyB(), stiffness, damping);
     joint.SetStiffness(stiffness);
     joint.SetDamping(damping);
-    if (m_Frequency > 0.0f)
-        SetSpringLength(joint, m_Distance);
-    else
-        SetRigidLength(joint, m_Distance);
 }
 
 void SpringJoint2D::SetDistance(float distance)
@@ -759,6 +767,17 @@ void WheelJoint2D::Create()
     def.localAxisA = b2Vec2(std::cos(theta), std::sin(theta));
     ConvertAnchors(def.localAnchorA, def.localAnchorB);
     FinalizeCreateJoint(&def);
+}
+
+void WheelJoint2D::BodyMassChanged()
+{
+    if (m_Joint == nullptr)
+        return;
+    float stiffness;
+    float damping;
+    SpringStiffness2D(m_Suspension.m_Frequency, m_Suspension.m_DampingRatio, m_Joint->GetBodyA(), m_Joint->GetBodyB(), stiffness, damping);
+    Wheel()->SetStiffness(stiffness);
+    Wheel()->SetDamping(damping);
 }
 
 void WheelJoint2D::SetSuspension(const JointSuspension2D& suspension)

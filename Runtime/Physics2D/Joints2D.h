@@ -78,6 +78,7 @@ public:
     // A frequency above 0 makes a spring free between the slop and the
     // library's largest length; 0 a rigid rod of the distance.
     void Create() override;
+    void BodyMassChanged() override;
 
     float GetDistance() const { return m_Distance; }
     void SetDistance(float distance);
@@ -212,6 +213,7 @@ public:
     // Only with a connected body on an active object: a wheel never hangs
     // from the ground body.
     void Create() override;
+    void BodyMassChanged() override;
 
     JointSuspension2D GetSuspension() const { return m_Suspension; }
     void SetSuspension(const JointSuspension2D& suspension);

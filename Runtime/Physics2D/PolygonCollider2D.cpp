@@ -121,6 +121,88 @@ std::vector<std::vector<int>> MergeTriangles(const std::vector<Vector2f>& corner
 
 PolygonCollider2D::PolygonCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
 
+// The library's polygon rules, checked before it is asked to build one.
+bool PolygonCollider2D::ValidatePolygonShape(const b2Vec2* points, int count)
+{
+    if (count < 3 || count > b2_maxPolygonVertices)
+        return false;
+
+    // Weld points closer than 0.05 to one already kept.
+    b2Vec2 kept[b2_maxPolygonVertices];
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        bool unique = true;
+        for (int j = 0; j < n; ++j)
+        {
+            if (b2DistanceSquared(points[i], kept[j]) < 0.0025f)
+            {
+                unique = false;
+                break;
+            }
+        }
+        if (unique)
+            kept[n++] = points[i];
+    }
+    if (n < 3)
+        return false;
+
+    // The rightmost point (the lower one among equals) starts the hull.
+    int start = 0;
+    for (int i = 1; i < n; ++i)
+    {
+        if (kept[i].x > kept[start].x || (kept[i].x == kept[start].x && kept[i].y < kept[start].y))
+            start = i;
+    }
+
+    // Gift wrapping.
+    int hull[b2_maxPolygonVertices];
+    int m = 0;
+    int h = start;
+    for (;;)
+    {
+        if (m == b2_maxPolygonVertices)
+            return false;
+        hull[m++] = h;
+        int e = 0;
+        for (int j = 1; j < n; ++j)
+        {
+            if (e == h)
+            {
+                e = j;
+                continue;
+            }
+            const b2Vec2 r = kept[e] - kept[h];
+            const b2Vec2 v = kept[j] - kept[h];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
+                e = j;
+        }
+        if (e == start)
+            break;
+        h = e;
+    }
+    if (m < 3)
+        return false;
+
+    // The area as the library computes it, from the first hull point (the
+    // same operations in the same order, so both make the same decision; an
+    // area taken from the origin loses its precision far from it).
+    const b2Vec2 reference = kept[hull[0]];
+    float area = 0.0f;
+    for (int i = 0; i < m; ++i)
+    {
+        const b2Vec2& a = kept[hull[i]];
+        const b2Vec2& b = kept[hull[(i + 1) % m]];
+        if (b2DistanceSquared(a, b) <= 1.4210855e-14f)
+            return false;
+        const b2Vec2 e1 = (a - reference) - (reference - reference);
+        const b2Vec2 e2 = (b - reference) - (reference - reference);
+        area += 0.5f * b2Cross(e1, e2);
+    }
+    return std::isfinite(area) && area > 1.1920929e-7f;
+}
+
 template <class TransferFunction> void PolygonCollider2D::Transfer(TransferFunction& transfer)
 {
     Collider2D::Transfer(transfer);
@@ -258,7 +340,7 @@ void* PolygonCollider2D::ExtractConvexShapes(dynamic_array<b2Shape*>& shapes, co
                 continue;
             taken[n++] = p;
         }
-        if (n < 3 || !ValidatePolygonShape2D(taken, n))
+        if (n < 3 || !ValidatePolygonShape(taken, n))
         {
             SetErrorState(kRemovedShapes);
             continue;

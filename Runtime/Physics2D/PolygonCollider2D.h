@@ -40,6 +40,9 @@ public:
     // ReleaseConvexShapes; null when no piece survives.
     void* ExtractConvexShapes(dynamic_array<b2Shape*>& shapes, const Matrix4x4f& matrix);
     static void ReleaseConvexShapes(void* block);
+    // True when the library builds a valid convex polygon from the points
+    // (the box collider's corners are checked the same way).
+    static bool ValidatePolygonShape(const b2Vec2* points, int count);
 
 private:
     Polygon2D m_Points;

@@ -50,6 +50,14 @@ std::vector<Joint2D*> AttachedJoints(b2Body* body)
     return joints;
 }
 
+// A spring is defined by its frequency: the library's stiffness follows the
+// masses of its bodies.
+void InformJointsOfMassChange(b2Body* body)
+{
+    for (Joint2D* joint : AttachedJoints(body))
+        joint->BodyMassChanged();
+}
+
 // A stored value brought into its range; NaN takes the fallback.
 float Clamped(float value, float minimum, float maximum, float fallback)
 {
@@ -474,8 +482,10 @@ void Rigidbody2D::SetMass(float mass)
     if (std::isnan(mass))
         return;
     m_Mass = Clamped(mass, kMinMass, kMaxValue, m_Mass);
-    if (m_Body != nullptr)
-        m_Body->ResetMassData();
+    if (m_Body == nullptr)
+        return;
+    m_Body->ResetMassData();
+    InformJointsOfMassChange(m_Body);
 }
 
 void Rigidbody2D::SetDrag(float drag)
@@ -516,6 +526,7 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
         return;
     m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     m_Body->SetAwake(true);
+    InformJointsOfMassChange(m_Body);
     if (kinematic)
     {
         if (m_MovementState.m_LinearMovePending)

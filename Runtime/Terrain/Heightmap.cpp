@@ -391,6 +391,13 @@ float Heightmap::GridCoordinate(float t, int samples)
     return std::min(std::max(last * t, 0.0f), last);
 }
 
+float Heightmap::NormalGridCoordinate(float t, int samples)
+{
+    if (!std::isfinite(t) || samples <= 1)
+        return 0.0f;
+    return std::min(std::max(static_cast<float>(samples - 1) * t, -2.0f), static_cast<float>(samples));
+}
+
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
     if (m_Heights.empty())
@@ -506,8 +513,9 @@ Vector3f Heightmap::CalculateNormalSobelRespectingNeighbors(int x, int y, const 
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
-    const float fx = GridCoordinate(u, m_Width);
-    const float fy = GridCoordinate(v, m_Height);
+    // The cell is not clamped to the grid, only each height the normals read.
+    const float fx = NormalGridCoordinate(u, m_Width);
+    const float fy = NormalGridCoordinate(v, m_Height);
     const int ix = static_cast<int>(fx);
     const int iy = static_cast<int>(fy);
     const float s = fx - static_cast<float>(ix);
@@ -522,8 +530,8 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 
 void Heightmap::PrepareSobelCache(SobelCache& cache, float u0, float v0, float u1, float v1) const
 {
-    const int x0 = static_cast<int>(GridCoordinate(u0, m_Width)), y0 = static_cast<int>(GridCoordinate(v0, m_Height));
-    const int x1 = static_cast<int>(GridCoordinate(u1, m_Width)) + 1, y1 = static_cast<int>(GridCoordinate(v1, m_Height)) + 1;
+    const int x0 = static_cast<int>(NormalGridCoordinate(u0, m_Width)), y0 = static_cast<int>(NormalGridCoordinate(v0, m_Height));
+    const int x1 = static_cast<int>(NormalGridCoordinate(u1, m_Width)) + 1, y1 = static_cast<int>(NormalGridCoordinate(v1, m_Height)) + 1;
     cache.x0 = x0;
     cache.y0 = y0;
     cache.width = std::max(x1 - x0 + 1, 0);
@@ -540,8 +548,8 @@ void Heightmap::PrepareSobelCache(SobelCache& cache, float u0, float v0, float u
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) const
 {
-    const float fx = GridCoordinate(u, m_Width);
-    const float fy = GridCoordinate(v, m_Height);
+    const float fx = NormalGridCoordinate(u, m_Width);
+    const float fy = NormalGridCoordinate(v, m_Height);
     const int ix = static_cast<int>(fx);
     const int iy = static_cast<int>(fy);
     const float s = fx - static_cast<float>(ix);

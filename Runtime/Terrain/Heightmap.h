@@ -151,6 +151,10 @@ private:
     // The grid coordinate of a normalised one: non-finite counts as 0, the
     // result lies in [0, samples - 1].
     static float GridCoordinate(float t, int samples);
+    // The same for the normals, whose Sobel reads clamp each sample instead:
+    // the result may lie off the grid, held to [-2, samples], beyond which
+    // every read of the four normals is the same edge sample.
+    static float NormalGridCoordinate(float t, int samples);
 
     TerrainData* m_TerrainData;
     dynamic_array<SInt16> m_Heights;

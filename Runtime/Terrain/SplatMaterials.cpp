@@ -318,14 +318,16 @@ void SplatMaterials::GetMaterials(dynamic_array<Material*>& out) const
 
 void SplatMaterials::SetupSmoothness(Material& material, float smoothness)
 {
-    if (!material.HasProperty(kSLPropSmoothness))
-        return;
-    if (smoothness >= 0.0f)
+    // A material without the property keeps no override either.
+    if (material.HasProperty(kSLPropSmoothness))
     {
-        material.EnableKeyword(kKeywordOverrideSmoothness);
-        material.SetFloat(kSLPropSmoothness, smoothness);
-        return;
+        if (smoothness >= 0.0f)
+        {
+            material.EnableKeyword(kKeywordOverrideSmoothness);
+            material.SetFloat(kSLPropSmoothness, smoothness);
+            return;
+        }
+        material.SetFloat(kSLPropSmoothness, 0.0f);
     }
-    material.SetFloat(kSLPropSmoothness, 0.0f);
     material.DisableKeyword(kKeywordOverrideSmoothness);
 }

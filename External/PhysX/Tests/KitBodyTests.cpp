@@ -3,6 +3,7 @@
 // velocity limit, refused values and the geometry queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -219,6 +220,66 @@ TEST_F(KitBodyTest, AFallingBoxFollowsSemiImplicitEuler)
     EXPECT_NEAR(body->getGlobalPose().p.y, y, 1e-3);
     EXPECT_NEAR(body->getLinearVelocity().y, v, 1e-3);
     EXPECT_FLOAT_EQ(body->getGlobalPose().p.x, 0.0f);
+}
+
+TEST_F(KitBodyTest, DampingIsARatePerSecondTakenOffEachStepsVelocityBeforeItMovesTheBody)
+{
+    scene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    struct Case
+    {
+        float damping;
+        float dt;
+        int steps;
+        double kept; // of the velocity after all the steps
+    } cases[] = {
+        {2.0f, 0.01f, 10, std::pow(0.98, 10)},
+        {8.0f, 0.01f, 10, std::pow(0.92, 10)},
+        // A damping of 1 or more does not stop a body in one step...
+        {1.0f, 0.02f, 5, std::pow(0.98, 5)},
+        {50.0f, 0.01f, 3, 0.125},
+        // ...and one of more than a step's worth stops it without reversing it.
+        {250.0f, 0.01f, 2, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        PxRigidDynamic* body = Body(PxVec3(0.0f, 5.0f, 0.0f), PxSphereGeometry(0.5f));
+        scene->addActor(*body);
+        body->setLinearDamping(c.damping);
+        body->setAngularDamping(c.damping);
+        body->setLinearVelocity(PxVec3(3.0f, 0.0f, 0.0f));
+        body->setAngularVelocity(PxVec3(0.0f, 3.0f, 0.0f));
+        // The body moves by each step's damped velocity.
+        double x = 0.0, v = 3.0;
+        for (int step = 0; step < c.steps; ++step)
+        {
+            Step(c.dt);
+            v *= std::max(0.0, 1.0 - static_cast<double>(c.damping) * c.dt);
+            x += v * c.dt;
+        }
+        EXPECT_NEAR(body->getLinearVelocity().x, 3.0 * c.kept, 1e-5) << c.damping;
+        EXPECT_NEAR(body->getAngularVelocity().y, 3.0 * c.kept, 1e-5) << c.damping;
+        EXPECT_NEAR(body->getGlobalPose().p.x, x, 1e-5) << c.damping;
+        EXPECT_FLOAT_EQ(body->getLinearDamping(), c.damping);
+        scene->removeActor(*body);
+        body->release();
+    }
+}
+
+TEST_F(KitBodyTest, AFallingDampedBodySettlesAtTheSameSpeedWhateverTheStepLength)
+{
+    // v = (v + g dt)(1 - d dt) settles at |g| (1 - d dt) / d.
+    for (float dt : {0.01f, 0.02f})
+    {
+        PxRigidDynamic* body = Body(PxVec3(0.0f, 1000.0f, 0.0f), PxSphereGeometry(0.5f));
+        scene->addActor(*body);
+        body->setLinearDamping(2.0f);
+        for (int step = 0; step < static_cast<int>(6.0f / dt); ++step)
+            Step(dt);
+        const double settled = 9.81 * (1.0 - 2.0 * dt) / 2.0;
+        EXPECT_NEAR(-body->getLinearVelocity().y, settled, 0.03 * settled) << dt;
+        scene->removeActor(*body);
+        body->release();
+    }
 }
 
 TEST_F(KitBodyTest, TheWorldIteratesAsOftenAsItsMostDemandingAwakeBody)

@@ -229,9 +229,10 @@ TEST_F(KitHeightFieldTest, ASphereDroppedOnASlopeComesToRestOnTheSurface)
     scene->addActor(*ground);
     PxRigidDynamic* ball = kit.physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 3.0f, 2.5f)));
     ASSERT_NE(ball->createShape(PxSphereGeometry(0.25f), &material, 1), nullptr);
-    // A rolling ball would swing across the valley for long: damping stops it.
-    ball->setLinearDamping(0.3f);
-    ball->setAngularDamping(0.9f);
+    // A rolling ball would swing across the valley for long: damping (rates
+    // per second) stops it.
+    ball->setLinearDamping(0.36f);
+    ball->setAngularDamping(2.3f);
     scene->addActor(*ball);
     for (int i = 0; i < 300; ++i)
         Step();

@@ -82,6 +82,8 @@ TEST(ParticleFrame, AdjacentInactiveSystemsLeaveInOneBeginUpdateAndTheMovedOneIs
     last.SetSimulationSpace(1);
     world.Frame();
     ASSERT_EQ(4u, ParticleSystem::GetActiveEmitters().size());
+    // The list has room for 32 from its first listing.
+    EXPECT_GE(ParticleSystem::GetActiveEmitters().capacity(), 32u);
     inactiveA.GetGameObject().SetSelfActive(false);
     inactiveB.GetGameObject().SetSelfActive(false);
     // Moved by 1 in one frame of 0.02 s: prepared once, its emitter

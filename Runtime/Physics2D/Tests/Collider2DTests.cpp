@@ -415,12 +415,12 @@ TEST_F(Collider2DTest, PolygonRules)
         {{{0.0f, 0.0f}, {kNaN, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ValidatePolygonShape2D(c.points.data(), static_cast<int>(c.points.size())), c.valid) << c.points.size();
+        EXPECT_EQ(PolygonCollider2D::ValidatePolygonShape(c.points.data(), static_cast<int>(c.points.size())), c.valid) << c.points.size();
     // More than eight points is refused.
     b2Vec2 many[9];
     for (int i = 0; i < 9; ++i)
         many[i].Set(std::cos(i * 0.6f), std::sin(i * 0.6f));
-    EXPECT_FALSE(ValidatePolygonShape2D(many, 9));
+    EXPECT_FALSE(PolygonCollider2D::ValidatePolygonShape(many, 9));
 
     // Far from the origin, thin slivers are judged as the library judges
     // them: whatever passes gives the library a polygon of an area above
@@ -432,7 +432,7 @@ TEST_F(Collider2DTest, PolygonRules)
         {
             const float height = static_cast<float>(k) * offset * 1e-9f;
             const b2Vec2 sliver[3] = {{offset, offset}, {offset + 0.75f, offset + height}, {offset + 0.3f, offset + 2.0f * height}};
-            if (!ValidatePolygonShape2D(sliver, 3))
+            if (!PolygonCollider2D::ValidatePolygonShape(sliver, 3))
                 continue;
             ++accepted;
             b2PolygonShape polygon;

@@ -120,6 +120,24 @@ TEST_F(Effector2DTest, ColliderWithoutBodyMakesNoContact)
     EXPECT_TRUE(effector.GetContacts().empty());
 }
 
+TEST_F(Effector2DTest, TheMaskRefusesOnlyCollidersWithoutARigidbody)
+{
+    BoxCollider2D* effectorBox = nullptr;
+    MakeEffector<RecordingEffector2D>(kRecordingEffectorClassID, Vector3f(0, 0, 0), Vector2f(4, 4), true, &effectorBox);
+    Orvik::GameObject& wall = Make("wall");
+    BoxCollider2D& wallBox = AddBox(wall, Vector2f(1.0f, 1.0f));
+    Rigidbody2D& body = MakeBoxBody(Vector3f(0, 0, 0));
+    BoxCollider2D& bodyBox = *body.GetGameObject().QueryComponent<BoxCollider2D>();
+    EXPECT_FALSE(Effector2D::CheckEffectorColliderMask(effectorBox, &wallBox));
+    EXPECT_TRUE(Effector2D::CheckEffectorColliderMask(effectorBox, &bodyBox));
+    body.SetIsKinematic(true);
+    EXPECT_TRUE(Effector2D::CheckEffectorColliderMask(effectorBox, &bodyBox));
+    // A rigidbody whose library body is static is still a rigidbody.
+    body.GetBody()->SetType(b2_staticBody);
+    EXPECT_TRUE(Effector2D::CheckEffectorColliderMask(effectorBox, &bodyBox));
+    body.GetBody()->SetType(b2_dynamicBody);
+}
+
 TEST_F(Effector2DTest, MaskZeroTouchesNothingAndRefiltersWhenSetBack)
 {
     RecordingEffector2D& effector = MakeEffector<RecordingEffector2D>(kRecordingEffectorClassID, Vector3f(0, 0, 0), Vector2f(4, 4), true);

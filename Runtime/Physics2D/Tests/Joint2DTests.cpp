@@ -326,6 +326,73 @@ TEST_F(Joint2DTest, SpringWithoutFrequencyIsRigidAndSpringsAgainWhenSetBack)
     EXPECT_GT(Distance(a, *b), 1.1f);
 }
 
+TEST_F(Joint2DTest, SpringKeepsItsFrequencyWhenTheBodysMassOrTypeChanges)
+{
+    // A body held by a 1 Hz spring to a world point 1.3 away, rest length 1:
+    // it swings about x = 0.3.
+    Rigidbody2D& a = MakeBody("a");
+    SpringJoint2D& spring = AddJoint<SpringJoint2D>(a, 231);
+    spring.SetConnectedAnchor(Vector2f(1.3f, 0.0f));
+    spring.SetDistance(1.0f);
+    spring.SetFrequency(1.0f);
+    spring.SetDampingRatio(0.0f);
+    ASSERT_NE(spring.GetJoint(), nullptr);
+    auto period = [&](int steps)
+    {
+        // Crossings of the rest position upwards, one per period.
+        std::vector<float> crossings;
+        float previous = a.GetPosition().x - 0.3f;
+        for (int i = 1; i <= steps; ++i)
+        {
+            Step();
+            const float now = a.GetPosition().x - 0.3f;
+            if (previous < 0.0f && now >= 0.0f)
+                crossings.push_back((i - 1 + previous / (previous - now)) * kStep);
+            previous = now;
+        }
+        EXPECT_GE(crossings.size(), 3u);
+        return crossings.size() < 2 ? 0.0f : (crossings.back() - crossings.front()) / static_cast<float>(crossings.size() - 1);
+    };
+    EXPECT_NEAR(period(200), 1.0f, 0.02f);
+    a.SetMass(4.0f);
+    EXPECT_NEAR(period(200), 1.0f, 0.02f);
+
+    // Made on a kinematic body the spring has no mass to work with; it pulls
+    // once the body is dynamic.
+    Rigidbody2D& k = MakeBody("k", Vector3f(0.0f, 5.0f, 0.0f));
+    k.SetIsKinematic(true);
+    SpringJoint2D& held = AddJoint<SpringJoint2D>(k, 231);
+    held.SetConnectedAnchor(Vector2f(1.5f, 5.0f));
+    held.SetDistance(1.0f);
+    ASSERT_NE(held.GetJoint(), nullptr);
+    k.SetIsKinematic(false);
+    Step(10);
+    EXPECT_GT(k.GetPosition().x, 0.1f);
+}
+
+TEST_F(Joint2DTest, WheelSuspensionFollowsTheBodiesMasses)
+{
+    Rigidbody2D& a = MakeBody("a");
+    Rigidbody2D& b = MakeBody("b", Vector3f(0, -1, 0));
+    WheelJoint2D& wheel = AddJoint<WheelJoint2D>(a, 235);
+    JointSuspension2D suspension;
+    suspension.m_Frequency = 2.0f;
+    suspension.m_DampingRatio = 0.5f;
+    wheel.SetSuspension(suspension);
+    wheel.SetConnectedBody(&b);
+    ASSERT_NE(wheel.GetJoint(), nullptr);
+    const b2WheelJoint& joint = *static_cast<b2WheelJoint*>(wheel.GetJoint());
+    // Stiffness m (2 pi f)^2 and damping 2 m ratio (2 pi f) of the bodies'
+    // reduced mass m: 1/2, then 4/5 with b at 4, then b's own 4 with a kinematic.
+    const float omega = 2.0f * kPi * 2.0f;
+    EXPECT_NEAR(joint.GetStiffness(), 0.5f * omega * omega, 1e-3f);
+    b.SetMass(4.0f);
+    EXPECT_NEAR(joint.GetStiffness(), 0.8f * omega * omega, 1e-3f);
+    EXPECT_NEAR(joint.GetDamping(), 2.0f * 0.8f * 0.5f * omega, 1e-4f);
+    a.SetIsKinematic(true);
+    EXPECT_NEAR(joint.GetStiffness(), 4.0f * omega * omega, 1e-2f);
+}
+
 // ---- hinge
 
 TEST_F(Joint2DTest, HingeMotorAndLimitsReachTheLibraryInRadians)

@@ -411,6 +411,43 @@ TEST(Heightmap, CoordinatesThatAreNotFiniteOrOutsideTheGridAreClamped)
     EXPECT_EQ(146.0f, heightmap.GetHeight(99, 99));
 }
 
+TEST(Heightmap, OutsideTheGridTheNormalsClampEachHeightTheyRead)
+{
+    TerrainScope scope;
+    Heightmap& heightmap = MakeHeightmap(scope, 33, Vector3f(1.0f, 32766.0f, 1.0f));
+    // Slopes 1 along x and 2 along z, one world unit per stored step.
+    FillRawHeights(heightmap, [](int x, int y) { return 50 + x + 2 * y; });
+    // By hand, at row 16 (v = 0.5): on the last column the stencil's right
+    // reads clamp back onto it, dx = 4 x (h(32) - h(31)) = 4, and across the
+    // rows dz = 4 x (h(17) - h(15)) = 16; from one column past it every
+    // column read is column 32, dx = 0; past a corner dz = 0 too.
+    struct Case
+    {
+        float u, v;
+        Vector3f normal;
+        float steepness;
+    };
+    const float across = std::acos(1.0f / std::sqrt(5.0f)) * 180.0f / 3.14159265f;
+    const Case cases[] = {
+        {1.0f, 0.5f, Normalize(Vector3f(-4.0f, 8.0f, -16.0f)), std::acos(8.0f / std::sqrt(336.0f)) * 180.0f / 3.14159265f},
+        {1.0f + 1.5f / 32.0f, 0.5f, Normalize(Vector3f(0.0f, 1.0f, -2.0f)), across},
+        {2.0f, 0.5f, Normalize(Vector3f(0.0f, 1.0f, -2.0f)), across},
+        {-1.0f, 0.5f, Normalize(Vector3f(0.0f, 1.0f, -2.0f)), across},
+        {-1e30f, 0.5f, Normalize(Vector3f(0.0f, 1.0f, -2.0f)), across},
+        {2.0f, -3.0f, Vector3f(0.0f, 1.0f, 0.0f), 0.0f},
+        {-1e30f, 1e30f, Vector3f(0.0f, 1.0f, 0.0f), 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.u << ", " << c.v);
+        const Vector3f normal = heightmap.GetInterpolatedNormal(c.u, c.v);
+        EXPECT_NEAR(c.normal.x, normal.x, 1e-5f);
+        EXPECT_NEAR(c.normal.y, normal.y, 1e-5f);
+        EXPECT_NEAR(c.normal.z, normal.z, 1e-5f);
+        EXPECT_NEAR(c.steepness, heightmap.GetSteepness(c.u, c.v), 1e-2f);
+    }
+}
+
 TEST(Heightmap, ALargeRectangleReadsBackRowByRowAcrossItsTiles)
 {
     TerrainScope scope;

@@ -235,6 +235,23 @@ TEST(SplatMaterials, SmoothnessOverridesSwitchTheKeywordOnlyWithoutATemplate)
     EXPECT_FLOAT_EQ(0.4f, pass.GetFloat(kShininess));
 }
 
+TEST(SplatMaterials, AMaterialWithoutSmoothnessLosesTheOverrideKeyword)
+{
+    TerrainScope scope;
+    ShaderScope shaders(scope);
+    Shader& plain = shaders.Add(ShaderSource("Test/Plain", "_MainTex (\"Base\", 2D) = \"white\" {}", "\"Queue\" = \"Geometry\""));
+    Material& material = *Material::CreateMaterial(plain, 0);
+    scope.Adopt(&material);
+    for (float smoothness : {0.4f, -1.0f})
+    {
+        SCOPED_TRACE(smoothness);
+        material.EnableKeyword("_TERRAIN_OVERRIDE_SMOOTHNESS");
+        SplatMaterials::SetupSmoothness(material, smoothness);
+        EXPECT_FALSE(material.IsKeywordEnabled("_TERRAIN_OVERRIDE_SMOOTHNESS"));
+        EXPECT_FALSE(material.HasProperty(kSmoothness));
+    }
+}
+
 TEST(SplatMaterials, MissingShadersFallBackToDiffuseWithOneError)
 {
     TerrainScope scope;
