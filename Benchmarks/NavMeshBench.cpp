@@ -746,9 +746,9 @@ void StraightPath1kDetour(benchmark::State& state)
 // The crowds: the demo game's navigation ground (4 x 3 tiles of 4 x 4 quads of
 // one unit, x in [-4, 12], z in [0, 12]) with two blocks of agents crossing
 // it from the west and east edges to the other side. One iteration adds the
-// agents and requests their targets (not timed), then times 60 updates of
-// 1/30 s. Counters: the agents that moved more than 2 units and those within
-// 1 unit of their targets.
+// agents and requests their targets (not timed), then times the layout's
+// updates of 1/30 s. Counters: the agents that moved more than 2 units and
+// those within 1 unit of their targets.
 std::vector<NavMeshFixtureTile> CrowdGroundTiles()
 {
     std::vector<NavMeshFixtureTile> tiles;
@@ -768,11 +768,18 @@ struct CrowdLayout
     float spacing;
     int columns;
     int rows;
+    int frames;
 };
 
-const CrowdLayout kCrowd500 = {0.2f, 0.45f, 10, 25};
-const CrowdLayout kCrowd100 = {0.3f, 0.7f, 5, 10};
-const int kCrowdFrames = 120;
+// The 100 agents take 240 updates (8 s), the whole crossing: the two blocks
+// meet in the middle and pass, and about half the agents of either crowd
+// reach their targets (the engine's 47, DetourCrowd's 44). In the first 120
+// the engine's blocks were still passing each other (2 arrived against 24),
+// its avoidance (the velocity sampling and scoring of its own, with the
+// weights of its quality 0) slowing them more where they meet; one agent
+// alone, or the crowd without avoidance, arrives no later than DetourCrowd's.
+const CrowdLayout kCrowd500 = {0.2f, 0.45f, 10, 25, 120};
+const CrowdLayout kCrowd100 = {0.3f, 0.7f, 5, 10, 240};
 // The engine's path budget per update: the requests are served in the first
 // updates, as DetourCrowd's quick search of every new request does.
 const int kCrowdPathIterations = 10000;
@@ -872,7 +879,7 @@ void RunEngineCrowd(benchmark::State& state, const CrowdLayout& layout, int work
             break;
         }
         state.ResumeTiming();
-        for (int f = 0; f < kCrowdFrames; ++f)
+        for (int f = 0; f < layout.frames; ++f)
             crowd->update(1.0f / 30.0f, nullptr, 0);
         state.PauseTiming();
         ends.clear();
@@ -932,7 +939,7 @@ void RunManagerCrowd(benchmark::State& state, const CrowdLayout& layout, int wor
         if (ready)
         {
             state.ResumeTiming();
-            for (int f = 0; f < kCrowdFrames; ++f)
+            for (int f = 0; f < layout.frames; ++f)
                 manager->Update();
             state.PauseTiming();
             ends.clear();
@@ -1021,7 +1028,7 @@ void RunDetourCrowd(benchmark::State& state, const CrowdLayout& layout)
             break;
         }
         state.ResumeTiming();
-        for (int f = 0; f < kCrowdFrames; ++f)
+        for (int f = 0; f < layout.frames; ++f)
             peer.updateCrowd(crowd, 1.0f / 30.0f);
         state.PauseTiming();
         ends.assign(starts.size(), 0.0f);

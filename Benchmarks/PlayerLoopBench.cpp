@@ -12,12 +12,16 @@
 //   mean frame period and its deviation from the engine's aim of
 //   1/60 - 0.0001 s = 16.567 ms. Peer "std": the same 600 periods paced by
 //   std::this_thread::sleep_until on a steady clock.
+// - misc/idle_player_cpu: 2 s of paced frames at 60 a second; the figure
+//   (the time the report shows, in seconds) is the process's CPU seconds per
+//   wall second. Peer "sleep": the same periods slept to and nothing else.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <time.h>
 
 #include "Benchmarks/BenchEngine.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -177,4 +181,92 @@ void PacingStd(benchmark::State& state)
     }
 }
 BENCHMARK(PacingStd)->Name("misc/player_loop_pacing_60fps/std")->Iterations(1)->Unit(benchmark::kMillisecond);
+// misc/idle_player_cpu: the process's CPU seconds per wall second while the
+// player runs the empty scene at 60 frames a second for 2 s (the time the
+// report shows is that figure, in seconds per second). Counters: the figure
+// itself, the frame's own work (the main thread's CPU time per unpaced empty
+// frame times the frames run, per wall second) and what is left above it
+// (the cost of idling: waiting threads that poll, wake-ups of their own).
+// Peer "sleep": the same 120 periods slept to on a steady clock, nothing else
+// (registered first, so that it runs before the engine has started threads).
+const double kIdleSeconds = 2.0;
+const int kIdleFrameRate = 60;
+
+double CpuSeconds(clockid_t clock)
+{
+    timespec now;
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void ReportIdle(benchmark::State& state, double cpu, double wall, double ownWork)
+{
+    const double perWall = wall > 0.0 ? cpu / wall : 0.0;
+    state.SetIterationTime(perWall);
+    state.counters["cpu_s_per_s"] = perWall;
+    state.counters["frame_work_s_per_s"] = ownWork;
+    state.counters["above_frame_work_s_per_s"] = perWall - ownWork;
+}
+
+void IdleCpuSleep(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kIdleFrameRate));
+    for (auto _ : state)
+    {
+        const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), wallStart = WallSeconds();
+        auto next = Clock::now();
+        const auto end = next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kIdleSeconds));
+        while (next < end)
+        {
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        ReportIdle(state, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart, WallSeconds() - wallStart, 0.0);
+    }
+}
+BENCHMARK(IdleCpuSleep)->Name("misc/idle_player_cpu/sleep")->Iterations(1)->UseManualTime();
+
+void IdleCpuEngine(benchmark::State& state)
+{
+    StartEngine();
+    QualitySettings& quality = GetQualitySettings();
+    quality.GetQualitySettingsMutable()[quality.GetCurrentIndex()].vSyncCount = 0;
+    const int previousRate = GetTargetFrameRate();
+    // The frame's own work: the main thread's time in unpaced empty frames.
+    const int unpacedFrames = 200;
+    double frameWork = 0.0;
+    {
+        NoPacing noPacing;
+        SetIClusterRenderer(&noPacing);
+        PlayerLoop(true, true, nullptr);
+        const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (int frame = 0; frame < unpacedFrames; ++frame)
+            PlayerLoop(true, true, nullptr);
+        frameWork = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) / unpacedFrames;
+        SetIClusterRenderer(nullptr);
+    }
+    SetTargetFrameRate(kIdleFrameRate);
+    for (auto _ : state)
+    {
+        // The first frame lines the pacing up with the clock.
+        PlayerLoop(true, true, nullptr);
+        const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), wallStart = WallSeconds();
+        int frames = 0;
+        while (WallSeconds() - wallStart < kIdleSeconds)
+        {
+            PlayerLoop(true, true, nullptr);
+            ++frames;
+        }
+        const double wall = WallSeconds() - wallStart;
+        ReportIdle(state, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart, wall, frameWork * frames / wall);
+    }
+    SetTargetFrameRate(previousRate);
+}
+BENCHMARK(IdleCpuEngine)->Name("misc/idle_player_cpu/engine")->Iterations(1)->UseManualTime();
 } // namespace

@@ -84,6 +84,9 @@ struct EngineMovie
 void TheoraEngine(benchmark::State& state)
 {
     const std::vector<unsigned char>& movie = MovieFile();
+    // The time manager's real time starts at the clock's zero (a run after
+    // another would otherwise start its movies with a clock behind them).
+    s_Clock = 0.0;
     EngineMovie engine;
     MoviePlayback& playback = engine.texture->GetMoviePlayback();
     int converted = 0;
@@ -91,17 +94,21 @@ void TheoraEngine(benchmark::State& state)
     {
         playback.LoadMovieData(movie.data(), long(movie.size()));
         // Two decode steps per movie frame (the game at 60 frames a second):
-        // every frame is converted, none is late.
+        // every frame is converted, none is late. Each step's clock is set
+        // from its number, half a step past a frame's time, so that no sum
+        // of steps rounded below a frame's time makes the next frame late.
         s_Clock = 0.0;
         engine.time->Update();
         for (int step = 0; step < kFrames * 2 + 4 && !playback.IsEndOfData(); ++step)
         {
-            s_Clock += 1.0 / 60.0;
+            s_Clock = (step + 1.5) / 60.0;
             converted += playback.MovieStreamImage() ? 1 : 0;
         }
         benchmark::DoNotOptimize(engine.texture->GetImageBuffer()[kWidth * 100 + 100]);
     }
     state.counters["frames"] = double(converted) / double(state.iterations());
+    if (converted != kFrames * int(state.iterations()))
+        state.SkipWithError("the engine did not convert every frame of the movie");
 }
 
 uint8_t ClampByte(float value)

@@ -1,9 +1,11 @@
 #include "External/Enlighten/EnlightenKit.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Geo
 {
@@ -188,6 +190,58 @@ template <class T> T* ReadKind(Geo::IGeoStream& stream, const RecordLayout& layo
     return record;
 }
 
+// The instance index of an albedo workspace: the owners' runs of equal
+// GUIDs in texel order, then sorted by GUID (stable, so each instance's runs
+// stay in texel order), one entry per instance. No index when memory runs out.
+void IndexAlbedoInstances(TextureAlbedoWorkspaceMaterialData& record)
+{
+    record.instances = nullptr;
+    record.runs = nullptr;
+    record.instanceCount = record.runCount = 0;
+    if (record.mandatory.data == nullptr || record.mandatory.length < 16)
+        return;
+    const int32_t texels = record.mandatory.length / 16;
+    const uint8_t* owners = static_cast<const uint8_t*>(record.mandatory.data);
+    struct Run
+    {
+        uint64_t a, b;
+        int32_t start, length;
+    };
+    std::vector<Run> runs;
+    for (int32_t t = 0; t < texels; ++t)
+    {
+        uint64_t a, b;
+        std::memcpy(&a, owners + static_cast<size_t>(t) * 16, 8);
+        std::memcpy(&b, owners + static_cast<size_t>(t) * 16 + 8, 8);
+        if (!runs.empty() && runs.back().a == a && runs.back().b == b)
+            ++runs.back().length;
+        else
+            runs.push_back({a, b, t, 1});
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    size_t instances = 0;
+    for (size_t i = 0; i < runs.size(); ++i)
+        instances += i == 0 || runs[i].a != runs[i - 1].a || runs[i].b != runs[i - 1].b ? 1 : 0;
+    const size_t bytes = instances * sizeof(AlbedoInstanceTexels) + runs.size() * sizeof(AlbedoTexelRun);
+    void* block = Geo::AlignedMalloc(bytes, kBlockAlignment);
+    if (block == nullptr)
+        return;
+    AlbedoInstanceTexels* entries = static_cast<AlbedoInstanceTexels*>(block);
+    AlbedoTexelRun* texelRuns = reinterpret_cast<AlbedoTexelRun*>(static_cast<uint8_t*>(block) + instances * sizeof(AlbedoInstanceTexels));
+    int32_t entry = -1;
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        if (i == 0 || runs[i].a != runs[i - 1].a || runs[i].b != runs[i - 1].b)
+            entries[++entry] = {runs[i].a, runs[i].b, static_cast<int32_t>(i), 0};
+        ++entries[entry].runCount;
+        texelRuns[i] = {runs[i].start, runs[i].length};
+    }
+    record.instances = entries;
+    record.runs = texelRuns;
+    record.instanceCount = static_cast<int32_t>(instances);
+    record.runCount = static_cast<int32_t>(runs.size());
+}
+
 template <class T> void DeleteKind(T*& record)
 {
     if (record == nullptr)
@@ -258,8 +312,11 @@ RadCubeMapCore* ReadRadCubeMapCore(Geo::IGeoStream& stream, uint32_t sections)
 
 TextureAlbedoWorkspaceMaterialData* ReadTextureAlbedoWorkspaceMaterialData(Geo::IGeoStream& stream, uint32_t sections)
 {
-    return ReadKind<TextureAlbedoWorkspaceMaterialData>(stream, {kTextureAlbedoWorkspaceMaterialDataVersion, 16, kAlbedoWorkspaceBits, 1},
-                                                        sections);
+    TextureAlbedoWorkspaceMaterialData* record = ReadKind<TextureAlbedoWorkspaceMaterialData>(
+        stream, {kTextureAlbedoWorkspaceMaterialDataVersion, 16, kAlbedoWorkspaceBits, 1}, sections);
+    if (record != nullptr)
+        IndexAlbedoInstances(*record);
+    return record;
 }
 
 void ConvertEndian(InputWorkspace* record)
@@ -332,6 +389,8 @@ void DeleteRadCubeMapCore(RadCubeMapCore*& record)
 }
 void DeleteTextureAlbedoWorkspaceMaterialData(TextureAlbedoWorkspaceMaterialData*& record)
 {
+    if (record != nullptr)
+        Geo::AlignedFree(record->instances);
     DeleteKind(record);
 }
 

@@ -131,12 +131,35 @@ struct RadCubeMapCore
     uint16_t platform;
 };
 
+// An instance's texels in the albedo workspace: its runs of consecutive
+// texels, `runCount` of them from `firstRun` in the record's run list.
+struct AlbedoInstanceTexels
+{
+    uint64_t instanceA, instanceB;
+    int32_t firstRun;
+    int32_t runCount;
+};
+
+struct AlbedoTexelRun
+{
+    int32_t start;
+    int32_t length;
+};
+
 struct TextureAlbedoWorkspaceMaterialData
 {
     uint8_t header[16];
     DataBlock mandatory;
     DataBlock optional[1]; // bit 1
     uint16_t platform;
+    // Made by the reader from the texels' owners (which never change): every
+    // instance once, in GUID order, then the runs of all of them, each
+    // instance's in texel order; one block of the kit allocator, or null
+    // (the material update then looks at every texel).
+    AlbedoInstanceTexels* instances;
+    AlbedoTexelRun* runs;
+    int32_t instanceCount;
+    int32_t runCount;
 };
 
 // The visibility of a system: a length and its bytes (16-byte aligned, from

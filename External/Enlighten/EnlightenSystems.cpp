@@ -317,7 +317,10 @@ int CpuSystem::GetLightBankBuffers() const
 size_t CalcMaterialGuidsLookupWorkspaceSize(const TextureAlbedoWorkspaceMaterialData* data)
 {
     const int count = GetAlbedoTexelCount(data);
-    return count > 0 ? static_cast<size_t>(count) * sizeof(int32_t) : 0;
+    if (count <= 0)
+        return 0;
+    // With the reader's instance index nothing is looked up in the workspace.
+    return data->instances != nullptr ? sizeof(int32_t) : static_cast<size_t>(count) * sizeof(int32_t);
 }
 
 namespace
@@ -327,6 +330,14 @@ uint8_t ToByte(float v)
     v = v > 0.0f ? v : 0.0f; // NaN as 0
     v = v < 1.0f ? v : 1.0f;
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+void FillTexels(uint8_t* texels, int32_t count, const uint8_t colour[4])
+{
+    uint32_t value;
+    std::memcpy(&value, colour, 4);
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(texels + static_cast<size_t>(i) * 4, &value, 4);
 }
 } // namespace
 
@@ -338,10 +349,32 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
     const int count = GetAlbedoTexelCount(data);
     if (count <= 0 || workspace == nullptr || width < 1 || height < 1)
         return false;
+    const int32_t texels = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(width) * height));
+    const uint8_t albedo[4] = {ToByte(albedoColour.x), ToByte(albedoColour.y), ToByte(albedoColour.z), ToByte(albedoColour.w)};
+    const uint8_t emission[4] = {ToByte(emissiveColour.x), ToByte(emissiveColour.y), ToByte(emissiveColour.z), ToByte(emissiveColour.w)};
+    if (data->instances != nullptr)
+    {
+        // The instance's runs, from the index the reader made.
+        const AlbedoInstanceTexels* end = data->instances + data->instanceCount;
+        const AlbedoInstanceTexels* entry = std::lower_bound(static_cast<const AlbedoInstanceTexels*>(data->instances), end, instance,
+                                                             [](const AlbedoInstanceTexels& e, const Geo::GeoGuid& g)
+                                                             { return e.instanceA != g.A ? e.instanceA < g.A : e.instanceB < g.B; });
+        if (entry == end || entry->instanceA != instance.A || entry->instanceB != instance.B)
+            return true;
+        const AlbedoTexelRun* run = data->runs + entry->firstRun;
+        for (int32_t r = 0; r < entry->runCount && run[r].start < texels; ++r)
+        {
+            const int32_t length = std::min(run[r].length, texels - run[r].start);
+            if (albedoTexture != nullptr)
+                FillTexels(albedoTexture + static_cast<size_t>(run[r].start) * 4, length, albedo);
+            if (emissiveTexture != nullptr)
+                FillTexels(emissiveTexture + static_cast<size_t>(run[r].start) * 4, length, emission);
+        }
+        return true;
+    }
     // The matching texels first (each texel's owner is 16 bytes of the
     // block, read in place), then the writes of the four bytes made once.
     int32_t* matches = static_cast<int32_t*>(workspace);
-    const int32_t texels = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(width) * height));
     const uint8_t* owners = static_cast<const uint8_t*>(data->mandatory.data);
     int32_t found = 0;
     for (int32_t t = 0; t < texels; ++t)
@@ -353,8 +386,6 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
         matches[found] = t;
         found += static_cast<int32_t>((a == instance.A) & (b == instance.B));
     }
-    const uint8_t albedo[4] = {ToByte(albedoColour.x), ToByte(albedoColour.y), ToByte(albedoColour.z), ToByte(albedoColour.w)};
-    const uint8_t emission[4] = {ToByte(emissiveColour.x), ToByte(emissiveColour.y), ToByte(emissiveColour.z), ToByte(emissiveColour.w)};
     for (int32_t i = 0; i < found; ++i)
     {
         const size_t at = static_cast<size_t>(matches[i]) * 4;

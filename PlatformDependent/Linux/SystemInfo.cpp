@@ -179,6 +179,12 @@ int GetNumberOfCores()
     return count > 0 ? count : 1;
 }
 
+int GetWorkerProcessorCount()
+{
+    static const int s_Count = GetNumberOfCores();
+    return s_Count;
+}
+
 int GetPhysicalMemoryMB()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);

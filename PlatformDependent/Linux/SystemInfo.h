@@ -24,6 +24,9 @@ int GetProcessorSpeed();
 int GetProcessorCount();
 // Processors the process may run on (its affinity mask), or 1 when unknown.
 int GetNumberOfCores();
+// GetNumberOfCores() as the first call found it, kept for the process's life:
+// what the engine's worker pools are sized by (no system call after the first).
+int GetWorkerProcessorCount();
 // Physical memory in megabytes, or 0 when unknown.
 int GetPhysicalMemoryMB();
 // 0: not measured on this platform.

@@ -3,10 +3,12 @@
 // refused before anything is allocated, the queries on loaded records.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "External/Enlighten/EnlightenKit.h"
+#include "External/Enlighten/EnlightenSystems.h"
 #include "Testing/EnlightenKitTestSupport.h"
 #include "Tools/GIDataWriter/GIDataWriter.h"
 
@@ -219,4 +221,69 @@ TEST_F(EnlightenKitTest, MemoryGoesThroughTheInstalledAllocator)
     Enlighten::DeletePrecomputedVisibilityData(visibility);
     EXPECT_EQ(visibility, nullptr);
     EXPECT_EQ(Enlighten::CreatePrecomputedVisibilityData(-1), nullptr);
+}
+
+// The material update writes the texels an instance owns, among owners that
+// change texel by texel and come back in several runs, whether it finds them
+// through the reader's instance index or by looking at every texel, and
+// never past the w x h texels it is given.
+TEST_F(EnlightenKitTest, MaterialUpdateWritesExactlyTheInstancesTexels)
+{
+    GIDataDescription description;
+    description.albedoWidth = 8;
+    description.albedoHeight = 4;
+    const int texels = 32;
+    std::string bytes = BuildGIDataFile(kGIDataAlbedoWorkspace, description);
+    std::string first(reinterpret_cast<const char*>(description.systemGuid), 16);
+    first[15] = 1;
+    const size_t at = bytes.find(first);
+    ASSERT_NE(at, std::string::npos);
+    // Owner of texel t: 0 to 3 (instance GUIDs), 4 the invalid GUID.
+    std::vector<int> owner(texels);
+    Geo::GeoGuid guids[6];
+    for (int i = 0; i < 4; ++i)
+        guids[i] = {0x1000u + static_cast<uint64_t>(i), i == 2 ? ~uint64_t(0) : 7u};
+    guids[4] = Geo::GeoGuid::Invalid;
+    guids[5] = {0x1000u, 8u}; // owns nothing
+    for (int t = 0; t < texels; ++t)
+    {
+        owner[t] = t % 5 < 2 ? 0 : t % 7 == 3 ? 1 : t < 12 ? 2 : t > 25 ? 4 : 3;
+        std::memcpy(&bytes[at + static_cast<size_t>(t) * 16], &guids[owner[t]].A, 8);
+        std::memcpy(&bytes[at + static_cast<size_t>(t) * 16 + 8], &guids[owner[t]].B, 8);
+    }
+    BytesStream stream(bytes);
+    Enlighten::TextureAlbedoWorkspaceMaterialData* data = Enlighten::ReadTextureAlbedoWorkspaceMaterialData(stream, 1);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->instances, nullptr);
+    Enlighten::AlbedoInstanceTexels* index = data->instances;
+    const Geo::v128 albedo = {0.5f, 1.0f, 0.0f, 1.0f}, emission = {1.0f, 0.25f, 2.0f, -1.0f}, unused;
+    const struct
+    {
+        int width, height;
+        bool useIndex;
+    } cases[] = {{8, 4, true}, {8, 4, false}, {5, 3, true}, {5, 3, false}, {1, 1, true}};
+    for (const auto& c : cases)
+    {
+        data->instances = c.useIndex ? index : nullptr;
+        std::vector<uint8_t> workspace(Enlighten::CalcMaterialGuidsLookupWorkspaceSize(data));
+        ASSERT_FALSE(workspace.empty());
+        for (int instance = 0; instance < 6; ++instance)
+        {
+            std::vector<uint8_t> albedoTexels(texels * 4, 9), emissionTexels(texels * 4, 9);
+            ASSERT_TRUE(Enlighten::UpdateMaterialInAlbedoTextures(data, albedoTexels.data(), emissionTexels.data(), unused, c.width,
+                                                                  c.height, guids[instance], Geo::GeoGuid::Invalid, Geo::GeoGuid::Invalid,
+                                                                  albedo, emission, unused, unused, workspace.data()));
+            for (int t = 0; t < texels; ++t)
+            {
+                const bool written = t < c.width * c.height && owner[t] == instance;
+                const uint8_t wantAlbedo[4] = {128, 255, 0, 255}, wantEmission[4] = {255, 64, 255, 0}, kept[4] = {9, 9, 9, 9};
+                EXPECT_EQ(0, std::memcmp(&albedoTexels[t * 4], written ? wantAlbedo : kept, 4))
+                    << c.width << "x" << c.height << " index " << c.useIndex << " instance " << instance << " texel " << t;
+                EXPECT_EQ(0, std::memcmp(&emissionTexels[t * 4], written ? wantEmission : kept, 4))
+                    << c.width << "x" << c.height << " index " << c.useIndex << " instance " << instance << " texel " << t;
+            }
+        }
+    }
+    data->instances = index;
+    Enlighten::DeleteTextureAlbedoWorkspaceMaterialData(data);
 }

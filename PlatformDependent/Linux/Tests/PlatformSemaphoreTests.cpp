@@ -83,3 +83,33 @@ TEST(SystemInfo, CoresAreTheProcessorsThisProcessMayUse)
     narrowed.join();
     EXPECT_EQ(cores, 1);
 }
+
+TEST(SystemInfo, WorkerProcessorCountIsTheFirstMaskKept)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    const int first = systeminfo::GetWorkerProcessorCount();
+    EXPECT_EQ(first, CPU_COUNT(&set));
+
+    // A thread narrowed to one processor afterwards still gets the first count.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+        {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    int later = 0, cores = 0;
+    std::thread narrowed(
+        [&]
+        {
+            sched_setaffinity(0, sizeof(one), &one);
+            cores = systeminfo::GetNumberOfCores();
+            later = systeminfo::GetWorkerProcessorCount();
+        });
+    narrowed.join();
+    EXPECT_EQ(cores, 1);
+    EXPECT_EQ(later, first);
+}

@@ -256,16 +256,13 @@ bool FastUpdateEmissive(const Geo::GeoGuid& instanceGuid, SystemCoreData* system
     linear.y = GammaToLinearSpace(colour.g);
     linear.z = GammaToLinearSpace(colour.b);
     linear.w = colour.a;
-    const size_t size = Enlighten::CalcMaterialGuidsLookupWorkspaceSize(system->albedoWorkspaceMaterialData);
-    void* workspace = ORVIK_MALLOC_ALIGNED(kMemTempAlloc, size > 0 ? size : 1, 8);
+    // The workspace is the system's own, kept from one update to the next.
+    void* workspace = system->GetMaterialLookupWorkspace();
     if (workspace == nullptr)
         return false;
     Geo::v128 scale;
     scale.x = scale.y = scale.z = scale.w = 97.0f;
     const Geo::v128 zero;
-    const bool result =
-        Enlighten::UpdateMaterialInAlbedoTextures(system->albedoWorkspaceMaterialData, nullptr, emission, scale, w, h, instanceGuid,
-                                                  Geo::GeoGuid::Invalid, Geo::GeoGuid::Invalid, zero, linear, zero, scale, workspace);
-    ORVIK_FREE(kMemTempAlloc, workspace);
-    return result;
+    return Enlighten::UpdateMaterialInAlbedoTextures(system->albedoWorkspaceMaterialData, nullptr, emission, scale, w, h, instanceGuid,
+                                                     Geo::GeoGuid::Invalid, Geo::GeoGuid::Invalid, zero, linear, zero, scale, workspace);
 }

@@ -253,7 +253,14 @@ void EnlightenRuntimeManager::PostUpdate()
     if (!m_UpdatedAlbedoSystems.empty())
         ++m_AlbedoUpdateCounter;
     m_UpdatedAlbedoSystems.clear();
-    if (m_SynchronousMode)
+    if (m_SystemsByGuid.empty() && m_ProbeSetsByGuid.empty() && m_CubeMapsByGuid.empty())
+    {
+        // Nothing for the kit to solve or upload: its stages would run no
+        // task. The commands sent this frame still run before the next step
+        // (a removed cube map's texture is released as an update would).
+        m_UpdateManager->FlushCommands();
+    }
+    else if (m_SynchronousMode)
     {
         for (auto& entry : m_SystemsByGuid)
             entry.second->BaseSystem::SetUpdateCounter(1);
@@ -364,7 +371,7 @@ int EnlightenRuntimeManager::GetWantedWorkerThreadCount()
 {
     LightmapSettings* settings = GetLightmapSettingsPtr();
     const float usage = settings != nullptr ? static_cast<float>(settings->m_RuntimeCPUUsage) : 25.0f;
-    return ComputeWorkerThreadCount(usage, systeminfo::GetProcessorCount());
+    return ComputeWorkerThreadCount(usage, systeminfo::GetWorkerProcessorCount());
 }
 
 bool EnlightenRuntimeManager::Prepare()

@@ -238,7 +238,8 @@ public:
 
     // max(1, min(P, trunc(clamp(U / 100, 0, 1) x P))) in single precision.
     static int ComputeWorkerThreadCount(float runtimeCPUUsage, int processorCount);
-    // From the lightmap settings' CPU usage (25 without them) and the processors online.
+    // From the lightmap settings' CPU usage (25 without them) and the processors
+    // the process may run on (read once).
     static int GetWantedWorkerThreadCount();
     // Replaces the kit's update manager by a new one with a new thread group
     // and pushes the worker settings; false when the kit refused either.

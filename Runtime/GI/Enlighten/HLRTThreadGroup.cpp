@@ -1,7 +1,5 @@
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 
-#include <sched.h>
-
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -9,26 +7,6 @@
 namespace
 {
 const ThreadPriority kWorkerPriority = kBelowNormalPriority;
-
-// The stages of one update follow each other within microseconds: a worker
-// (and the caller of Run) first polls its semaphore a few times, giving the
-// processor away between polls, so that the next hand-off rarely has to wake
-// a sleeping thread; then it blocks on it. The semaphore still orders the
-// hand-off: the signal is taken the same way either way. (Polling without
-// yielding was slower on a loaded machine: it keeps the workers from the
-// processors they are waiting for.)
-const int kPollsBeforeBlocking = 50;
-
-void WaitBriefPollThenBlock(PlatformSemaphore& semaphore)
-{
-    for (int poll = 0; poll < kPollsBeforeBlocking; ++poll)
-    {
-        if (semaphore.TryWait())
-            return;
-        sched_yield();
-    }
-    semaphore.WaitForSignal();
-}
 } // namespace
 
 void* TUpdateFunction(void* argument)
@@ -40,7 +18,7 @@ void* TUpdateFunction(void* argument)
                    static_cast<int>(kWorkerPriority));
     while (!thread.IsQuitSignaled())
     {
-        WaitBriefPollThenBlock(data.startSemaphore);
+        data.startSemaphore.WaitForSignal();
         if (thread.IsQuitSignaled())
             break;
         if (Enlighten::TaskProcessor* processor = data.taskProcessor)
@@ -155,5 +133,5 @@ void HLRTThreadGroup::Run(Enlighten::TaskProcessor* processors, const wchar_t*)
         data->startSemaphore.Signal();
     }
     for (int32_t i = 0; i < n; ++i)
-        WaitBriefPollThenBlock(m_WorkerData[i]->doneSemaphore);
+        m_WorkerData[i]->doneSemaphore.WaitForSignal();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "External/Enlighten/EnlightenSystems.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -77,6 +78,23 @@ void SystemCoreData::ReleaseData()
     Release(normalTexture);
     Release(chartMask);
     ReleaseTextureData();
+    ReleaseMaterialLookupWorkspace();
+}
+
+void* SystemCoreData::GetMaterialLookupWorkspace()
+{
+    if (materialLookupWorkspace == nullptr && albedoWorkspaceMaterialData != nullptr)
+    {
+        const size_t size = Enlighten::CalcMaterialGuidsLookupWorkspaceSize(albedoWorkspaceMaterialData);
+        materialLookupWorkspace = Geo::AlignedMalloc(size > 0 ? size : 1, 16);
+    }
+    return materialLookupWorkspace;
+}
+
+void SystemCoreData::ReleaseMaterialLookupWorkspace()
+{
+    Geo::AlignedFree(materialLookupWorkspace);
+    materialLookupWorkspace = nullptr;
 }
 
 void SystemCoreData::ReleaseTextureData()
@@ -141,6 +159,9 @@ void AddDataToStruct(SystemCoreData& record, Enlighten::RadSystemCore* data)
 }
 void AddDataToStruct(SystemCoreData& record, Enlighten::TextureAlbedoWorkspaceMaterialData* data)
 {
+    // The workspace was sized for the workspace replaced.
+    if (record.albedoWorkspaceMaterialData != data)
+        record.ReleaseMaterialLookupWorkspace();
     Store(record.albedoWorkspaceMaterialData, data);
 }
 void AddDataToStruct(SystemCoreData& record, RadiosityNormalTexture* data)

@@ -31,6 +31,9 @@ struct SystemCoreData
     // RGBA8 texels, albedo width × height × 4 bytes each, 16-byte aligned.
     uint8_t* albedoTextureData = nullptr;
     uint8_t* emissiveTextureData = nullptr;
+    // The kit's lookup workspace for the albedo workspace's material updates,
+    // made at the first one and kept with it (16-byte aligned).
+    void* materialLookupWorkspace = nullptr;
 
     // Frees every field, in field order; all null afterwards.
     void ReleaseData();
@@ -47,6 +50,10 @@ struct SystemCoreData
     const uint8_t* GetEmissiveTextureData() const { return emissiveTextureData; }
     // The core's albedo size; false (outputs untouched) without a core.
     bool GetAlbedoSize(int& width, int& height) const;
+    // The workspace, made first when missing (the kit's size for the albedo
+    // workspace, at least 1 byte); null without an albedo workspace or memory.
+    void* GetMaterialLookupWorkspace();
+    void ReleaseMaterialLookupWorkspace();
 };
 
 // Stores the pointer into the field of its kind (a record it replaces is

@@ -616,7 +616,7 @@ void SubstanceSystem::ApplyMemoryBudget(ProceduralMaterial* material, bool useWo
         return;
     SubstanceHardResources record;
     std::memset(&record, 0, sizeof(record));
-    const int processors = s_ProcessorCountOverride.load() > 0 ? s_ProcessorCountOverride.load() : systeminfo::GetProcessorCount();
+    const int processors = s_ProcessorCountOverride.load() > 0 ? s_ProcessorCountOverride.load() : systeminfo::GetWorkerProcessorCount();
     // Half the processors, at least one and no more than the record holds.
     const int n = std::min(std::max(processors / 2, 1), static_cast<int>(sizeof(record.processorsCpu)));
     const int usage = m_ProcessorUsage.load();
