@@ -544,3 +544,26 @@ TEST_F(AudioFilterTest, AListenerInsideAZoneHearsATailAndOneBeyondItOrABypassing
         m_Objects.clear();
     }
 }
+
+TEST_F(AudioFilterTest, ARestartMakesTheZonesReverbAfterTheListenersFilterIsInItsChain)
+{
+    TestAudioManager audio({}, "none");
+    Orvik::GameObject& ears = Make("AudioListener", "AudioLowPassFilter");
+    AudioReverbZone& zone = *Make("AudioReverbZone").QueryComponent<AudioReverbZone>();
+    CallLogScope logging;
+    AudioManager& manager = audio.manager();
+    ASSERT_TRUE(manager.SetConfiguration(manager.GetConfiguration()));
+    auto last = [](const void* object, const char* call)
+    {
+        uint64_t sequence = 0;
+        for (const FMODKitTest::CallRecord& record : FMODKitTest::GetCallLog(object))
+            if (record.call == call)
+                sequence = record.sequence;
+        return sequence;
+    };
+    const uint64_t filterPlaced = last(ears.QueryComponent<AudioLowPassFilter>()->GetDSP(), "addDSP");
+    const uint64_t reverbSet = last(zone.GetFMODReverb(), "setProperties");
+    ASSERT_NE(0u, filterPlaced);
+    ASSERT_NE(0u, reverbSet);
+    EXPECT_GT(reverbSet, filterPlaced);
+}
