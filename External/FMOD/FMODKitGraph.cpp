@@ -679,6 +679,7 @@ FMOD_RESULT FMOD::ChannelGroup::getParentGroup(FMOD::ChannelGroup** parent)
 
 FMOD_RESULT FMOD::ChannelGroup::addDSP(FMOD::DSP* dsp, FMOD::DSPConnection** connection)
 {
+    LogCall(dsp, "addDSP", "%p", static_cast<void*>(this));
     GroupImpl* group = Impl(this);
     SystemImpl* system = group->m_System;
     if (connection)

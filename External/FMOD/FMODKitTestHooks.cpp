@@ -12,6 +12,7 @@ namespace
 {
 std::atomic<bool> s_Logging{false};
 std::mutex s_LogLock;
+uint64_t s_Sequence = 0; // under s_LogLock
 
 std::map<const void*, std::vector<FMODKitTest::CallRecord>>& Logs()
 {
@@ -74,6 +75,7 @@ void FMODKit::LogCall(const void* object, const char* call, const char* format, 
     record.call = call;
     record.arguments = arguments;
     std::lock_guard<std::mutex> lock(s_LogLock);
+    record.sequence = ++s_Sequence;
     Logs()[object].push_back(record);
 }
 
@@ -91,6 +93,7 @@ void FMODKit::LogCreateSound(const void* system, const char* name, FMOD_MODE mod
         record.exinfo = *exinfo;
     }
     std::lock_guard<std::mutex> lock(s_LogLock);
+    record.sequence = ++s_Sequence;
     Logs()[system].push_back(record);
 }
 

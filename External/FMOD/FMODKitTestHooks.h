@@ -2,6 +2,7 @@
 // change raised on demand, and a log of the calls made on each object.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct CallRecord
 {
     std::string call;      // "createSound", "setVolume", ...
     std::string arguments; // the values given, as text
+    // The call's place among all calls logged since logging began, on any
+    // object: later calls have larger numbers.
+    uint64_t sequence = 0;
     // createSound: the mode and a copy of the creation record.
     FMOD_MODE mode = 0;
     bool hasExinfo = false;
@@ -34,8 +38,9 @@ struct CallRecord
 
 // While logging is on, each system records its createSound calls, each
 // channel the calls made on it since it started, each unit its setParameter
-// calls (the value as given) and each reverb its setProperties calls (room,
-// reflections, decay time), in order (refused ones too).
+// calls (the value as given) and the addDSP calls that put it into a group
+// (the group), and each reverb its setProperties calls (room, reflections,
+// decay time), in order (refused ones too).
 // The log lives outside the kit's memory accounting.
 void SetCallLogging(bool enabled);
 std::vector<CallRecord> GetCallLog(const void* object);

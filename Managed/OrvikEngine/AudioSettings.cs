@@ -1,7 +1,8 @@
 namespace OrvikEngine
 {
-    // The audio system's settings as scripts see them; for now the event that
-    // tells scripts the output configuration changed.
+    // The audio system's settings as scripts see them: here the event that
+    // tells scripts the output configuration changed (the internal calls are
+    // in AudioBindings.cs).
     public sealed partial class AudioSettings
     {
         public delegate void AudioConfigurationChangeHandler(bool deviceWasChanged);

@@ -1,6 +1,7 @@
 // The start-up resolution dialog: a small window of its own, opened through
 // SDL before the graphics start and drawn into its SDL surface with the
-// platform's bitmap font (the engine's text rendering does not exist yet). It
+// platform's bitmap font (the engine's text rendering draws through the
+// graphics device, which has not started yet). It
 // picks the resolution, windowed or full screen, the quality level and
 // whether it shows only while Alt is held, and rebinds the keys and joystick
 // axes of the input axes. The choices are player preferences that the

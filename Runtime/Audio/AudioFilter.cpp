@@ -5,6 +5,7 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -138,8 +139,10 @@ void AudioCustomFilter::Cleanup()
 {
     if (m_DSP == nullptr)
         return;
-    // A source that plays only through this filter stops with it (sources
-    // are not built yet: none is ever set).
+    // A source that plays only through this filter stops with it (its stop
+    // forgets the filter).
+    if (AudioSource* source = m_PlayingSource)
+        source->Stop(true);
     m_PlayingSource = nullptr;
     m_Placed = false;
     SOUND_CHECK(m_DSP->release());

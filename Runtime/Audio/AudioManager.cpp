@@ -503,10 +503,7 @@ void AudioManager::CloseFMOD()
     if (m_FMODSystem == nullptr)
         return;
     // The script filters keep their bypass state; their units go with the
-    // kit and are made again after a restart. Mixers drop their graphs and
-    // build them again on their next use.
-    for (auto it = m_Mixers.begin(); it != m_Mixers.end(); ++it)
-        it->GetData()->CleanupMemory();
+    // kit and are made again after a restart.
     ForEachScriptFilter(
         [](ZeruVizorozud& behaviour)
         {
@@ -537,6 +534,13 @@ void AudioManager::CloseFMOD()
     for (Object* object : zones)
         if (AudioReverbZone* zone = dynamic_pptr_cast<AudioReverbZone*>(PPtr<Object>(object)))
             zone->Cleanup();
+    // Every loaded mixer drops its graph, listed or not (one woken while no
+    // manager existed is not), and builds it again on its next use.
+    std::vector<Object*> mixers;
+    Object::FindObjectsOfType(AudioMixer::kClassID, &mixers, false);
+    for (Object* object : mixers)
+        if (AudioMixer* mixer = dynamic_pptr_cast<AudioMixer*>(PPtr<Object>(object)))
+            mixer->CleanupMemory();
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol, &m_ChannelGroup_FX_UseVol,
                                      &m_ChannelGroup_NoFX_UseVol};
     for (FMOD::ChannelGroup** group : groups)
@@ -566,12 +570,6 @@ void AudioManager::ShutdownReinitializeAndReload()
         }
     }
     ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
-    for (auto it = m_ReverbZones.begin(); it != m_ReverbZones.end();)
-    {
-        AudioReverbZone* zone = it->GetData();
-        ++it;
-        zone->Init();
-    }
     std::vector<Object*> sources;
     Object::FindObjectsOfType(AudioSource::kClassID, &sources, false);
     for (Object* object : sources)
@@ -599,6 +597,14 @@ void AudioManager::ShutdownReinitializeAndReload()
             ErrorStringMsg("%s(%d) : Error executing %s", __FILE__, __LINE__, "result = dsp->getUserData((void**)&customFilter)");
             CheckSoundResult(dsp->setBypass(!behaviour.GetEnabled()), __FILE__, __LINE__, "dsp->setBypass(!behaviour->GetEnabled())");
         });
+    // The zones last: their start re-routes the master group and updates the
+    // kit with everything else in place.
+    for (auto it = m_ReverbZones.begin(); it != m_ReverbZones.end();)
+    {
+        AudioReverbZone* zone = it->GetData();
+        ++it;
+        zone->Init();
+    }
     m_PendingConfigurationCallback = true;
     HandlePendingAudioConfigurationCallback();
 }

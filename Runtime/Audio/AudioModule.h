@@ -6,8 +6,8 @@
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Modules/ModuleManager.h"
 
-// Registers the module's twenty classes (the mixer and web-camera classes
-// through their placeholder rows).
+// Registers the module's twenty classes, the mixer and web-camera classes
+// among them.
 void RegisterModuleClasses_Audio(ClassRegistrationContext& context);
 // The module's internal calls are registered beside its bindings in the top
 // engine library (RegisterModuleICalls_Audio, BindingsRegistration.h).

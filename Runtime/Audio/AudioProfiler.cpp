@@ -3,8 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/sound/SoundUserData.h"
+#include "Runtime/BaseClasses/GameObject.h"
 
 namespace
 {
@@ -92,11 +97,23 @@ bool CaptureChannel(FMOD::Channel* channel, AudioProfiler::CaptureContext& conte
     void* channelData = nullptr;
     if (channel->getUserData(&channelData) != FMOD_OK || channelData == nullptr)
         return false;
-    // The owning source of a channel instance is named once the sound layer
-    // gives its instances; until then the owner is not known.
-    info.assetInstanceId = 0;
-    info.assetNameOffset = 1;
-    info.objectNameOffset = 1;
+    // One of our channel instances names its source and whether it is a
+    // one-shot; any other channel's clip and owner are not known.
+    const SoundUserData* channelTag = static_cast<const SoundUserData*>(channelData);
+    const AudioSource* owner = nullptr;
+    if (channelTag->tag == GetSoundChannelInstanceUserDataTag() && channelTag->object != nullptr)
+    {
+        const SoundChannelInstance* instance = static_cast<const SoundChannelInstance*>(channelTag->object);
+        owner = static_cast<const AudioSource*>(instance->m_AudioSource);
+        if ((instance->m_Flags & SoundChannelInstance::kOneShot) != 0)
+            info.flags |= AudioProfilerInfo::kFlagOneShot;
+    }
+    else
+    {
+        info.assetInstanceId = 0;
+        info.assetNameOffset = 1;
+        info.objectNameOffset = 1;
+    }
 
     unsigned int positionMs = 0;
     FMOD::Sound* sound = nullptr;
@@ -115,6 +132,20 @@ bool CaptureChannel(FMOD::Channel* channel, AudioProfiler::CaptureContext& conte
             sound->getLength(&lengthMs, FMOD_TIMEUNIT_MS) != FMOD_OK)
             return false;
         info.duration = static_cast<float>(lengthMs) * 0.001f;
+        SoundHandle::Instance* soundInstance = static_cast<SoundHandle::Instance*>(tagged->object);
+        if (SampleClip* clip = GetSampleClipFromInstance(soundInstance))
+        {
+            info.assetInstanceId = clip->GetInstanceID();
+            info.assetNameOffset = AppendString(*context.strings, clip->GetName());
+        }
+    }
+    if (owner != nullptr)
+    {
+        if (const Orvik::GameObject* go = owner->GetGameObjectPtr())
+        {
+            info.objectInstanceId = go->GetInstanceID();
+            info.objectNameOffset = AppendString(*context.strings, go->GetName());
+        }
     }
     return true;
 }

@@ -303,6 +303,15 @@ void AudioSource::Cleanup()
             Orvik::Component& component = *slot;
             if (component.IsDerivedFrom(AudioFilter::kClassID))
                 static_cast<AudioFilter&>(component).Cleanup();
+            else if (component.IsDerivedFrom(CLASS_ZeruVizorozud))
+            {
+                // A script filter's unit goes too; the component makes it
+                // again when a chain asks for it.
+                FMOD::DSP* dsp = static_cast<ZeruVizorozud&>(component).GetDSP();
+                void* userData = nullptr;
+                if (dsp != nullptr && dsp->getUserData(&userData) == FMOD_OK && userData != nullptr)
+                    static_cast<AudioCustomFilter*>(userData)->Cleanup();
+            }
         }
     }
     if (m_dryGroup != nullptr)

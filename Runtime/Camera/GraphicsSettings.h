@@ -12,8 +12,8 @@
 
 class Material;
 
-// One built-in shader slot. The shader classes are not built yet, so the
-// references are held untyped and stored under their typed names.
+// One built-in shader slot: the references are held untyped and stored under
+// their typed names.
 struct BuiltinShaderSettings
 {
     // A "PPtr<Shader>"; 0 for none.
@@ -31,8 +31,8 @@ struct BuiltinShaderSettings
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
-// A list entry referring to an object of a class not built yet, stored
-// exactly as a PPtr of that class; the tag gives its type name.
+// A list entry referring to an object of another class, held untyped and
+// stored exactly as a PPtr of that class; the tag gives its type name.
 template <class Tag> struct TypedReference
 {
     PPtr<Object> reference;

@@ -5,8 +5,7 @@
 // The module defines them beside its code and declares them in its module
 // header, included below; the internal-call registration of a module with
 // internal calls lives beside its bindings in this library (declared in
-// BindingsRegistration.h). Classes of a module that are not built yet come
-// from the placeholder table, registered by the module's own function.
+// BindingsRegistration.h).
 #include "Runtime/Export/StaticModules.h"
 
 #include "PlatformDependent/Linux/NScreenBridge.h"

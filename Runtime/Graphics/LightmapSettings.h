@@ -23,8 +23,8 @@ class Texture2D;
 struct SphericalHarmonicsL2;
 struct Vector3f;
 
-// One lightmap list entry. The texture class is not built yet, so the
-// references are held untyped and stored as "PPtr<Texture2D>".
+// One lightmap list entry: the references are held untyped and stored as
+// "PPtr<Texture2D>".
 struct LightmapData
 {
     PPtr<Object> m_Lightmap;

@@ -31,8 +31,9 @@ void CallReloadHooks(bool unload, bool load)
             hook(unload, load);
 }
 
-// Every loaded texture object; placeholder rows of texture classes not built
-// yet are not textures and are left out.
+// Every loaded texture object; objects of a texture class's stand-in row (the
+// video textures in a program without the audio library) are not textures
+// and are left out.
 void CollectTextures(dynamic_array<Texture*>& out, bool sorted)
 {
     dynamic_array<Object*> objects(kMemDynamicArray);

@@ -88,8 +88,7 @@ struct TextureRecord
 
 Camera* ResolveCamera(int instanceID)
 {
-    // Only engine cameras: objects of a class not built yet carry the
-    // class ID without being one.
+    // Null for an ID that names no camera.
     return dynamic_cast<Camera*>(InstanceIDToObject(instanceID));
 }
 

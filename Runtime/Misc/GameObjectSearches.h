@@ -17,8 +17,7 @@ Orvik::GameObject* FindGameObjectWithTag(UInt32 tag);
 // Appends every active game object with the tag, in tagged-list order.
 void FindGameObjectsWithTag(UInt32 tag, dynamic_array<Orvik::GameObject*>& out);
 // The enabled camera (exactly class 20) of the first "MainCamera"-tagged game
-// object that has one, or null. Cameras are not built yet, so the component
-// is returned as such.
+// object that has one, as a component, or null.
 Orvik::Component* FindMainCamera();
 
 // Depth first, a game object before its children: the components derived

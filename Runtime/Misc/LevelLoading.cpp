@@ -318,8 +318,6 @@ void PatchRendererLightmapIndices(AwakeFromLoadQueue& queue)
         Object* object = FindOrLoad(item.objectPPtr);
         if (object == nullptr || !object->IsDerivedFrom(CLASS_Renderer))
             continue;
-        // Renderer classes that are not built yet are produced as plain
-        // components: they have no indices to shift.
         Renderer* renderer = dynamic_cast<Renderer*>(object);
         if (renderer == nullptr)
             continue;

@@ -92,7 +92,6 @@ void CleanupPhysicsManager2D()
 
 void RegisterModuleClasses_Physics2D(ClassRegistrationContext&)
 {
-    // The classes not built yet register their placeholders.
     RegisterClass_Physics2DSettings();
     RegisterClass_Rigidbody2D();
     RegisterClass_PhysicsMaterial2D();

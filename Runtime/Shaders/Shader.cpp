@@ -509,8 +509,6 @@ void Shader::RecreateAllShaders(const std::vector<int>& ids)
     }
     std::vector<Object*> materials;
     Object::FindObjectsOfType(CLASS_Material, &materials, false);
-    // Objects of the material class that are not materials yet (placeholder
-    // objects) are skipped.
     for (Object* object : materials)
         if (Material* material = dynamic_cast<Material*>(object))
             material->UpdateHashes();

@@ -1,7 +1,6 @@
 // Shader property values: a property sheet (a material's or the global one),
 // the pass context that carries the global properties, and the lookups that
-// find a property's current value and tell where it came from. The shader
-// subsystem is not built yet: only what the device reads is here.
+// find a property's current value and tell where it came from.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 
 #include "Runtime/Modules/ModuleManager.h"
 
-// TerrainData, Terrain and Tree (still a placeholder), in that order.
+// TerrainData, Terrain and Tree, in that order.
 void RegisterModuleClasses_Terrain(ClassRegistrationContext& context);
 // Hooks the additive-load lightmap shift, makes the terrain manager and
 // publishes it.

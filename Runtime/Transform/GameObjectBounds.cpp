@@ -5,8 +5,7 @@
 
 namespace
 {
-// Renderer classes whose code is not built yet are plain components with no
-// bounds; they count as no renderer.
+// The game object's renderer (of the renderer class or one derived), or null.
 Renderer* FindRenderer(Orvik::GameObject& go)
 {
     return dynamic_cast<Renderer*>(go.QueryComponentImplementation(CLASS_Renderer));

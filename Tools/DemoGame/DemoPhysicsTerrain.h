@@ -5,9 +5,10 @@
 // material, which the tree database asks of a prefab) carries a box trunk and
 // a capsule crown, and four spheres with bodies dropped onto it: two onto the
 // flat and two onto the slope just above a tree, which they roll against.
-// Nothing draws terrains or trees yet, so the builder gives the terrain a
-// green mesh of its heights and each tree a trunk and a crown mark
-// (renderers without colliders), all on the physics scene's layer.
+// The terrain has a collider but no `Terrain` component to draw it or its
+// trees, so the builder gives it a green mesh of its heights and each tree a
+// trunk and a crown mark (renderers without colliders), all on the physics
+// scene's layer.
 #pragma once
 
 #include <vector>

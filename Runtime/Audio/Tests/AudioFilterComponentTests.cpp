@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -152,7 +153,40 @@ protected:
         return AudioAnalysis::Rms(wave, 0, from, from + 12000);
     }
 
+    // The output of a mono clip of these 48 kHz samples played once in 2D by
+    // a source beside a listener, for 40 blocks; prepare adds and sets the
+    // components under test.
+    AudioAnalysis::Wave Render(const std::vector<float>& samples, const std::function<void(Orvik::GameObject&)>& prepare)
+    {
+        const std::string path = m_Data + "/render" + std::to_string(m_Renders++) + ".resource";
+        const std::vector<unsigned char> wav = MediaWriter::WriteWAV(samples, 1, 48000);
+        EXPECT_TRUE(WriteFileContent(path, std::string(wav.begin(), wav.end())));
+        TestAudioManager audio;
+        AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
+        clip->m_Resource.m_Source = path.c_str();
+        clip->m_Resource.m_Size = wav.size();
+        clip->m_Channels = 1;
+        clip->m_Frequency = 48000;
+        clip->m_Length = static_cast<float>(samples.size()) / 48000.0f;
+        clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+        Orvik::GameObject& listener = CreateGameObject("ears", "Transform", "AudioListener", nullptr);
+        Orvik::GameObject& go = CreateGameObject("filtered", "Transform", "AudioSource", nullptr);
+        AudioSource& source = *go.QueryComponent<AudioSource>();
+        source.m_audioClip = clip;
+        source.SetPanLevel(0.0f);
+        prepare(go);
+        source.Play();
+        for (int i = 0; i < 40; ++i)
+            audio.manager().Update();
+        source.Stop(true);
+        DestroyObjectHighLevel(&go);
+        DestroyObjectHighLevel(&listener);
+        DestroySingleObject(clip);
+        return audio.FinishAndRead();
+    }
+
     std::unique_ptr<ScopedTimeManager> m_Time;
+    int m_Renders = 0;
     std::string m_Data;
     std::string m_PreviousFolder;
     StreamedResource m_Resource;
@@ -542,5 +576,151 @@ TEST_F(AudioFilterTest, AListenerInsideAZoneHearsATailAndOneBeyondItOrABypassing
         for (Orvik::GameObject* go : m_Objects)
             DestroyObjectHighLevel(go);
         m_Objects.clear();
+    }
+}
+
+TEST_F(AudioFilterTest, ARestartMakesTheZonesReverbAfterTheListenersFilterIsInItsChain)
+{
+    TestAudioManager audio({}, "none");
+    Orvik::GameObject& ears = Make("AudioListener", "AudioLowPassFilter");
+    AudioReverbZone& zone = *Make("AudioReverbZone").QueryComponent<AudioReverbZone>();
+    CallLogScope logging;
+    AudioManager& manager = audio.manager();
+    ASSERT_TRUE(manager.SetConfiguration(manager.GetConfiguration()));
+    auto last = [](const void* object, const char* call)
+    {
+        uint64_t sequence = 0;
+        for (const FMODKitTest::CallRecord& record : FMODKitTest::GetCallLog(object))
+            if (record.call == call)
+                sequence = record.sequence;
+        return sequence;
+    };
+    const uint64_t filterPlaced = last(ears.QueryComponent<AudioLowPassFilter>()->GetDSP(), "addDSP");
+    const uint64_t reverbSet = last(zone.GetFMODReverb(), "setProperties");
+    ASSERT_NE(0u, filterPlaced);
+    ASSERT_NE(0u, reverbSet);
+    EXPECT_GT(reverbSet, filterPlaced);
+}
+
+namespace
+{
+std::vector<float> Tones(std::initializer_list<double> frequencies)
+{
+    std::vector<float> sum(48000, 0.0f);
+    for (double frequency : frequencies)
+    {
+        const std::vector<float> tone = MediaWriter::Sine(48000, 1, 48000, frequency, 0.25f);
+        for (size_t i = 0; i < sum.size(); ++i)
+            sum[i] += tone[i];
+    }
+    return sum;
+}
+
+// The level of a band of the left side, in decibels against the same band
+// of a reference, from the 8192th frame over 16384 frames.
+double BandGain(const AudioAnalysis::Wave& wave, const AudioAnalysis::Wave& reference, double low, double high)
+{
+    return AudioAnalysis::Decibels(AudioAnalysis::BandPower(wave, 0, 8192, 16384, low, high) /
+                                   AudioAnalysis::BandPower(reference, 0, 8192, 16384, low, high));
+}
+
+// The frame of the largest magnitude of the left side in [from, to).
+size_t PeakFrame(const AudioAnalysis::Wave& wave, size_t from, size_t to)
+{
+    size_t best = from;
+    for (size_t f = from; f < to && f < wave.Frames(); ++f)
+        if (std::fabs(wave.At(f, 0)) > std::fabs(wave.At(best, 0)))
+            best = f;
+    return best;
+}
+} // namespace
+
+TEST_F(AudioFilterTest, EachFilterComponentChangesTheSoundItFilters)
+{
+    const std::vector<float> lowAndHigh = Tones({200.0, 8000.0});
+    const std::vector<float> sine = MediaWriter::Sine(48000, 1, 48000, 440.0, 0.5f);
+    const std::vector<float> click = MediaWriter::Clicks(48000, 1, {0});
+    const auto none = [](Orvik::GameObject&) {};
+
+    {
+        SCOPED_TRACE("low pass at 1 kHz, 24 dB an octave");
+        const AudioAnalysis::Wave reference = Render(lowAndHigh, none);
+        const AudioAnalysis::Wave wave = Render(lowAndHigh,
+                                                [](Orvik::GameObject& go)
+                                                {
+                                                    AddComponent(go, "AudioLowPassFilter", nullptr);
+                                                    go.QueryComponent<AudioLowPassFilter>()->m_CutoffFrequency = 1000.0f;
+                                                    go.QueryComponent<AudioLowPassFilter>()->Update();
+                                                });
+        // A fifth of the cutoff passes; three octaves above, about 72 dB down.
+        EXPECT_NEAR(0.0, BandGain(wave, reference, 190.0, 210.0), 1.0);
+        EXPECT_NEAR(-72.0, BandGain(wave, reference, 7900.0, 8100.0), 6.0);
+    }
+    {
+        SCOPED_TRACE("high pass at 1 kHz");
+        const AudioAnalysis::Wave reference = Render(lowAndHigh, none);
+        const AudioAnalysis::Wave wave = Render(lowAndHigh,
+                                                [](Orvik::GameObject& go)
+                                                {
+                                                    AddComponent(go, "AudioHighPassFilter", nullptr);
+                                                    go.QueryComponent<AudioHighPassFilter>()->m_CutoffFrequency = 1000.0f;
+                                                    go.QueryComponent<AudioHighPassFilter>()->Update();
+                                                });
+        // 2.3 octaves below the cutoff, about 56 dB down; three above, unchanged.
+        EXPECT_NEAR(-56.0, BandGain(wave, reference, 190.0, 210.0), 6.0);
+        EXPECT_NEAR(0.0, BandGain(wave, reference, 7900.0, 8100.0), 1.0);
+    }
+    {
+        SCOPED_TRACE("distortion");
+        const AudioAnalysis::Wave reference = Render(sine, none);
+        const AudioAnalysis::Wave wave = Render(sine,
+                                                [](Orvik::GameObject& go)
+                                                {
+                                                    AddComponent(go, "AudioDistortionFilter", nullptr);
+                                                    go.QueryComponent<AudioDistortionFilter>()->m_DistortionLevel = 0.9f;
+                                                    go.QueryComponent<AudioDistortionFilter>()->Update();
+                                                });
+        // A symmetric clipper gives a sine odd harmonics; the clean sine has none.
+        auto third = [](const AudioAnalysis::Wave& w)
+        {
+            return AudioAnalysis::Decibels(AudioAnalysis::BandPower(w, 0, 8192, 16384, 1300.0, 1340.0) /
+                                           AudioAnalysis::BandPower(w, 0, 8192, 16384, 420.0, 460.0));
+        };
+        EXPECT_LT(third(reference), -80.0);
+        EXPECT_GT(third(wave), -30.0);
+    }
+    {
+        SCOPED_TRACE("echo of 100 ms, decay 0.5");
+        const AudioAnalysis::Wave wave = Render(click,
+                                                [](Orvik::GameObject& go)
+                                                {
+                                                    AddComponent(go, "AudioEchoFilter", nullptr);
+                                                    AudioEchoFilter& echo = *go.QueryComponent<AudioEchoFilter>();
+                                                    echo.m_Delay = 100;
+                                                    echo.m_DecayRatio = 0.5f;
+                                                    echo.Update();
+                                                });
+        const long long onset = AudioAnalysis::OnsetFrame(wave, 0, 0.5f);
+        ASSERT_GE(onset, 0);
+        const size_t at = static_cast<size_t>(onset);
+        // Repeats every 4800 frames, each half the one before, and silence between.
+        const size_t first = PeakFrame(wave, at + 4000, at + 5600);
+        const size_t second = PeakFrame(wave, at + 8800, at + 10400);
+        EXPECT_NEAR(4800.0, static_cast<double>(first - at), 2.0);
+        EXPECT_NEAR(9600.0, static_cast<double>(second - at), 2.0);
+        EXPECT_GT(std::fabs(wave.At(first, 0)), 0.1f);
+        EXPECT_NEAR(0.5f, std::fabs(wave.At(second, 0)) / std::fabs(wave.At(first, 0)), 0.05f);
+        EXPECT_LT(AudioAnalysis::Peak(wave, 0, at + 48, at + 4000), 0.01f);
+    }
+    {
+        SCOPED_TRACE("chorus of 40 ms, dry mix 0.5");
+        const AudioAnalysis::Wave wave = Render(click, [](Orvik::GameObject& go) { AddComponent(go, "AudioChorusFilter", nullptr); });
+        const long long onset = AudioAnalysis::OnsetFrame(wave, 0, 0.2f);
+        ASSERT_GE(onset, 0);
+        const size_t at = static_cast<size_t>(onset);
+        // The click at half its level, then its delayed copies about 40 ms on.
+        EXPECT_NEAR(0.5f, AudioAnalysis::Peak(wave, 0, at, at + 4), 0.02f);
+        EXPECT_LT(AudioAnalysis::Peak(wave, 0, at + 48, at + 1440), 0.01f);
+        EXPECT_GT(AudioAnalysis::Peak(wave, 0, at + 1440, at + 2400), 0.1f);
     }
 }

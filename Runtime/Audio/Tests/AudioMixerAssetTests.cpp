@@ -1,7 +1,8 @@
 // The mixer asset with its groups and snapshots: the stored form through the
 // readers, the start snapshot, exposed parameters, output routing and its
 // loops, group searches, mute and solo as heard, suspension settings, the
-// clean-up of mixers routed into a destroyed one, and the manager's frame.
+// clean-up of mixers routed into a destroyed one, the manager's frame, and a
+// mixer woken before the manager across a restart of the kit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -332,4 +333,57 @@ TEST_F(MixerAssetTest, ObjectsMadeAtRunTimeTakeFreshGUIDsAndPlayModeClearsTheOve
     manager.OnEnterPlayModePreStart();
     a.mixer->Update(0.0f);
     EXPECT_NEAR(MusicGain(*a.mixer), DecibelsToGain(-12.0f), 1e-6f) << "in the start snapshot again";
+}
+
+TEST_F(MixerAssetTest, AMixerWokenBeforeTheManagerPlaysAgainAfterARestart)
+{
+    m_Audio.reset();
+    const AudioMixerConstantBuilder builder = MusicMixerConstantBuilder();
+    AudioMixerTestAssets set(builder, "Early", kAssetParents, {"Normal"});
+    m_Audio = std::make_unique<TestAudioManager>();
+    AudioManager& manager = m_Audio->manager();
+    FMOD::System* system = m_Audio->system();
+    std::vector<float> sine(48000);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 48000.0));
+    FMOD_CREATESOUNDEXINFO exinfo = {};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = static_cast<unsigned>(sine.size() * sizeof(float));
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 48000;
+    exinfo.format = kFMODSoundFormatFloat;
+    exinfo.suggestedsoundtype = kFMODSoundTypeRaw;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(sine.data()), kFMODModeFromMemory | kFMODModeRaw | FMOD_LOOP_NORMAL,
+                                  &exinfo, &sound),
+              FMOD_OK);
+    auto play = [&]()
+    {
+        set.mixer->SetupGroups();
+        FMOD::Channel* channel = nullptr;
+        system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel);
+        channel->setChannelGroup(set.mixer->GetFMODChannelGroup(builder.GroupGUID(1)));
+        channel->setPaused(false);
+        for (int i = 0; i < 10; ++i)
+        {
+            set.mixer->Update(1.0f / 60.0f);
+            system->update();
+        }
+        return static_cast<size_t>(KitClock(system));
+    };
+    play();
+    // The restart finishes the kit's file and starts it again; the graph made
+    // in the closed kit is gone and is made again at the next use.
+    ASSERT_TRUE(manager.SetConfiguration(manager.GetConfiguration()));
+    EXPECT_EQ(set.mixer->GetMixerMemory(), nullptr);
+    const size_t restarted = static_cast<size_t>(KitClock(system));
+    const size_t frames = play() - restarted;
+    sound->release();
+    const AudioAnalysis::Wave wave = m_Audio->FinishAndRead();
+    ASSERT_GE(wave.Frames(), frames);
+    // Music at -3 dB, the sine's first block skipped.
+    EXPECT_NEAR(AudioAnalysis::Rms(wave, 0, 1024, frames), 0.3f / std::sqrt(2.0f) * DecibelsToGain(-3.0f), 0.02f);
+    // The manager's end takes the mixer's graph with the kit.
+    m_Audio.reset();
+    EXPECT_EQ(set.mixer->GetMixerMemory(), nullptr);
 }

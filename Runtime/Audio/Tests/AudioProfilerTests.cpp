@@ -1,5 +1,6 @@
 // The profiler's snapshot of the kit's groups and channels: records, parents,
-// flags, 2D and 3D channels, the string buffer, and what is left out.
+// flags, 2D and 3D channels, the string buffer, what is left out, and the
+// clip, owner and one-shot flag of a source's channels.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,9 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioProfiler.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/sound/SoundUserData.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Testing/SettingsTestSupport.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
+#include "Tools/MediaWriter/MediaWriter.h"
 
 namespace
 {
@@ -20,13 +32,16 @@ protected:
     {
         m_Audio = std::make_unique<TestAudioManager>();
         m_Samples.assign(48000, 0.25f);
-        m_SoundData = {GetSoundHandleInstanceUserDataTag(), &m_Samples};
+        // A sound instance of no clip, and a channel of none of ours.
+        m_SoundInstance = std::make_unique<SoundHandle::Instance>();
+        m_SoundData = {GetSoundHandleInstanceUserDataTag(), m_SoundInstance.get()};
         m_ChannelData = {GetSoundChannelInstanceUserDataTag(), nullptr};
     }
     void TearDown() override
     {
         for (FMOD::Sound* sound : m_Sounds)
             sound->release();
+        m_SoundInstance.reset();
         m_Audio.reset();
     }
 
@@ -78,6 +93,7 @@ protected:
 
     std::unique_ptr<TestAudioManager> m_Audio;
     std::vector<float> m_Samples;
+    std::unique_ptr<SoundHandle::Instance> m_SoundInstance;
     SoundUserData m_SoundData;
     SoundUserData m_ChannelData;
     std::vector<FMOD::Sound*> m_Sounds;
@@ -184,5 +200,50 @@ TEST_F(AudioProfilerTest, AThreeDChannelReportsItsDistanceFromTheListener)
     EXPECT_FLOAT_EQ(5.0f, channels[0].distanceToListener);
     EXPECT_EQ(2.0f, channels[0].minDist);
     EXPECT_EQ(50.0f, channels[0].maxDist);
+}
+
+TEST_F(AudioProfilerTest, ASourcesChannelsNameTheirClipAndOwnerAndTheOneShotIsFlagged)
+{
+    RegisterAudioTestClassesOnce();
+    ScopedTimeManager time;
+    time->SetDeltaTimeHack(0.02f);
+    const std::string folder = MakeTempFolder(GetTestHome(), "profiler");
+    const std::string previous = File::GetCurrentDirectory();
+    File::SetCurrentDirectory(folder);
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 440.0, 0.25f), 1, 48000);
+    ASSERT_TRUE(WriteFileContent(folder + "/thunder.resource", std::string(wav.begin(), wav.end())));
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    clip->SetName("Thunder");
+    clip->m_Resource.m_Source = (folder + "/thunder.resource").c_str();
+    clip->m_Resource.m_Size = wav.size();
+    clip->m_Channels = 1;
+    clip->m_Frequency = 48000;
+    clip->m_Length = 1.0f;
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Orvik::GameObject& go = CreateGameObject("Storm", "Transform", "AudioSource", nullptr);
+    AudioSource& source = *go.QueryComponent<AudioSource>();
+    source.m_audioClip = clip;
+    source.Play();
+    source.PlayOneShot(*clip, 0.5f);
+    m_Audio->manager().Update();
+    Capture();
+
+    const std::vector<AudioProfilerInfo> channels = Channels();
+    ASSERT_EQ(2u, channels.size());
+    int oneShots = 0;
+    for (const AudioProfilerInfo& channel : channels)
+    {
+        EXPECT_EQ(clip->GetInstanceID(), channel.assetInstanceId);
+        EXPECT_EQ("Thunder", StringAt(channel.assetNameOffset));
+        EXPECT_EQ(go.GetInstanceID(), channel.objectInstanceId);
+        EXPECT_EQ("Storm", StringAt(channel.objectNameOffset));
+        oneShots += (channel.flags & AudioProfilerInfo::kFlagOneShot) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(1, oneShots);
+
+    source.Stop(true);
+    DestroyObjectHighLevel(&go);
+    DestroySingleObject(clip);
+    File::SetCurrentDirectory(previous);
 }
 } // namespace

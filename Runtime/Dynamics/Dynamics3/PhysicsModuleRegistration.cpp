@@ -5,7 +5,6 @@
 
 void RegisterModuleClasses_Physics(ClassRegistrationContext&)
 {
-    // The classes not built yet register their placeholders.
     RegisterClass_Rigidbody();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();

@@ -322,6 +322,12 @@ TEST_F(AudioFilterScripting, ASourceWithOnlyAGeneratorPlaysItsUnitAndLeavesAList
         m_Manager->Update();
     source.Stop(true);
     EXPECT_EQ(nullptr, source.m_PlayingDSP);
+    // The generator destroyed while the source plays it: the source stops.
+    source.Play(0.0);
+    ASSERT_NE(nullptr, source.m_PlayingDSP);
+    DestroyObjectHighLevel(Behaviour(generator));
+    EXPECT_EQ(nullptr, source.m_PlayingDSP);
+    EXPECT_FALSE(source.m_Channel);
 
     // With a listener on the same object the filter stays with the listener.
     Orvik::GameObject& both = CreateGameObject("probe both", "Transform", "AudioListener", "AudioSource", nullptr);
@@ -424,6 +430,61 @@ TEST_F(AudioFilterScripting, AGainAddedToAPlayingSourceJoinsItsWetGroupAndBypass
     EXPECT_NEAR(0.5f * dry, Rms(wave, start + 1024, added), 0.01f);
     EXPECT_NEAR(dry, Rms(wave, added + 1024, bypassed), 0.01f);
     EXPECT_NEAR(0.5f * dry, Rms(wave, bypassed + 1024, restored), 0.01f);
+}
+
+TEST_F(AudioFilterScripting, ASourcesDeactivationReleasesItsScriptFiltersUnitAndItsNextPlayMakesItAgain)
+{
+    const std::string folder = MakeTempFolder(GetTestHome(), "audio-source-cleanup");
+    const std::string previous = File::GetCurrentDirectory();
+    File::SetCurrentDirectory(folder);
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 440.0, 0.5f), 1, 48000);
+    ASSERT_TRUE(WriteFileContent(folder + "/sine.resource", std::string(wav.begin(), wav.end())));
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    clip->m_Resource.m_Source = (folder + "/sine.resource").c_str();
+    clip->m_Resource.m_Size = wav.size();
+    clip->m_Channels = 1;
+    clip->m_Frequency = 48000;
+    clip->m_Length = 1.0f;
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Orvik::GameObject& go = CreateGameObject("probe cleaned source", "Transform", "AudioSource", nullptr);
+    MonoObject* gain = AddTo(go, "AddGain");
+    ASSERT_NE(nullptr, gain);
+    m_Handles.push_back(scripting_gchandle_new(gain));
+    ZeruVizorozud* behaviour = Behaviour(gain);
+    AudioSource& source = *go.QueryComponent<AudioSource>();
+    source.m_audioClip = clip;
+    source.SetLoop(true);
+    FMOD::System* system = m_Manager->GetFMODSystem();
+    auto play = [&](int updates)
+    {
+        source.Play(0.0);
+        if (source.m_Channel)
+            source.m_Channel->set3DPanLevel(0.0f);
+        for (int i = 0; i < updates; ++i)
+            m_Manager->Update();
+        return size_t(Clock(system));
+    };
+    play(10);
+    ASSERT_NE(nullptr, behaviour->GetDSP());
+    source.SetEnabled(false);
+    EXPECT_EQ(nullptr, behaviour->GetDSP()) << "the deactivated source's script filter keeps its unit";
+    // The object off and on again: the component's unit is made again, and
+    // the next play takes it into the source's chain.
+    source.SetEnabled(true);
+    go.Deactivate(Orvik::kDeactivateNormal);
+    go.Activate();
+    const size_t again = size_t(Clock(system));
+    const size_t end = play(10);
+    EXPECT_NE(nullptr, behaviour->GetDSP());
+    source.Stop(true);
+    DestroyObjectHighLevel(&go);
+    DestroySingleObject(clip);
+    File::SetCurrentDirectory(previous);
+    const AudioAnalysis::Wave wave = Finish();
+    ASSERT_GE(wave.Frames(), end);
+    // Through the gain before and after, without each play's first block.
+    EXPECT_NEAR(0.5f * kSineRms, Rms(wave, 1024, again), 0.01f);
+    EXPECT_NEAR(0.5f * kSineRms, Rms(wave, again + 1024, end), 0.01f);
 }
 
 namespace

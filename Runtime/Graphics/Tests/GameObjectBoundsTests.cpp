@@ -101,11 +101,11 @@ TEST(GameObjectBounds, WithoutRendererOrWithEmptyBoundsThereAreNone)
     EXPECT_FALSE(CalculateAABBCornerVertices(t.GetGameObject(), corners));
     EXPECT_EQ(corners[0], Vector3f(7, 7, 7));
 
-    // A renderer class without code yet has no bounds either.
-    Transform& placeholder = scene.Make("placeholder");
-    placeholder.GetGameObject().AddComponentInternal(&scene.Produce<Orvik::Component>(CLASS_MeshRenderer));
-    EXPECT_FALSE(CalculateWorldAABB(placeholder.GetGameObject(), box));
-    EXPECT_FALSE(CalculateAABBCornerVertices(placeholder.GetGameObject(), corners));
+    // A mesh renderer without a mesh has no bounds either.
+    Transform& meshless = scene.Make("meshless");
+    meshless.GetGameObject().AddComponentInternal(&scene.Produce<Orvik::Component>(CLASS_MeshRenderer));
+    EXPECT_FALSE(CalculateWorldAABB(meshless.GetGameObject(), box));
+    EXPECT_FALSE(CalculateAABBCornerVertices(meshless.GetGameObject(), corners));
 
     BoundsRenderer& renderer = AddRenderer<BoundsRenderer>(scene, t, kTestRendererClassID);
     renderer.geometry = AABB(Vector3f(4, 5, 6), Vector3f(0, 0, 0));

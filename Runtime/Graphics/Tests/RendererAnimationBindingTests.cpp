@@ -1,5 +1,5 @@
-// The renderer's animation bindings called directly (the animation module
-// that would call them is not built): attribute parsing, slot swaps and
+// The renderer's animation bindings called directly, without the animation
+// module that calls them in the player: attribute parsing, slot swaps and
 // property-block writes with reads that fall back to the materials.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The whole class table, as the player's start-up registers it: every
-// library's classes, the statically linked modules' and the placeholders of
-// those not built yet.
+// library's classes, the statically linked modules' and the placeholder rows
+// of the classes still to come.
 #include <gtest/gtest.h>
 
 #include <algorithm>
