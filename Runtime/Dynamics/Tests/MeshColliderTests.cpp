@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxGeometry.h"
+#include "External/PhysX/PxKitTesting.h"
 #include "External/PhysX/PxMeshes.h"
 #include "External/PhysX/PxPhysics.h"
 #include "External/PhysX/PxShape.h"
