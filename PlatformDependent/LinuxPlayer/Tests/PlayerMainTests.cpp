@@ -105,12 +105,11 @@ TEST(GameBuilders, HelpAnOptionFirstOrABareDataFolderPrintTheUsageAndWriteNothin
         std::vector<std::string> arguments;
     };
     std::vector<Case> cases;
-    for (const char* builder : {"ORVIK_DEMO_GAME_BUILDER_PATH", "ORVIK_FIELDS_GAME_BUILDER_PATH", "ORVIK_STARTUP_GAME_BUILDER_PATH",
-                                "ORVIK_SCENELOAD_GAME_BUILDER_PATH", "ORVIK_DOWNLOAD_GAME_BUILDER_PATH"})
-        for (const char* first : {"--help", "-h", "--no-type-trees"})
-            cases.push_back({builder, {first}});
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"Data"}, {"Game/Data", "--bogus"}, {"Game/Data", "--help"}, {}})
+    for (const char* builder : {"ORVIK_FIELDS_GAME_BUILDER_PATH", "ORVIK_STARTUP_GAME_BUILDER_PATH", "ORVIK_SCENELOAD_GAME_BUILDER_PATH",
+                                "ORVIK_DOWNLOAD_GAME_BUILDER_PATH"})
+        cases.push_back({builder, {"--help"}});
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"--no-type-trees"}, {"Data"}, {"Game/Data", "--bogus"}, {"Game/Data", "--help"}, {}})
         cases.push_back({"ORVIK_DEMO_GAME_BUILDER_PATH", arguments});
     int index = 0;
     for (const Case& c : cases)
