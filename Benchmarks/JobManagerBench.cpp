@@ -4,6 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -62,9 +66,34 @@ private:
     uint64_t m_Sum = 0;
 };
 
+// The manager makes its working folder ("Temp", relative to the current
+// folder) when it starts: a temporary folder of its own instead, removed
+// after (the program's only manager).
+class ScopedJobManagerFolder
+{
+public:
+    ScopedJobManagerFolder()
+    {
+        char pattern[] = "/tmp/orvik-jobmanagerbench-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            m_Folder = pattern;
+        JobManager::SetWorkingDirectory(m_Folder + "/Temp");
+    }
+    ~ScopedJobManagerFolder()
+    {
+        std::error_code failure;
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder, failure);
+    }
+
+private:
+    std::string m_Folder;
+};
+
 void AddIntegrateEngine(benchmark::State& state)
 {
     const uint32_t* words = Words().data();
+    ScopedJobManagerFolder folder;
     JobManager manager;
     manager.SetConcurrentJobsType(kConcurrentJobsHigh);
     uint64_t total = 0;

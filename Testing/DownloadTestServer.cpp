@@ -22,8 +22,7 @@ size_t AppendDownloadTestBody(char* data, size_t size, size_t count, void* text)
 
 std::string DownloadTestServerScript()
 {
-    const char* source = std::getenv("ORVIK_SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/Testing/Data/download_test_server.py";
+    return GetTestPath("ORVIK_SOURCE_DIR") + "/Testing/Data/download_test_server.py";
 }
 } // namespace
 

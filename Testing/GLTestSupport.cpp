@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestSupport.h"
 
 GfxDeviceGL* SharedTestGLDevice()
 {
@@ -83,8 +84,7 @@ void BeginClipSpaceFrame(GfxDevice& device, int size)
 
 std::string SourceTreePath(const std::string& relative)
 {
-    const char* folder = std::getenv("ORVIK_SOURCE_DIR");
-    return std::string(folder != nullptr ? folder : "") + "/" + relative;
+    return GetTestPath("ORVIK_SOURCE_DIR") + "/" + relative;
 }
 
 bool ReadPngPicture(const std::string& path, RGBAPicture& picture)

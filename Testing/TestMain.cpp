@@ -45,6 +45,10 @@ int main(int argc, char** argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
+    // A program whose tests all passed but some were skipped is not a pass:
+    // CTest counts exit status 77 as skipped (SKIP_RETURN_CODE, cmake/Orvik.cmake).
+    if (result == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        result = kTestsSkippedExitCode;
 
     if (!s_TestHome.empty())
     {

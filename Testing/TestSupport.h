@@ -9,15 +9,30 @@
 // The temporary folder the test process uses as HOME.
 const std::string& GetTestHome();
 
-// A path CTest hands the test in an environment variable (see the test's
-// ENVIRONMENT property): build paths are not compiled in, so that the compiler
-// cache serves clones in other folders. Fails the test when it is missing.
-inline std::string GetTestPathFromEnvironment(const char* name)
+// The exit status of a test program whose tests passed but some were skipped
+// (CTest's SKIP_RETURN_CODE of every test, cmake/Orvik.cmake).
+constexpr int kTestsSkippedExitCode = 77;
+
+// The paths the build fixed for the tests (the source folder, the managed
+// folders, the programs and plug-ins a test runs): a table generated when the
+// build is configured (cmake: orvik_test_paths) and linked into every test
+// program, so that a program run by hand finds what its CTest entry finds. The
+// table is one small file of its own: build paths compiled into the test
+// sources would differ between clones and defeat the compiler cache. Null for
+// a name the build does not know.
+extern "C" const char* OrvikBuiltTestPath(const char* name);
+
+// The path named by one of those names: the environment variable of that name
+// when it is set (an override), otherwise the build's. Fails the test, naming
+// it, when there is neither.
+inline std::string GetTestPath(const char* name)
 {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0')
+        value = OrvikBuiltTestPath(name);
+    if (value == nullptr || *value == '\0')
     {
-        ADD_FAILURE() << name << " is not set: run the test through ctest, or set it";
+        ADD_FAILURE() << name << " is not a path this build knows (cmake: orvik_test_paths), and it is not set";
         return std::string();
     }
     return value;

@@ -7,6 +7,8 @@ import sys
 import tempfile
 import unittest
 
+# Nothing is written into the source tree (no __pycache__ beside the module).
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench_report  # noqa: E402
 

@@ -10,6 +10,8 @@ import sys
 import tempfile
 import unittest
 
+# Nothing is written into the source tree (no __pycache__ beside the module).
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import player_mutation as pm  # noqa: E402
 

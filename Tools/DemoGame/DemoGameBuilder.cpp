@@ -5,6 +5,9 @@
 //                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene] [--render-texture-scene]
 //                     [--lights-scene] [--drawing-scene] [--navigation-scene] [--audio-scene] [--terrain-scene]
 //                     [--animation-scene] [--animator-scene] [--gi-scene]
+// The built-in resources file and the font licence go into the folder that
+// holds the data folder (so it must be named); --help, -h, an option first or
+// an unknown option print the usage and exit with 2, writing nothing.
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -60,22 +63,39 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tools/DemoGame/DemoGameWriter.h"
 
+namespace
+{
+int PrintUsage(const char* program)
+{
+    std::fprintf(stderr,
+                 "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
+                 "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
+                 "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
+                 "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
+                 "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene] [--animator-scene] "
+                 "[--gi-scene] [--procedural-scene] [--network-scene]\n"
+                 "Writes the data folder (<game>/Contents/Resources/Data) and, in the folder that holds it, the built-in\n"
+                 "resources file and the font licence; nothing else.\n",
+                 program);
+    return 2;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     MemoryManager::StaticInitialize();
 
-    if (argc < 2)
+    // The data folder comes first and is never an option; the built-in
+    // resources go into the folder that holds it, so that folder must be
+    // named (a bare name would put them into the current folder).
+    if (argc < 2 || argv[1][0] == '-')
+        return PrintUsage(argv[0]);
+    const std::filesystem::path dataFolder(argv[1]);
+    if (!dataFolder.has_parent_path() || dataFolder.parent_path() == dataFolder.root_path())
     {
-        std::fprintf(stderr,
-                     "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
-                     "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
-                     "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
-                     "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
-                     "[--physics-scene] [--physics2d-scene] [--audio-scene] [--terrain-scene] [--animation-scene] [--animator-scene] "
-                     "[--gi-scene] [--procedural-scene] [--network-scene]\n",
-                     argv[0]);
-        return 2;
+        std::fprintf(stderr, "the data folder must be named inside its game's folder (e.g. Game/Contents/Resources/Data): %s\n", argv[1]);
+        return PrintUsage(argv[0]);
     }
     DemoGameOptions options;
     bool noManaged = false;
@@ -137,8 +157,9 @@ int main(int argc, char** argv)
             noManaged = true;
         else
         {
-            std::fprintf(stderr, "unknown option: %s\n", argv[i]);
-            return 2;
+            if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "-h") != 0)
+                std::fprintf(stderr, "unknown option: %s\n", argv[i]);
+            return PrintUsage(argv[0]);
         }
     }
 

@@ -69,7 +69,8 @@ bool WriteWaiterMainData(const std::string& path, std::string* error)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    // The data folder is never an option ("--help" would become a folder).
+    if (argc != 2 || argv[1][0] == '-')
     {
         std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
         return 2;

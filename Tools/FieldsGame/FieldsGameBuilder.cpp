@@ -186,7 +186,8 @@ bool WriteMainData(const std::string& path, bool olderLayout, std::string* error
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || (argc == 3 && std::strcmp(argv[2], "--older-layout") != 0) || argc > 3)
+    // The data folder is never an option ("--help" would become a folder).
+    if (argc < 2 || argv[1][0] == '-' || (argc == 3 && std::strcmp(argv[2], "--older-layout") != 0) || argc > 3)
     {
         std::fprintf(stderr, "usage: %s <data folder> [--older-layout]\n", argv[0]);
         return 2;

@@ -131,7 +131,8 @@ int main(int argc, char** argv)
     bool typeTrees = true;
     bool holdLoad = false;
     int fillerObjects = 0;
-    bool usage = argc < 2;
+    // The data folder is never an option ("--help" would become a folder).
+    bool usage = argc < 2 || argv[1][0] == '-';
     for (int i = 2; i < argc && !usage; ++i)
     {
         if (std::strcmp(argv[i], "--no-type-trees") == 0)

@@ -92,7 +92,7 @@ protected:
     void SetUp() override
     {
         RegisterEngineClassesOnce(RegisterPlatformTestClasses);
-        m_Owner = GetTestPathFromEnvironment("ORVIK_NSCREEN_OWNER_PATH");
+        m_Owner = GetTestPath("ORVIK_NSCREEN_OWNER_PATH");
         ASSERT_FALSE(m_Owner.empty());
         static int s_Sequence = 0;
         m_ID = static_cast<int>(getpid()) * 100 + ++s_Sequence;

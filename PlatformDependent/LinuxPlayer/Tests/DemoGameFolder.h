@@ -55,11 +55,11 @@ inline bool BuildDemoGameFolder(const std::string& root, const std::vector<std::
 {
     namespace fs = std::filesystem;
     fs::create_directories(root + "/Game");
-    std::vector<std::string> args = {GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH"), root + "/Game/Contents/Resources/Data"};
+    std::vector<std::string> args = {GetTestPath("ORVIK_DEMO_GAME_BUILDER_PATH"), root + "/Game/Contents/Resources/Data"};
     args.insert(args.end(), builderOptions.begin(), builderOptions.end());
     if (RunProgram(args, root + "/builder.txt") != 0)
         return false;
-    fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), root + "/Game/OrvikPlayer", fs::copy_options::overwrite_existing);
+    fs::copy_file(GetTestPath("ORVIK_PLAYER_PATH"), root + "/Game/OrvikPlayer", fs::copy_options::overwrite_existing);
     return true;
 }
 
@@ -77,7 +77,7 @@ inline bool CopyBuiltGameData(const char* builderVariable, const std::vector<std
     {
         const fs::path folder = fs::path(GetTestHome()) / ("built-game-" + std::to_string(s_Built.size()));
         fs::remove_all(folder);
-        std::vector<std::string> args = {GetTestPathFromEnvironment(builderVariable), (folder / "Data").string()};
+        std::vector<std::string> args = {GetTestPath(builderVariable), (folder / "Data").string()};
         args.insert(args.end(), options.begin(), options.end());
         if (RunProgram(args) != 0)
             return false;

@@ -118,9 +118,8 @@ QuitResult RunUntilBlockedThenTerminate(const std::string& name, const std::stri
     const fs::path root = fs::path(GetTestHome()) / name;
     fs::remove_all(root);
     fs::create_directories(root / "Game");
-    fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), root / "Game" / "OrvikPlayer");
-    EXPECT_EQ(
-        0, RunProgram({GetTestPathFromEnvironment("ORVIK_DOWNLOAD_GAME_BUILDER_PATH"), (root / "Game/Contents/Resources/Data").string()}));
+    fs::copy_file(GetTestPath("ORVIK_PLAYER_PATH"), root / "Game" / "OrvikPlayer");
+    EXPECT_EQ(0, RunProgram({GetTestPath("ORVIK_DOWNLOAD_GAME_BUILDER_PATH"), (root / "Game/Contents/Resources/Data").string()}));
 
     const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + path;
     setenv("ORVIK_DOWNLOAD_GAME_URL", url.c_str(), 1);

@@ -43,7 +43,7 @@ std::map<std::string, std::string> ReadBlock(const std::string& owner, const std
 
 TEST(NScreenPlayer, TheDemoSendsItsFramesToTheOwnersBlockAndAnswersItsInput)
 {
-    const std::string owner = GetTestPathFromEnvironment("ORVIK_NSCREEN_OWNER_PATH");
+    const std::string owner = GetTestPath("ORVIK_NSCREEN_OWNER_PATH");
     const fs::path root = fs::path(GetTestHome()) / "nscreen-player";
     fs::remove_all(root);
     ASSERT_TRUE(BuildDemoGameFolder(root.string()));
@@ -111,7 +111,7 @@ std::string ReadText(const std::string& path)
 // normally on SIGTERM.
 TEST(NScreenPlayer, AHostilePeerNeitherCrashesNorStopsThePlayer)
 {
-    const std::string owner = GetTestPathFromEnvironment("ORVIK_NSCREEN_OWNER_PATH");
+    const std::string owner = GetTestPath("ORVIK_NSCREEN_OWNER_PATH");
     const fs::path root = fs::path(GetTestHome()) / "nscreen-hostile";
     fs::remove_all(root);
     ASSERT_TRUE(BuildDemoGameFolder(root.string()));

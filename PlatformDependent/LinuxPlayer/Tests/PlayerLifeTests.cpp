@@ -87,8 +87,7 @@ protected:
     {
         const std::string root = GetTestHome() + "/life";
         s_DataFolder = root + "/Data";
-        const std::string command =
-            std::string("'") + GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH") + "' '" + s_DataFolder + "'";
+        const std::string command = std::string("'") + GetTestPath("ORVIK_DEMO_GAME_BUILDER_PATH") + "' '" + s_DataFolder + "'";
         ASSERT_EQ(0, std::system(command.c_str()));
 
         // The game clock runs on a clock the tests move (the time manager

@@ -25,6 +25,7 @@
 #include "Testing/ChildProcess.h"
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -56,7 +57,7 @@ std::string MakeGame(const std::string& name, const std::vector<std::string>& da
     fs::path root = fs::path(GetTestHome()) / name;
     fs::remove_all(root);
     fs::create_directories(root / "Game");
-    fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), root / "Game" / "OrvikPlayer");
+    fs::copy_file(GetTestPath("ORVIK_PLAYER_PATH"), root / "Game" / "OrvikPlayer");
     for (const std::string& folder : dataFolders)
     {
         fs::create_directories(root / folder);
@@ -90,6 +91,37 @@ void BuildDemoData(const std::string& root, const std::string& dataFolder, const
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+TEST(GameBuilders, HelpAnOptionFirstOrABareDataFolderPrintTheUsageAndWriteNothing)
+{
+    // An option taken for the data folder would write a game into the current
+    // folder; the demo game's builder writes the built-in resources beside the
+    // data folder, so a data folder named without the folder that holds it
+    // would put them there too.
+    struct Case
+    {
+        const char* builder;
+        std::vector<std::string> arguments;
+    };
+    std::vector<Case> cases;
+    for (const char* builder : {"ORVIK_FIELDS_GAME_BUILDER_PATH", "ORVIK_STARTUP_GAME_BUILDER_PATH", "ORVIK_SCENELOAD_GAME_BUILDER_PATH",
+                                "ORVIK_DOWNLOAD_GAME_BUILDER_PATH"})
+        cases.push_back({builder, {"--help"}});
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"--no-type-trees"}, {"Data"}, {"Game/Data", "--bogus"}, {"Game/Data", "--help"}, {}})
+        cases.push_back({"ORVIK_DEMO_GAME_BUILDER_PATH", arguments});
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string work = ScratchFolder("builder-usage-" + std::to_string(index++));
+        const std::string output = GetTestHome() + "/builder-usage-" + std::to_string(index) + ".txt";
+        std::vector<std::string> command = {GetTestPath(c.builder)};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(2, RunProgram(command, output, work)) << c.builder << ", case " << index;
+        EXPECT_TRUE(Contains(ReadFile(output), "usage: ")) << c.builder << ", case " << index << ": " << ReadFile(output);
+        EXPECT_TRUE(fs::is_empty(work)) << c.builder << ", case " << index;
+    }
 }
 
 TEST(PlayerMain, DataFolderIsRequired)

@@ -139,11 +139,10 @@ TEST(ProceduralGame, TwoBatchRunsInOneHomeWriteTheCacheOnceAndReadItAfterwards)
 TEST(ProceduralGame, TheWindowedPlayerShowsTheStaticQuadsAndMovesTheAnimatedOneWithAndWithoutARenderThread)
 {
     const std::string& root = ProceduralGameRoot();
-    const char* source = std::getenv("ORVIK_SOURCE_DIR");
-    ASSERT_NE(nullptr, source);
+    const std::string source = GetTestPath("ORVIK_SOURCE_DIR");
+    ASSERT_FALSE(source.empty());
     ScreenshotPixels golden;
-    ASSERT_TRUE(
-        ReadScreenshotPixels(std::string(source) + "/PlatformDependent/LinuxPlayer/Tests/Data/DemoProceduralScreenshot.png", golden));
+    ASSERT_TRUE(ReadScreenshotPixels(source + "/PlatformDependent/LinuxPlayer/Tests/Data/DemoProceduralScreenshot.png", golden));
     for (const char* threading : {"-force-gfx-st", "-force-gfx-mt"})
     {
         const std::string first = GameDataFile(root, "DemoProceduralScreenshot.png");

@@ -54,7 +54,7 @@ RunningGame StartSceneLoadGame(const std::string& name, const std::vector<std::s
     game.root = fs::path(GetTestHome()) / name;
     fs::remove_all(game.root);
     fs::create_directories(game.root / "Game/Contents/Resources");
-    fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), game.root / "Game" / "OrvikPlayer");
+    fs::copy_file(GetTestPath("ORVIK_PLAYER_PATH"), game.root / "Game" / "OrvikPlayer");
     EXPECT_TRUE(CopyBuiltGameData("ORVIK_SCENELOAD_GAME_BUILDER_PATH", builderOptions, game.root / "Game/Contents/Resources/Data"));
     game.pid = StartProgram({(game.root / "Game" / "OrvikPlayer").string(), "-batchmode", "-logfile", (game.root / "player.log").string()},
                             (game.root / "output.txt").string(), game.root.string());

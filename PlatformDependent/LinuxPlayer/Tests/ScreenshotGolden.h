@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Testing/TestSupport.h"
+
 struct ScreenshotPixels
 {
     unsigned width = 0;
@@ -64,10 +66,10 @@ inline std::string ScreenshotColourText(const std::vector<int>& colour)
 inline std::string CompareScreenshotWithGolden(const std::string& screenshot, const std::string& golden, int channelTolerance,
                                                int maxOffPixels)
 {
-    const char* source = std::getenv("ORVIK_SOURCE_DIR");
-    if (source == nullptr)
-        return "ORVIK_SOURCE_DIR is not set";
-    const std::string goldenPath = std::string(source) + "/" + golden;
+    const std::string source = GetTestPath("ORVIK_SOURCE_DIR");
+    if (source.empty())
+        return "no source folder (ORVIK_SOURCE_DIR)";
+    const std::string goldenPath = source + "/" + golden;
     if (std::getenv("ORVIK_UPDATE_GL_GOLDENS") != nullptr)
     {
         std::error_code failure;

@@ -67,15 +67,14 @@ std::vector<std::string> RunStartupGame(const std::string& name, const std::stri
     fs::remove_all(root);
     fs::create_directories(root / "Game");
     const fs::path data = root / "Game/Contents/Data";
-    EXPECT_EQ(0,
-              RunProgram({GetTestPathFromEnvironment("ORVIK_STARTUP_GAME_BUILDER_PATH"), data.string()}, (root / "builder.txt").string()));
+    EXPECT_EQ(0, RunProgram({GetTestPath("ORVIK_STARTUP_GAME_BUILDER_PATH"), data.string()}, (root / "builder.txt").string()));
     EXPECT_FALSE(fs::exists(data / "Managed/etc"));
     if (!runtimeConfiguration.empty())
     {
         fs::create_directories(data / "Managed/etc/mono");
         std::ofstream(data / "Managed/etc/mono/config") << runtimeConfiguration;
     }
-    fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), root / "Game/OrvikPlayer");
+    fs::copy_file(GetTestPath("ORVIK_PLAYER_PATH"), root / "Game/OrvikPlayer");
 
     const fs::path log = root / "player.log";
     const pid_t pid = StartProgram({(root / "Game/OrvikPlayer").string(), "-batchmode", "-logfile", log.string()},

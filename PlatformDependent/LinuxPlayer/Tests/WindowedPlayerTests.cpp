@@ -417,10 +417,10 @@ std::string CompareWithGolden(const std::string& grab, const std::string& golden
     const std::string small = grab + ".png";
     if (std::system(("convert '" + grab + "' -scale '64x48!' 'PNG32:" + small + "' 2>/dev/null").c_str()) != 0)
         return "the grab could not be shrunk";
-    const char* source = std::getenv("ORVIK_SOURCE_DIR");
-    if (source == nullptr)
-        return "ORVIK_SOURCE_DIR is not set";
-    const std::string path = std::string(source) + "/" + golden;
+    const std::string source = GetTestPath("ORVIK_SOURCE_DIR");
+    if (source.empty())
+        return "no source folder (ORVIK_SOURCE_DIR)";
+    const std::string path = source + "/" + golden;
     if (std::getenv("ORVIK_UPDATE_GL_GOLDENS") != nullptr)
     {
         std::filesystem::copy_file(small, path, std::filesystem::copy_options::overwrite_existing);

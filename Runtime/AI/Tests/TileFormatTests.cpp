@@ -84,8 +84,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 
 std::string GoldenFolder()
 {
-    const char* source = std::getenv("ORVIK_SOURCE_DIR");
-    return std::string(source != nullptr ? source : "") + "/Runtime/AI/Tests/Data";
+    return GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/AI/Tests/Data";
 }
 } // namespace
 
@@ -201,8 +200,8 @@ TEST(NavMeshTileFormat, TheCheckedInGoldenTilesAreWhatTheScriptWrites)
     if (std::system((std::string(GetTestPython()) + " -c pass > /dev/null 2>&1").c_str()) != 0)
         GTEST_SKIP() << "python3 is not available; the checked-in tiles are used as they are";
     const std::string folder = ScratchFolder("dnav-golden");
-    const char* source = std::getenv("ORVIK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    const std::string source = GetTestPath("ORVIK_SOURCE_DIR");
+    ASSERT_FALSE(source.empty());
     const std::string command =
         std::string(GetTestPython()) + " '" + source + "/Tools/NavMeshDataWriter/make_dnav_golden.py' '" + folder + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/MuscleClipTransfer.h"
@@ -499,7 +500,7 @@ namespace
 {
 dynamic_array<UInt8> GoldenClip(const char* name)
 {
-    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    const std::string text = ReadFileContent(GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
     dynamic_array<UInt8> bytes(kMemTempAlloc);
     bytes.assign(text.begin(), text.end());
     return bytes;

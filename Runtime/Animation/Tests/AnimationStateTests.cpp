@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Tests/AnimationTestEnvironment.h"

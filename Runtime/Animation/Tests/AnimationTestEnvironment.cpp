@@ -66,7 +66,7 @@ public:
         // The runtime starts once for the whole program, in a data folder
         // whose Managed/ holds the engine assembly and the test scripts.
         const std::string data = MakeTempFolder(GetTestHome(), "animation");
-        const std::string managed = GetTestPathFromEnvironment("ORVIK_ANIMATION_TEST_MANAGED");
+        const std::string managed = GetTestPath("ORVIK_ANIMATION_TEST_MANAGED");
         ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
         FileSystem::SetCurrentDirectory(data);
         ASSERT_TRUE(InitializeMonoFromMain({data + "/Managed"}, data + "/Contents/Data/Managed/etc", 0, nullptr, false));

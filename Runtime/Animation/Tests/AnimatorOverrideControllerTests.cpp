@@ -21,7 +21,7 @@ namespace
 // A record of golden_writer.py --controllers, the independent writer.
 dynamic_array<UInt8> GoldenOverrideRecord(const char* name)
 {
-    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    const std::string text = ReadFileContent(GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
     dynamic_array<UInt8> bytes(kMemTempAlloc);
     bytes.assign(text.begin(), text.end());
     return bytes;

@@ -417,7 +417,7 @@ namespace
 // A file golden_writer.py --avatars wrote.
 dynamic_array<UInt8> GoldenAvatar(const std::string& name)
 {
-    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    const std::string text = ReadFileContent(GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
     dynamic_array<UInt8> bytes(kMemTempAlloc);
     bytes.assign(text.begin(), text.end());
     return bytes;

@@ -269,7 +269,7 @@ TypeTreeIterator FindTreeNode(const TypeTreeIterator& from, const char* name)
 // A record golden_writer.py --controllers wrote: the fixture's controller.
 dynamic_array<UInt8> GoldenController(const char* name)
 {
-    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    const std::string text = ReadFileContent(GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
     dynamic_array<UInt8> bytes(kMemTempAlloc);
     bytes.assign(text.begin(), text.end());
     return bytes;
@@ -446,7 +446,7 @@ TEST(ControllerConstantTransfer, TheTypeTreeIsTheOneTheIndependentWriterDescribe
     std::string described;
     DescribeNodes(tree.Root(), 0, described);
     const std::string expected =
-        ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/golden_controller_tree.txt");
+        ReadFileContent(GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/golden_controller_tree.txt");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(described, expected);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"

@@ -116,7 +116,7 @@ const size_t kEmptyClipBytes = 8 + 20 + 4 + 4;
 // A record golden_writer.py --muscleclips wrote: the fixture's blob.
 dynamic_array<UInt8> GoldenMuscleClip(const char* name)
 {
-    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    const std::string text = ReadFileContent(GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
     dynamic_array<UInt8> bytes(kMemTempAlloc);
     bytes.assign(text.begin(), text.end());
     return bytes;

@@ -58,7 +58,7 @@ protected:
     void* Install(const std::string& name, const char* variable)
     {
         const std::string path = m_Game + "/Contents/Plugins/" + name + ".so";
-        Shell("cp '" + GetTestPathFromEnvironment(variable) + "' '" + path + "'");
+        Shell("cp '" + GetTestPath(variable) + "' '" + path + "'");
         EXPECT_EQ(path, std::string(FindAndLoadOrvikPlugin(name.c_str())));
         void* handle = dlopen(path.c_str(), RTLD_NOW);
         EXPECT_NE(nullptr, handle) << dlerror();

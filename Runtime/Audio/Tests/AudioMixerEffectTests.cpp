@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct MixerEffectTestState
 std::vector<float> MixerTestNoise(size_t samples, float amplitude = 0.5f)
 {
     std::vector<float> v(samples);
-    UInt32 seed = 12345;
+    uint32_t seed = 12345;
     for (float& x : v)
     {
         seed = seed * 1664525u + 1013904223u;

@@ -444,7 +444,7 @@ protected:
         ASSERT_EQ(0, std::system(("rm -rf '" + m_Game + "' && mkdir -p '" + m_Game + "/Contents/Plugins'").c_str()));
         SetApplicationPath(m_Game);
         const std::string path = m_Game + "/Contents/Plugins/EffectsFirst.so";
-        ASSERT_EQ(0, std::system(("cp '" + GetTestPathFromEnvironment("ORVIK_TEST_EFFECTS_FIRST_PATH") + "' '" + path + "'").c_str()));
+        ASSERT_EQ(0, std::system(("cp '" + GetTestPath("ORVIK_TEST_EFFECTS_FIRST_PATH") + "' '" + path + "'").c_str()));
         EXPECT_EQ(path, std::string(FindAndLoadOrvikPlugin("EffectsFirst")));
     }
     void TearDown() override

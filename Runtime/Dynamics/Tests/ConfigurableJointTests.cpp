@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxJoint.h"
 #include "Runtime/Dynamics/Dynamics3/ConfigurableJoint.h"
 #include "Runtime/Dynamics/Tests/StepTestSupport.h"

@@ -11,6 +11,7 @@
 
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxJoint.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Dynamics3/Joint.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsConversions.h"
 #include "Runtime/Dynamics/Tests/StepTestSupport.h"

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxGeometry.h"
 #include "External/PhysX/PxKitTesting.h"
 #include "External/PhysX/PxMeshes.h"

@@ -10,6 +10,7 @@
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxVehicle.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsConversions.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManagerVehicles.h"
 #include "Runtime/Dynamics/Dynamics3/WheelCollider.h"
 #include "Runtime/Dynamics/Tests/StepTestSupport.h"

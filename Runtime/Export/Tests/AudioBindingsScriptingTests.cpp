@@ -12,6 +12,7 @@
 #include <vector>
 
 // The fixtures' GL device type comes first.
+#include "Testing/TestSupport.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
 #include "Runtime/Audio/AudioClip.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 // The fixtures' GL device type comes first.
+#include "Testing/TestSupport.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
 #include "Runtime/Audio/AudioClip.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"

@@ -2043,7 +2043,7 @@ public:
             Orvik::GameObject::InitializeMessageHandlers();
         }
         const std::string data = MakeTempFolder(GetTestHome(), "bindings");
-        const std::string managed = GetTestPathFromEnvironment("ORVIK_BINDINGS_TEST_MANAGED");
+        const std::string managed = GetTestPath("ORVIK_BINDINGS_TEST_MANAGED");
         ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
         FileSystem::SetCurrentDirectory(data);
         InstallEngineBindings();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"

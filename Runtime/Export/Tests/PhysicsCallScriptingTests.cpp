@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Misc/GOCreation.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Dynamics3/Cloth.h"
 #include "Runtime/Dynamics/Dynamics3/HingeJoint.h"

@@ -12,6 +12,7 @@
 #include "Runtime/GI/ExtractionHelpers.h"
 #include "Runtime/GI/GIHashes.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/OrvikPropertySheet.h"
 

@@ -76,12 +76,9 @@ struct GITestScene
 inline std::map<std::string, std::string> RunGIHashOracle()
 {
     std::map<std::string, std::string> table;
-    const char* source = std::getenv("ORVIK_SOURCE_DIR");
-    if (source == nullptr)
-    {
-        ADD_FAILURE() << "ORVIK_SOURCE_DIR is not set";
+    const std::string source = GetTestPath("ORVIK_SOURCE_DIR");
+    if (source.empty())
         return table;
-    }
     const std::string command = std::string(GetTestPython()) + " '" + source + "/Runtime/GI/Tests/Data/gi_hashes.py'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)

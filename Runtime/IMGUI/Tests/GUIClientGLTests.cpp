@@ -1,7 +1,8 @@
 // The GUI through the device client, with and without its render thread:
-// the frame of the nine-slice test matches the same golden. Runs only in the
-// programs CTest starts for it (ORVIK_GUI_CLIENT set), as the GUI's shaders
-// and materials must be made on the client from the start.
+// the frame of the nine-slice test matches the same golden. Runs only in a
+// program of its own (ORVIK_GUI_CLIENT set: the imgui_client tests), as the
+// GUI's shaders and materials must be made on the client from the start; the
+// whole program run without it (by hand) starts those two programs itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +13,10 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/Tests/IMGUIGLTestSupport.h"
+#include "Testing/ChildProcess.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 
 using namespace IMGUITests;
 
@@ -20,7 +24,21 @@ TEST(GUIClientGL, ANineSliceFrameThroughTheClientMatchesTheDirectGolden)
 {
     const char* mode = std::getenv("ORVIK_GUI_CLIENT");
     if (mode == nullptr)
-        GTEST_SKIP() << "run by the imgui_client tests";
+    {
+        bool skipped = false;
+        for (const char* each : {"direct", "threaded"})
+        {
+            const std::string output = ScratchFolder("gui-client") + "/output.txt";
+            setenv("ORVIK_GUI_CLIENT", each, 1);
+            const int status = RunProgram({"/proc/self/exe", "--gtest_filter=GUIClientGL.*"}, output);
+            unsetenv("ORVIK_GUI_CLIENT");
+            skipped = skipped || status == kTestsSkippedExitCode;
+            EXPECT_TRUE(status == 0 || status == kTestsSkippedExitCode) << each << ": " << ReadFileContent(output);
+        }
+        if (skipped)
+            GTEST_SKIP() << "no GL device or no GUI shaders";
+        return;
+    }
     const bool threaded = std::strcmp(mode, "threaded") == 0;
     // The resource file and table only; shaders load when first drawn.
     if (!SetUpGUIBuiltinResources())

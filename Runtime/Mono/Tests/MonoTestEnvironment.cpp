@@ -34,7 +34,7 @@ public:
     {
         RegisterEngineClassesOnce(RegisterScriptingHostClasses);
         const std::string data = MakeTempFolder(GetTestHome(), "data");
-        const std::string managed = GetTestPathFromEnvironment("ORVIK_MONO_TEST_MANAGED");
+        const std::string managed = GetTestPath("ORVIK_MONO_TEST_MANAGED");
         ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
         FileSystem::SetCurrentDirectory(data);
         {

@@ -897,7 +897,7 @@ TEST_F(ScriptFields, EveryFieldKindTypeTreeMatchesItsGoldenDump)
     }
     std::string text;
     tree.Root().DebugPrint(text);
-    const std::string path = GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Mono/Tests/Data/FieldHolderTypeTree.txt";
+    const std::string path = GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Mono/Tests/Data/FieldHolderTypeTree.txt";
     if (std::getenv("ORVIK_UPDATE_MONO_GOLDEN") != nullptr)
         std::ofstream(path, std::ios::binary) << text;
     EXPECT_EQ(ReadText(path), text);

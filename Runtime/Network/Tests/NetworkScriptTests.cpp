@@ -64,7 +64,7 @@ void StartMonoOnce()
     if (s_MonoStarted)
         return;
     const std::string data = MakeTempFolder(GetTestHome(), "network-scripts");
-    const std::string managed = GetTestPathFromEnvironment("ORVIK_NETWORK_TEST_MANAGED");
+    const std::string managed = GetTestPath("ORVIK_NETWORK_TEST_MANAGED");
     ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
     FileSystem::SetCurrentDirectory(data);
     ASSERT_TRUE(InitializeMonoFromMain({data + "/Managed"}, data + "/Contents/Data/Managed/etc", 0, nullptr, false));

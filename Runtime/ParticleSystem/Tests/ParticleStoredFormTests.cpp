@@ -476,7 +476,7 @@ TEST(ParticleStoredForm, TheCheckedInRecordsAreWhatTheScriptWrites)
     if (std::system((std::string(GetTestPython()) + " -c pass > /dev/null 2>&1").c_str()) != 0)
         GTEST_SKIP() << "python3 is not available; the checked-in records are used as they are";
     const std::string folder = GetTestHome() + "/particle-goldens";
-    const std::string script = GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Tools/SerializedFileWriter/golden_writer.py";
+    const std::string script = GetTestPath("ORVIK_SOURCE_DIR") + "/Tools/SerializedFileWriter/golden_writer.py";
     ASSERT_EQ(0, std::system((std::string(GetTestPython()) + " '" + script + "' --particles '" + folder + "'").c_str()));
     for (const char* name : kGoldenNames)
     {

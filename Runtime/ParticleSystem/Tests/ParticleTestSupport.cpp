@@ -139,7 +139,7 @@ void ParticleTestObjects::DestroyComponent(Orvik::Component& component)
 
 std::string ParticleTestDataPath(const std::string& name)
 {
-    return GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/ParticleSystem/Tests/Data/" + name;
+    return GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/ParticleSystem/Tests/Data/" + name;
 }
 
 std::string ReadParticleTestData(const std::string& name)

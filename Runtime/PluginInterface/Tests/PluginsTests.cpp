@@ -103,7 +103,7 @@ protected:
 
     // Copies a test plug-in in as <name>.so and points its reports at the
     // log, labelled with the name. The test keeps its own reference.
-    void Install(const std::string& name, const std::string& built = GetTestPathFromEnvironment("ORVIK_TEST_PLUGIN_PATH"))
+    void Install(const std::string& name, const std::string& built = GetTestPath("ORVIK_TEST_PLUGIN_PATH"))
     {
         Shell("cp '" + built + "' '" + PluginPath(name) + "'");
         void* handle = dlopen(PluginPath(name).c_str(), RTLD_NOW);
@@ -142,7 +142,7 @@ TEST_F(NativePlugins, NameWithoutLibraryIsReturnedAndNothingIsLoaded)
 TEST_F(NativePlugins, DeviceAndRenderEventsReachThePlugins)
 {
     Install("Native");
-    Install("Quiet", GetTestPathFromEnvironment("ORVIK_TEST_PLUGIN_EMPTY_PATH"));
+    Install("Quiet", GetTestPath("ORVIK_TEST_PLUGIN_EMPTY_PATH"));
     {
         TestDevice device;
         EXPECT_TRUE(s_Log.Take().empty()); // nothing registered yet

@@ -10,16 +10,15 @@
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
 {
-// The source tree: CTest passes its path in ORVIK_SOURCE_DIR (set on the
-// "serialize" test), so that no absolute path is compiled in.
+// The source tree, as the build knows it.
 std::string SourceFolder()
 {
-    const char* folder = std::getenv("ORVIK_SOURCE_DIR");
-    return folder != nullptr ? folder : "";
+    return GetTestPath("ORVIK_SOURCE_DIR");
 }
 
 std::string GoldenPath(const char* name)

@@ -30,6 +30,7 @@
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/SettingsTestSupport.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
@@ -541,7 +542,6 @@ public:
         return GfxDeviceClient::name(GFXCALL_LIST(GFXCALL_NAME, __VA_ARGS__));                                                             \
     }
 #include "Runtime/GfxDevice/GfxDeviceCalls.h"
-#include "Testing/SettingsTestSupport.h"
 
 private:
     void Note(const char* name) const

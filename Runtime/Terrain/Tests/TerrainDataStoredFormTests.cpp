@@ -22,7 +22,7 @@ namespace
 {
 std::string TerrainTestDataPath(const char* name)
 {
-    return GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Terrain/Tests/Data/" + name;
+    return GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Terrain/Tests/Data/" + name;
 }
 
 dynamic_array<UInt8> ReadBytes(const std::string& path)
@@ -174,7 +174,7 @@ TEST(TerrainDataStoredForm, TheGoldenReadsAlikeThroughEveryReaderAndIsWrittenBac
 
 TEST(TerrainDataStoredForm, TheGoldenScriptStillWritesTheCheckedInFiles)
 {
-    const std::string folder = GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Terrain/Tests/Data";
+    const std::string folder = GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Terrain/Tests/Data";
     const std::string out = ScratchFolder("terrain_golden");
     const std::string command = "python3 " + folder + "/make_terrain_golden.py " + out;
     ASSERT_EQ(0, std::system(command.c_str()));

@@ -18,6 +18,7 @@
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"

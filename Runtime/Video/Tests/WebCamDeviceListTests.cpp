@@ -28,7 +28,7 @@ protected:
             return;
         // Strings need no more than the core library.
         const std::string data = MakeTempFolder(GetTestHome(), "webcam-lists");
-        const std::string managed = GetTestPathFromEnvironment("ORVIK_VIDEO_TEST_MANAGED");
+        const std::string managed = GetTestPath("ORVIK_VIDEO_TEST_MANAGED");
         ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
         ASSERT_TRUE(InitializeMonoFromMain({data + "/Managed"}, data + "/Managed/etc", 0, nullptr, false));
         s_RuntimeStarted = true;

@@ -86,8 +86,8 @@ TEST(DemoRealtimeGI, TheClientHearsOfTheLightsOnceAndOfTheMovedPointLightEveryFr
 {
     const std::string root = AppendPathName(GetTestHome(), "demo-realtime-gi");
     const std::string data = AppendPathName(root, "Data");
-    const char* managed = std::getenv("ORVIK_DEMO_MANAGED_FOLDER");
-    ASSERT_NE(nullptr, managed);
+    const std::string managed = GetTestPath("ORVIK_DEMO_MANAGED_FOLDER");
+    ASSERT_FALSE(managed.empty());
     DemoGameOptions options;
     options.giScene = true;
     options.managedFolder = managed;

@@ -34,9 +34,8 @@ std::string RunFieldsGame(const std::string& name, const std::vector<std::string
     const fs::path root = fs::path(GetTestHome()) / name;
     fs::remove_all(root);
     fs::create_directories(root / "Game");
-    fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), root / "Game" / "OrvikPlayer");
-    std::vector<std::string> build = {GetTestPathFromEnvironment("ORVIK_FIELDS_GAME_BUILDER_PATH"),
-                                      (root / "Game/Contents/Resources/Data").string()};
+    fs::copy_file(GetTestPath("ORVIK_PLAYER_PATH"), root / "Game" / "OrvikPlayer");
+    std::vector<std::string> build = {GetTestPath("ORVIK_FIELDS_GAME_BUILDER_PATH"), (root / "Game/Contents/Resources/Data").string()};
     build.insert(build.end(), builderOptions.begin(), builderOptions.end());
     EXPECT_EQ(0, RunProgram(build));
 

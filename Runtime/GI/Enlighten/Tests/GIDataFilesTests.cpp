@@ -304,7 +304,7 @@ TEST_F(GIDataFilesTest, MoveFileMovesAFile)
 
 TEST_F(GIDataFilesTest, ThePythonGoldensEqualTheWriterAndReadBack)
 {
-    const std::string source = GetTestPathFromEnvironment("ORVIK_SOURCE_DIR");
+    const std::string source = GetTestPath("ORVIK_SOURCE_DIR");
     ASSERT_FALSE(source.empty());
     const std::string folder = MakeTempFolder(GetTestHome(), "gi-goldens");
     ASSERT_FALSE(folder.empty());

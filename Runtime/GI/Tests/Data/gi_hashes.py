@@ -11,6 +11,8 @@ import os
 import struct
 import sys
 
+# Nothing is written into the source tree (no __pycache__ beside the module).
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Utilities", "Tests", "Data"))
 from spooky_v2 import hash128  # noqa: E402
 

@@ -16,7 +16,7 @@ namespace
 dynamic_array<UInt8> Golden(const std::string& name)
 {
     dynamic_array<UInt8> bytes(kMemTempAlloc);
-    const std::string path = GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Graphics/Substance/Tests/Data/" + name;
+    const std::string path = GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Graphics/Substance/Tests/Data/" + name;
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(data.empty()) << path;

@@ -41,7 +41,7 @@ bool Start(const std::string& data)
 
 TEST(MonoLifecycle, CleanupEndsTheRuntimeForGood)
 {
-    const std::string data = DataFolderWith(GetTestPathFromEnvironment("ORVIK_MONO_TEST_MANAGED"));
+    const std::string data = DataFolderWith(GetTestPath("ORVIK_MONO_TEST_MANAGED"));
     const ChildResult result = RunInChild(
         [&]()
         {
@@ -64,7 +64,7 @@ TEST(MonoLifecycle, CleanupEndsTheRuntimeForGood)
 
 TEST(MonoLifecycle, ARefusedRootDomainLeavesTheEngineWithoutScripts)
 {
-    const std::string data = DataFolderWith(GetTestPathFromEnvironment("ORVIK_MONO_TEST_MANAGED"));
+    const std::string data = DataFolderWith(GetTestPath("ORVIK_MONO_TEST_MANAGED"));
     const ChildResult result = RunInChild(
         [&]()
         {
@@ -101,7 +101,7 @@ TEST(MonoLifecycle, AFolderWithoutTheCoreLibraryRunsWithoutScripts)
 
 TEST(MonoLifecycle, AnEngineAssemblyWithoutARequiredClassNamesIt)
 {
-    const std::string data = DataFolderWith(GetTestPathFromEnvironment("ORVIK_MONO_TEST_MANAGED_MISSING_TYPE"));
+    const std::string data = DataFolderWith(GetTestPath("ORVIK_MONO_TEST_MANAGED_MISSING_TYPE"));
     const ChildResult result = RunInChild(
         [&]()
         {
@@ -125,7 +125,7 @@ TEST(MonoLifecycle, AnEngineAssemblyWithoutARequiredClassNamesIt)
 
 TEST(MonoLifecycle, AFaultInNativeCodeReachesTheCrashHandler)
 {
-    const std::string data = DataFolderWith(GetTestPathFromEnvironment("ORVIK_MONO_TEST_MANAGED"));
+    const std::string data = DataFolderWith(GetTestPath("ORVIK_MONO_TEST_MANAGED"));
     const std::string output = data + "/output.txt";
     const ChildResult result = RunInChild(
         [&]()

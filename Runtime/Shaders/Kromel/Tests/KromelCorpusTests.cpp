@@ -22,7 +22,7 @@ namespace
 {
 std::string CorpusFolder()
 {
-    const std::string root = GetTestPathFromEnvironment("ORVIK_SOURCE_DIR");
+    const std::string root = GetTestPath("ORVIK_SOURCE_DIR");
     return root.empty() ? root : root + "/Runtime/Shaders/Kromel/Tests/Data/Corpus";
 }
 

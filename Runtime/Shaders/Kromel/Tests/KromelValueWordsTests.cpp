@@ -237,7 +237,7 @@ TEST(KromelValueWords, EachWordGivesItsValueInItsContext)
 // returns a value, with its numbered forms, must be in the table above.
 TEST(KromelValueWords, TheTableHoldsEveryValueWordOfTheScanner)
 {
-    const std::string root = GetTestPathFromEnvironment("ORVIK_SOURCE_DIR");
+    const std::string root = GetTestPath("ORVIK_SOURCE_DIR");
     ASSERT_FALSE(root.empty()) << "ORVIK_SOURCE_DIR is not set";
     std::ifstream in(root + "/Runtime/Shaders/Kromel/KromelLexer.l", std::ios::binary);
     ASSERT_TRUE(in.good());

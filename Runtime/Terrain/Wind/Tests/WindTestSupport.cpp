@@ -79,5 +79,5 @@ void WindTestObjects::Destroy(WindZone& zone)
 
 std::string WindTestDataPath(const char* name)
 {
-    return GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Terrain/Wind/Tests/Data/" + name;
+    return GetTestPath("ORVIK_SOURCE_DIR") + "/Runtime/Terrain/Wind/Tests/Data/" + name;
 }

@@ -8,6 +8,7 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Terrain/Wind/Tests/WindTestSupport.h"
+#include "Runtime/Transform/Transform.h"
 #include "Testing/SettingsTestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
