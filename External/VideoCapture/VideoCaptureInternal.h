@@ -30,7 +30,24 @@ struct CaptureNode
     FrameSize current;
 };
 
-// An ioctl on a capture node, repeated when a signal interrupts it.
+// The calls the layer makes on a capture node: opening it, its V4L2
+// requests and closing it. The kernel's unless another device is set (the
+// fuzz target answers as a driver would); set it while no scan or session
+// runs.
+class DeviceInterface
+{
+public:
+    virtual ~DeviceInterface() = default;
+    virtual int Open(const char* path, int flags) = 0;
+    virtual int Control(int fd, unsigned long request, void* argument) = 0;
+    virtual int Close(int fd) = 0;
+};
+// Null gives the kernel's calls back.
+void SetDeviceInterface(DeviceInterface* device);
+
+int OpenDevice(const char* path, int flags);
+int CloseDevice(int fd);
+// A request on a capture node, repeated when a signal interrupts it.
 int DeviceControl(int fd, unsigned long request, void* argument);
 
 std::vector<CaptureNode> ScanNodes(const std::string& folder);

@@ -114,7 +114,7 @@ void ReadFrameRates(int fd, CaptureNode& node, uint32_t format, FrameSize size)
 
 bool ReadNode(const std::string& path, CaptureNode& node)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenDevice(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     v4l2_capability capability{};
@@ -157,16 +157,45 @@ bool ReadNode(const std::string& path, CaptureNode& node)
             ReadFrameRates(fd, node, node.sizeFormats[chosen], node.description.sizes[chosen]);
         }
     }
-    close(fd);
+    CloseDevice(fd);
     return ok;
 }
 } // namespace
+
+namespace
+{
+class KernelDevice : public DeviceInterface
+{
+public:
+    int Open(const char* path, int flags) override { return open(path, flags); }
+    int Control(int fd, unsigned long request, void* argument) override { return ioctl(fd, request, argument); }
+    int Close(int fd) override { return close(fd); }
+};
+
+KernelDevice s_Kernel;
+DeviceInterface* s_Device = &s_Kernel;
+} // namespace
+
+void SetDeviceInterface(DeviceInterface* device)
+{
+    s_Device = device != nullptr ? device : &s_Kernel;
+}
+
+int OpenDevice(const char* path, int flags)
+{
+    return s_Device->Open(path, flags);
+}
+
+int CloseDevice(int fd)
+{
+    return s_Device->Close(fd);
+}
 
 int DeviceControl(int fd, unsigned long request, void* argument)
 {
     int result;
     do
-        result = ioctl(fd, request, argument);
+        result = s_Device->Control(fd, request, argument);
     while (result == -1 && errno == EINTR);
     return result;
 }

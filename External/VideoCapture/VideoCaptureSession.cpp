@@ -409,7 +409,7 @@ bool SessionImpl::StartStreaming()
     for (size_t i = 0; i < node.description.sizes.size() && i < node.sizeFormats.size(); ++i)
         if (node.description.sizes[i].width == size.width && node.description.sizes[i].height == size.height)
             format = node.sizeFormats[i];
-    m_Fd = open(node.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    m_Fd = OpenDevice(node.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (m_Fd < 0)
         return false;
     v4l2_format fmt{};
@@ -488,7 +488,7 @@ void SessionImpl::StopStreaming()
         munmap(mapping.start, mapping.length);
     m_Mappings.clear();
     if (m_Fd >= 0)
-        close(m_Fd);
+        CloseDevice(m_Fd);
     m_Fd = -1;
 }
 
