@@ -1,6 +1,7 @@
 // The input layout of fuzz_v4l2, shared with its seed writer: the driver's
-// answers in the order the scan's requests come (its three "video<N>"
-// entries one after the other): per answer a status byte (even:
+// answers in the order the requests come (the scan's, its three "video<N>"
+// entries one after the other, then the session's set-up and its capture
+// thread's): per answer a status byte (even:
 // the request succeeds and the next bytes, as many as the request's
 // argument holds, are what the driver writes into it; odd: it fails with
 // EINVAL). Requests past the last answer fail.

@@ -1,8 +1,10 @@
 // Writes the seed corpus of fuzz_v4l2: the answers of drivers as the scan
-// asks them (FuzzV4L2Record.h): a camera of YUYV and MJPEG sizes with
-// discrete rates, one of a stepwise size range with a stepwise rate range, a
-// node that is not a capture device, one whose sizes are all unusable, and
-// three nodes answering in turn.
+// and a session ask them (FuzzV4L2Record.h): a camera of YUYV and MJPEG
+// sizes with discrete rates, one of a stepwise size range with a stepwise
+// rate range, a node that is not a capture device, one whose sizes are all
+// unusable, three nodes answering in turn (the scans alone); and a small
+// YUYV camera streaming two buffers and two frames, one frame flagged bad,
+// and one whose driver answers another size than asked.
 //   make_seeds_v4l2 <folder>
 #include <cstdio>
 #include <string>
@@ -102,6 +104,64 @@ void Stepwise(FuzzV4L2Answers& answers)
     interval.stepwise.step = {1, 1};
     answers.Answer(interval);
 }
+// A 64 x 48 YUYV camera at 30 fps.
+void SmallCamera(FuzzV4L2Answers& answers)
+{
+    answers.Answer(Capability("Fuzz Small Camera", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING));
+    answers.Answer(Format(0, V4L2_PIX_FMT_YUYV));
+    answers.Answer(DiscreteSize(0, V4L2_PIX_FMT_YUYV, 64, 48));
+    answers.Refuse();
+    answers.Refuse();
+    answers.Answer(Current(64, 48, V4L2_PIX_FMT_YUYV));
+    answers.Answer(DiscreteRate(0, 1, 30));
+    answers.Refuse();
+    // The two other entries are not capture nodes.
+    answers.Refuse();
+    answers.Refuse();
+}
+
+v4l2_buffer Buffer(uint32_t index, uint32_t length, uint32_t used, uint32_t flags)
+{
+    v4l2_buffer buffer{};
+    buffer.index = index;
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    buffer.length = length;
+    buffer.bytesused = used;
+    buffer.flags = flags;
+    buffer.m.offset = index * 4096;
+    return buffer;
+}
+
+// The session's set-up at width x height (the driver's answer to the format
+// request), two buffers, then frames of the given flags, each buffer queued
+// again.
+void Streaming(FuzzV4L2Answers& answers, uint32_t width, uint32_t height, const std::vector<uint32_t>& frameFlags)
+{
+    const uint32_t length = width * height * 2;
+    answers.Answer(Current(width, height, V4L2_PIX_FMT_YUYV));
+    v4l2_streamparm parm{};
+    parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    parm.parm.capture.timeperframe = {1, 30};
+    answers.Answer(parm);
+    v4l2_requestbuffers request{};
+    request.count = 2;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    answers.Answer(request);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        answers.Answer(Buffer(i, length, 0, 0));
+        answers.Answer(Buffer(i, length, 0, 0));
+    }
+    const int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    answers.Answer(type);
+    for (size_t i = 0; i < frameFlags.size(); ++i)
+    {
+        answers.Answer(Buffer(uint32_t(i % 2), length, length, frameFlags[i]));
+        answers.Answer(Buffer(uint32_t(i % 2), length, 0, 0));
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,6 +210,24 @@ int main(int argc, char** argv)
         answers.Refuse();
         Webcam(answers);
         ok &= WriteSeedFile(folder + "/three_nodes", answers.bytes);
+    }
+    {
+        FuzzV4L2Answers answers;
+        SmallCamera(answers);
+        Streaming(answers, 64, 48, {0, 0});
+        ok &= WriteSeedFile(folder + "/streaming", answers.bytes);
+    }
+    {
+        FuzzV4L2Answers answers;
+        SmallCamera(answers);
+        Streaming(answers, 64, 48, {V4L2_BUF_FLAG_ERROR, 0});
+        ok &= WriteSeedFile(folder + "/streaming_bad_frame", answers.bytes);
+    }
+    {
+        FuzzV4L2Answers answers;
+        SmallCamera(answers);
+        Streaming(answers, 96, 64, {0});
+        ok &= WriteSeedFile(folder + "/streaming_other_size", answers.bytes);
     }
     return ok ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/videodev2.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,8 +169,19 @@ namespace
 class KernelDevice : public DeviceInterface
 {
 public:
+    std::string Folder() override { return "/dev"; }
     int Open(const char* path, int flags) override { return open(path, flags); }
     int Control(int fd, unsigned long request, void* argument) override { return ioctl(fd, request, argument); }
+    void* Map(int fd, size_t length, int64_t offset) override
+    {
+        return mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(offset));
+    }
+    void Unmap(void* start, size_t length) override { munmap(start, length); }
+    int Wait(int fd, int timeoutMilliseconds) override
+    {
+        pollfd waiting{fd, POLLIN, 0};
+        return poll(&waiting, 1, timeoutMilliseconds);
+    }
     int Close(int fd) override { return close(fd); }
 };
 
@@ -179,6 +192,11 @@ DeviceInterface* s_Device = &s_Kernel;
 void SetDeviceInterface(DeviceInterface* device)
 {
     s_Device = device != nullptr ? device : &s_Kernel;
+}
+
+DeviceInterface& Device()
+{
+    return *s_Device;
 }
 
 int OpenDevice(const char* path, int flags)
@@ -239,7 +257,7 @@ bool IsAvailable()
 
 std::vector<DeviceDescription> ListDevices()
 {
-    std::vector<DeviceDescription> devices = ScanCaptureNodes("/dev");
+    std::vector<DeviceDescription> devices = ScanCaptureNodes(s_Device->Folder());
     for (DeviceDescription& device : SyntheticDevices())
         devices.push_back(std::move(device));
     return devices;
