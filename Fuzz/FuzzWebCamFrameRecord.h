@@ -39,5 +39,9 @@ inline bool ReadFuzzWebCamFrameHeader(const uint8_t* data, size_t size, FuzzWebC
     if (size < sizeof(header))
         return false;
     std::memcpy(&header, data, sizeof(header));
+    // Every kind past the last is a converted frame, for the tiling and
+    // the decoding alike.
+    if (header.kind > kFuzzFrameBGRA)
+        header.kind = kFuzzFrameBGRA;
     return true;
 }

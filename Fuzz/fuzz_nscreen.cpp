@@ -6,6 +6,7 @@
 // mutex is not marked initialised (never locked), a full block, or a second
 // process writing the input's words (the mutex's and the marker included)
 // over and over while the client runs its frames.
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/mman.h>
@@ -59,6 +60,35 @@ struct FuzzBridge
 
 const size_t kMaxWriterInput = 4096;
 
+// Both processes' pipe calls go on when a signal interrupts them (the
+// fuzzer's timeout alarm does): all the bytes, or false when the pipe ended.
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool ReadByte(int fd, char& byte)
+{
+    for (;;)
+    {
+        const ssize_t n = read(fd, &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == 1;
+    }
+}
+
 // The writer: repeats the last input's stores (a word index, then 4 bytes of
 // value, per 5 bytes) into the block until the next command; an empty one
 // pauses it and is acknowledged. Ends when the fuzzer goes.
@@ -69,9 +99,23 @@ const size_t kMaxWriterInput = 4096;
     for (;;)
     {
         uint32_t length = 0;
-        const ssize_t got = read(commands, &length, sizeof(length));
+        ssize_t got = read(commands, &length, sizeof(length));
         if (got == 0)
             _exit(0);
+        if (got > 0 && got < ssize_t(sizeof(length)))
+        {
+            // The rest of a length that came in pieces.
+            size_t have = size_t(got);
+            while (have < sizeof(length))
+            {
+                const ssize_t n = read(commands, reinterpret_cast<char*>(&length) + have, sizeof(length) - have);
+                if (n == 0)
+                    _exit(0);
+                if (n > 0)
+                    have += size_t(n);
+            }
+            got = sizeof(length);
+        }
         if (got == sizeof(length))
         {
             input.resize(length);
@@ -87,7 +131,7 @@ const size_t kMaxWriterInput = 4096;
             if (length == 0)
             {
                 const char ack = 1;
-                if (write(answers, &ack, 1) != 1)
+                if (!WriteAll(answers, &ack, 1))
                     _exit(0);
             }
         }
@@ -124,9 +168,9 @@ void StartWriter(FuzzBridge& bridge)
 void SendToWriter(FuzzBridge& bridge, const uint8_t* data, size_t size)
 {
     const uint32_t length = static_cast<uint32_t>(size);
-    Check(write(bridge.toWriter, &length, sizeof(length)) == sizeof(length));
+    Check(WriteAll(bridge.toWriter, &length, sizeof(length)));
     if (size > 0)
-        Check(write(bridge.toWriter, data, size) == static_cast<ssize_t>(size));
+        Check(WriteAll(bridge.toWriter, data, size));
 }
 
 FuzzBridge& SetUp()
@@ -181,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         SendToWriter(*s_Bridge, nullptr, 0);
         char ack = 0;
-        Check(read(s_Bridge->fromWriter, &ack, 1) == 1);
+        Check(ReadByte(s_Bridge->fromWriter, ack));
         s_Bridge->owner->InitializeMutex();
         Check(s_Bridge->bridge->GetClientID() == s_Bridge->id);
         Check(GetScreenManager().GetWidth() > 0 && GetScreenManager().GetHeight() > 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "External/VideoCapture/VideoCapture.h"
@@ -52,9 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((header.flags & kFuzzFrameTile) != 0 && payloadSize > 0 && header.kind != kFuzzFrameMJPEG && height > 0)
     {
         const size_t needed = std::min(kMaxSourceBytes, (height - 1) * size_t(header.rowBytes) + width * bytesPerPixel);
-        source.reserve(needed);
-        while (source.size() < needed)
-            source.insert(source.end(), payload, payload + std::min(payloadSize, needed - source.size()));
+        // Doubling what is there: a few copies however small the payload.
+        if (source.size() < needed)
+        {
+            size_t have = source.size();
+            source.resize(needed);
+            while (have < needed)
+            {
+                const size_t step = std::min(have, needed - have);
+                std::memcpy(source.data() + have, source.data(), step);
+                have += step;
+            }
+        }
     }
 
     std::vector<uint8_t> converted;

@@ -30,7 +30,33 @@ struct CaptureNode
     FrameSize current;
 };
 
-// An ioctl on a capture node, repeated when a signal interrupts it.
+// The calls the layer makes on capture nodes: the folder they are listed
+// in, opening one, its V4L2 requests, mapping and unmapping its buffers,
+// waiting for a filled one and closing it. The kernel's ("/dev") unless
+// another device is set (the fuzz target answers as a driver would); set it
+// while no scan or session runs. The session's capture thread calls Control
+// and Wait.
+class DeviceInterface
+{
+public:
+    virtual ~DeviceInterface() = default;
+    virtual std::string Folder() = 0;
+    virtual int Open(const char* path, int flags) = 0;
+    virtual int Control(int fd, unsigned long request, void* argument) = 0;
+    // MAP_FAILED on failure, as mmap answers.
+    virtual void* Map(int fd, size_t length, int64_t offset) = 0;
+    virtual void Unmap(void* start, size_t length) = 0;
+    // As poll for readable data: above 0 ready, 0 timed out, below 0 an error.
+    virtual int Wait(int fd, int timeoutMilliseconds) = 0;
+    virtual int Close(int fd) = 0;
+};
+// Null gives the kernel's calls back.
+void SetDeviceInterface(DeviceInterface* device);
+DeviceInterface& Device();
+
+int OpenDevice(const char* path, int flags);
+int CloseDevice(int fd);
+// A request on a capture node, repeated when a signal interrupts it.
 int DeviceControl(int fd, unsigned long request, void* argument);
 
 std::vector<CaptureNode> ScanNodes(const std::string& folder);

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/videodev2.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,7 +116,7 @@ void ReadFrameRates(int fd, CaptureNode& node, uint32_t format, FrameSize size)
 
 bool ReadNode(const std::string& path, CaptureNode& node)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenDevice(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     v4l2_capability capability{};
@@ -157,16 +159,61 @@ bool ReadNode(const std::string& path, CaptureNode& node)
             ReadFrameRates(fd, node, node.sizeFormats[chosen], node.description.sizes[chosen]);
         }
     }
-    close(fd);
+    CloseDevice(fd);
     return ok;
 }
 } // namespace
+
+namespace
+{
+class KernelDevice : public DeviceInterface
+{
+public:
+    std::string Folder() override { return "/dev"; }
+    int Open(const char* path, int flags) override { return open(path, flags); }
+    int Control(int fd, unsigned long request, void* argument) override { return ioctl(fd, request, argument); }
+    void* Map(int fd, size_t length, int64_t offset) override
+    {
+        return mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(offset));
+    }
+    void Unmap(void* start, size_t length) override { munmap(start, length); }
+    int Wait(int fd, int timeoutMilliseconds) override
+    {
+        pollfd waiting{fd, POLLIN, 0};
+        return poll(&waiting, 1, timeoutMilliseconds);
+    }
+    int Close(int fd) override { return close(fd); }
+};
+
+KernelDevice s_Kernel;
+DeviceInterface* s_Device = &s_Kernel;
+} // namespace
+
+void SetDeviceInterface(DeviceInterface* device)
+{
+    s_Device = device != nullptr ? device : &s_Kernel;
+}
+
+DeviceInterface& Device()
+{
+    return *s_Device;
+}
+
+int OpenDevice(const char* path, int flags)
+{
+    return s_Device->Open(path, flags);
+}
+
+int CloseDevice(int fd)
+{
+    return s_Device->Close(fd);
+}
 
 int DeviceControl(int fd, unsigned long request, void* argument)
 {
     int result;
     do
-        result = ioctl(fd, request, argument);
+        result = s_Device->Control(fd, request, argument);
     while (result == -1 && errno == EINTR);
     return result;
 }
@@ -210,7 +257,7 @@ bool IsAvailable()
 
 std::vector<DeviceDescription> ListDevices()
 {
-    std::vector<DeviceDescription> devices = ScanCaptureNodes("/dev");
+    std::vector<DeviceDescription> devices = ScanCaptureNodes(s_Device->Folder());
     for (DeviceDescription& device : SyntheticDevices())
         devices.push_back(std::move(device));
     return devices;

@@ -409,7 +409,7 @@ bool SessionImpl::StartStreaming()
     for (size_t i = 0; i < node.description.sizes.size() && i < node.sizeFormats.size(); ++i)
         if (node.description.sizes[i].width == size.width && node.description.sizes[i].height == size.height)
             format = node.sizeFormats[i];
-    m_Fd = open(node.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    m_Fd = OpenDevice(node.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (m_Fd < 0)
         return false;
     v4l2_format fmt{};
@@ -450,7 +450,7 @@ bool SessionImpl::StartStreaming()
             ok = DeviceControl(m_Fd, VIDIOC_QUERYBUF, &buffer) == 0 && buffer.length > 0;
             if (!ok)
                 break;
-            void* start = mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_Fd, buffer.m.offset);
+            void* start = Device().Map(m_Fd, buffer.length, buffer.m.offset);
             ok = start != MAP_FAILED;
             if (ok)
             {
@@ -485,10 +485,10 @@ void SessionImpl::StopStreaming()
         DeviceControl(m_Fd, VIDIOC_STREAMOFF, &type);
     }
     for (const Mapping& mapping : m_Mappings)
-        munmap(mapping.start, mapping.length);
+        Device().Unmap(mapping.start, mapping.length);
     m_Mappings.clear();
     if (m_Fd >= 0)
-        close(m_Fd);
+        CloseDevice(m_Fd);
     m_Fd = -1;
 }
 
@@ -509,8 +509,7 @@ void SessionImpl::CaptureLoop()
 {
     while (!m_CaptureQuit.load())
     {
-        pollfd waiting{m_Fd, POLLIN, 0};
-        const int ready = poll(&waiting, 1, 100);
+        const int ready = Device().Wait(m_Fd, 100);
         if (ready <= 0)
         {
             if (ready < 0 && errno != EINTR)
@@ -542,7 +541,7 @@ void SessionImpl::CaptureLoop()
 
 Session* Session::Open(size_t deviceIndex)
 {
-    std::vector<CaptureNode> nodes = ScanNodes("/dev");
+    std::vector<CaptureNode> nodes = ScanNodes(Device().Folder());
     SessionImpl* impl = nullptr;
     if (deviceIndex < nodes.size())
     {

@@ -1,6 +1,8 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
@@ -13,8 +15,13 @@
 
 namespace
 {
-template <class T> void HoldZoneValue(T& value, T low, T high)
+// A value clamped to its range; a float that is not finite takes the
+// field's default (no clamp orders a NaN).
+template <class T> void HoldZoneValue(T& value, T low, T high, T fallback = T())
 {
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+            value = fallback;
     if (value < low)
         value = low;
     else if (value > high)
@@ -211,6 +218,8 @@ void AudioReverbZone::ChangeProperties()
 
 void AudioReverbZone::SetMinDistance(float distance)
 {
+    if (!std::isfinite(distance))
+        return;
     m_MinDistance = distance;
     VerifyValues();
     SetFMODValues();
@@ -218,6 +227,8 @@ void AudioReverbZone::SetMinDistance(float distance)
 
 void AudioReverbZone::SetMaxDistance(float distance)
 {
+    if (!std::isfinite(distance))
+        return;
     m_MaxDistance = distance;
     VerifyValues();
     SetFMODValues();
@@ -225,21 +236,25 @@ void AudioReverbZone::SetMaxDistance(float distance)
 
 void AudioReverbZone::VerifyValues()
 {
+    if (!std::isfinite(m_MinDistance))
+        m_MinDistance = 10.0f;
+    if (!std::isfinite(m_MaxDistance))
+        m_MaxDistance = 15.0f;
     m_MinDistance = std::max(m_MinDistance, 0.0f);
     m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
     HoldZoneValue(m_Room, -10000, 0);
     HoldZoneValue(m_RoomHF, -10000, 0);
-    HoldZoneValue(m_DecayTime, 0.1f, 20.0f);
-    HoldZoneValue(m_DecayHFRatio, 0.1f, 2.0f);
+    HoldZoneValue(m_DecayTime, 0.1f, 20.0f, 1.49f);
+    HoldZoneValue(m_DecayHFRatio, 0.1f, 2.0f, 0.83f);
     HoldZoneValue(m_Reflections, -10000, 1000);
-    HoldZoneValue(m_ReflectionsDelay, 0.0f, 0.3f);
+    HoldZoneValue(m_ReflectionsDelay, 0.0f, 0.3f, 0.007f);
     HoldZoneValue(m_Reverb, -10000, 2000);
-    HoldZoneValue(m_ReverbDelay, 0.0f, 0.1f);
-    HoldZoneValue(m_HFReference, 1000.0f, 20000.0f);
-    HoldZoneValue(m_RoomRolloffFactor, 0.0f, 10.0f);
-    HoldZoneValue(m_Diffusion, 0.0f, 100.0f);
-    HoldZoneValue(m_Density, 0.0f, 100.0f);
-    HoldZoneValue(m_LFReference, 20.0f, 1000.0f);
+    HoldZoneValue(m_ReverbDelay, 0.0f, 0.1f, 0.011f);
+    HoldZoneValue(m_HFReference, 1000.0f, 20000.0f, 5000.0f);
+    HoldZoneValue(m_RoomRolloffFactor, 0.0f, 10.0f, 0.0f);
+    HoldZoneValue(m_Diffusion, 0.0f, 100.0f, 100.0f);
+    HoldZoneValue(m_Density, 0.0f, 100.0f, 100.0f);
+    HoldZoneValue(m_LFReference, 20.0f, 1000.0f, 250.0f);
     HoldZoneValue(m_RoomLF, -10000, 0);
 }
 

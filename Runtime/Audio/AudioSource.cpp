@@ -30,6 +30,15 @@ float ClampOrDefault(float value, float low, float high, float fallback)
     return std::isnan(value) ? fallback : std::clamp(value, low, high);
 }
 
+// A script's value clamped to the range; one that is not finite keeps the
+// current value, clamped too, or the default when that is not a number.
+float FiniteSetting(float value, float low, float high, float current, float fallback)
+{
+    if (std::isfinite(value))
+        return std::clamp(value, low, high);
+    return ClampOrDefault(current, low, high, fallback);
+}
+
 void SingleKey(AnimationCurve& curve, float value)
 {
     curve.Assign(nullptr, nullptr);
@@ -418,13 +427,13 @@ void AudioSource::SetDopplerLevel(float level)
 
 void AudioSource::SetMinDistance(float distance)
 {
-    MinDistance = std::isnan(distance) ? MinDistance : std::max(distance, 0.0f);
+    MinDistance = std::isfinite(distance) ? std::max(distance, 0.0f) : MinDistance;
     ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.set3DMinMaxDistance(MinDistance, MaxDistance); });
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
-    MaxDistance = std::isnan(distance) ? MaxDistance : std::max(distance, MinDistance);
+    MaxDistance = std::isfinite(distance) ? std::max(distance, MinDistance) : MaxDistance;
     ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.set3DMinMaxDistance(MinDistance, MaxDistance); });
 }
 
@@ -1281,7 +1290,7 @@ float AudioSource::GetPanLevel() const
 
 void AudioSource::SetPanLevel(float level)
 {
-    SingleKey(panLevelCustomCurve, std::clamp(level, 0.0f, 1.0f));
+    SingleKey(panLevelCustomCurve, FiniteSetting(level, 0.0f, 1.0f, GetPanLevel(), 0.0f));
 }
 
 float AudioSource::GetSpread() const
@@ -1291,7 +1300,7 @@ float AudioSource::GetSpread() const
 
 void AudioSource::SetSpread(float degrees)
 {
-    SingleKey(spreadCustomCurve, std::clamp(degrees, 0.0f, 360.0f) / 360.0f);
+    SingleKey(spreadCustomCurve, FiniteSetting(degrees, 0.0f, 360.0f, GetSpread(), 0.0f) / 360.0f);
 }
 
 float AudioSource::GetReverbZoneMix() const
@@ -1301,7 +1310,7 @@ float AudioSource::GetReverbZoneMix() const
 
 void AudioSource::SetReverbZoneMix(float mix)
 {
-    SingleKey(reverbZoneMixCustomCurve, std::clamp(mix, 0.0f, 1.1f));
+    SingleKey(reverbZoneMixCustomCurve, FiniteSetting(mix, 0.0f, 1.1f, GetReverbZoneMix(), 1.0f));
 }
 
 void AudioSource::SetCustomRolloffCurve(const AnimationCurve& curve)

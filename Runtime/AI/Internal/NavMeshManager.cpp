@@ -1,6 +1,7 @@
 #include "Runtime/AI/Internal/NavMeshManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -295,6 +296,9 @@ bool NavMeshManager::IsOffMeshConnectionOccupied(PolyRef ref) const
 
 void NavMeshManager::SetAvoidancePredictionTime(float seconds)
 {
+    // A time that is not finite is refused.
+    if (!std::isfinite(seconds))
+        return;
     m_AvoidancePredictionTime = seconds > 0.0f ? seconds : 0.0f;
     if (m_Crowd != nullptr)
         m_Crowd->SetAvoidanceTimeHorizon(m_AvoidancePredictionTime);

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
+#include "Runtime/AI/Internal/Components/NavMeshAgent.h"
 #include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/AI/Internal/Crowd/Crowd.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/AI/Internal/Obstacles/NavMeshCarving.h"
@@ -73,6 +76,33 @@ struct OldObstacleRecord
     }
 };
 
+// The current stored form's fields, read by name (the behaviour's fields
+// keep their values).
+struct StoredObstacleRecord
+{
+    int shape = 0;
+    Vector3f extents = Vector3f(0.5f, 1.0f, 0.5f);
+    float moveThreshold = 0.1f;
+    bool carve = false;
+    bool carveOnlyStationary = true;
+    Vector3f center = Vector3f(0, 0, 0);
+    float timeToStationary = 0.5f;
+
+    static const char* GetTypeString() { return "NavMeshObstacle"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(shape, "m_Shape");
+        transfer.Transfer(extents, "m_Extents");
+        transfer.Transfer(moveThreshold, "m_MoveThreshold");
+        transfer.Transfer(carve, "m_Carve");
+        transfer.Transfer(carveOnlyStationary, "m_CarveOnlyStationary");
+        transfer.Align();
+        transfer.Transfer(center, "m_Center");
+        transfer.Transfer(timeToStationary, "m_TimeToStationary");
+    }
+};
+
 void ExpectVector(const Vector3f& actual, const Vector3f& expected, const std::string& what)
 {
     EXPECT_FLOAT_EQ(actual.x, expected.x) << what;
@@ -111,6 +141,56 @@ TEST(NavMeshObstacle, DefaultsAndTheSettersFloors)
     obstacle->SetRadius(-1.0f);
     EXPECT_EQ(obstacle->GetExtents().x, 1e-5f);
     EXPECT_EQ(obstacle->GetExtents().z, 1e-5f);
+    DestroySingleObject(obstacle);
+}
+
+// A script's value that is not finite leaves every navigation setting as it
+// was: the obstacle's shape and thresholds, the agent's fields, a link's
+// cost and the manager's avoidance time.
+TEST(NavMeshObstacle, SettersRefuseValuesThatAreNotFinite)
+{
+    SetUpNavigationTests();
+    NavMeshObstacle* obstacle = ProduceObject<NavMeshObstacle>();
+    NavMeshAgent* agent = ProduceObject<NavMeshAgent>();
+    OffMeshLink* link = ProduceObject<OffMeshLink>();
+    NavMeshManager& manager = GetNavMeshManager();
+    const float previousTime = manager.GetAvoidancePredictionTime();
+    struct Case
+    {
+        const char* name;
+        std::function<void(float)> set;
+        std::function<float()> get;
+        float before;
+    };
+    const Case cases[] = {
+        {"obstacle radius", [&](float v) { obstacle->SetRadius(v); }, [&] { return obstacle->GetExtents().x; }, 0.75f},
+        {"obstacle height", [&](float v) { obstacle->SetHeight(v); }, [&] { return obstacle->GetExtents().y * 2.0f; }, 1.5f},
+        {"obstacle extents", [&](float v) { obstacle->SetExtents(Vector3f(1.0f, v, 1.0f)); }, [&] { return obstacle->GetExtents().y; },
+         2.5f},
+        {"obstacle centre", [&](float v) { obstacle->SetCenter(Vector3f(v, 0.0f, 0.0f)); }, [&] { return obstacle->GetCenter().x; }, 0.25f},
+        {"move threshold", [&](float v) { obstacle->SetMoveThreshold(v); }, [&] { return obstacle->GetMoveThreshold(); }, 0.3f},
+        {"time to stationary", [&](float v) { obstacle->SetTimeToStationary(v); }, [&] { return obstacle->GetTimeToStationary(); }, 2.0f},
+        {"agent radius", [&](float v) { agent->SetRadius(v); }, [&] { return agent->GetRadius(); }, 0.6f},
+        {"agent height", [&](float v) { agent->SetHeight(v); }, [&] { return agent->GetHeight(); }, 1.8f},
+        {"agent speed", [&](float v) { agent->SetSpeed(v); }, [&] { return agent->GetSpeed(); }, 4.0f},
+        {"agent angular speed", [&](float v) { agent->SetAngularSpeed(v); }, [&] { return agent->GetAngularSpeed(); }, 90.0f},
+        {"agent acceleration", [&](float v) { agent->SetAcceleration(v); }, [&] { return agent->GetAcceleration(); }, 6.0f},
+        {"agent stopping distance", [&](float v) { agent->SetStoppingDistance(v); }, [&] { return agent->GetStoppingDistance(); }, 0.5f},
+        {"agent base offset", [&](float v) { agent->SetBaseOffset(v); }, [&] { return agent->GetBaseOffset(); }, 0.1f},
+        {"link cost", [&](float v) { link->SetCostOverride(v); }, [&] { return link->GetCostOverride(); }, 3.0f},
+        {"avoidance time", [&](float v) { manager.SetAvoidancePredictionTime(v); }, [&] { return manager.GetAvoidancePredictionTime(); },
+         1.5f},
+    };
+    for (const Case& c : cases)
+        for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
+        {
+            c.set(c.before);
+            c.set(bad);
+            EXPECT_EQ(c.before, c.get()) << c.name << " set to " << bad;
+        }
+    manager.SetAvoidancePredictionTime(previousTime);
+    DestroySingleObject(link);
+    DestroySingleObject(agent);
     DestroySingleObject(obstacle);
 }
 
@@ -177,11 +257,15 @@ TEST(NavMeshObstacle, DataThatIsNotFiniteTakesTheFloors)
     SetUpNavigationTests();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    StoredObstacleRecord stored;
+    stored.extents = Vector3f(nan, -inf, 2.0f);
+    stored.center = Vector3f(inf, nan, 1.0f);
+    stored.moveThreshold = nan;
+    stored.timeToStationary = inf;
+    TypeTree tree;
+    GenerateTree(stored, tree);
     NavMeshObstacle* obstacle = ProduceObject<NavMeshObstacle>();
-    obstacle->SetExtents(Vector3f(nan, -inf, 2.0f));
-    obstacle->SetCenter(Vector3f(inf, nan, 1.0f));
-    obstacle->SetMoveThreshold(nan);
-    obstacle->SetTimeToStationary(inf);
+    SafeReadObjectFromBytes(*obstacle, tree, WriteToBytes(stored));
     obstacle->CheckConsistency();
     ExpectVector(obstacle->GetExtents(), Vector3f(1e-5f, 1e-5f, 2.0f), "extents");
     ExpectVector(obstacle->GetCenter(), Vector3f(0.0f, 0.0f, 1.0f), "centre");

@@ -7,6 +7,8 @@
 #include <climits>
 #include <functional>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -475,6 +477,52 @@ TEST_F(AudioFilterTest, ZoneValuesAreHeldToTheirRanges)
     EXPECT_EQ(10.0f, zone.m_RoomRolloffFactor);
     zone.SetMinDistance(6.0f);
     EXPECT_EQ(6.0f, zone.m_MaxDistance);
+}
+
+// A script's value that is not finite leaves a source's spatial settings and
+// a zone's ranges as they were (or at the field's default), always finite.
+TEST_F(AudioFilterTest, ValuesThatAreNotFiniteLeaveEverySpatialSettingFinite)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    AudioSource& source = Loose<AudioSource>();
+    AudioReverbZone& zone = Loose<AudioReverbZone>();
+    struct Case
+    {
+        const char* name;
+        std::function<void(float)> set;
+        std::function<float()> get;
+        float before;
+    };
+    const Case cases[] = {
+        {"spatial blend", [&](float v) { source.SetPanLevel(v); }, [&] { return source.GetPanLevel(); }, 0.25f},
+        {"spread", [&](float v) { source.SetSpread(v); }, [&] { return source.GetSpread(); }, 90.0f},
+        {"reverb zone mix", [&](float v) { source.SetReverbZoneMix(v); }, [&] { return source.GetReverbZoneMix(); }, 0.5f},
+        {"source min distance", [&](float v) { source.SetMinDistance(v); }, [&] { return source.MinDistance; }, 2.0f},
+        {"source max distance", [&](float v) { source.SetMaxDistance(v); }, [&] { return source.MaxDistance; }, 40.0f},
+        {"zone min distance", [&](float v) { zone.SetMinDistance(v); }, [&] { return zone.GetMinDistance(); }, 3.0f},
+        {"zone max distance", [&](float v) { zone.SetMaxDistance(v); }, [&] { return zone.GetMaxDistance(); }, 30.0f},
+    };
+    for (const Case& c : cases)
+        for (float bad : {nan, inf, -inf})
+        {
+            c.set(c.before);
+            c.set(bad);
+            EXPECT_EQ(c.before, c.get()) << c.name << " set to " << bad;
+        }
+
+    // A zone field a script stores directly takes its default at the check.
+    zone.m_DecayTime = nan;
+    zone.m_HFReference = inf;
+    zone.m_Diffusion = -inf;
+    zone.m_MinDistance = nan;
+    zone.m_MaxDistance = inf;
+    zone.CheckConsistency();
+    EXPECT_FLOAT_EQ(1.49f, zone.m_DecayTime);
+    EXPECT_EQ(5000.0f, zone.m_HFReference);
+    EXPECT_EQ(100.0f, zone.m_Diffusion);
+    EXPECT_EQ(10.0f, zone.m_MinDistance);
+    EXPECT_EQ(15.0f, zone.m_MaxDistance);
 }
 
 TEST_F(AudioFilterTest, AZoneSendsItsPresetOrItsOwnFieldsToTheKitReverb)

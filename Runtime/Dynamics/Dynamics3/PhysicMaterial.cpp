@@ -156,7 +156,7 @@ void PhysicMaterial::LogBadValue(const char* field, float value) const
 
 void PhysicMaterial::SetDynamicFriction(float value)
 {
-    if (value < 0.0f)
+    if (!(value >= 0.0f) || std::isinf(value))
     {
         LogBadValue("dynamicFriction", value);
         value = 0.0f;
@@ -169,7 +169,7 @@ void PhysicMaterial::SetDynamicFriction(float value)
 
 void PhysicMaterial::SetStaticFriction(float value)
 {
-    if (value < 0.0f)
+    if (!(value >= 0.0f) || std::isinf(value))
     {
         LogBadValue("staticFriction", value);
         value = 0.0f;
@@ -182,10 +182,10 @@ void PhysicMaterial::SetStaticFriction(float value)
 
 void PhysicMaterial::SetBounciness(float value)
 {
-    if (value < 0.0f || value > 1.0f)
+    if (!(value >= 0.0f && value <= 1.0f))
     {
         LogBadValue("bounciness", value);
-        value = std::min(std::max(value, 0.0f), 1.0f);
+        value = std::isnan(value) ? 0.0f : std::min(std::max(value, 0.0f), 1.0f);
     }
     m_Bounciness = value;
     if (m_PxMaterial != nullptr)
@@ -195,7 +195,7 @@ void PhysicMaterial::SetBounciness(float value)
 
 void PhysicMaterial::SetDynamicFriction2(float value)
 {
-    if (value < 0.0f)
+    if (!(value >= 0.0f) || std::isinf(value))
     {
         LogBadValue("dynamicFriction2", value);
         value = 0.0f;
@@ -206,7 +206,7 @@ void PhysicMaterial::SetDynamicFriction2(float value)
 
 void PhysicMaterial::SetStaticFriction2(float value)
 {
-    if (value < 0.0f)
+    if (!(value >= 0.0f) || std::isinf(value))
     {
         LogBadValue("staticFriction2", value);
         value = 0.0f;

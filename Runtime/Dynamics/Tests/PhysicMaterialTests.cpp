@@ -72,6 +72,7 @@ protected:
 
 TEST_F(PhysicMaterialTest, ValuesOutOfRangeAreLoggedAndTheNearestAllowedOneIsUsed)
 {
+    const float kInfinite = std::numeric_limits<float>::infinity();
     struct Case
     {
         const char* field;
@@ -100,6 +101,17 @@ TEST_F(PhysicMaterialTest, ValuesOutOfRangeAreLoggedAndTheNearestAllowedOneIsUse
         {"static2 -1", &PhysicMaterial::SetStaticFriction2, &PhysicMaterial::GetStaticFriction2, -1.0f, 0.0f,
          "Physics material Mat cannot have staticFriction2 = -1.000000", nullptr},
         {"static2 0.9", &PhysicMaterial::SetStaticFriction2, &PhysicMaterial::GetStaticFriction2, 0.9f, 0.9f, nullptr, nullptr},
+        // Values that are not finite are logged and stored as 0.
+        {"dynamic NaN", &PhysicMaterial::SetDynamicFriction, &PhysicMaterial::GetDynamicFriction, std::nanf(""), 0.0f,
+         "Physics material Mat cannot have dynamicFriction = nan", &physx::PxMaterial::getDynamicFriction},
+        {"static infinite", &PhysicMaterial::SetStaticFriction, &PhysicMaterial::GetStaticFriction, kInfinite, 0.0f,
+         "Physics material Mat cannot have staticFriction = inf", &physx::PxMaterial::getStaticFriction},
+        {"bounciness NaN", &PhysicMaterial::SetBounciness, &PhysicMaterial::GetBounciness, std::nanf(""), 0.0f,
+         "Physics material Mat cannot have bounciness = nan", &physx::PxMaterial::getRestitution},
+        {"dynamic2 infinite", &PhysicMaterial::SetDynamicFriction2, &PhysicMaterial::GetDynamicFriction2, kInfinite, 0.0f,
+         "Physics material Mat cannot have dynamicFriction2 = inf", nullptr},
+        {"static2 NaN", &PhysicMaterial::SetStaticFriction2, &PhysicMaterial::GetStaticFriction2, std::nanf(""), 0.0f,
+         "Physics material Mat cannot have staticFriction2 = nan", nullptr},
     };
     for (const Case& c : cases)
     {

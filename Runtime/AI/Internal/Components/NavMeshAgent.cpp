@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshGeometry.h"
@@ -231,9 +232,20 @@ void NavMeshAgent::UpdateActiveAgentParameters()
     ForwardParameters();
 }
 
+// A script's float that is not finite is refused: the agent keeps its value.
+template <class T> bool AgentAccepts(T value)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isfinite(value);
+    else
+        return true;
+}
+
 #define ORVIK_AGENT_SETTER(Name, Type, Field)                                                                                              \
     void NavMeshAgent::Set##Name(Type value)                                                                                               \
     {                                                                                                                                      \
+        if (!AgentAccepts(value))                                                                                                          \
+            return;                                                                                                                        \
         Field = value;                                                                                                                     \
         UpdateActiveAgentParameters();                                                                                                     \
     }
@@ -253,6 +265,8 @@ ORVIK_AGENT_SETTER(AutoRepath, bool, m_AutoRepath)
 
 void NavMeshAgent::SetBaseOffset(float value)
 {
+    if (!std::isfinite(value))
+        return;
     m_BaseOffset = value;
     if (InCrowdSystem() && GetUpdatePosition())
         MoveTransformToCrowdPosition();

@@ -247,15 +247,17 @@ void NavMeshObstacle::SetCarveOnlyStationary(bool value)
     m_Status |= kObstacleParamsChanged;
 }
 
+// A script's value that is not finite is refused: the obstacle keeps its
+// shape and thresholds.
 void NavMeshObstacle::SetMoveThreshold(float value)
 {
-    if (value != m_MoveThreshold)
+    if (std::isfinite(value) && value != m_MoveThreshold)
         m_MoveThreshold = value;
 }
 
 void NavMeshObstacle::SetTimeToStationary(float value)
 {
-    if (value != m_TimeToStationary)
+    if (std::isfinite(value) && value != m_TimeToStationary)
         m_TimeToStationary = value;
 }
 
@@ -270,18 +272,24 @@ void NavMeshObstacle::SetShape(NavMeshObstacleShape shape)
 
 void NavMeshObstacle::SetCenter(const Vector3f& center)
 {
+    if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z))
+        return;
     m_Center = center;
     m_Status |= kObstacleParamsChanged;
 }
 
 void NavMeshObstacle::SetExtents(const Vector3f& extents)
 {
+    if (!std::isfinite(extents.x) || !std::isfinite(extents.y) || !std::isfinite(extents.z))
+        return;
     m_Extents = extents;
     m_Status |= kObstacleParamsChanged;
 }
 
 void NavMeshObstacle::SetRadius(float radius)
 {
+    if (!std::isfinite(radius))
+        return;
     const float r = std::max(radius, kMinObstacleExtent);
     m_Extents.x = r;
     m_Extents.z = r;
@@ -290,6 +298,8 @@ void NavMeshObstacle::SetRadius(float radius)
 
 void NavMeshObstacle::SetHeight(float height)
 {
+    if (!std::isfinite(height))
+        return;
     m_Extents.y = height > kMinObstacleExtent ? height * 0.5f : kMinObstacleHalfHeight;
     m_Status |= kObstacleParamsChanged;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/AI/Internal/Components/OffMeshLink.h"
 
+#include <cmath>
 #include <limits>
 
 #include "Runtime/AI/Internal/NavMeshManager.h"
@@ -176,7 +177,8 @@ void OffMeshLink::AddConnection()
 
 void OffMeshLink::SetCostOverride(float cost)
 {
-    if (cost == m_CostOverride)
+    // A cost that is not finite is refused.
+    if (!std::isfinite(cost) || cost == m_CostOverride)
         return;
     m_CostOverride = cost;
     if (NavMeshManager* manager = GetNavMeshManagerPtr(); manager != nullptr && m_ConnectionRef != 0)
