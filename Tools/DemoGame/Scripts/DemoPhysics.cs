@@ -71,6 +71,10 @@ public class DemoPhysics : ZeruVizorozud
             if (m_Frame == kExplosionFrame)
                 Explode();
         }
+        // The sphere's height every five frames, as it rolls down the ramp,
+        // falls and lands on the ground.
+        if (gameObject.name == "Demo Physics Sphere" && m_Frame % 5 == 0)
+            Debug.Log("DemoPhysicsHeight " + gameObject.name + " " + F(transform.position.y) + " at frame " + m_Frame + " step " + Step());
         if ((m_Controller != null || (m_Wheels != null && m_Wheels.Length > 0)) && m_Frame % kSide == 0)
         {
             Vector3 at = transform.position;
