@@ -11,7 +11,8 @@ using OrvikEngine;
 // the box stack apart at frame 60. The character and the car log where they
 // are every 20 frames. On its third frame the sphere's copy asks the physics
 // camera's pick, as the mouse events do, for the object under a pointer held
-// over the middle box of the stack, and logs its name.
+// over the middle box of the stack, and logs its name. The sphere logs its
+// height every five frames as it rolls down the ramp and lands.
 public class DemoPhysics : ZeruVizorozud
 {
     const int kSide = 20;
