@@ -24,6 +24,10 @@ status=$?
 [ "$status" -eq 2 ] || fail "an unknown scene exits with $status, not 2"
 
 rm -rf "$DEMO_OUTPUT"
+# The windowed run stores the window's size as the game's preferences: in a
+# home of the test's own.
+mkdir -p "$DEMO_OUTPUT/home"
+export HOME="$DEMO_OUTPUT/home"
 output="$(DEMO_WINDOWED_SECONDS=20 "$here/demo" audio 2>&1)"
 status=$?
 [ "$status" -eq 0 ] || fail "scripts/demo audio exits with $status"
