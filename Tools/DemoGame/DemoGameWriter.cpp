@@ -192,7 +192,7 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
     if (options.terrainScene)
         return {"Assets/Terrain.scene", {"DemoTerrain"}};
     if (options.audioScene)
-        return {"Assets/Audio.scene", {}};
+        return {"Assets/Audio.scene", {"DemoAudioMix"}};
     if (options.networkScene)
         return {"Assets/Network.scene", {"DemoNetwork"}};
     if (options.animationScene)

@@ -81,8 +81,9 @@ struct DemoGameOptions
     // "Demo Settings", a camera clearing to a plain colour, whose script
     // DemoSettings changes the window's resolution and the quality level.
     bool settingsScene = false;
-    // The audio scene: one camera with the listener, and the fading music (the
-    // small scene of the fuzz seeds).
+    // The audio scene: one camera with the listener and the script
+    // DemoAudioMix (its output level), and the fading music (the small scene
+    // of the fuzz seeds).
     bool audioScene = false;
     // The network scene in place of the demo scene: the cube "Demo Network
     // Cube" with a network view observing its transform and the script

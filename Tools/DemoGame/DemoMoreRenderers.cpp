@@ -343,12 +343,14 @@ void AddDemoLODAndLinesToScene(SerializedFileWriter& writer, SInt64& nextID, std
 
 void AddDemoSpritesToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
 {
-    // Twenty by fifteen sprites at the back, the quad and the tight one
-    // alternating, every one sharing the material.
+    // Twenty by fifteen sprites at half their size in a block at the back,
+    // upper right, the quad and the tight one alternating, every one sharing
+    // the material.
     for (int i = 0; i < kDemoSpriteRendererCount; ++i)
     {
         Orvik::GameObject& go = CreateGameObject(kDemoSpriteObjectPrefix + std::to_string(i), "Transform", "SpriteRenderer", nullptr);
-        go.GetTransform().SetLocalPosition(Vector3f(-4.75f + 0.5f * float(i % 20), -3.5f + 0.5f * float(i / 20), 3.0f));
+        go.GetTransform().SetLocalPosition(Vector3f(0.8f + 0.21f * float(i % 20), 4.4f + 0.21f * float(i / 20), 3.0f));
+        go.GetTransform().SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
         SpriteRenderer& renderer = *go.QueryComponent<SpriteRenderer>();
         renderer.SetSprite(PPtr<Sprite>(MoreAssets()[i % 2 == 0 ? kQuadSprite : kTightSprite]->GetInstanceID()));
         UseMaterial(renderer);

@@ -304,13 +304,14 @@ void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     roots.push_back(&AddRendererObject(writer, nextID, kDemoGlassObjectName, AssetMesh(kQuadMesh), AssetMaterial(kGlassMaterial),
                                        Vector3f(-0.6f, 2.1f, -1.5f), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), 1.8f));
 
-    // Ten by five small cubes below, each turned its own way.
+    // Ten by five small cubes at half their size in a block at the upper
+    // left, behind the reflective sphere, each turned its own way.
     for (int i = 0; i < kDemoSmallMeshCount; ++i)
     {
-        const Vector3f position(-3.15f + 0.7f * float(i % 10), -2.6f + 0.7f * float(i / 10), 0.0f);
+        const Vector3f position(-4.2f + 0.36f * float(i % 10), 5.5f + 0.36f * float(i / 10), 3.0f);
         const Quaternionf turn = AxisAngleToQuaternion(Normalize(Vector3f(1.0f, float(i % 3), 0.5f)), 0.3f + 0.07f * float(i));
         roots.push_back(&AddRendererObject(writer, nextID, kDemoSmallMeshObjectPrefix + std::to_string(i), AssetMesh(kSmallMesh),
-                                           AssetMaterial(kSmallMaterial), position, turn, 1.0f));
+                                           AssetMaterial(kSmallMaterial), position, turn, 0.5f));
     }
 
     // The static batch: slot 0 of each renderer draws its own submesh of the

@@ -5,9 +5,8 @@ using OrvikEngine;
 // frames are repeatable, logs each event its clip fires with the frame, and
 // asks for a screenshot of the 45th frame after the scene woke
 // ("DemoAnimationScreenshot.png" in the data folder): at twice the size in
-// batch mode, where the player runs on until it is told to quit; windowed, it
-// also takes the 90th ("DemoAnimationFrame90.png", after the driver's
-// cross-fade) and quits five frames later. Frames are counted from the scene's wake-up, where
+// batch mode; windowed, it also takes the 90th ("DemoAnimationFrame90.png",
+// after the driver's cross-fade). It quits at frame 95 (unless "-demo-stay"). Frames are counted from the scene's wake-up, where
 // the clips start, since a loaded machine can finish the load a frame or two
 // later.
 public class DemoAnimationEvents : ZeruVizorozud
@@ -38,11 +37,8 @@ public class DemoAnimationEvents : ZeruVizorozud
             Application.CaptureScreenshot("DemoAnimationFrame90.png", 0);
             Debug.Log("DemoAnimationEvents asked for a screenshot at frame " + frame);
         }
-        else if (!m_BatchMode && frame == kQuitFrame)
-        {
-            Debug.Log("DemoAnimationEvents quits");
-            Application.Quit();
-        }
+        else if (frame == kQuitFrame)
+            DemoRun.Quit("DemoAnimationEvents quits");
     }
 
     public void OnBob(float value)

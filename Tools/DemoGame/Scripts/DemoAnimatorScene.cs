@@ -3,8 +3,9 @@ using OrvikEngine;
 
 // Rides on the animator scene's camera: fixes the frame rate at 50 so that
 // frames are repeatable, logs the lamp's intensity at frame 25 and where the
-// walker stands at frame 30, asks windowed for a screenshot of frame 25
-// ("DemoAnimatorFrame25.png" in the data folder) and quits at frame 60.
+// walker stands at frame 30, the bobber's state and normalised time every ten
+// frames, asks for a screenshot of frame 25 ("DemoAnimatorFrame25.png" in the
+// data folder, twice the size in batch mode) and quits at frame 60.
 // It drives the animators through their script calls: at frame 20 it sets
 // the bobber's trigger "Turn" (its controller leaves "Bob" for "Turn" over
 // 0.1 s), logs at frame 21 that the bobber is on its way to "Turn", at
@@ -24,7 +25,6 @@ public class DemoAnimatorScene : ZeruVizorozud
     const int kCrossFadeFrame = 40;
     const int kOverrideFrame = 50;
     const int kQuitFrame = 60;
-    bool m_BatchMode;
     int m_WakeFrame;
     Transform m_Walker;
     Light m_Lamp;
@@ -35,7 +35,6 @@ public class DemoAnimatorScene : ZeruVizorozud
     {
         Time.captureFramerate = 50;
         m_WakeFrame = Time.frameCount;
-        m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
         GameObject walker = GameObject.Find("DemoWalker");
         if (walker != null)
         {
@@ -53,9 +52,9 @@ public class DemoAnimatorScene : ZeruVizorozud
     void Update()
     {
         int frame = Time.frameCount - m_WakeFrame;
-        if (frame == kScreenshotFrame && !m_BatchMode)
+        if (frame == kScreenshotFrame)
         {
-            Application.CaptureScreenshot("DemoAnimatorFrame25.png", 0);
+            Application.CaptureScreenshot("DemoAnimatorFrame25.png", DemoRun.ScreenshotFactor);
             Debug.Log("DemoAnimatorScene asked for a screenshot at frame " + frame);
         }
         if (frame == kLampFrame && m_Lamp != null)
@@ -70,11 +69,15 @@ public class DemoAnimatorScene : ZeruVizorozud
             DriveBobber(frame);
         if (m_WalkerAnimator != null)
             DriveWalker(frame);
-        if (frame == kQuitFrame)
+        if (frame % 10 == 5 && m_Bobber != null)
         {
-            Debug.Log("DemoAnimatorScene quits");
-            Application.Quit();
+            AnimatorStateInfo state = m_Bobber.GetCurrentAnimatorStateInfo(0);
+            string name = state.IsName("Base Layer.Bob") ? "Bob" : state.IsName("Base Layer.Turn") ? "Turn" : "another state";
+            Debug.Log("DemoAnimatorScene bobber at frame " + frame + " in " + name + ", normalised time " +
+                      state.normalizedTime.ToString("0.00", CultureInfo.InvariantCulture));
         }
+        if (frame == kQuitFrame)
+            DemoRun.Quit("DemoAnimatorScene quits");
     }
 
     void DriveBobber(int frame)

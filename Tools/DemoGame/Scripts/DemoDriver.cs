@@ -49,19 +49,30 @@ public class DemoDriver : ZeruVizorozud
     // "-demo-stay" on the command line: never quit by itself (tests that end
     // the player with a signal, however slow its frames).
     bool m_Stay;
-    // "-demo-movie-view" (windowed): the movie plays without its sound, so
-    // that its picture follows game time, and a camera of the driver's own
-    // looks at "MovieScreen" for a third screenshot ("DemoMovieScreenshot.png").
+    // "-demo-movie-view": a camera of the driver's own looks at
+    // "MovieScreen" for a third screenshot ("DemoMovieScreenshot.png", twice
+    // the size in batch mode); windowed, the movie plays without its sound, so
+    // that its picture follows game time.
     const int kMovieViewFrame = 53;
     const int kMovieScreenshotFrame = 55;
     bool m_MovieView;
+    bool m_MovieCamera;
+    // "-demo-particles-view": the particle systems move to a layer of their
+    // own, which a camera of the driver's own alone sees, for the screenshot
+    // "DemoParticlesScreenshot.png" (twice the size in batch mode).
+    const int kParticlesViewFrame = 35;
+    const int kParticlesScreenshotFrame = 40;
+    const int kParticlesLayer = 31;
+    bool m_ParticlesView;
     GameObject m_MovieScreen;
 
     void Start()
     {
         m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
         m_Stay = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-demo-stay") >= 0;
-        m_MovieView = !m_BatchMode && System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-demo-movie-view") >= 0;
+        m_MovieCamera = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-demo-movie-view") >= 0;
+        m_MovieView = !m_BatchMode && m_MovieCamera;
+        m_ParticlesView = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-demo-particles-view") >= 0;
         string[] args = System.Environment.GetCommandLineArgs();
         int quitAt = System.Array.IndexOf(args, "-demo-quit-frame");
         int frames;
@@ -228,7 +239,14 @@ public class DemoDriver : ZeruVizorozud
             Application.CaptureScreenshot("DemoScreenshotFar.png", 0);
             Debug.Log("DemoDriver asked for the far screenshot");
         }
-        else if (m_Frames == kMovieViewFrame && m_MovieView && m_MovieScreen != null)
+        else if (m_Frames == kParticlesViewFrame && m_ParticlesView)
+            ViewParticles();
+        else if (m_Frames == kParticlesScreenshotFrame && m_ParticlesView)
+        {
+            Application.CaptureScreenshot("DemoParticlesScreenshot.png", m_BatchMode ? 2 : 0);
+            Debug.Log("DemoDriver asked for the particles screenshot");
+        }
+        else if (m_Frames == kMovieViewFrame && m_MovieCamera && m_MovieScreen != null)
         {
             // In front of the screen, drawn after the scene's cameras, seeing
             // nothing beyond it.
@@ -243,9 +261,9 @@ public class DemoDriver : ZeruVizorozud
             viewCamera.farClipPlane = 2.0f;
             Debug.Log("DemoDriver looks at the movie screen");
         }
-        else if (m_Frames == kMovieScreenshotFrame && m_MovieView && m_MovieScreen != null)
+        else if (m_Frames == kMovieScreenshotFrame && m_MovieCamera && m_MovieScreen != null)
         {
-            Application.CaptureScreenshot("DemoMovieScreenshot.png", 0);
+            Application.CaptureScreenshot("DemoMovieScreenshot.png", m_BatchMode ? 2 : 0);
             Debug.Log("DemoDriver asked for the movie screenshot at game time " + Time.time.ToString("R", System.Globalization.CultureInfo.InvariantCulture));
         }
         else if (!m_Quit && !m_Stay && m_Frames >= m_QuitFrame)
@@ -255,5 +273,33 @@ public class DemoDriver : ZeruVizorozud
             Debug.Log("DemoDriver quit frame " + Time.frameCount);
             Application.Quit();
         }
+    }
+
+    // The particle systems (and the legacy emitters) on a layer of their own,
+    // seen alone by a camera drawn after the scene's, from in front of them.
+    void ViewParticles()
+    {
+        int moved = 0;
+        foreach (Object found in Object.FindObjectsOfType(typeof(ParticleSystem)))
+        {
+            ((Component)found).gameObject.layer = kParticlesLayer;
+            ++moved;
+        }
+        foreach (Object found in Object.FindObjectsOfType(typeof(ParticleEmitter)))
+        {
+            ((Component)found).gameObject.layer = kParticlesLayer;
+            ++moved;
+        }
+        GameObject view = new GameObject("Particles View");
+        view.transform.position = new Vector3(0.0f, 0.3f, -14.0f);
+        Camera viewCamera = view.AddComponent<Camera>();
+        viewCamera.clearFlags = 2;
+        viewCamera.backgroundColor = new Color { r = 0.05f, g = 0.07f, b = 0.12f, a = 1.0f };
+        viewCamera.depth = 100.0f;
+        viewCamera.fieldOfView = 45.0f;
+        viewCamera.nearClipPlane = 0.3f;
+        viewCamera.farClipPlane = 40.0f;
+        viewCamera.cullingMask = 1 << kParticlesLayer;
+        Debug.Log("DemoDriver looks at the particles alone: " + moved + " systems");
     }
 }

@@ -148,15 +148,20 @@ public class DemoNavigation : ZeruVizorozud
             Debug.Log("DemoNavigation opens the door at frame " + m_Frame);
         }
         if (m_Frame == kScreenshotFrame)
-            Application.CaptureScreenshot("DemoNavigationScreenshot.png", 0);
+            Application.CaptureScreenshot("DemoNavigationScreenshot.png", DemoRun.ScreenshotFactor);
+        if (m_Frame % 60 == 0 && m_Agents[0] != null && !m_Arrived[0])
+        {
+            Vector3 offset = m_Agents[0].nextPosition - m_Destinations[0];
+            float distance = (float)System.Math.Sqrt(offset.x * offset.x + offset.z * offset.z);
+            Debug.Log("DemoNavigation agent 0 is " + distance.ToString("F2", System.Globalization.CultureInfo.InvariantCulture) + " from its goal at frame " + m_Frame);
+        }
         WatchArrivals();
         UpdateLevels();
         bool walked = m_ArrivedCount == kAgentCount || m_Frame >= kFrameBudget;
         if (!m_LevelsDone || !walked)
             return;
         Debug.Log("DemoNavigation " + m_ArrivedCount + " of " + kAgentCount + " agents arrived by frame " + m_Frame);
-        Debug.Log("DemoNavigation quits");
         m_Quit = true;
-        Application.Quit();
+        DemoRun.Quit("DemoNavigation quits");
     }
 }

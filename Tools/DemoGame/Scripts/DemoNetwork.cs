@@ -9,11 +9,15 @@ using OrvikEngine;
 // leaves; with "join" it connects to that port on 127.0.0.1, logs the cube's
 // positions with the network clock, calls "DemoHello" on the host,
 // network-instantiates the crate prefab and quits a while after it
-// connected. Either gives up after 30 seconds.
+// connected. Either gives up after 30 seconds. Each shows the cube through a
+// camera of its own and, a second after the player joined (the host) or it
+// connected (the client), asks for a screenshot ("DemoNetworkHost.png" or
+// "DemoNetworkClient.png", twice the size in batch mode).
 public class DemoNetwork : ZeruVizorozud
 {
     const float kClientSeconds = 2.0f;
     const float kGiveUpSeconds = 30.0f;
+    const float kScreenshotSeconds = 1.0f;
 
     bool m_Host;
     double m_Origin;
@@ -21,6 +25,32 @@ public class DemoNetwork : ZeruVizorozud
     float m_LastX = float.NaN;
     bool m_SawCrate;
     int m_Frame;
+    float m_JoinedAt = -1;
+    bool m_Shot;
+
+    // A camera, a light and a box on the cube, which moves with it.
+    void MakeView()
+    {
+        GameObject view = new GameObject("Demo Network View");
+        view.transform.position = new Vector3(1.5f, 1.0f, -7.0f);
+        Camera camera = view.AddComponent<Camera>();
+        camera.clearFlags = 2;
+        camera.backgroundColor = new Color { r = 0.15f, g = 0.2f, b = 0.3f, a = 1.0f };
+        Light light = new GameObject("Demo Network Light").AddComponent<Light>();
+        light.type = LightType.Directional;
+        light.transform.rotation = Quaternion.Euler(40, 30, 0);
+        GameObject box = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        box.name = "Demo Network Box";
+        Destroy(box.GetComponent<Collider>());
+        box.transform.SetParent(transform, false);
+        Shader lit = Shader.Find("Orvik/Lit");
+        if (lit != null)
+        {
+            var material = new Material(lit);
+            material.color = m_Host ? new Color { r = 0.9f, g = 0.5f, b = 0.2f, a = 1 } : new Color { r = 0.3f, g = 0.7f, b = 0.9f, a = 1 };
+            box.GetComponent<Renderer>().material = material;
+        }
+    }
 
     void Start()
     {
@@ -39,6 +69,7 @@ public class DemoNetwork : ZeruVizorozud
             NetworkConnectionResult result = Network.Connect("127.0.0.1", port);
             Debug.Log("DemoNetwork joining port " + port + ": " + result);
         }
+        MakeView();
     }
 
     void OnConnectedToServer()
@@ -53,6 +84,7 @@ public class DemoNetwork : ZeruVizorozud
     void OnPlayerConnected(NetworkPlayer player)
     {
         Debug.Log("DemoNetwork player " + player.playerIndex + " joined");
+        m_JoinedAt = Time.realtimeSinceStartup;
     }
 
     void OnPlayerDisconnected(NetworkPlayer player)
@@ -77,6 +109,14 @@ public class DemoNetwork : ZeruVizorozud
     void Update()
     {
         ++m_Frame;
+        float since = m_Host ? m_JoinedAt : m_ConnectedAt;
+        if (!m_Shot && since >= 0 && Time.realtimeSinceStartup - since > kScreenshotSeconds)
+        {
+            m_Shot = true;
+            Application.CaptureScreenshot(m_Host ? "DemoNetworkHost.png" : "DemoNetworkClient.png", DemoRun.ScreenshotFactor);
+            Debug.Log("DemoNetwork asked for a screenshot with the cube at x " +
+                      transform.position.x.ToString("0.00", System.Globalization.CultureInfo.InvariantCulture));
+        }
         if (!m_SawCrate && GameObject.Find("Crate(Clone)") != null)
         {
             m_SawCrate = true;

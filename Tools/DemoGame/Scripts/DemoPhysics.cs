@@ -11,7 +11,8 @@ using OrvikEngine;
 // the box stack apart at frame 60. The character and the car log where they
 // are every 20 frames. On its third frame the sphere's copy asks the physics
 // camera's pick, as the mouse events do, for the object under a pointer held
-// over the middle box of the stack, and logs its name.
+// over the middle box of the stack, and logs its name. The sphere logs its
+// height every five frames as it rolls down the ramp and lands.
 public class DemoPhysics : ZeruVizorozud
 {
     const int kSide = 20;
@@ -71,6 +72,10 @@ public class DemoPhysics : ZeruVizorozud
             if (m_Frame == kExplosionFrame)
                 Explode();
         }
+        // The sphere's height every five frames, as it rolls down the ramp,
+        // falls and lands on the ground.
+        if (gameObject.name == "Demo Physics Sphere" && m_Frame % 5 == 0)
+            Debug.Log("DemoPhysicsHeight " + gameObject.name + " " + F(transform.position.y) + " at frame " + m_Frame + " step " + Step());
         if ((m_Controller != null || (m_Wheels != null && m_Wheels.Length > 0)) && m_Frame % kSide == 0)
         {
             Vector3 at = transform.position;

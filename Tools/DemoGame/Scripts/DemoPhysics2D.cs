@@ -120,12 +120,9 @@ public class DemoPhysics2D : ZeruVizorozud
             return;
         ++m_Frames;
         if (m_Frames == kScreenshotFrame)
-            Application.CaptureScreenshot("DemoPhysics2DScreenshot.png", 0);
+            Application.CaptureScreenshot("DemoPhysics2DScreenshot.png", DemoRun.ScreenshotFactor);
         if (m_Frames == kQuitFrame)
-        {
-            Debug.Log("DemoPhysics2D quits after " + m_Steps + " logged steps");
-            Application.Quit();
-        }
+            DemoRun.Quit("DemoPhysics2D quits after " + m_Steps + " logged steps");
     }
 
     static int Step() { return (int)System.Math.Round(Time.fixedTime / Time.fixedDeltaTime); }

@@ -47,16 +47,13 @@ public class DemoProcedural : ZeruVizorozud
     {
         ++m_Frames;
         if (m_Frames == kScreenshotFrame)
-            Application.CaptureScreenshot("DemoProceduralScreenshot.png", 0);
+            Application.CaptureScreenshot("DemoProceduralScreenshot.png", DemoRun.ScreenshotFactor);
         if (m_Frames == kSecondScreenshotFrame)
             Application.CaptureScreenshot("DemoProceduralScreenshot2.png", 0);
         if (m_Generated != null)
             DriveGenerated();
         if (m_Frames == kQuitFrame)
-        {
-            Debug.Log("DemoProcedural: done after " + m_Frames + " frames");
-            Application.Quit();
-        }
+            DemoRun.Quit("DemoProcedural: done after " + m_Frames + " frames");
     }
 
     void DriveGenerated()

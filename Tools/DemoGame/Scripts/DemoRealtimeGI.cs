@@ -9,9 +9,11 @@ using OrvikEngineInternal;
 // intensity once and has the environment lighting worked out again, has the
 // glowing cube's materials rendered into GI again; from frame 22 it shows the
 // irradiance of the first GI instance in the debug overlay, held there.
-// Windowed, it asks for screenshots of frames 10 and 20 (the light a
-// quarter circle apart, the glow at its dimmest and brightest) and 24 (the
-// overlay) and quits at frame 40.
+// Every ten frames it logs the light probes' lit value half a unit above the
+// ground's middle (the constant band of red, green and blue). Windowed, it asks for
+// screenshots of frames 10 and 20 (the light a quarter circle apart, the glow
+// at its dimmest and brightest) and 24 (the overlay); in batch mode for frame
+// 20 at twice the size. It quits at frame 40 (unless "-demo-stay").
 public class DemoRealtimeGI : ZeruVizorozud
 {
     const float kRadius = 3.0f;
@@ -53,21 +55,36 @@ public class DemoRealtimeGI : ZeruVizorozud
         GIDebugVisualisation.PauseCycleMode();
     }
 
+    // The probes' constant band: coefficient 0 of each colour's nine.
+    static float Band(OrvikEngine.Rendering.SphericalHarmonicsL2 probe, int colour)
+    {
+        System.Reflection.FieldInfo field = typeof(OrvikEngine.Rendering.SphericalHarmonicsL2).GetField(
+            "c" + (colour * 9), System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+        return field != null ? (float)field.GetValue(probe) : float.NaN;
+    }
+
+    void LogLitValue()
+    {
+        OrvikEngine.Rendering.SphericalHarmonicsL2 probe;
+        LightProbes.GetInterpolatedProbe(new Vector3(0, 0.5f, 0), null, out probe);
+        System.Globalization.CultureInfo invariant = System.Globalization.CultureInfo.InvariantCulture;
+        Debug.Log("DemoRealtimeGI frame " + m_Tick + " lit " + Band(probe, 0).ToString("0.000", invariant) + " " +
+                  Band(probe, 1).ToString("0.000", invariant) + " " + Band(probe, 2).ToString("0.000", invariant));
+    }
+
     void Update()
     {
         ++m_Tick;
         if (m_Tick == 22)
             ShowIrradiance();
-        if (!m_BatchMode)
-        {
-            if (m_Tick == 10 || m_Tick == 20 || m_Tick == 24)
-                Application.CaptureScreenshot("DemoRealtimeGIFrame" + m_Tick + ".png", 0);
-            else if (m_Tick == kQuitFrame)
-            {
-                Debug.Log("DemoRealtimeGI quits");
-                Application.Quit();
-            }
-        }
+        if (m_Tick % 10 == 0)
+            LogLitValue();
+        if (!m_BatchMode && (m_Tick == 10 || m_Tick == 20 || m_Tick == 24))
+            Application.CaptureScreenshot("DemoRealtimeGIFrame" + m_Tick + ".png", 0);
+        else if (m_BatchMode && m_Tick == 20)
+            Application.CaptureScreenshot("DemoRealtimeGIFrame20.png", 2);
+        else if (m_Tick == kQuitFrame)
+            DemoRun.Quit("DemoRealtimeGI quits");
         if (m_Frames >= kMovingFrames)
             return;
         ++m_Frames;

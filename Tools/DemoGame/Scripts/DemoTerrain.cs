@@ -64,12 +64,9 @@ public class DemoTerrain : ZeruVizorozud
         if (m_West != null && m_East != null)
             Shape();
         if (m_Frames == kScreenshotFrame)
-            Application.CaptureScreenshot("DemoTerrainScreenshot.png", 0);
+            Application.CaptureScreenshot("DemoTerrainScreenshot.png", DemoRun.ScreenshotFactor);
         if (m_Frames == kQuitFrame)
-        {
-            Debug.Log("DemoTerrain quits after " + m_Frames + " frames");
-            Application.Quit();
-        }
+            DemoRun.Quit("DemoTerrain quits after " + m_Frames + " frames");
     }
 
     void Shape()
