@@ -1,5 +1,7 @@
-// Instance-ID lookups against std::unordered_map with the same keys, and
-// message dispatch through the message handler against a plain virtual call.
+// Instance-ID lookups against std::unordered_map with the same keys, typed
+// references resolved with their class test against the same lookups cast
+// unchecked, and message dispatch through the message handler against a
+// plain virtual call.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,8 +11,11 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 
@@ -127,6 +132,47 @@ void BM_InstanceIDMapMissStd(benchmark::State& state)
     LookupStd(state, fixture.peer, fixture.misses);
 }
 
+// A reference of the objects' own class (the exact-class test) and of a base
+// class (the derived-from test), against the resolution without a test.
+template <class T> void ResolveEngine(benchmark::State& state)
+{
+    const std::vector<int>& keys = GetLookupFixture().hits;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(static_cast<T*>(PPtr<T>(keys[i])));
+        i = (i + 1) % keys.size();
+    }
+}
+
+template <class T> void ResolveUnchecked(benchmark::State& state)
+{
+    const std::vector<int>& keys = GetLookupFixture().hits;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(static_cast<T*>(InstanceIDToObject(keys[i])));
+        i = (i + 1) % keys.size();
+    }
+}
+
+void BM_PPtrResolveExactEngine(benchmark::State& state)
+{
+    ResolveEngine<Orvik::GameObject>(state);
+}
+void BM_PPtrResolveExactUnchecked(benchmark::State& state)
+{
+    ResolveUnchecked<Orvik::GameObject>(state);
+}
+void BM_PPtrResolveBaseEngine(benchmark::State& state)
+{
+    ResolveEngine<EditorExtension>(state);
+}
+void BM_PPtrResolveBaseUnchecked(benchmark::State& state)
+{
+    ResolveUnchecked<EditorExtension>(state);
+}
+
 BENCHMARK(BM_InstanceIDLookupHitEngine)->Name("baseclasses/instance_id_lookup_hit/engine");
 BENCHMARK(BM_InstanceIDLookupHitStd)->Name("baseclasses/instance_id_lookup_hit/std");
 BENCHMARK(BM_InstanceIDLookupMissEngine)->Name("baseclasses/instance_id_lookup_miss/engine");
@@ -135,6 +181,10 @@ BENCHMARK(BM_InstanceIDMapHitEngine)->Name("baseclasses/instance_id_map_only_hit
 BENCHMARK(BM_InstanceIDMapHitStd)->Name("baseclasses/instance_id_map_only_hit/std");
 BENCHMARK(BM_InstanceIDMapMissEngine)->Name("baseclasses/instance_id_map_only_miss/engine");
 BENCHMARK(BM_InstanceIDMapMissStd)->Name("baseclasses/instance_id_map_only_miss/std");
+BENCHMARK(BM_PPtrResolveExactEngine)->Name("baseclasses/pptr_resolve_exact/engine");
+BENCHMARK(BM_PPtrResolveExactUnchecked)->Name("baseclasses/pptr_resolve_exact/unchecked");
+BENCHMARK(BM_PPtrResolveBaseEngine)->Name("baseclasses/pptr_resolve_base/engine");
+BENCHMARK(BM_PPtrResolveBaseUnchecked)->Name("baseclasses/pptr_resolve_base/unchecked");
 
 // Message dispatch: eight receivers of four classes, one message that two of
 // the classes handle; every receiver is asked, as a game object asks its

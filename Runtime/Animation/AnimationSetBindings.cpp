@@ -41,8 +41,9 @@ typedef std::map<GenericBinding, BoundIndex, GenericBindingLayoutOrder,
                  stl_allocator<std::pair<const GenericBinding, BoundIndex>, kMemTempAllocId>>
     BindingMap;
 
-// A clip whose bindings name curves it lacks is left out: sampling would read
-// past its values.
+// A clip whose bindings name curves it lacks, or that samples curves its
+// bindings do not reach, is left out: sampling would read past its values or
+// write past the output its bindings size.
 bool IsClipUsable(const AnimationClip& clip, const gaitrix::animation::ClipMuscleConstant& muscle, uint32_t& streamedAndDense)
 {
     if (muscle.m_Clip.IsNull())
@@ -57,6 +58,8 @@ bool IsClipUsable(const AnimationClip& clip, const gaitrix::animation::ClipMuscl
         fault = "it has more than 32767 curves";
     else if (spanned > total)
         fault = "its bindings span more curves than it has";
+    else if (spanned < uint64_t(data.m_StreamedClip.curveCount) + data.m_DenseClip.m_CurveCount)
+        fault = "it samples more curves than its bindings span";
     else
     {
         for (SInt32 index : muscle.m_IndexArray)

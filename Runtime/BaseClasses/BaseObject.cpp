@@ -1,8 +1,11 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ClassRegistryInternal.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
@@ -625,6 +628,23 @@ Object* InstanceIDToObject(int instanceID)
     if (instanceID < 0)
         return nullptr;
     return ReadObjectFromPersistentManager(instanceID);
+}
+
+void ReportReferenceOfAnotherClass(const Object& object, int wantedClassID)
+{
+    // Each (object, wanted class) once: a reference is resolved on every use.
+    typedef std::set<std::pair<int, int>, std::less<std::pair<int, int>>, stl_allocator<std::pair<int, int>, kMemBaseObjectId>> ReportedSet;
+    static Mutex s_ReportedMutex;
+    static ReportedSet s_Reported;
+    {
+        Mutex::AutoLock lock(s_ReportedMutex);
+        if (!s_Reported.insert(std::make_pair(object.GetInstanceID(), wantedClassID)).second)
+            return;
+    }
+    const char* wanted = Object::ClassIDToString(wantedClassID);
+    const char* actual = Object::ClassIDToString(object.GetClassID());
+    ErrorString(Format("A reference to class %s names '%s' (instance ID %d) of class %s: it is taken as none",
+                       wanted != nullptr ? wanted : "?", object.GetName(), object.GetInstanceID(), actual != nullptr ? actual : "?"));
 }
 
 Object* PreallocateObjectFromPersistentManager(int instanceID, bool threaded)

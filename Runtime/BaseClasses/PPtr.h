@@ -6,6 +6,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 
+// One error for the first reference of each wanted class that resolves to
+// the object, which is not of that class.
+void ReportReferenceOfAnotherClass(const Object& object, int wantedClassID);
+
 template <class T> class PPtr
 {
 public:
@@ -19,16 +23,34 @@ public:
     int GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
 
-    // Casts without a class check; dynamic_pptr_cast checks the class.
-    operator T*() const { return static_cast<T*>(InstanceIDToObject(m_InstanceID)); }
-    T* operator->() const { return static_cast<T*>(InstanceIDToObject(m_InstanceID)); }
-    T& operator*() const { return *static_cast<T*>(InstanceIDToObject(m_InstanceID)); }
+    // Resolution: the object when it is of class T or derives from it, else
+    // null (a reference read from data may name an object of any class; the
+    // first such resolution of each object is reported).
+    operator T*() const { return Resolve(); }
+    T* operator->() const { return Resolve(); }
+    T& operator*() const { return *Resolve(); }
 
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
     bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
     bool operator<(const PPtr& other) const { return m_InstanceID < other.m_InstanceID; }
 
 private:
+    T* Resolve() const
+    {
+        Object* object = InstanceIDToObject(m_InstanceID);
+        if constexpr (!std::is_same_v<std::remove_cv_t<T>, Object>)
+        {
+            // The exact class first: one comparison for almost every reference.
+            const int wanted = T::GetClassIDStatic();
+            if (object != nullptr && object->GetClassID() != wanted && !object->IsDerivedFrom(wanted)) [[unlikely]]
+            {
+                ReportReferenceOfAnotherClass(*object, wanted);
+                return nullptr;
+            }
+        }
+        return static_cast<T*>(object);
+    }
+
     int m_InstanceID;
 };
 

@@ -303,22 +303,25 @@ TEST_F(AnimationSetBindingsTest, EmptyListsAndMissingClips)
 
 TEST_F(AnimationSetBindingsTest, ClipsWhoseCurvesAndBindingsDisagreeTakeNoPart)
 {
-    // Bindings of 10 curves over 8, and a clip of 32,768 curves.
+    // Bindings of 10 curves over 8, a clip of 32,768 curves, and bindings of
+    // 3 curves over 4 sampled ones.
     Clip({Varying(TransformAt(1, kPosition)), Varying(TransformAt(1, kRotation)), Varying(TransformAt(1, kScale))}, 0, 8);
     Clip({Varying(TransformAt(2, kPosition))}, 32768 - 3);
     AnimationClip* pastMuscle = Clip({Varying(TransformAt(3, kPosition))});
     pastMuscle->m_MuscleClip->m_IndexArray[10] = 3;
+    Clip({Varying(TransformAt(5, kPosition))}, 1);
     Clip({Varying(TransformAt(4, kPosition))});
     LogCapture log;
     const AnimationSetBindings& b = Build();
-    EXPECT_EQ(3, log.Count("is left out of the controller's bindings", LogCapture::kAnyType));
+    EXPECT_EQ(4, log.Count("is left out of the controller's bindings", LogCapture::kAnyType));
+    EXPECT_EQ(1, log.Count("it samples more curves than its bindings span", LogCapture::kAnyType));
     EXPECT_EQ((std::vector<UInt32>{41}), TransformPaths());
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(nullptr, b.animationSet->m_ClipConstant[i].m_Clip);
         EXPECT_EQ(0u, Needed(i));
     }
-    EXPECT_EQ((std::vector<int>{0}), Indices(Slot(3).m_PositionIndex, 1));
+    EXPECT_EQ((std::vector<int>{0}), Indices(Slot(4).m_PositionIndex, 1));
 }
 
 TEST_F(AnimationSetBindingsTest, TransformBindingsOfAnotherKindTakeNoSlotButEnterTheListAndTheLayout)

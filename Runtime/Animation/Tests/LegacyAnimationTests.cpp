@@ -162,6 +162,31 @@ TEST_F(LegacyAnimationTest, PlayingAutomaticallyStartsTheDefaultClipAndSamplesIt
     EXPECT_NEAR(RootX(), 1.0f, 1e-4f);
 }
 
+TEST_F(LegacyAnimationTest, ClipReferencesNamingAnotherClassAreNoClips)
+{
+    // As loaded data may have them: the default clip and one entry of the
+    // list name a text asset.
+    AnimationClip& walk = MakeClip("walk", 1.0f, 2.0f, "", AnimationState::kWrapRepeat);
+    Object* text = Track(Object::Produce(CLASS_TextAsset, 0, kMemBaseObject, kCreateRegistered));
+    LogCapture log;
+    Animation& animation = *static_cast<Animation*>(Track(Object::Produce(CLASS_Animation, 0, kMemBaseObject, kCreateRegistered)));
+    animation.Reset();
+    animation.SetClips({PPtr<AnimationClip>(text->GetInstanceID()), PPtr<AnimationClip>(&walk)});
+    animation.SetClip(PPtr<AnimationClip>(text->GetInstanceID()));
+    animation.SetPlayAutomatically(true);
+    m_Root->AddComponentInternal(&animation);
+    animation.AwakeFromLoad(kAwakeCreatedFromCode);
+    EXPECT_FALSE(animation.Play(Animation::kPlayStopLayer)) << "no default clip";
+    EXPECT_FALSE(animation.IsPlaying());
+    EXPECT_TRUE(animation.Play(OrvikStr("walk"), Animation::kPlayStopLayer));
+    ASSERT_EQ(1u, animation.GetAnimationStates().size()) << "the list's text asset makes no state";
+    EXPECT_EQ(&walk, animation.GetAnimationStates()[0]->GetClip());
+    Frame(0.25);
+    EXPECT_NEAR(RootX(), 0.5f, 1e-4f);
+    EXPECT_EQ(1, log.Count("A reference to class AnimationClip names", LogCapture::kAnyType));
+    EXPECT_EQ(1u, log.Lines().size());
+}
+
 TEST_F(LegacyAnimationTest, CrossFadesStopOrFadeTheLayersOtherStates)
 {
     AnimationClip& a = MakeClip("a", 1.0f, 1.0f, "", AnimationState::kWrapRepeat);

@@ -452,6 +452,24 @@ TEST_F(AudioSourceTest, SettersKeepEveryChannelInStepAndRefuseBadPitches)
     audio.system()->update();
 }
 
+TEST_F(AudioSourceTest, AClipReferenceNamingAnotherClassIsNoClip)
+{
+    // As loaded data may have it: the clip reference names a text asset.
+    Object* text = Object::Produce(CLASS_TextAsset, 0, kMemBaseObject, kCreateRegistered);
+    ASSERT_NE(nullptr, text);
+    m_Objects.push_back(text);
+    AudioSource& source = Make<AudioSource>();
+    source.m_audioClip = PPtr<AudioClip>(text->GetInstanceID());
+    LogCapture log;
+    // Without a clip no format refuses a negative pitch.
+    source.SetPitch(-1.0f);
+    source.SetPitch(-0.5f);
+    EXPECT_EQ(-0.5f, source.GetPitch());
+    EXPECT_EQ(1, log.Count("A reference to class AudioClip names", LogCapture::kAnyType));
+    EXPECT_EQ(1, log.Count("of class TextAsset: it is taken as none", LogCapture::kAnyType));
+    EXPECT_EQ(1u, log.Lines().size());
+}
+
 TEST_F(AudioSourceTest, TheDistanceGainOfEachRolloffMode)
 {
     TestAudioManager audio({}, "none");

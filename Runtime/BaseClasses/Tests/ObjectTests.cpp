@@ -239,6 +239,38 @@ TEST(Object, PPtrResolution)
     DestroySingleObject(persistent);
 }
 
+TEST(Object, ATypedReferenceResolvesOnlyToItsClassOrADerivedOne)
+{
+    Object* text = Make(CLASS_TextAsset);
+    Object* transform = Make(CLASS_Transform);
+    static_cast<NamedObject*>(text)->SetName("Notes");
+    LogCapture log;
+    // The class itself, a base of it, and Object take the object.
+    EXPECT_EQ(static_cast<NamedObject*>(PPtr<NamedObject>(text->GetInstanceID())), text);
+    EXPECT_EQ(static_cast<EditorExtension*>(PPtr<EditorExtension>(transform->GetInstanceID())), transform);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(transform)), transform);
+    EXPECT_TRUE(log.Lines().empty());
+    // A reference of another class (as read from data) is none, each way it
+    // is resolved, and reported once.
+    const PPtr<NamedObject> toTransform(transform->GetInstanceID());
+    for (int use = 0; use < 3; ++use)
+    {
+        EXPECT_EQ(static_cast<NamedObject*>(toTransform), nullptr);
+        EXPECT_EQ(toTransform.operator->(), nullptr);
+    }
+    const PPtr<EditorExtension> toText(text->GetInstanceID());
+    EXPECT_EQ(static_cast<NamedObject*>(PPtr<NamedObject>(text->GetInstanceID())), text);
+    EXPECT_EQ(toText.operator->(), text) << "TextAsset derives from EditorExtension";
+    // Another reference to the same object is not reported again.
+    EXPECT_EQ(static_cast<NamedObject*>(PPtr<NamedObject>(transform->GetInstanceID())), nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Count("A reference to class NamedObject names 'Transform' (instance ID " + std::to_string(transform->GetInstanceID()) +
+                        ") of class Transform: it is taken as none"),
+              1);
+    DestroySingleObject(transform);
+    DestroySingleObject(text);
+}
+
 TEST(Object, FindObjectsOfTypeSortsByInstanceID)
 {
     std::vector<Object*> made = {Make(CLASS_RectTransform, 6000), Make(CLASS_Transform), Make(CLASS_TextAsset),

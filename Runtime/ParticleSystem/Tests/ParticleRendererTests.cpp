@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/Transform/Transform.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
@@ -107,6 +108,29 @@ TEST(ParticleRenderer, UsableMeshesArePackedToTheFrontAndRegisteredOnce)
     EXPECT_EQ(nullptr, data.cachedMesh[2]);
     DestroySingleObject(&twoParts);
     DestroySingleObject(&list);
+}
+
+TEST(ParticleRenderer, AMeshReferenceNamingAnotherClassIsNoMesh)
+{
+    // As loaded data may have it: the first mesh slot names a material.
+    ParticleTestWorld world;
+    ParticleSystemRenderer& renderer = AddRenderer(world, world.MakeSystem());
+    Object* material = Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered);
+    ASSERT_NE(nullptr, material);
+    Mesh& list = NewRendererMesh({{0, 1, 2}});
+    renderer.GetMeshReference(0) = PPtr<Mesh>(material->GetInstanceID());
+    renderer.GetMeshReference(1) = PPtr<Mesh>(&list);
+    LogCapture log;
+    renderer.UpdateCachedMesh();
+    renderer.UpdateCachedMesh();
+    const ParticleSystemRendererData& data = renderer.GetData();
+    EXPECT_EQ(&list, data.cachedMesh[0]) << "the material is skipped as no mesh";
+    EXPECT_EQ(nullptr, data.cachedMesh[1]);
+    EXPECT_EQ(1, log.Count("A reference to class Mesh names", LogCapture::kAnyType));
+    EXPECT_EQ(1, log.Count("of class Material: it is taken as none", LogCapture::kAnyType));
+    EXPECT_EQ(1u, log.Lines().size());
+    DestroySingleObject(&list);
+    DestroySingleObject(material);
 }
 
 TEST(ParticleRenderer, BoundsAreInTheRenderersFrameWithRendererlessChildren)

@@ -252,6 +252,28 @@ TEST(SplatMaterials, AMaterialWithoutSmoothnessLosesTheOverrideKeyword)
     }
 }
 
+TEST(SplatMaterials, ATemplateAndTerrainDataNamingAnotherClassAreNone)
+{
+    // As loaded data may have them: both references name a texture.
+    TerrainScope scope;
+    ShaderScope shaders(scope);
+    shaders.AddSplatSet();
+    Texture2D& texture = scope.MakeTexture(4, ColorRGBA32(9, 0, 0, 255));
+    LogRecorder log;
+    SplatMaterials materials(PPtr<TerrainData>(texture.GetInstanceID()), PPtr<Material>(texture.GetInstanceID()), kTestShaders,
+                             ColorRGBA32(255, 0, 0, 255), 0.25f, -1.0f);
+    materials.UpdateMaterials();
+    const std::vector<Material*> passes = Passes(materials);
+    ASSERT_EQ(1u, passes.size()) << "without terrain data, one pass";
+    EXPECT_STREQ("Test/Splat", passes[0]->GetShader()->GetName()) << "without a template, the named shader";
+    EXPECT_FLOAT_EQ(0.25f, passes[0]->GetFloat(kShininess)) << "without a template the legacy settings apply";
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(2u, errors.size());
+    EXPECT_EQ(0u, errors[0].find("A reference to class ")) << errors[0];
+    EXPECT_EQ(0u, errors[1].find("A reference to class ")) << errors[1];
+    EXPECT_NE(errors[0].find("of class Texture2D: it is taken as none"), std::string::npos) << errors[0];
+}
+
 TEST(SplatMaterials, MissingShadersFallBackToDiffuseWithOneError)
 {
     TerrainScope scope;

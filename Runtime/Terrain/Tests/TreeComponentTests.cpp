@@ -154,6 +154,28 @@ TEST(TreeComponent, WithoutATreeWindTheZonesWindIsWrittenInTheTreesOwnSpace)
     }
 }
 
+TEST(TreeComponent, AWindAssetReferenceNamingAnotherClassIsNoAsset)
+{
+    // As loaded data may have it: the tree's wind asset names a material.
+    Grove grove;
+    grove.MakeZone(2.0f, 0.0f);
+    Orvik::GameObject& go = grove.MakeTree("Oak", grove.windy, nullptr);
+    go.GetComponent<Tree>().SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>(grove.still->GetInstanceID()));
+    LogRecorder log;
+    Grove::WillRender(go);
+    Grove::WillRender(go);
+    const MaterialPropertyBlock block = BlockOf(go);
+    const Vector4f* wind = block.FindVector(Kromel::FastPropertyName("_Wind"));
+    ASSERT_NE(nullptr, wind) << "the zones' plain wind, as without an asset";
+    EXPECT_NEAR(2.0f, wind->z, 1e-5f);
+    EXPECT_EQ(-1.0f, go.GetComponent<Tree>().GetLastWindTime());
+    EXPECT_TRUE(go.GetComponent<MeshRenderer>().AllowsBatching());
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ(0u, errors[0].find("A reference to class SpeedTreeWindAsset names")) << errors[0];
+    EXPECT_NE(std::string::npos, errors[0].find("of class Material: it is taken as none")) << errors[0];
+}
+
 TEST(TreeComponent, TheLevelsOfOneTreeShareTheMastersWindTickedOncePerFrame)
 {
     Grove grove;

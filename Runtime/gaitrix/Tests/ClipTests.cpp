@@ -200,6 +200,31 @@ TEST(Clip, MemoryForStreamedAndDenseCurvesSamplesNoConstant)
     EXPECT_EQ(more.memory->m_ConstantCount, 2u);
 }
 
+TEST(Clip, AnOutputOfFewerValuesThanTheClipWritesOnlyWhatItHolds)
+{
+    // Two streamed curves, four dense ones (past a four-lane step), two
+    // constants; outputs of every smaller size hold the first values.
+    ClipFixture t;
+    t.SetStreamed(TwoCurves());
+    t.SetDense(2, 4, 1.0f, 0.0f, {1, 2, 3, 4, 3, 4, 5, 6});
+    t.SetConstants({8, 9});
+    ClipRun all(t.clip);
+    const std::vector<float> expected(all.At(t.clip, 0.5f), all.At(t.clip, 0.5f) + 8);
+    for (int count = 0; count < 8; ++count)
+    {
+        ClipMemory* memory = CreateClipMemory(&t.clip, ClipTestAllocator());
+        ClipOutput* output = CreateClipOutput(count, ClipTestAllocator());
+        ClipInput input;
+        input.m_Time = 0.5f;
+        EvaluateClip(&t.clip, &input, memory, output);
+        EXPECT_EQ(output->m_Count, UInt32(count));
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(output->m_Values[i], expected[size_t(i)]) << count << " values, #" << i;
+        DestroyClipOutput(output, ClipTestAllocator());
+        DestroyClipMemory(memory, ClipTestAllocator());
+    }
+}
+
 TEST(Clip, ThreePartsMatchTheirOraclesForwardBackwardAndWithJumps)
 {
     std::mt19937 random(1234);

@@ -33,6 +33,29 @@ float CubicAt(const CurveCache& cache, float time)
     const float u = time - cache.time;
     return ((cache.coeff[0] * u + cache.coeff[1]) * u + cache.coeff[2]) * u + cache.coeff[3];
 }
+
+void SampleDenseCurves(const DenseClip& clip, UInt32 count, float time, float* output);
+
+// The first `count` curves of a seeked stream at the time.
+void SampleCurveCaches(const CurveCache* caches, UInt32 count, float time, float* output)
+{
+    UInt32 i = 0;
+    // Four curves a step, as lanes of one register.
+    const __m128 t = _mm_set1_ps(time);
+    for (; i + 4 <= count; i += 4)
+    {
+        const CurveCache* c = caches + i;
+        const __m128 u = _mm_sub_ps(t, _mm_setr_ps(c[0].time, c[1].time, c[2].time, c[3].time));
+        const __m128 a = _mm_setr_ps(c[0].coeff[0], c[1].coeff[0], c[2].coeff[0], c[3].coeff[0]);
+        const __m128 b = _mm_setr_ps(c[0].coeff[1], c[1].coeff[1], c[2].coeff[1], c[3].coeff[1]);
+        const __m128 cc = _mm_setr_ps(c[0].coeff[2], c[1].coeff[2], c[2].coeff[2], c[3].coeff[2]);
+        const __m128 d = _mm_setr_ps(c[0].coeff[3], c[1].coeff[3], c[2].coeff[3], c[3].coeff[3]);
+        const __m128 value = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(a, u), b), u), cc), u), d);
+        _mm_storeu_ps(output + i, value);
+    }
+    for (; i < count; ++i)
+        output[i] = CubicAt(caches[i], time);
+}
 } // namespace
 
 StreamedClipMemory::StreamedClipMemory()
@@ -102,6 +125,7 @@ ClipOutput* CreateClipOutput(int count, memory::Allocator& allocator)
         memory::Destroy(output, allocator);
         return nullptr;
     }
+    output->m_Count = UInt32(count);
     return output;
 }
 
@@ -177,14 +201,20 @@ bool IsClipValid(const Clip& clip)
 void EvaluateClip(const Clip* clip, const ClipInput* input, ClipMemory* memory, ClipOutput* output)
 {
     float* values = output->m_Values;
-    const UInt32 streamed = clip->m_StreamedClip.curveCount;
-    const UInt32 dense = clip->m_DenseClip.m_CurveCount;
+    const UInt32 capacity = output->m_Count;
+    const UInt32 streamed = std::min(clip->m_StreamedClip.curveCount, capacity);
+    const UInt32 dense = std::min(clip->m_DenseClip.m_CurveCount, capacity - streamed);
+    const UInt32 constants = std::min(memory->m_ConstantCount, capacity - streamed - dense);
     if (streamed > 0)
-        SampleClip(clip->m_StreamedClip, memory->m_StreamedClipCache, input->m_Time, values);
+    {
+        SeekClip(clip->m_StreamedClip, memory->m_StreamedClipCache, input->m_Time);
+        SampleCurveCaches(memory->m_StreamedClipCache.m_CurveCaches, std::min(streamed, memory->m_StreamedClipCache.m_CacheCount),
+                          input->m_Time, values);
+    }
     if (dense > 0)
-        SampleClip(clip->m_DenseClip, input->m_Time, values + streamed);
-    if (memory->m_ConstantCount > 0)
-        SampleClip(clip->m_ConstantClip, memory->m_ConstantCount, values + streamed + dense);
+        SampleDenseCurves(clip->m_DenseClip, dense, input->m_Time, values + streamed);
+    if (constants > 0)
+        SampleClip(clip->m_ConstantClip, constants, values + streamed + dense);
 }
 
 float EvaluateClipAtIndex(const Clip* clip, const ClipInput* input, ClipMemory* memory, UInt32 index)
@@ -235,24 +265,7 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
 void SampleClip(const StreamedClip& clip, StreamedClipMemory& memory, float time, float* output)
 {
     SeekClip(clip, memory, time);
-    const CurveCache* caches = memory.m_CurveCaches;
-    const UInt32 count = memory.m_CacheCount;
-    UInt32 i = 0;
-    // Four curves a step, as lanes of one register.
-    const __m128 t = _mm_set1_ps(time);
-    for (; i + 4 <= count; i += 4)
-    {
-        const CurveCache* c = caches + i;
-        const __m128 u = _mm_sub_ps(t, _mm_setr_ps(c[0].time, c[1].time, c[2].time, c[3].time));
-        const __m128 a = _mm_setr_ps(c[0].coeff[0], c[1].coeff[0], c[2].coeff[0], c[3].coeff[0]);
-        const __m128 b = _mm_setr_ps(c[0].coeff[1], c[1].coeff[1], c[2].coeff[1], c[3].coeff[1]);
-        const __m128 cc = _mm_setr_ps(c[0].coeff[2], c[1].coeff[2], c[2].coeff[2], c[3].coeff[2]);
-        const __m128 d = _mm_setr_ps(c[0].coeff[3], c[1].coeff[3], c[2].coeff[3], c[3].coeff[3]);
-        const __m128 value = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(a, u), b), u), cc), u), d);
-        _mm_storeu_ps(output + i, value);
-    }
-    for (; i < count; ++i)
-        output[i] = CubicAt(caches[i], time);
+    SampleCurveCaches(memory.m_CurveCaches, memory.m_CacheCount, time, output);
 }
 
 float SampleClipAtIndex(const StreamedClip& clip, StreamedClipMemory& memory, int index, float time)
@@ -307,17 +320,23 @@ void DenseFrames(const DenseClip& clip, float time, SInt32& i0, SInt32& i1, floa
     i0 = k <= 0.0f ? 0 : (k >= float(last) ? last : SInt32(k));
     i1 = k + 1.0f <= 0.0f ? 0 : (k + 1.0f >= float(last) ? last : SInt32(k + 1.0f));
 }
-} // namespace
 
-void SampleClip(const DenseClip& clip, float time, float* output)
+// The first `count` curves of the dense part at the time.
+void SampleDenseCurves(const DenseClip& clip, UInt32 count, float time, float* output)
 {
     SInt32 i0, i1;
     float f;
     DenseFrames(clip, time, i0, i1, f);
     const float* s0 = clip.m_SampleArray.Get() + size_t(i0) * clip.m_CurveCount;
     const float* s1 = clip.m_SampleArray.Get() + size_t(i1) * clip.m_CurveCount;
-    for (UInt32 c = 0; c < clip.m_CurveCount; ++c)
+    for (UInt32 c = 0; c < count; ++c)
         output[c] = s0[c] + (s1[c] - s0[c]) * f;
+}
+} // namespace
+
+void SampleClip(const DenseClip& clip, float time, float* output)
+{
+    SampleDenseCurves(clip, clip.m_CurveCount, time, output);
 }
 
 float SampleClipAtIndex(const DenseClip& clip, int index, float time)

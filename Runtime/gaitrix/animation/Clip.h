@@ -129,8 +129,9 @@ struct ClipInput
 struct ClipOutput
 {
     float* m_Values;
+    UInt32 m_Count; // floats m_Values holds; evaluation writes no further
 
-    ClipOutput() : m_Values(nullptr) {}
+    ClipOutput() : m_Values(nullptr), m_Count(0) {}
 };
 
 // Records -------------------------------------------------------------------------------
@@ -169,7 +170,7 @@ bool IsClipValid(const Clip& clip);
 // Evaluation ------------------------------------------------------------------------------
 
 // Every curve into the output: streamed, dense, then the memory's constant
-// count.
+// count, as far as the output's count holds them.
 void EvaluateClip(const Clip* clip, const ClipInput* input, ClipMemory* memory, ClipOutput* output);
 // One curve of the clip's numbering.
 float EvaluateClipAtIndex(const Clip* clip, const ClipInput* input, ClipMemory* memory, UInt32 index);

@@ -490,9 +490,16 @@ AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet* set, bool useKe
         setMemory->m_ClipMemory[i] = nullptr;
         if (entry.m_Clip == nullptr)
             continue;
+        const Clip* clip = entry.m_Clip->m_Clip.Get();
         const int count = int(useKeptCurveCount ? entry.m_TotalUsedOptimizedCurveCount : GetClipCurveCount(*entry.m_Clip));
-        largest = std::max(largest, count);
-        setMemory->m_ClipMemory[i] = make.Check(CreateClipMemory(entry.m_Clip->m_Clip.Get(), count, allocator));
+        ClipMemory* clipMemory = make.Check(CreateClipMemory(clip, count, allocator));
+        setMemory->m_ClipMemory[i] = clipMemory;
+        // The output holds every curve the clip's evaluation writes: all it
+        // samples and the constants its memory keeps, even past the count.
+        // (A loaded clip holds at most INT_MAX curves.)
+        if (clipMemory != nullptr)
+            largest = std::max(
+                {largest, count, int(clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount + clipMemory->m_ConstantCount)});
     }
     if (make.ok)
     {

@@ -461,6 +461,56 @@ TEST_F(AnimatorPipelineTest, ResultsAreBitIdenticalForAnyNumberOfWorkers)
     EXPECT_EQ(0, std::memcmp(results[0].data(), results[2].data(), results[0].size() * sizeof(float)));
 }
 
+TEST_F(AnimatorPipelineTest, AClipThatSamplesMoreCurvesThanItsBindingsSpanIsLeftOutAndTheCharacterPlaysOn)
+{
+    // Each clip samples more curves than its bindings account for: the
+    // optimised animator's one clip output is sized by the bindings.
+    using controllerfixtures::Curve;
+    using controllerfixtures::FloatAt;
+    using controllerfixtures::TransformAt;
+    using controllerfixtures::Varying;
+    const UInt32 bone = OrvikEngine::Animation::ComputeBindingHash("Bone");
+    const struct
+    {
+        const char* what;
+        std::vector<Curve> curves;
+        UInt32 extraCurves;
+        UInt32 curveCount;
+    } cases[] = {
+        {"two curves past its one binding", {Varying(TransformAt(bone, 1))}, 2, 0},
+        {"a rotation's four curves under a position", {Varying(TransformAt(bone, 1))}, 0, 4},
+        {"a position's three curves under class 0", {Varying(FloatAt(bone, 1, 0))}, 0, 3},
+    };
+    CreateJobSystem(2);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnimationClip* edited = ProduceObject<AnimationClip>();
+        edited->SetName("Stride");
+        controllerfixtures::FillClip(*edited, c.curves, c.extraCurves, c.curveCount);
+        // A controller of its own: the bindings are built once per controller.
+        PipelineController* shared = controller;
+        controller = static_cast<PipelineController*>(Object::Produce(kPipelineControllerClassID, 0, kMemBaseObject, kCreateRegistered));
+        controller->clips.push_back(PPtr<AnimationClip>(edited));
+        LogCapture log;
+        Animator& animator = Add();
+        ASSERT_TRUE(animator.GetAllowConstantClipSamplingOptimization());
+        Transform& boneTransform = animator.GetTransform().GetChild(0);
+        boneTransform.SetLocalPosition(Vector3f(1, 2, 3));
+        for (int frame = 0; frame < 3; ++frame)
+            Run(0.1f);
+        EXPECT_EQ(1, log.Count("The animation clip 'Stride' is left out of the controller's bindings", LogCapture::kAnyType));
+        EXPECT_EQ(1u, log.Lines().size());
+        EXPECT_NEAR(0.3f, StateTime(animator), 1e-6f) << "the character plays on";
+        EXPECT_EQ(Vector3f(1, 2, 3), boneTransform.GetLocalPosition()) << "nothing of the clip was written";
+        DestroyObjectHighLevel(&animator.GetGameObject(), true);
+        animators.clear();
+        DestroyObjectHighLevel(controller, true);
+        controller = shared;
+        DestroyObjectHighLevel(edited, true);
+    }
+}
+
 TEST_F(AnimatorPipelineTest, ParameterAccessorsAnswerByTypeAndState)
 {
     Animator& animator = Add();

@@ -3,6 +3,8 @@
 #include "Testing/SubstanceTestSupport.h"
 
 #include "Runtime/Graphics/Texture.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 using namespace substancefixture;
 
@@ -91,6 +93,40 @@ TEST_F(WakeTest, WakingResolvesWhatItCanAndMarksWhatIsMissing)
         system().ClearProcessingQueue();
         system().NotifySubstanceDestruction(&material);
     }
+}
+
+TEST_F(WakeTest, APackageReferenceNamingAnotherClassIsAMissingPackage)
+{
+    // The stored package reference edited to name the material's own
+    // texture, as a one-word edit of loaded data does.
+    SubstanceArchive& package = fixture.Package({WallGraph("wall")});
+    ProceduralMaterial& material = fixture.Material(package, WallGraph("wall"), {kSolidUID});
+    const int textureID = material.GetTextures()[0].GetInstanceID();
+    dynamic_array<UInt8> bytes = WriteObjectToBytes(material);
+    const SInt32 packageWord[3] = {package.GetInstanceID(), 0, 0};
+    int found = 0;
+    for (size_t at = 0; at + sizeof(packageWord) <= bytes.size(); ++at)
+    {
+        if (std::memcmp(bytes.data() + at, packageWord, sizeof(packageWord)) == 0)
+        {
+            std::memcpy(bytes.data() + at, &textureID, sizeof(textureID));
+            ++found;
+        }
+    }
+    ASSERT_EQ(1, found);
+    ReadObjectFromBytes(material, bytes);
+    ASSERT_EQ(textureID, material.GetSubstancePackagePPtr().GetInstanceID());
+    LogCapture log;
+    material.ClearFlag(kProceduralBroken);
+    material.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(material.HasFlag(kProceduralBroken));
+    EXPECT_EQ(0, material.GetSubstancePackagePPtr().GetInstanceID());
+    EXPECT_EQ(nullptr, material.GetSubstancePackage());
+    EXPECT_EQ(1, log.Count("A reference to class SubstanceArchive names 'output'", LogCapture::kAnyType));
+    EXPECT_EQ(1, log.Count("of class ProceduralTexture: it is taken as none", LogCapture::kAnyType));
+    EXPECT_EQ(1u, log.Errors().size());
+    system().ClearProcessingQueue();
+    system().NotifySubstanceDestruction(&material);
 }
 
 TEST_F(WakeTest, AMissingImageTextureLeavesItsSlotWithoutSource)
