@@ -1629,13 +1629,14 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         qmin[axis] = center[axis] - extents[axis];
         qmax[axis] = center[axis] + extents[axis];
     }
-    int minX, minY, maxX, maxY;
-    calcTileLoc(qmin, &minX, &minY);
-    calcTileLoc(qmax, &maxX, &maxY);
-    minX = std::max(minX, m_MinTileX);
-    minY = std::max(minY, m_MinTileY);
-    maxX = std::min(maxX, m_MaxTileX);
-    maxY = std::min(maxY, m_MaxTileY);
+    // calcTileLoc's cells, with a floor that needs no library call (the
+    // clamped quotient is finite).
+    const float limit = static_cast<float>(kNavMeshMaxTileCell);
+    auto cellOf = [&](float v) { return static_cast<int>(FloorToInt(ClampNavFloat(v / m_Params.tileSize, -limit, limit))); };
+    const int minX = std::max(cellOf(qmin[0]), m_MinTileX);
+    const int minY = std::max(cellOf(qmin[2]), m_MinTileY);
+    const int maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
+    const int maxY = std::min(cellOf(qmax[2]), m_MaxTileY);
     if (minX > maxX || minY > maxY)
         return kNavSuccess;
     const int64_t denseLimit = std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount));
@@ -1659,8 +1660,8 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     NearestPolygonWalk walk(*this, center, qmin, qmax, sparse, callback);
     // The centre's own cell first: what it holds bounds how far the rest
     // may lie.
-    int centerX, centerY;
-    calcTileLoc(center, &centerX, &centerY);
+    const int centerX = cellOf(center[0]);
+    const int centerY = cellOf(center[2]);
     const bool centerInBox = centerX >= minX && centerX <= maxX && centerY >= minY && centerY <= maxY;
     if (centerInBox)
         walk.visitCell(centerX, centerY);
