@@ -538,7 +538,6 @@ private:
     const float* m_Center;
     float m_BestDistance = FLT_MAX;
 };
-} // namespace
 
 // The nearest-polygon search of queryNearestPolygon. Every candidate carries
 // the place a scan in queryPolygons' order would meet it at (its cell in
@@ -720,6 +719,7 @@ private:
     float m_Best = FLT_MAX;
     Place m_BestPlace = {0, 0};
 };
+} // namespace
 
 dtNavMesh::dtNavMesh()
     : m_TileLookupSize(kTileLookupSize), m_TileLookupMask(kTileLookupSize - 1), m_TileLookup(nullptr), m_NextFreeTile(kNoIndex),

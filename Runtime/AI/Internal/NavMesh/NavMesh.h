@@ -270,7 +270,6 @@ private:
     void unlinkConnection(int index);
     void advanceConnectionChangeCounter();
     void queryPolygonsInTile(const dtMeshTile& tile, const float* qmin, const float* qmax, dtQueryCallback& callback) const;
-    friend class NearestPolygonWalk;
 
     int m_TileLookupSize;
     int m_TileLookupMask;
