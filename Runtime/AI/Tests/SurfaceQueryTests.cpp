@@ -3,7 +3,8 @@
 // raycasts (reaching the end, refused neighbours, walls, no visited list),
 // moves along the surface, heights off the detail triangles, wall segments
 // of a partly covered border, wall distances, neighbourhoods, nearest
-// polygons, and the geometry helpers.
+// polygons (and the pruned nearest search against a scan of every polygon
+// in range, ties included), and the geometry helpers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Runtime/AI/Internal/NavMesh/NavMeshGeometry.h"
@@ -584,6 +586,116 @@ TEST(SurfaceQueries, NearestPolygonsRangesAndNeighbourhoods)
     EXPECT_EQ(parents[1], base | 10);
     EXPECT_EQ(query->findLocalNeighbourhood(base | 10, near, 0.3f, &all, refs, parents, &count, 1), kNavSuccess | kNavBufferTooSmall);
     EXPECT_EQ(count, 1);
+}
+
+namespace
+{
+// The nearest polygon as a scan of the range query's polygons in its order
+// finds it: the least squared distance, the first on ties; how many
+// polygons share that distance.
+PolyRef ScanNearest(const dtNavMeshQuery& query, const float* center, const float* extents, const dtQueryFilter& filter, float* point,
+                    int* tied)
+{
+    std::vector<PolyRef> refs(4096);
+    int count = 0;
+    query.queryPolygons(center, extents, &filter, refs.data(), &count, static_cast<int>(refs.size()));
+    PolyRef best = 0;
+    float bestDistance = FLT_MAX;
+    *tied = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        float closest[3];
+        EXPECT_EQ(query.closestPointOnPoly(refs[i], center, closest), kNavSuccess);
+        const float d = dtVdistSqr(center, closest);
+        if (d < bestDistance)
+        {
+            bestDistance = d;
+            best = refs[i];
+            std::copy(closest, closest + 3, point);
+            *tied = 1;
+        }
+        else if (d == bestDistance && best != 0)
+            ++*tied;
+    }
+    return best;
+}
+} // namespace
+
+TEST(SurfaceQueries, TheNearestPolygonSearchFindsWhatAScanOfEveryPolygonInRangeFinds)
+{
+    // Flat, sloped and detailed tiles with and without BV trees over cells
+    // -1 to 2 by 0 to 1, a second layer two units above two of them, a tile
+    // with holes and one far away, so that wide boxes take the range
+    // query's sparse walk (which orders a negative column last).
+    TestNavMesh mesh;
+    for (int y = 0; y <= 1; ++y)
+    {
+        for (int x = -1; x <= 2; ++x)
+        {
+            NavMeshFixtureTile tile = (x == 2 && y == 1) ? Grid4({1, 6, 11}, x, y) : MakeGridTile(x, y, 8, 4);
+            tile.bvTree = (x + y) % 3 != 0;
+            tile.detailVertices = x == 1;
+            if (y == 1 && x <= 0)
+                tile.slopeX = 0.25f;
+            ASSERT_EQ(mesh.Add(tile), kNavSuccess);
+        }
+    }
+    for (int x = 0; x <= 1; ++x)
+    {
+        NavMeshFixtureTile upper = MakeGridTile(x, 0, 8, 4);
+        upper.baseHeight = 2.0f;
+        upper.bvTree = x == 0;
+        ASSERT_EQ(mesh.Add(upper, 2), kNavSuccess);
+    }
+    NavMeshFixtureTile far = MakeGridTile(70, 70, 8, 4);
+    far.bvTree = true;
+    ASSERT_EQ(mesh.Add(far), kNavSuccess);
+    QueryPtr query = MakeQuery(*mesh);
+
+    dtQueryFilter all;
+    dtQueryFilter none;
+    none.setIncludeFlags(0);
+    std::mt19937 random(177);
+    std::uniform_real_distribution<float> along(-5.0f, 13.0f);
+    std::uniform_real_distribution<float> across(-1.0f, 9.0f);
+    std::uniform_real_distribution<float> height(-1.0f, 3.5f);
+    const float spans[] = {0.3f, 1.0f, 2.5f, 6.0f, 400.0f};
+    const float gridHeights[] = {0.0f, 1.0f, 0.5f, 2.0f, 3.0f};
+    int found = 0;
+    int ties = 0;
+    for (int i = 0; i < 6000; ++i)
+    {
+        float center[3] = {along(random), height(random), across(random)};
+        // Every other point on the quads' corners and edges, at heights
+        // level with a layer or between two: the distances tie there.
+        if (i % 2 == 0)
+        {
+            const int step = static_cast<int>(random() % 2) + 1;
+            center[0] = std::round(center[0] * static_cast<float>(step)) / static_cast<float>(step);
+            center[2] = std::round(center[2] * static_cast<float>(step)) / static_cast<float>(step);
+            center[1] = gridHeights[random() % 5];
+        }
+        const float span = spans[random() % 5];
+        const float extents[3] = {span, span * (i % 3 == 0 ? 0.5f : 1.5f), span};
+        const dtQueryFilter& filter = i % 50 == 0 ? none : all;
+        SCOPED_TRACE(::testing::Message() << "point " << center[0] << ", " << center[1] << ", " << center[2] << ", extents " << span);
+        float expectedPoint[3] = {0.0f, 0.0f, 0.0f};
+        int tied = 0;
+        const PolyRef expected = ScanNearest(*query, center, extents, filter, expectedPoint, &tied);
+        PolyRef ref = 123;
+        float point[3] = {7.0f, 7.0f, 7.0f};
+        ASSERT_EQ(query->findNearestPoly(center, extents, &filter, &ref, point), kNavSuccess);
+        ASSERT_EQ(ref, expected);
+        if (expected == 0)
+            continue;
+        ++found;
+        ties += tied > 1 ? 1 : 0;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(point[k], expectedPoint[k]);
+    }
+    // The table is worth something only if it met both.
+    EXPECT_GT(found, 4000);
+    EXPECT_GT(ties, 1000);
 }
 
 TEST(SurfaceQueries, GeometryHelpers)

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "Runtime/AI/Internal/NavMesh/NavMeshMemory.h"
@@ -301,6 +302,212 @@ struct QuantizedBox
     int hi[3];
 };
 
+// The query box in a tile's BV units, as the BV walk compares it.
+QuantizedBox QuantizeQueryBox(const dtTileHeader& header, const float* qmin, const float* qmax)
+{
+    QuantizedBox box;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float lo = ClampNavFloat(qmin[axis], header.boundsMin[axis], header.boundsMax[axis]) - header.boundsMin[axis];
+        const float hi = ClampNavFloat(qmax[axis], header.boundsMin[axis], header.boundsMax[axis]) - header.boundsMin[axis];
+        box.lo[axis] = static_cast<int>(header.quantizationFactor * lo) & 0xFFFE;
+        box.hi[axis] = static_cast<int>(header.quantizationFactor * hi + 1.0f) | 1;
+    }
+    return box;
+}
+
+bool OverlapsNode(const QuantizedBox& box, const dtTileBVNode& node)
+{
+    // All six tests, without a branch between them.
+    bool overlap = true;
+    for (int axis = 0; axis < 3; ++axis)
+        overlap = overlap & (box.lo[axis] <= node.quantizedMax[axis]) & (box.hi[axis] >= node.quantizedMin[axis]);
+    return overlap;
+}
+
+// floor for a value well inside the range of int64_t.
+int64_t FloorToInt(double v)
+{
+    const int64_t truncated = static_cast<int64_t>(v);
+    return truncated - (static_cast<double>(truncated) > v ? 1 : 0);
+}
+
+// The nodes a BV node's subtree holds, itself included.
+int NodeSpan(const dtTileBVNode& node)
+{
+    return node.index >= 0 ? 1 : -node.index;
+}
+
+// The deepest BV tree the nearest search descends (its stack holds one
+// entry more than the depth).
+const int kMaxNestedBVDepth = 48;
+
+// Whether the nodes nest: every internal node's span split exactly into at
+// most two children's spans, the top level into its nodes' spans, no deeper
+// than kMaxNestedBVDepth.
+bool BVNodesNest(const dtTileBVNode* nodes, int count)
+{
+    int ends[kMaxNestedBVDepth + 1];
+    int depth = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        while (depth > 0 && ends[depth - 1] <= n)
+            --depth;
+        const int span = NodeSpan(nodes[n]);
+        const int end = depth > 0 ? ends[depth - 1] : count;
+        if (span > end - n)
+            return false;
+        if (nodes[n].index >= 0)
+            continue;
+        int children = 0;
+        for (int c = n + 1; c < n + span; c += NodeSpan(nodes[c]))
+        {
+            if (NodeSpan(nodes[c]) > n + span - c || ++children > 2)
+                return false;
+        }
+        if (depth == kMaxNestedBVDepth)
+            return false;
+        ends[depth++] = n + span;
+    }
+    return true;
+}
+
+void UniteBounds(float* into, const float* other)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        into[axis] = std::min(into[axis], other[axis]);
+        into[3 + axis] = std::max(into[3 + axis], other[3 + axis]);
+    }
+}
+
+// One polygon's search bounds: its outline in x and z, its detail
+// triangles' corners in y (any y without detail triangles), each widened
+// beyond what rounding in the projection and in the height's slack can put
+// outside.
+void PolygonSearchBounds(const NavMeshTileSections& s, int p, float* out)
+{
+    const dtPoly& poly = s.polygons[p];
+    const dtDetailMesh& detail = s.detailMeshes[p];
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int k = 0; k < poly.vertexCount; ++k)
+    {
+        const float* v = &s.vertices[3 * static_cast<size_t>(poly.vertices[k])];
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lo[axis] = std::min(lo[axis], v[axis]);
+            hi[axis] = std::max(hi[axis], v[axis]);
+        }
+    }
+    for (uint32_t k = 0; k < detail.vertexCount; ++k)
+    {
+        const float y = s.detailVertices[3 * (static_cast<size_t>(detail.firstVertex) + k) + 1];
+        lo[1] = std::min(lo[1], y);
+        hi[1] = std::max(hi[1], y);
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float magnitude = std::max(std::fabs(lo[axis]), std::fabs(hi[axis]));
+        float margin = 1e-5f * magnitude + 1e-20f;
+        if (axis == 1)
+            margin += 1e-3f * (hi[axis] - lo[axis]);
+        out[axis] = lo[axis] - margin;
+        out[3 + axis] = hi[axis] + margin;
+    }
+    if (detail.triangleCount == 0)
+    {
+        out[1] = -std::numeric_limits<float>::infinity();
+        out[4] = std::numeric_limits<float>::infinity();
+    }
+}
+
+// Fills a tile's search bounds (the layout of dtMeshTile::searchBounds);
+// whether its BV nodes nest.
+bool MakeSearchBounds(const NavMeshTileSections& s, float* bounds)
+{
+    const int polygonCount = s.header->polygonCount;
+    float* tileBounds = bounds;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        tileBounds[axis] = FLT_MAX;
+        tileBounds[3 + axis] = -FLT_MAX;
+    }
+    float* entries = bounds + 6;
+    if (s.bvNodes == nullptr)
+    {
+        for (int p = 0; p < polygonCount; ++p)
+        {
+            PolygonSearchBounds(s, p, &entries[6 * static_cast<size_t>(p)]);
+            UniteBounds(tileBounds, &entries[6 * static_cast<size_t>(p)]);
+        }
+        return false;
+    }
+    for (int p = 0; p < polygonCount; ++p)
+    {
+        float polygon[6];
+        PolygonSearchBounds(s, p, polygon);
+        UniteBounds(tileBounds, polygon);
+    }
+    const int count = s.header->bvNodeCount;
+    const bool nests = BVNodesNest(s.bvNodes, count);
+    // Children follow their parent, so a walk from the last node sees every
+    // child before its parent.
+    for (int n = count - 1; n >= 0; --n)
+    {
+        float* entry = &entries[6 * static_cast<size_t>(n)];
+        const dtTileBVNode& node = s.bvNodes[n];
+        if (node.index >= 0)
+        {
+            PolygonSearchBounds(s, node.index, entry);
+            continue;
+        }
+        // Without nesting an internal node bounds nothing the walk uses.
+        std::copy(tileBounds, tileBounds + 6, entry);
+        if (!nests)
+            continue;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            entry[axis] = FLT_MAX;
+            entry[3 + axis] = -FLT_MAX;
+        }
+        for (int c = n + 1; c < n + NodeSpan(node); c += NodeSpan(s.bvNodes[c]))
+            UniteBounds(entry, &entries[6 * static_cast<size_t>(c)]);
+    }
+    return nests;
+}
+
+// How far a tile's bounds reach beyond its cell in x or z.
+float CellOverhang(const float* tileBounds, int x, int y, float tileSize)
+{
+    const double size = tileSize;
+    const double cellMin[2] = {x * size, y * size};
+    const double cellMax[2] = {(x + 1.0) * size, (y + 1.0) * size};
+    double overhang = 0.0;
+    for (int k = 0; k < 2; ++k)
+    {
+        const int axis = k == 0 ? 0 : 2;
+        if (tileBounds[axis] > tileBounds[3 + axis])
+            continue;
+        overhang = std::max(overhang, cellMin[k] - tileBounds[axis]);
+        overhang = std::max(overhang, tileBounds[3 + axis] - cellMax[k]);
+    }
+    return static_cast<float>(std::min(overhang, static_cast<double>(FLT_MAX)));
+}
+
+// The squared distance from the centre to a search box, computed as the
+// distance to a point is (dtVdistSqr): for a point inside the box it is
+// never larger than the point's.
+float BoundsDistanceSqr(const float* center, const float* bounds)
+{
+    // Below the minimum the first difference is the positive one, above the
+    // maximum the second, inside neither.
+    float gap[3];
+    for (int axis = 0; axis < 3; ++axis)
+        gap[axis] = std::max(std::max(bounds[axis] - center[axis], center[axis] - bounds[3 + axis]), 0.0f);
+    return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2];
+}
+
 class NearestPolygonSearch final : public dtQueryCallback
 {
 public:
@@ -331,13 +538,195 @@ private:
     const float* m_Center;
     float m_BestDistance = FLT_MAX;
 };
+
+// The nearest-polygon search of queryNearestPolygon. Every candidate carries
+// the place a scan in queryPolygons' order would meet it at (its cell in
+// that order, its tile in the cell, its BV node or polygon in the tile), so
+// whatever order the search visits them in, the least distance wins and the
+// earliest place breaks a tie. A tile, subtree or polygon is skipped when
+// its bounds are farther than the best found, or as far and placed later.
+class NearestPolygonWalk
+{
+public:
+    NearestPolygonWalk(const dtNavMesh& mesh, const float* center, const float* qmin, const float* qmax, bool sparse,
+                       dtNearestPolygonCallback& callback)
+        : m_Mesh(mesh), m_Center(center), m_Min(qmin), m_Max(qmax), m_Sparse(sparse), m_Callback(callback)
+    {
+    }
+
+    void visitCell(int x, int y)
+    {
+        const dtMeshTile* tiles[kMaxTilesPerCell];
+        const int count = m_Mesh.getTilesAt(x, y, tiles, kMaxTilesPerCell);
+        for (int i = 0; i < count; ++i)
+            visitTile(*tiles[i], placeOf(x, y, i));
+    }
+
+    bool found() const { return m_BestRef != 0; }
+    float bestDistanceSqr() const { return m_Best; }
+
+    PolyRef m_BestRef = 0;
+    float m_Point[3] = {0.0f, 0.0f, 0.0f};
+
+private:
+    struct Place
+    {
+        uint64_t tile;
+        uint32_t item;
+    };
+
+    // The cell's rank in the scan: rows, then columns in the order the scan
+    // of that kind sorts them (the sparse scan sorts a column as unsigned).
+    uint64_t placeOf(int x, int y, int indexInCell) const
+    {
+        const uint64_t row = static_cast<uint64_t>(static_cast<int64_t>(y) + kNavMeshMaxTileCell);
+        const uint64_t column = m_Sparse ? static_cast<uint64_t>(static_cast<uint32_t>(x))
+                                         : static_cast<uint64_t>(static_cast<int64_t>(x) + kNavMeshMaxTileCell);
+        return (row << 37) | (column << 5) | static_cast<uint64_t>(indexInCell);
+    }
+
+    static bool before(const Place& a, const Place& b) { return a.tile != b.tile ? a.tile < b.tile : a.item < b.item; }
+
+    // Whether something bounded at `distance`, placed no earlier than
+    // `place`, could still win.
+    bool mayWin(float distance, const Place& place) const
+    {
+        return distance < m_Best || (distance == m_Best && m_BestRef != 0 && before(place, m_BestPlace));
+    }
+
+    void consider(const dtMeshTile& tile, int polyIndex, const Place& place)
+    {
+        float point[3];
+        const float d = m_Callback.distanceSqr(tile, tile.polygons[polyIndex], static_cast<uint32_t>(polyIndex), point);
+        if (!mayWin(d, place))
+            return;
+        m_Best = d;
+        m_BestPlace = place;
+        m_BestRef = m_Mesh.getPolyRefBase(&tile) | static_cast<PolyRef>(polyIndex);
+        std::memcpy(m_Point, point, sizeof(point));
+    }
+
+    const float* entryBounds(const dtMeshTile& tile, int entry) const { return &tile.searchBounds[6 * (1 + static_cast<size_t>(entry))]; }
+
+    void visitTile(const dtMeshTile& tile, uint64_t tilePlace)
+    {
+        if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{tilePlace, 0}))
+            return;
+        const dtTileHeader& header = *tile.header;
+        if (tile.bvNodes == nullptr)
+        {
+            for (int p = 0; p < header.polygonCount; ++p)
+            {
+                const Place place{tilePlace, static_cast<uint32_t>(p)};
+                if (!mayWin(BoundsDistanceSqr(m_Center, entryBounds(tile, p)), place) || !overlapsOutline(tile, p))
+                    continue;
+                consider(tile, p, place);
+            }
+            return;
+        }
+        const QuantizedBox box = QuantizeQueryBox(header, m_Min, m_Max);
+        if (!tile.bvTreeNests)
+        {
+            // The range query's walk, each leaf it reaches measured.
+            int i = 0;
+            while (i < header.bvNodeCount)
+            {
+                const dtTileBVNode& node = tile.bvNodes[i];
+                const bool overlap = OverlapsNode(box, node);
+                const bool leaf = node.index >= 0;
+                const Place place{tilePlace, static_cast<uint32_t>(i)};
+                if (leaf && overlap && mayWin(BoundsDistanceSqr(m_Center, entryBounds(tile, i)), place))
+                    consider(tile, node.index, place);
+                i += overlap || leaf ? 1 : -node.index;
+            }
+            return;
+        }
+        // Each top-level subtree depth first, straight on into the nearer
+        // child (the earlier placed on equal distances) with the other one
+        // kept for later; a subtree's leaves are placed after its root.
+        int pendingNodes[kMaxNestedBVDepth + 2];
+        float pendingDistances[kMaxNestedBVDepth + 2];
+        for (int root = 0; root < header.bvNodeCount; root += NodeSpan(tile.bvNodes[root]))
+        {
+            int pending = 0;
+            int n = root;
+            float distance = BoundsDistanceSqr(m_Center, entryBounds(tile, root));
+            for (;;)
+            {
+                const dtTileBVNode& node = tile.bvNodes[n];
+                const Place place{tilePlace, static_cast<uint32_t>(n)};
+                if (mayWin(distance, place) && OverlapsNode(box, node))
+                {
+                    if (node.index >= 0)
+                        consider(tile, node.index, place);
+                    else if (NodeSpan(node) > 1)
+                    {
+                        const int first = n + 1;
+                        const int second = first + NodeSpan(tile.bvNodes[first]);
+                        const float firstDistance = BoundsDistanceSqr(m_Center, entryBounds(tile, first));
+                        if (second >= n + NodeSpan(node))
+                        {
+                            n = first;
+                            distance = firstDistance;
+                            continue;
+                        }
+                        const float secondDistance = BoundsDistanceSqr(m_Center, entryBounds(tile, second));
+                        const bool secondNearer = secondDistance < firstDistance;
+                        pendingNodes[pending] = secondNearer ? first : second;
+                        pendingDistances[pending] = secondNearer ? firstDistance : secondDistance;
+                        ++pending;
+                        n = secondNearer ? second : first;
+                        distance = secondNearer ? secondDistance : firstDistance;
+                        continue;
+                    }
+                }
+                if (pending == 0)
+                    break;
+                --pending;
+                n = pendingNodes[pending];
+                distance = pendingDistances[pending];
+            }
+        }
+    }
+
+    // The range query's test of a polygon of a tile without BV nodes.
+    bool overlapsOutline(const dtMeshTile& tile, int p) const
+    {
+        const dtPoly& poly = tile.polygons[p];
+        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+        float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (int k = 0; k < poly.vertexCount; ++k)
+        {
+            const float* v = &tile.vertices[3 * static_cast<size_t>(poly.vertices[k])];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                lo[axis] = std::min(lo[axis], v[axis]);
+                hi[axis] = std::max(hi[axis], v[axis]);
+            }
+        }
+        bool overlap = true;
+        for (int axis = 0; axis < 3; ++axis)
+            overlap = overlap && m_Min[axis] <= hi[axis] && m_Max[axis] >= lo[axis];
+        return overlap;
+    }
+
+    const dtNavMesh& m_Mesh;
+    const float* m_Center;
+    const float* m_Min;
+    const float* m_Max;
+    bool m_Sparse;
+    dtNearestPolygonCallback& m_Callback;
+    float m_Best = FLT_MAX;
+    Place m_BestPlace = {0, 0};
+};
 } // namespace
 
 dtNavMesh::dtNavMesh()
     : m_TileLookupSize(kTileLookupSize), m_TileLookupMask(kTileLookupSize - 1), m_TileLookup(nullptr), m_NextFreeTile(kNoIndex),
       m_TileCapacity(0), m_Tiles(nullptr), m_TileCount(0), m_NextFreeLink(kNoIndex), m_LinkCapacity(0), m_Links(nullptr),
       m_NextFreeConnection(kNoIndex), m_ConnectionCapacity(0), m_Connections(nullptr), m_FirstActiveConnection(kNoIndex),
-      m_ConnectionChangeCounter(1), m_MinTileX(INT_MAX), m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN), m_Params()
+      m_ConnectionChangeCounter(1), m_MinTileX(INT_MAX), m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN),
+      m_TileOverhang(0.0f), m_Params()
 {
 }
 
@@ -351,6 +740,7 @@ dtNavMesh::~dtNavMesh()
         if ((tile.flags & kTileFreeData) != 0)
             dtFree(tile.data);
         dtFree(tile.firstLink);
+        dtFree(tile.searchBounds);
     }
     dtFree(m_TileLookup);
     dtFree(m_Links);
@@ -772,6 +1162,14 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
         borderLinks = reinterpret_cast<uint16_t*>(firstLink + polygonCount);
         std::fill(borderLinks, borderLinks + polygonCount, static_cast<uint16_t>(0));
     }
+    const int boundsCount = 1 + (sections.bvNodes != nullptr ? sections.header->bvNodeCount : polygonCount);
+    float* searchBounds = static_cast<float*>(dtAlloc(sizeof(float) * 6 * static_cast<size_t>(boundsCount)));
+    if (searchBounds == nullptr)
+    {
+        dtFree(firstLink);
+        return kNavFailure | kNavOutOfMemory;
+    }
+    const bool bvTreeNests = MakeSearchBounds(sections, searchBounds);
 
     const int index = m_NextFreeTile;
     dtMeshTile& tile = m_Tiles[index];
@@ -792,6 +1190,8 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     tile.detailVertices = sections.detailVertices;
     tile.detailTriangles = sections.detailTriangles;
     tile.bvNodes = sections.bvNodes;
+    tile.searchBounds = searchBounds;
+    tile.bvTreeNests = bvTreeNests;
     tile.data = data;
     tile.dataSize = dataSize;
     tile.polygonCount = polygonCount;
@@ -803,6 +1203,7 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     m_MinTileY = std::min(m_MinTileY, y);
     m_MaxTileX = std::max(m_MaxTileX, x);
     m_MaxTileY = std::max(m_MaxTileY, y);
+    m_TileOverhang = std::max(m_TileOverhang, CellOverhang(searchBounds, x, y, m_Params.tileSize));
 
     connectInternalLinks(tile);
     for (int side = 0; side < 8; ++side)
@@ -966,6 +1367,7 @@ NavStatus dtNavMesh::removeTile(TileRef ref, unsigned char** data, int* dataSize
             *dataSize = tile.dataSize;
     }
     dtFree(tile.firstLink);
+    dtFree(tile.searchBounds);
     const uint32_t salt = (tile.salt + 1) & kPolyRefSaltMask;
     std::memset(&tile, 0, sizeof(tile));
     tile.salt = salt == 0 ? 1 : salt;
@@ -1112,21 +1514,12 @@ void dtNavMesh::queryPolygonsInTile(const dtMeshTile& tile, const float* qmin, c
     const dtTileHeader& header = *tile.header;
     if (tile.bvNodes != nullptr)
     {
-        QuantizedBox box;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            const float lo = ClampNavFloat(qmin[axis], header.boundsMin[axis], header.boundsMax[axis]) - header.boundsMin[axis];
-            const float hi = ClampNavFloat(qmax[axis], header.boundsMin[axis], header.boundsMax[axis]) - header.boundsMin[axis];
-            box.lo[axis] = static_cast<int>(header.quantizationFactor * lo) & 0xFFFE;
-            box.hi[axis] = static_cast<int>(header.quantizationFactor * hi + 1.0f) | 1;
-        }
+        const QuantizedBox box = QuantizeQueryBox(header, qmin, qmax);
         int i = 0;
         while (i < header.bvNodeCount)
         {
             const dtTileBVNode& node = tile.bvNodes[i];
-            bool overlap = true;
-            for (int axis = 0; axis < 3; ++axis)
-                overlap = overlap && box.lo[axis] <= node.quantizedMax[axis] && box.hi[axis] >= node.quantizedMin[axis];
+            const bool overlap = OverlapsNode(box, node);
             const bool leaf = node.index >= 0;
             if (leaf && overlap)
                 add(node.index);
@@ -1221,6 +1614,104 @@ NavStatus dtNavMesh::queryPolygons(const float* center, const float* extents, dt
     for (size_t i = 0; i < count; ++i)
         searchCell(static_cast<int>(static_cast<uint32_t>(occupied[i])), static_cast<int>(occupied[i] >> 32));
     dtFreeTemp(occupied);
+    return kNavSuccess;
+}
+
+NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* extents, dtNearestPolygonCallback& callback, PolyRef* nearestRef,
+                                         float* nearestPoint) const
+{
+    *nearestRef = 0;
+    float qmin[3], qmax[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (!std::isfinite(center[axis]) || !std::isfinite(extents[axis]))
+            return kNavSuccess;
+        qmin[axis] = center[axis] - extents[axis];
+        qmax[axis] = center[axis] + extents[axis];
+    }
+    // calcTileLoc's cells, with a floor that needs no library call (the
+    // clamped quotient is finite).
+    const float limit = static_cast<float>(kNavMeshMaxTileCell);
+    auto cellOf = [&](float v) { return static_cast<int>(FloorToInt(ClampNavFloat(v / m_Params.tileSize, -limit, limit))); };
+    const int minX = std::max(cellOf(qmin[0]), m_MinTileX);
+    const int minY = std::max(cellOf(qmin[2]), m_MinTileY);
+    const int maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
+    const int maxY = std::min(cellOf(qmax[2]), m_MaxTileY);
+    if (minX > maxX || minY > maxY)
+        return kNavSuccess;
+    const int64_t denseLimit = std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount));
+    const bool sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
+    // The occupied cells of the box, as the range query lists them.
+    int64_t* occupied = nullptr;
+    size_t occupiedCount = 0;
+    if (sparse)
+    {
+        occupied = static_cast<int64_t*>(dtAllocTemp(sizeof(int64_t) * std::max<uint32_t>(m_TileCount, 1)));
+        if (occupied == nullptr)
+            return kNavFailure | kNavOutOfMemory;
+        for (uint32_t i = 0; i < m_TileCapacity && occupiedCount < m_TileCount; ++i)
+        {
+            const dtTileHeader* header = m_Tiles[i].header;
+            if (header != nullptr && header->cellX >= minX && header->cellX <= maxX && header->cellY >= minY && header->cellY <= maxY)
+                occupied[occupiedCount++] = (static_cast<int64_t>(header->cellY) << 32) | static_cast<uint32_t>(header->cellX);
+        }
+    }
+
+    NearestPolygonWalk walk(*this, center, qmin, qmax, sparse, callback);
+    // The centre's own cell first: what it holds bounds how far the rest
+    // may lie.
+    const int centerX = cellOf(center[0]);
+    const int centerY = cellOf(center[2]);
+    const bool centerInBox = centerX >= minX && centerX <= maxX && centerY >= minY && centerY <= maxY;
+    if (centerInBox)
+        walk.visitCell(centerX, centerY);
+    int64_t lowX = minX, lowY = minY, highX = maxX, highY = maxY;
+    if (walk.found())
+    {
+        // A tile's polygons lie within the overhang of its cell; a cell
+        // whose widened square is farther than the best holds nothing
+        // nearer. Worked out in double, widened again by a little.
+        const double perTile = 1.0 / static_cast<double>(m_Params.tileSize);
+        const double reach = std::sqrt(static_cast<double>(walk.bestDistanceSqr())) + m_TileOverhang;
+        const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
+        // Cells lie within plus or minus 2^24, so a value beyond 2^40 cells
+        // away only needs to stay beyond them.
+        const double limit = 1099511627776.0;
+        auto cell = [&](double v) { return FloorToInt(std::max(-limit, std::min(limit, v))); };
+        lowX = std::max(lowX, cell((center[0] - reach) * perTile - slack));
+        highX = std::min(highX, cell((center[0] + reach) * perTile + slack));
+        lowY = std::max(lowY, cell((center[2] - reach) * perTile - slack));
+        highY = std::min(highY, cell((center[2] + reach) * perTile + slack));
+    }
+    auto visitOther = [&](int64_t x, int64_t y)
+    {
+        if (x < lowX || x > highX || y < lowY || y > highY || (centerInBox && x == centerX && y == centerY))
+            return;
+        walk.visitCell(static_cast<int>(x), static_cast<int>(y));
+    };
+    if (lowX <= highX && lowY <= highY)
+    {
+        if (!sparse || (highX - lowX + 1) * (highY - lowY + 1) <= denseLimit)
+        {
+            for (int64_t y = lowY; y <= highY; ++y)
+            {
+                for (int64_t x = lowX; x <= highX; ++x)
+                    visitOther(x, y);
+            }
+        }
+        else
+        {
+            std::sort(occupied, occupied + occupiedCount);
+            occupiedCount = static_cast<size_t>(std::unique(occupied, occupied + occupiedCount) - occupied);
+            for (size_t i = 0; i < occupiedCount; ++i)
+                visitOther(static_cast<int>(static_cast<uint32_t>(occupied[i])), static_cast<int>(occupied[i] >> 32));
+        }
+    }
+    if (occupied != nullptr)
+        dtFreeTemp(occupied);
+    *nearestRef = walk.m_BestRef;
+    if (walk.m_BestRef != 0 && nearestPoint != nullptr)
+        std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
     return kNavSuccess;
 }
 

@@ -48,6 +48,14 @@ struct dtMeshTile
     uint16_t* detailTriangles;
     // Null when the blob has no BV nodes.
     dtTileBVNode* bvNodes;
+    // What a nearest-polygon search may skip by (six floats, minimum then
+    // maximum, each a little wider than what it bounds): the tile's
+    // polygons, then one box per BV node (the union of its subtree's
+    // polygons) or, without BV nodes, per polygon. Owned by the tile.
+    float* searchBounds;
+    // The BV nodes nest as a binary tree of bounded depth, so the search may
+    // descend it nearest first; otherwise they are walked in order.
+    bool bvTreeNests;
     unsigned char* data;
     int dataSize;
     // The header's polygon count, kept beside the record: reference checks
@@ -138,6 +146,18 @@ public:
     virtual void processPolygons(const dtMeshTile* tile, const PolyRef* refs, const dtPoly* const* polys, int count) = 0;
 };
 
+// What a nearest-polygon search measures: the squared distance from the
+// centre to the polygon's candidate point, written to `point`, or NaN for a
+// polygon that does not count. The point must lie within the polygon's
+// search bounds: in x and z within its outline's bounds, in y within the
+// heights of its detail triangles (any y without them).
+class dtNearestPolygonCallback
+{
+public:
+    virtual ~dtNearestPolygonCallback() = default;
+    virtual float distanceSqr(const dtMeshTile& tile, const dtPoly& poly, uint32_t polyIndex, float* point) = 0;
+};
+
 class dtNavMesh
 {
 public:
@@ -194,6 +214,14 @@ public:
     // Every polygon whose bounds overlap the box, no filter; a box that is
     // not finite visits no tile.
     NavStatus queryPolygons(const float* center, const float* extents, dtQueryCallback& callback) const;
+    // Of the polygons queryPolygons would report, the one whose candidate
+    // point lies nearest to the centre (the first in queryPolygons' order on
+    // ties, none at FLT_MAX or beyond), as a scan of them all would find it:
+    // the centre's cell first, then only the cells, tiles, BV subtrees and
+    // polygons whose bounds are not farther than the best found. 0 when
+    // there is none; the status is queryPolygons'.
+    NavStatus queryNearestPolygon(const float* center, const float* extents, dtNearestPolygonCallback& callback, PolyRef* nearestRef,
+                                  float* nearestPoint) const;
     // The polygon whose nearest detail-surface point is closest to the
     // centre in 3D, or 0; no filter.
     PolyRef findNearestPoly(const float* center, const float* extents, float* nearestPoint) const;
@@ -262,6 +290,9 @@ private:
     int m_MinTileY;
     int m_MaxTileX;
     int m_MaxTileY;
+    // How far any tile added so far reaches beyond its cell in x or z (never
+    // narrowed), so that a cell farther than that cannot hold what is near.
+    float m_TileOverhang;
     dtNavMeshParams m_Params;
 };
 

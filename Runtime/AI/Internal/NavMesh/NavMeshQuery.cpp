@@ -113,7 +113,7 @@ void dtNodePool::clear()
 
 dtNodeQueue::dtNodeQueue(int capacity) : m_Heap(nullptr), m_Capacity(capacity), m_Size(0)
 {
-    m_Heap = static_cast<dtNode**>(dtAlloc(sizeof(dtNode*) * (static_cast<size_t>(capacity) + 1)));
+    m_Heap = static_cast<Slot*>(dtAlloc(sizeof(Slot) * (static_cast<size_t>(capacity) + 1)));
 }
 
 dtNodeQueue::~dtNodeQueue()
@@ -121,35 +121,35 @@ dtNodeQueue::~dtNodeQueue()
     dtFree(m_Heap);
 }
 
-void dtNodeQueue::bubbleUp(int i, dtNode* node)
+void dtNodeQueue::bubbleUp(int i, Slot slot)
 {
     int parent = (i - 1) / 2;
-    while (i > 0 && m_Heap[parent]->total > node->total)
+    while (i > 0 && m_Heap[parent].total > slot.total)
     {
-        m_Heap[i] = m_Heap[parent];
+        place(i, m_Heap[parent]);
         i = parent;
         parent = (i - 1) / 2;
     }
-    m_Heap[i] = node;
+    place(i, slot);
 }
 
-void dtNodeQueue::trickleDown(int i, dtNode* node)
+void dtNodeQueue::trickleDown(int i, Slot slot)
 {
     int child = i * 2 + 1;
     while (child < m_Size)
     {
-        if (child + 1 < m_Size && m_Heap[child]->total > m_Heap[child + 1]->total)
+        if (child + 1 < m_Size && m_Heap[child].total > m_Heap[child + 1].total)
             ++child;
-        m_Heap[i] = m_Heap[child];
+        place(i, m_Heap[child]);
         i = child;
         child = i * 2 + 1;
     }
-    bubbleUp(i, node);
+    bubbleUp(i, slot);
 }
 
 dtNode* dtNodeQueue::pop()
 {
-    dtNode* result = m_Heap[0];
+    dtNode* result = m_Heap[0].node;
     --m_Size;
     trickleDown(0, m_Heap[m_Size]);
     return result;
@@ -162,19 +162,15 @@ void dtNodeQueue::push(dtNode* node)
     if (m_Size >= m_Capacity)
         return;
     ++m_Size;
-    bubbleUp(m_Size - 1, node);
+    bubbleUp(m_Size - 1, Slot{node->total, node});
 }
 
 void dtNodeQueue::modify(dtNode* node)
 {
-    for (int i = 0; i < m_Size; ++i)
-    {
-        if (m_Heap[i] == node)
-        {
-            bubbleUp(i, node);
-            return;
-        }
-    }
+    // Only a node in the list has a slot that names it.
+    const uint32_t i = node->queueSlot;
+    if (i < static_cast<uint32_t>(m_Size) && m_Heap[i].node == node)
+        bubbleUp(static_cast<int>(i), Slot{node->total, node});
 }
 
 // ---------------------------------------------------------------------------
@@ -379,19 +375,29 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             const PolyRef neighbourRef = link->target;
             if (neighbourRef == 0 || neighbourRef == parentRef)
                 continue;
-            // Link targets are live: a ground neighbour is read without checks.
+            // Link targets are live: a ground neighbour is read without checks,
+            // and only when needed. A ground polygon's flags stay as they are
+            // while its reference lives and the search's filter is fixed, so
+            // one that has a node passed the filter when the node was made;
+            // a connection's flags may change between slices.
             const bool neighbourIsConnection = IsConnectionRef(neighbourRef);
             const dtMeshTile* neighbourTile = nullptr;
             const dtPoly* neighbourPoly = nullptr;
-            if (!neighbourIsConnection)
-                m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
-            if (!filter.passFilter(neighbourIsConnection ? m_NavMesh->getPolyFlags(neighbourRef) : neighbourPoly->flags))
-                continue;
-            dtNode* neighbour = m_NodePool->getNode(neighbourRef);
-            if (neighbour == nullptr)
+            uint32_t bucket;
+            dtNode* neighbour = m_NodePool->findNode(neighbourRef, bucket);
+            if (neighbour == nullptr || neighbourIsConnection)
             {
-                m_Query.status |= kNavOutOfNodes;
-                continue;
+                if (!neighbourIsConnection)
+                    m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                if (!filter.passFilter(neighbourIsConnection ? m_NavMesh->getPolyFlags(neighbourRef) : neighbourPoly->flags))
+                    continue;
+                if (neighbour == nullptr)
+                    neighbour = m_NodePool->addNode(neighbourRef, bucket);
+                if (neighbour == nullptr)
+                {
+                    m_Query.status |= kNavOutOfNodes;
+                    continue;
+                }
             }
             const bool fresh = (neighbour->word & (kNodeOpen | kNodeClosed)) == 0;
             if (fresh)
@@ -420,6 +426,8 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             float heuristic;
             if (neighbourRef == m_Query.endRef)
             {
+                if (!neighbourIsConnection && neighbourPoly == nullptr)
+                    m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
                 const float endFactor =
                     neighbourIsConnection ? getCostFactor(neighbourRef, filter) : filter.getAreaCost(neighbourPoly->area);
                 cost = best->cost + stepCost + dtVdist(neighbour->position, m_Query.endPos) * endFactor;
@@ -438,7 +446,11 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
                         distance = dtVdist(m_Query.endPos, closest);
                     }
                     else
+                    {
+                        if (neighbourPoly == nullptr)
+                            m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
                         distance = GroundBoundaryDistance(*neighbourTile, *neighbourPoly, m_Query.endPos);
+                    }
                     neighbour->heuristic = distance * kHeuristicScale;
                 }
                 cost = best->cost + stepCost;

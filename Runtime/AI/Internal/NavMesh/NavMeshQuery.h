@@ -70,6 +70,8 @@ struct dtNode
     float heuristic;
     // Bits 0-29: parent node index + 1 (0: none); bit 30 open; bit 31 closed.
     uint32_t word;
+    // The node's slot in the open list while it is in it.
+    uint32_t queueSlot;
     PolyRef id;
 
     uint32_t parentIndex() const { return word & kNodeParentMask; }
@@ -93,6 +95,11 @@ public:
     dtNode* findNode(PolyRef id) const;
     // The existing node, or a fresh one while nodes remain; null when full.
     dtNode* getNode(PolyRef id);
+    // getNode in two steps, hashing once: the existing node (null when there
+    // is none, `bucket` then names the reference's chain), then, for a
+    // reference findNode did not find, a fresh node in that chain.
+    dtNode* findNode(PolyRef id, uint32_t& bucket) const;
+    dtNode* addNode(PolyRef id, uint32_t bucket);
     // Index + 1; 0 for null.
     uint32_t getNodeIdx(const dtNode* node) const { return node != nullptr ? static_cast<uint32_t>(node - m_Nodes) + 1 : 0; }
     dtNode* getNodeAtIdx(uint32_t index) const { return index != 0 ? &m_Nodes[index - 1] : nullptr; }
@@ -143,14 +150,26 @@ inline dtNode* dtNodePool::findNode(PolyRef id) const
     return nullptr;
 }
 
-inline dtNode* dtNodePool::getNode(PolyRef id)
+inline dtNode* dtNodePool::findNode(PolyRef id, uint32_t& bucket) const
 {
-    const uint32_t bucket = hashRef(id) & static_cast<uint32_t>(m_BucketCount - 1);
+    bucket = hashRef(id) & static_cast<uint32_t>(m_BucketCount - 1);
     for (uint16_t i = m_First[bucket]; i != kNullNodeIndex; i = m_Next[i])
     {
         if (m_Nodes[i].id == id)
             return &m_Nodes[i];
     }
+    return nullptr;
+}
+
+inline dtNode* dtNodePool::getNode(PolyRef id)
+{
+    uint32_t bucket;
+    dtNode* found = findNode(id, bucket);
+    return found != nullptr ? found : addNode(id, bucket);
+}
+
+inline dtNode* dtNodePool::addNode(PolyRef id, uint32_t bucket)
+{
     if (m_NodeCount >= m_MaxNodes)
         return nullptr;
     const uint16_t index = static_cast<uint16_t>(m_NodeCount++);
@@ -165,7 +184,9 @@ inline dtNode* dtNodePool::getNode(PolyRef id)
     return &node;
 }
 
-// The open list: a binary min-heap of nodes on their total.
+// The open list: a binary min-heap of nodes on their total. Each slot keeps
+// a copy of its node's total, so ordering the heap reads the heap alone; a
+// node keeps its slot (queueSlot), so a decrease finds it at once.
 class dtNodeQueue
 {
 public:
@@ -177,19 +198,29 @@ public:
     bool isValid() const { return m_Heap != nullptr; }
     void clear() { m_Size = 0; }
     bool empty() const { return m_Size == 0; }
-    dtNode* top() const { return m_Heap[0]; }
+    dtNode* top() const { return m_Heap[0].node; }
     dtNode* pop();
     void push(dtNode* node);
-    // After the node's total fell: found by a linear scan, bubbled up.
+    // After the node's total fell: bubbled up from its slot.
     void modify(dtNode* node);
     int getCapacity() const { return m_Capacity; }
     int size() const { return m_Size; }
 
 private:
-    void bubbleUp(int i, dtNode* node);
-    void trickleDown(int i, dtNode* node);
+    struct Slot
+    {
+        float total;
+        dtNode* node;
+    };
+    void place(int i, const Slot& slot)
+    {
+        m_Heap[i] = slot;
+        slot.node->queueSlot = static_cast<uint32_t>(i);
+    }
+    void bubbleUp(int i, Slot slot);
+    void trickleDown(int i, Slot slot);
 
-    dtNode** m_Heap;
+    Slot* m_Heap;
     int m_Capacity;
     int m_Size;
 };

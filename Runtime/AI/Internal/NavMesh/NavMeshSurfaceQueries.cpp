@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
@@ -88,7 +89,10 @@ private:
     int m_MaxRefs;
 };
 
-class NearestFilteredPolygon final : public dtQueryCallback
+// The filtered nearest-polygon search's measure: a polygon the filter
+// refuses does not count; the others give their projection of the centre
+// with the surface height.
+class NearestFilteredPolygon final : public dtNearestPolygonCallback
 {
 public:
     NearestFilteredPolygon(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center)
@@ -96,32 +100,18 @@ public:
     {
     }
 
-    void processPolygons(const dtMeshTile* tile, const PolyRef* refs, const dtPoly* const* polys, int count) override
+    float distanceSqr(const dtMeshTile& tile, const dtPoly& poly, uint32_t polyIndex, float* point) override
     {
-        for (int i = 0; i < count; ++i)
-        {
-            if (!m_Filter.passFilter(polys[i]->flags))
-                continue;
-            float closest[3];
-            m_Query.closestPointOnGroundPoly(*tile, *polys[i], GetPolyRefIndex(refs[i]), m_Center, closest, true);
-            const float d = dtVdistSqr(m_Center, closest);
-            if (d < m_BestDistance)
-            {
-                m_BestDistance = d;
-                m_Best = refs[i];
-                dtVcopy(m_Point, closest);
-            }
-        }
+        if (!m_Filter.passFilter(poly.flags))
+            return std::numeric_limits<float>::quiet_NaN();
+        m_Query.closestPointOnGroundPoly(tile, poly, polyIndex, m_Center, point, true);
+        return dtVdistSqr(m_Center, point);
     }
-
-    PolyRef m_Best = 0;
-    float m_Point[3] = {0.0f, 0.0f, 0.0f};
 
 private:
     const dtNavMeshQuery& m_Query;
     const dtQueryFilter& m_Filter;
     const float* m_Center;
-    float m_BestDistance = FLT_MAX;
 };
 
 struct WallInterval
@@ -147,20 +137,38 @@ void InsertInterval(WallInterval* intervals, int& count, int rangeMin, int range
 
 void dtNavMeshQuery::projectOnPolygon(const float* vertices, int count, const float* position, float* out) const
 {
-    float edgeDistances[kMaxPolyVertices];
-    float edgeParameters[kMaxPolyVertices];
-    if (dtDistancePtPolyEdgesSqr(position, vertices, count, edgeDistances, edgeParameters))
+    // dtDistancePtPolyEdgesSqr's crossing test first: a point inside needs
+    // no edge distances.
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const float* vi = &vertices[3 * i];
+        const float* vj = &vertices[3 * j];
+        if ((vi[2] > position[2]) != (vj[2] > position[2]) &&
+            position[0] < (vj[0] - vi[0]) * (position[2] - vi[2]) / (vj[2] - vi[2]) + vi[0])
+            inside = !inside;
+    }
+    if (inside)
     {
         dtVcopy(out, position);
         return;
     }
+    // Edge k runs from vertex k to vertex k + 1; the lowest edge wins a tie.
     int nearest = 0;
-    for (int i = 1; i < count; ++i)
+    float nearestDistance = FLT_MAX;
+    float nearestParameter = 0.0f;
+    for (int k = 0; k < count; ++k)
     {
-        if (edgeDistances[i] < edgeDistances[nearest])
-            nearest = i;
+        float t;
+        const float d = dtDistancePtSegSqr2D(position, &vertices[3 * k], &vertices[3 * (k + 1 < count ? k + 1 : 0)], t);
+        if (k == 0 || d < nearestDistance)
+        {
+            nearest = k;
+            nearestDistance = d;
+            nearestParameter = t;
+        }
     }
-    dtVlerp(out, &vertices[3 * nearest], &vertices[3 * ((nearest + 1) % count)], edgeParameters[nearest]);
+    dtVlerp(out, &vertices[3 * nearest], &vertices[3 * (nearest + 1 < count ? nearest + 1 : 0)], nearestParameter);
 }
 
 void dtNavMeshQuery::closestPointOnGroundPoly(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position,
@@ -276,10 +284,10 @@ NavStatus dtNavMeshQuery::findNearestPoly(const float* center, const float* exte
     if (m_NavMesh == nullptr || filter == nullptr || center == nullptr || extents == nullptr)
         return kNavFailure | kNavInvalidParam;
     NearestFilteredPolygon search(*this, *filter, center);
-    const NavStatus status = m_NavMesh->queryPolygons(center, extents, search);
-    *nearestRef = search.m_Best;
-    if (search.m_Best != 0 && nearestPoint != nullptr)
-        dtVcopy(nearestPoint, search.m_Point);
+    float point[3];
+    const NavStatus status = m_NavMesh->queryNearestPolygon(center, extents, search, nearestRef, point);
+    if (*nearestRef != 0 && nearestPoint != nullptr)
+        dtVcopy(nearestPoint, point);
     return status;
 }
 
