@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "External/FMOD/FMODKitInternal.h"
 #include "PlatformDependent/Linux/PlatformSemaphore.h"
@@ -241,29 +240,26 @@ private:
 
     // Updates come one after another, each waiting for its blocks: a short
     // look for the other side's signal before sleeping saves both threads a
-    // wake-up from sleep per update. The look is bounded (about a block's
-    // mix); after a few turns it gives the processor up between looks, so a
-    // side that shares its processor with the other lets it run at once
-    // instead of holding it for the whole look.
+    // wake-up from sleep when the other side answers at once (a light block,
+    // back-to-back updates). The look is bounded by time, a small part of a
+    // heavy update's mix, after which the side blocks, so a long mix does
+    // not keep a processor busy waiting, nor one the other side shares.
     static void SpinThenWait(PlatformSemaphore& semaphore)
     {
-        for (int i = 0; i < kSpinTurns; ++i)
-        {
-            if (semaphore.TryWait())
-                return;
-            _mm_pause();
-        }
         const auto until = std::chrono::steady_clock::now() + kLook;
         do
         {
-            if (semaphore.TryWait())
-                return;
-            std::this_thread::yield();
+            for (int i = 0; i < kTurnsPerClockRead; ++i)
+            {
+                if (semaphore.TryWait())
+                    return;
+                _mm_pause();
+            }
         } while (std::chrono::steady_clock::now() < until);
         semaphore.WaitForSignal();
     }
-    static constexpr int kSpinTurns = 256;
-    static constexpr std::chrono::microseconds kLook{100};
+    static constexpr int kTurnsPerClockRead = 32;
+    static constexpr std::chrono::microseconds kLook{20};
 
     void RunNonRealTime()
     {
