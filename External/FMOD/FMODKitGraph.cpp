@@ -602,6 +602,7 @@ FMOD_RESULT FMOD::DSP::getCPUUsage(float* usage)
     if (!usage)
         return kFMODInvalidParameter;
     Mutex::AutoLock lock(unit->m_System->m_Lock);
+    unit->m_System->m_MeasureUnits = true;
     *usage = unit->m_CPU;
     return FMOD_OK;
 }

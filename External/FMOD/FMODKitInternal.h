@@ -108,10 +108,17 @@ public:
 
     FloatBuffer m_In;
     FloatBuffer m_Out;
-    // This block's output: m_In, m_Out, or (passed on unchanged) the result
-    // of the one unit feeding it; m_Silent when it is all zeros.
+    // This block's output: m_In, m_Out, a spare block (see m_SpareResult) or
+    // (passed on unchanged) the result of the one unit feeding it; m_Silent
+    // when it is all zeros.
     const float* m_Result = nullptr;
     bool m_Silent = false;
+    // This block's result was written by the unit's read callback (into m_Out
+    // or a spare block of another unit's).
+    bool m_WroteResult = false;
+    // A block's worth of memory that held the result this unit read, which
+    // nothing reads again this block: where the unit fed by it may write.
+    float* m_SpareResult = nullptr;
     uint64_t m_ProcessedBlock = UINT64_MAX;
     float m_CPU = 0.0f;
 
@@ -437,6 +444,8 @@ public:
 
     std::atomic<float> m_DSPUsage{0.0f};
     float m_UpdateUsage = 0.0f;
+    // The units' CPU figures are measured once one has been asked for.
+    bool m_MeasureUnits = false;
 
     int OutputChannels() const { return m_OutputChannels.load(std::memory_order_relaxed); }
     unsigned BlockLength() const { return m_BlockLength.load(std::memory_order_relaxed); }

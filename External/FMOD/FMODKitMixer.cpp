@@ -370,7 +370,8 @@ struct StereoSink
 
 // A stereo source on a stereo output, each side to its own speaker (no
 // cross gains): added straight into the interleaved block, the gains moving
-// across the frames as Distribute moves them.
+// across the frames as Distribute moves them. Fresh: the block holds nothing
+// yet, so each sample is written as zero plus what it adds (as StereoSink).
 struct PairSink
 {
     float* out;
@@ -378,10 +379,16 @@ struct PairSink
     float right;
     float leftStep;
     float rightStep;
+    bool fresh = false;
     void Put(unsigned i, size_t channel, float value)
     {
         float k = static_cast<float>(i + 1);
-        out[2 * static_cast<size_t>(i) + channel] += value * (channel == 0 ? left + leftStep * k : right + rightStep * k);
+        float* at = out + 2 * static_cast<size_t>(i) + channel;
+        float add = value * (channel == 0 ? left + leftStep * k : right + rightStep * k);
+        if (fresh)
+            *at = 0.0f + add;
+        else
+            *at += add;
     }
     template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
     {
@@ -393,18 +400,29 @@ struct PairSink
     // on: two frames at a time, each gain computed as Put computes it.
     template <class Reader> void WholeRun(const unsigned char* data, size_t first, unsigned count, unsigned at, size_t)
     {
+        const bool still = leftStep == 0.0f && rightStep == 0.0f;
+        if (fresh)
+            still ? WholeRun<Reader, true, true>(data, first, count, at) : WholeRun<Reader, true, false>(data, first, count, at);
+        else
+            still ? WholeRun<Reader, false, true>(data, first, count, at) : WholeRun<Reader, false, false>(data, first, count, at);
+    }
+    // Still: the gains hold across the block, so every frame's gains, base
+    // plus a zero step times its number, are the first frame's.
+    template <class Reader, bool Fresh, bool Still> void WholeRun(const unsigned char* data, size_t first, unsigned count, unsigned at)
+    {
         const __m128 base = _mm_setr_ps(left, right, left, right);
         const __m128 steps = _mm_setr_ps(leftStep, rightStep, leftStep, rightStep);
         const __m128 two = _mm_set1_ps(2.0f);
         const float k0 = static_cast<float>(at + 1);
         __m128 k = _mm_setr_ps(k0, k0, k0 + 1.0f, k0 + 1.0f);
+        const __m128 held = _mm_add_ps(base, _mm_mul_ps(steps, k));
         unsigned i = 0;
         for (; i + 2 <= count; i += 2, k = _mm_add_ps(k, two))
         {
-            __m128 gains = _mm_add_ps(base, _mm_mul_ps(steps, k));
+            __m128 gains = Still ? held : _mm_add_ps(base, _mm_mul_ps(steps, k));
             float* to = out + 2 * (static_cast<size_t>(at) + i);
             __m128 value = Consecutive<Reader>::Load(data, first + 2 * static_cast<size_t>(i));
-            _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_mul_ps(value, gains)));
+            _mm_storeu_ps(to, _mm_add_ps(StereoSink::Existing<Fresh>(to), _mm_mul_ps(value, gains)));
         }
         for (; i < count; ++i)
         {
@@ -897,8 +915,12 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                 // adding to a cleared one, and only the frames it leaves are cleared.
                 const bool direct =
                     !channel->m_Pull && channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f;
+                // A stereo sound at the output's channels, each side to its own speaker, goes straight into the mix too.
+                const bool pair = !channel->m_Pull && channel->m_Sound && sources == 2 && outputs == 2 && !channel->m_History &&
+                                  send == 0.0f && start[1] == 0.0f && gains[1] == 0.0f && start[kMaxChannels] == 0.0f &&
+                                  gains[kMaxChannels] == 0.0f;
                 const bool fresh = !group->m_ChannelMixUsed;
-                if (fresh && !direct)
+                if (fresh && !direct && !pair)
                     group->m_ChannelMix.Clear();
                 group->m_ChannelMixUsed = true;
                 unsigned made;
@@ -962,15 +984,24 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                                     static_cast<size_t>(frames - first - made) * 2 * sizeof(float));
                     }
                 }
-                else if (channel->m_Sound && sources == 2 && outputs == 2 && !channel->m_History && send == 0.0f && start[1] == 0.0f &&
-                         gains[1] == 0.0f && start[kMaxChannels] == 0.0f && gains[kMaxChannels] == 0.0f)
+                else if (pair)
                 {
-                    // A stereo sound at the output's channels, each side to its own speaker: straight into the mix.
                     float frames1 = static_cast<float>(count);
                     const float startLeft = start[0], startRight = start[kMaxChannels + 1];
-                    PairSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, startLeft, startRight,
-                                     (gains[0] - startLeft) / frames1, (gains[kMaxChannels + 1] - startRight) / frames1};
+                    float* mix = group->m_ChannelMix.Data();
+                    PairSink sink = {mix + static_cast<size_t>(first) * 2,
+                                     startLeft,
+                                     startRight,
+                                     (gains[0] - startLeft) / frames1,
+                                     (gains[kMaxChannels + 1] - startRight) / frames1,
+                                     fresh};
                     made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
+                    if (fresh && mix)
+                    {
+                        std::memset(mix, 0, static_cast<size_t>(first) * 2 * sizeof(float));
+                        std::memset(mix + (static_cast<size_t>(first) + made) * 2, 0,
+                                    static_cast<size_t>(frames - first - made) * 2 * sizeof(float));
+                    }
                 }
                 else
                 {
@@ -1129,6 +1160,8 @@ const float* SystemImpl::Process(UnitImpl* unit)
     float* in = unit->m_In.Data();
     float* out = unit->m_Out.Data();
     unit->m_Silent = false;
+    unit->m_WroteResult = false;
+    unit->m_SpareResult = nullptr;
     // An inactive unit and whatever feeds it are not processed.
     if (!unit->m_Active || unit->m_ReleasePending)
     {
@@ -1142,6 +1175,7 @@ const float* SystemImpl::Process(UnitImpl* unit)
     // result at full mix is only pointed at until the sum needs in. Sources
     // wait in pending and are summed together.
     const float* lone = nullptr;
+    UnitImpl* loneUnit = nullptr; // the unit whose result lone is
     bool summed = false;
     PendingSum pending;
     auto flush = [&]()
@@ -1149,11 +1183,12 @@ const float* SystemImpl::Process(UnitImpl* unit)
         pending.Flush(in, block, !summed);
         summed = true;
     };
-    auto take = [&](const float* from, float mix)
+    auto take = [&](const float* from, float mix, UnitImpl* owner = nullptr)
     {
         if (!summed && !lone && pending.count == 0 && mix == 1.0f)
         {
             lone = from;
+            loneUnit = owner;
             return;
         }
         if (lone)
@@ -1161,6 +1196,7 @@ const float* SystemImpl::Process(UnitImpl* unit)
             pending.from[pending.count] = lone;
             pending.mix[pending.count++] = 1.0f;
             lone = nullptr;
+            loneUnit = nullptr;
         }
         if (pending.count == PendingSum::kMost)
             flush();
@@ -1177,7 +1213,7 @@ const float* SystemImpl::Process(UnitImpl* unit)
         float mix = std::min(connection->m_Mix, kMaxLevel);
         if (mix == 0.0f || source->m_Silent)
             continue;
-        take(result, mix);
+        take(result, mix, source);
     }
     // The mixes below are still being added to while channels mix (a unit
     // played on a channel is processed then), so they are summed at once then.
@@ -1190,6 +1226,7 @@ const float* SystemImpl::Process(UnitImpl* unit)
             {
                 std::memcpy(in, lone, block * sizeof(float));
                 lone = nullptr;
+                loneUnit = nullptr;
                 summed = true;
             }
             else
@@ -1241,18 +1278,42 @@ const float* SystemImpl::Process(UnitImpl* unit)
     }
     if (!unit->m_Description.read)
         return passOn();
-    // The callback gets the unit's own input buffer.
+    // The callback reads the one source's result where it lies (callbacks
+    // only read their input), else the sum; the output holds a copy of it.
+    const float* from = in;
     if (lone && !summed)
-        std::memcpy(in, lone, block * sizeof(float));
+    {
+        from = lone;
+        if (loneUnit)
+        {
+            // Along a chain the result goes where the unit before the source
+            // left its own, which the source has read and nothing reads again:
+            // the memory just used rather than the unit's own.
+            if (loneUnit->m_SpareResult)
+            {
+                out = loneUnit->m_SpareResult;
+                loneUnit->m_SpareResult = nullptr;
+            }
+            if (loneUnit->m_WroteResult && loneUnit->m_Outputs.size() == 1 && loneUnit->m_PlayingChannels == 0)
+                unit->m_SpareResult = const_cast<float*>(lone);
+        }
+    }
     else if (silent)
         std::memset(in, 0, block * sizeof(float));
-    std::memcpy(out, in, block * sizeof(float));
-    double started = SecondsNow();
-    unit->m_Description.read(&unit->m_State, in, out, frames, channels, channels);
-    double seconds = static_cast<double>(frames) / Rate();
-    float usage = static_cast<float>((SecondsNow() - started) / seconds * 100.0);
-    unit->m_CPU = unit->m_CPU * 0.9f + usage * 0.1f;
+    std::memcpy(out, from, block * sizeof(float));
+    float* input = const_cast<float*>(from);
+    if (m_MeasureUnits)
+    {
+        double started = SecondsNow();
+        unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
+        double seconds = static_cast<double>(frames) / Rate();
+        float usage = static_cast<float>((SecondsNow() - started) / seconds * 100.0);
+        unit->m_CPU = unit->m_CPU * 0.9f + usage * 0.1f;
+    }
+    else
+        unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
     unit->m_Result = out;
+    unit->m_WroteResult = true;
     return out;
 }
 

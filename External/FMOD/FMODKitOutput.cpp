@@ -225,7 +225,7 @@ public:
     {
         m_Count = count;
         m_Request.Signal();
-        SpinThenWait(m_Done);
+        WaitForBlocks(m_Done);
     }
 
 private:
@@ -239,37 +239,58 @@ private:
         return nullptr;
     }
 
-    // Updates come one after another, each waiting for its blocks: a short
-    // look for the other side's signal before sleeping saves both threads a
-    // wake-up from sleep per update. The look is bounded (about a block's
-    // mix); after a few turns it gives the processor up between looks, so a
-    // side that shares its processor with the other lets it run at once
-    // instead of holding it for the whole look.
-    static void SpinThenWait(PlatformSemaphore& semaphore)
+    // Updates come one after another, each waiting for its blocks. The
+    // update looks for the mixer's signal for at most kDoneLook (a light
+    // mix is done by then) and then blocks, so a long mix keeps no
+    // processor busy waiting.
+    static void WaitForBlocks(PlatformSemaphore& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + kDoneLook;
+        do
+        {
+            for (int i = 0; i < kTurnsPerClockRead; ++i)
+            {
+                if (done.TryWait())
+                    return;
+                _mm_pause();
+            }
+        } while (std::chrono::steady_clock::now() < until);
+        done.WaitForSignal();
+    }
+    static constexpr int kTurnsPerClockRead = 32;
+    static constexpr std::chrono::microseconds kDoneLook{20};
+
+    // The mixer looks longer for the next update, which back-to-back
+    // updates bring at once: woken from sleep for each it would wait for the
+    // update thread's own wake-up and then its own, on a loaded or virtual
+    // machine a scheduling round each. After a few turns it gives the
+    // processor up between looks, so a side that shares its processor with
+    // the other lets it run at once instead of holding it for the whole look.
+    static void WaitForRequest(PlatformSemaphore& request)
     {
         for (int i = 0; i < kSpinTurns; ++i)
         {
-            if (semaphore.TryWait())
+            if (request.TryWait())
                 return;
             _mm_pause();
         }
-        const auto until = std::chrono::steady_clock::now() + kLook;
+        const auto until = std::chrono::steady_clock::now() + kRequestLook;
         do
         {
-            if (semaphore.TryWait())
+            if (request.TryWait())
                 return;
             std::this_thread::yield();
         } while (std::chrono::steady_clock::now() < until);
-        semaphore.WaitForSignal();
+        request.WaitForSignal();
     }
     static constexpr int kSpinTurns = 256;
-    static constexpr std::chrono::microseconds kLook{100};
+    static constexpr std::chrono::microseconds kRequestLook{100};
 
     void RunNonRealTime()
     {
         for (;;)
         {
-            SpinThenWait(m_Request);
+            WaitForRequest(m_Request);
             {
                 std::lock_guard<std::mutex> lock(m_PaceLock);
                 if (m_Quit)

@@ -232,6 +232,8 @@ void AnimationClip::ClearCurves()
     m_ScaleCurves.clear();
     m_FloatCurves.clear();
     m_PPtrCurves.clear();
+    for (LoadedKeys& keys : m_LoadedKeys)
+        keys.Free();
     ClipWasModified(true);
 }
 
@@ -686,6 +688,198 @@ void AnimationClip::AppendBindingsFromValueConstants()
     }
 }
 
+void AnimationClip::LoadedKeys::Free()
+{
+    if (block != nullptr)
+        ORVIK_FREE(label, block);
+    block = nullptr;
+}
+
+namespace
+{
+// The key arrays of a curve list read one after another into one growing
+// block; each array views its part once the list is read (the block may
+// move while it grows).
+template <class Key> class KeyBlockRead
+{
+public:
+    typedef dynamic_array<Key> Keys;
+
+    KeyBlockRead(StreamedBinaryRead<false>& read, size_t curves) : m_Read(read), m_Curves(curves), m_Label(read.GetMemLabel())
+    {
+        m_Parts.reserve(curves);
+    }
+    ~KeyBlockRead()
+    {
+        if (m_Block != nullptr)
+            ORVIK_FREE(m_Label, m_Block);
+    }
+    KeyBlockRead(const KeyBlockRead&) = delete;
+    KeyBlockRead& operator=(const KeyBlockRead&) = delete;
+
+    // What the native reader does with one array, the keys going into the block.
+    void Read(Keys& keys)
+    {
+        CachedReader& reader = m_Read.GetCachedReader();
+        SInt32 stored;
+        m_Read.TransferBasicData(stored);
+        keys.set_memory_label(m_Label);
+        ++m_Done;
+        if (!m_Read.CheckElementCount(stored, sizeof(Key)) || stored == 0)
+            return;
+        const size_t count = static_cast<size_t>(stored);
+        if (m_Used + count > m_Capacity)
+        {
+            // Room for this array and, at its length, for the curves still
+            // to come, but never for more keys than the bytes left hold (the
+            // count was checked against them).
+            const size_t room = reader.GetRemainingBytes() / sizeof(Key);
+            const size_t curves = m_Curves >= m_Done ? m_Curves - m_Done + 1 : 1;
+            const size_t atThisLength = count <= room / curves ? count * curves : room;
+            const size_t capacity = std::min(m_Used + room, std::max(m_Used + atThisLength, m_Capacity * 2));
+            m_Block = static_cast<Key*>(ORVIK_REALLOC(m_Label, m_Block, capacity * sizeof(Key)));
+            m_Capacity = capacity;
+        }
+        reader.Read(m_Block + m_Used, count * sizeof(Key));
+        m_Parts.push_back(Part{&keys, m_Used, count});
+        m_Used += count;
+    }
+
+    // The arrays view their parts of the block, which the list's holder keeps.
+    void Finish(AnimationClip::LoadedKeys& loaded)
+    {
+        if (m_Used == 0)
+            return;
+        if (m_Used < m_Capacity)
+            m_Block = static_cast<Key*>(ORVIK_REALLOC(m_Label, m_Block, m_Used * sizeof(Key)));
+        for (const Part& part : m_Parts)
+            part.keys->assign_external(m_Block + part.first, m_Block + part.first + part.count);
+        loaded.block = m_Block;
+        loaded.label = m_Label;
+        m_Block = nullptr;
+    }
+
+private:
+    struct Part
+    {
+        Keys* keys;
+        size_t first;
+        size_t count;
+    };
+    StreamedBinaryRead<false>& m_Read;
+    size_t m_Curves;
+    size_t m_Done = 0;
+    MemLabelId m_Label;
+    Key* m_Block = nullptr;
+    size_t m_Used = 0;
+    size_t m_Capacity = 0;
+    dynamic_array<Part> m_Parts{kMemTempAlloc};
+};
+
+// Hands a curve's Transfer what the native reader would, but its key array to
+// the block.
+template <class Key> struct CurveKeysRead
+{
+    StreamedBinaryRead<false>& read;
+    KeyBlockRead<Key>& keys;
+
+    static constexpr bool IsReading() { return true; }
+    void SetVersion(int version) { read.SetVersion(version); }
+    template <class T> void Transfer(T& data, const char* name, TransferMetaFlags flags = kNoTransferFlags)
+    {
+        if constexpr (std::is_same_v<T, dynamic_array<Key>>)
+            keys.Read(data);
+        else
+            read.Transfer(data, name, flags);
+    }
+};
+
+// A record's fields in the order of its Transfer (AnimationClip.h).
+template <class Key> void ReadCurveRecord(StreamedBinaryRead<false>& read, KeyBlockRead<Key>& keys, FloatCurve& curve)
+{
+    CurveKeysRead<Key> curveRead = {read, keys};
+    curve.curve.Transfer(curveRead);
+    read.Transfer(curve.attribute, "attribute");
+    read.Transfer(curve.path, "path");
+    // classID, then the script's file and path IDs, in one read (one at a
+    // time where the data ends among them, so each reads what is there).
+    CachedReader& reader = read.GetCachedReader();
+    LocalSerializedObjectIdentifier local;
+    if (reader.GetRemainingBytes() >= 16)
+    {
+        UInt8 fixed[16];
+        reader.Read(fixed, sizeof(fixed));
+        std::memcpy(&curve.classID, fixed, 4);
+        std::memcpy(&local.localSerializedFileIndex, fixed + 4, 4);
+        std::memcpy(&local.localIdentifierInFile, fixed + 8, 8);
+    }
+    else
+    {
+        read.Transfer(curve.classID, "classID");
+        read.Transfer(local.localSerializedFileIndex, "m_FileID");
+        read.Transfer(local.localIdentifierInFile, "m_PathID");
+    }
+    int instanceID = curve.script.GetInstanceID();
+    if (read.NeedsInstanceIDRemapping())
+        LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
+    else
+        instanceID = local.localSerializedFileIndex;
+    curve.script.SetInstanceID(instanceID);
+}
+
+template <class Key, class Curve> void ReadCurveRecord(StreamedBinaryRead<false>& read, KeyBlockRead<Key>& keys, Curve& curve)
+{
+    CurveKeysRead<Key> curveRead = {read, keys};
+    curve.curve.Transfer(curveRead);
+    read.Transfer(curve.path, "path");
+}
+
+// A curve list as the native streamed reader reads it (the same checks, the
+// same curves, out of bounds included), each curve built in place as it is
+// read and the list's key arrays in one block.
+template <class Curve>
+void ReadCurveList(StreamedBinaryRead<false>& read, AnimationClip::CurveVector<Curve>& curves, AnimationClip::LoadedKeys& loaded)
+{
+    typedef typename decltype(Curve::curve)::Keyframe Key;
+    SInt32 stored;
+    read.TransferBasicData(stored);
+    curves.clear();
+    loaded.Free();
+    if (!read.CheckElementCount(stored, SerializeTraits<Curve>::MinimumStreamedSize()))
+        return;
+    const size_t count = static_cast<size_t>(stored);
+    curves.reserve(count);
+    KeyBlockRead<Key> keys(read, count);
+    CachedReader& reader = read.GetCachedReader();
+    for (size_t i = 0; i < count; ++i)
+    {
+        Curve& curve = curves.emplace_back();
+        if (!reader.IsOutOfBounds())
+            ReadCurveRecord(read, keys, curve);
+    }
+    keys.Finish(loaded);
+}
+
+// The native reader's own way for the curve lists whose elements it sizes at
+// once from the checked count (the only way ReadCurveList reads), else the
+// list's ordinary transfer.
+template <class TransferFunction, class Curve>
+void TransferCurveList(TransferFunction& transfer, AnimationClip::CurveVector<Curve>& curves, AnimationClip::LoadedKeys& loaded,
+                       const char* name)
+{
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>> &&
+                  sizeof(Curve) <= 16 * SerializeTraits<Curve>::MinimumStreamedSize())
+    {
+        if (transfer.GetCachedReader().GetActiveResourceImage() == nullptr)
+        {
+            ReadCurveList(transfer, curves, loaded);
+            return;
+        }
+    }
+    transfer.Transfer(curves, name, kHideInEditorMask);
+}
+} // namespace
+
 template <class TransferFunction> void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
 {
     const bool leaveOut = m_Compressed && (transfer.GetFlags() & kLeaveOutCompressedCurves) != 0;
@@ -697,7 +891,7 @@ template <class TransferFunction> void AnimationClip::TransferRotationCurves(Tra
             transfer.Transfer(dropped, "m_RotationCurves", kHideInEditorMask);
         }
         else
-            transfer.Transfer(m_RotationCurves, "m_RotationCurves", kHideInEditorMask);
+            TransferCurveList(transfer, m_RotationCurves, m_LoadedKeys[kLoadedRotationKeys], "m_RotationCurves");
         if (leaveOut)
         {
             m_RotationCurves.clear();
@@ -749,9 +943,9 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
     transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", kNotAnimatable);
     transfer.Align();
     TransferRotationCurves(transfer);
-    transfer.Transfer(m_PositionCurves, "m_PositionCurves", kHideInEditorMask);
-    transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", kHideInEditorMask);
-    transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHideInEditorMask);
+    TransferCurveList(transfer, m_PositionCurves, m_LoadedKeys[kLoadedPositionKeys], "m_PositionCurves");
+    TransferCurveList(transfer, m_ScaleCurves, m_LoadedKeys[kLoadedScaleKeys], "m_ScaleCurves");
+    TransferCurveList(transfer, m_FloatCurves, m_LoadedKeys[kLoadedFloatKeys], "m_FloatCurves");
     transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", kHideInEditorMask);
     transfer.Transfer(m_SampleRate, "m_SampleRate");
     transfer.Transfer(m_WrapMode, "m_WrapMode");

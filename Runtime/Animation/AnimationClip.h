@@ -248,12 +248,36 @@ public:
 
     DECLARE_OBJECT_SERIALIZE()
 
+    // The key arrays of one curve list as the native streamed reader loads
+    // them: one block under the reader's label, which the arrays view (they
+    // own nothing of it; a change that grows a curve's keys copies them out).
+    struct LoadedKeys
+    {
+        void* block = nullptr;
+        MemLabelId label = kMemAnimation;
+        LoadedKeys() = default;
+        LoadedKeys(const LoadedKeys&) = delete;
+        LoadedKeys& operator=(const LoadedKeys&) = delete;
+        ~LoadedKeys() { Free(); }
+        void Free();
+    };
+    enum
+    {
+        kLoadedRotationKeys,
+        kLoadedPositionKeys,
+        kLoadedScaleKeys,
+        kLoadedFloatKeys,
+        kLoadedKeyLists
+    };
+
     gaitrix::memory::ChainedAllocator m_Allocator;
     AnimationStateList m_AnimationStates;
     float m_SampleRate;
     bool m_Compressed;
     bool m_UseHighQualityCurve;
     int m_WrapMode;
+    // Before the curve lists, so that it outlives the arrays viewing it.
+    LoadedKeys m_LoadedKeys[kLoadedKeyLists];
     QuaternionCurves m_RotationCurves;
     Vector3Curves m_PositionCurves;
     Vector3Curves m_ScaleCurves;

@@ -173,6 +173,59 @@ TEST(FMODKitGraph, ConnectionMixScalesAndAddedUnitsProcessInTheOrderAdded)
     EXPECT_FLOAT_EQ(wave.At(1500, 0), 0.15f);
 }
 
+// Along a chain a unit writes where the unit two before it wrote, unless that
+// result is still read: by a second unit it feeds, or as a group's wave.
+TEST(FMODKitGraph, AChainsResultsHoldWhileTheyAreStillRead)
+{
+    WavSystem kit("chain_results");
+    kit.Init();
+    FMOD::ChannelGroup* child = nullptr;
+    ASSERT_EQ(kit->createChannelGroup("child", &child), FMOD_OK);
+    ASSERT_EQ(kit.Master()->addGroup(child), FMOD_OK);
+    child->addDSP(MakeUnit(kit.Get(), "double", &Double), nullptr);
+    child->addDSP(MakeUnit(kit.Get(), "tenth", &AddATenth), nullptr);
+    FMOD::DSP* first = MakeUnit(kit.Get(), "double", &Double);
+    kit.Master()->addDSP(first, nullptr);
+    kit.Master()->addDSP(MakeUnit(kit.Get(), "tenth", &AddATenth), nullptr);
+    kit.Master()->addDSP(MakeUnit(kit.Get(), "double", &Double), nullptr);
+    kit.Master()->addDSP(MakeUnit(kit.Get(), "tenth", &AddATenth), nullptr);
+    // The first of the master's chain also feeds a unit of its own into the master's head.
+    FMOD::DSP* branch = MakeUnit(kit.Get(), "branch", &Double);
+    ASSERT_EQ(branch->addInput(first, nullptr), FMOD_OK);
+    FMOD::DSP* head = nullptr;
+    kit.Master()->getDSPHead(&head);
+    ASSERT_EQ(head->addInput(branch, nullptr), FMOD_OK);
+    float childWave[256];
+    ASSERT_EQ(child->getWaveData(childWave, 256, 0), FMOD_OK);
+    FMOD::Sound* level = MakeSound(kit.Get(), Level(4800, 0.25f), 48000, FMOD_LOOP_NORMAL);
+    Play(kit.Get(), level, [&](FMOD::Channel* channel) { channel->setChannelGroup(child); });
+    kit.Update(2);
+    ASSERT_EQ(child->getWaveData(childWave, 256, 0), FMOD_OK);
+    const float fromChild = 0.25f * 2.0f + 0.1f;
+    EXPECT_FLOAT_EQ(childWave[255], fromChild);
+    const float chain = (fromChild * 2.0f + 0.1f) * 2.0f + 0.1f;
+    Wave wave = kit.Finish();
+    EXPECT_FLOAT_EQ(wave.At(1500, 0), chain + fromChild * 2.0f * 2.0f);
+}
+
+// Timing each callback costs two clock reads a unit: only a unit's caller
+// who asks for the figure starts it.
+TEST(FMODKitGraph, AUnitsCPUUsageIsMeasuredOnceAskedFor)
+{
+    WavSystem kit("unit_cpu");
+    kit.Init();
+    FMOD::DSP* unit = MakeUnit(kit.Get(), "double", &Double);
+    kit.Master()->addDSP(unit, nullptr);
+    Play(kit.Get(), MakeSound(kit.Get(), Level(4800, 0.25f), 48000, FMOD_LOOP_NORMAL));
+    kit.Update(2);
+    float usage = -1.0f;
+    ASSERT_EQ(unit->getCPUUsage(&usage), FMOD_OK);
+    EXPECT_EQ(usage, 0.0f);
+    kit.Update(2);
+    ASSERT_EQ(unit->getCPUUsage(&usage), FMOD_OK);
+    EXPECT_GT(usage, 0.0f);
+}
+
 namespace
 {
 // Three groups of one sine each, the second's head at a mix of a half into

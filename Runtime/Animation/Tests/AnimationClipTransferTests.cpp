@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Mono/MonoScript.h"
@@ -494,6 +495,126 @@ TEST_F(AnimationClipTransferTest, AStoredCountBeyondTheDataIsRefusedBeforeAnyAll
     EXPECT_TRUE(back.m_RotationCurves.empty());
     // The muscle clip the reader could not read is a default one.
     EXPECT_NE(back.m_MuscleClip, nullptr);
+}
+
+namespace
+{
+template <class Curve> void ExpectSameCurves(const AnimationClip::CurveVector<Curve>& a, const AnimationClip::CurveVector<Curve>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ(a[i].path, b[i].path) << i;
+        const auto& keys = a[i].curve.GetKeys();
+        ASSERT_EQ(keys.size(), b[i].curve.GetKeys().size()) << i;
+        EXPECT_EQ(std::memcmp(keys.data(), b[i].curve.GetKeys().data(), keys.size() * sizeof(keys[0])), 0) << i;
+        EXPECT_EQ(a[i].curve.GetPreInfinityInternal(), b[i].curve.GetPreInfinityInternal()) << i;
+        EXPECT_EQ(a[i].curve.GetPostInfinityInternal(), b[i].curve.GetPostInfinityInternal()) << i;
+        if constexpr (std::is_same_v<Curve, FloatCurve>)
+        {
+            EXPECT_EQ(a[i].attribute, b[i].attribute) << i;
+            EXPECT_EQ(a[i].classID, b[i].classID) << i;
+            EXPECT_EQ(a[i].script.GetInstanceID(), b[i].script.GetInstanceID()) << i;
+        }
+    }
+}
+} // namespace
+
+// The native reader builds the clip's curve lists its own way; cut anywhere,
+// they are the lists its plain array reading makes of the same bytes, count
+// by count and field by field.
+TEST_F(AnimationClipTransferTest, CutDataReadsTheCurvesAsPlainListsRead)
+{
+    AnimationClip& clip = FullClip();
+    for (int c = 0; c < 3; ++c)
+    {
+        FloatCurve value;
+        value.path = "arm/hand";
+        value.attribute = "m_Weight";
+        value.classID = 114;
+        value.script = PPtr<MonoScript>(c + 1);
+        for (int k = 0; k < 2 + 3 * c; ++k)
+            value.curve.AddKey(KeyframeTpl<float>(0.1f * static_cast<float>(k), static_cast<float>(c - k)));
+        value.curve.SetPostInfinity(kWrapModeRepeat);
+        clip.m_FloatCurves.push_back(value);
+    }
+    clip.m_ScaleCurves = clip.m_PositionCurves;
+    const dynamic_array<UInt8> bytes = WriteClip(clip, kNoTransferInstructionFlags);
+    LogCapture log;
+    for (size_t cut = 0; cut <= bytes.size(); cut += 2)
+    {
+        SCOPED_TRACE(cut);
+        dynamic_array<UInt8> part(bytes.begin(), bytes.begin() + cut, kMemTempAlloc);
+        AnimationClip& back = NewClip();
+        ReadClip(back, part, kNoTransferInstructionFlags);
+        // The clip's fields up to its lists, read one by one.
+        MemoryCacheReader memory(part);
+        StreamedBinaryRead<false> read;
+        CachedReader& reader = read.Init(kNoTransferInstructionFlags);
+        reader.InitRead(memory, 0, part.size());
+        OrvikStr name;
+        bool flags[3];
+        AnimationClip::QuaternionCurves rotations;
+        AnimationClip::CompressedQuaternionCurves compressed;
+        AnimationClip::Vector3Curves positions, scales;
+        AnimationClip::FloatCurves floats;
+        read.Transfer(name, "m_Name");
+        for (bool& flag : flags)
+            read.Transfer(flag, "flag");
+        read.Align();
+        read.Transfer(rotations, "m_RotationCurves");
+        read.Transfer(compressed, "m_CompressedRotationCurves");
+        read.Transfer(positions, "m_PositionCurves");
+        read.Transfer(scales, "m_ScaleCurves");
+        read.Transfer(floats, "m_FloatCurves");
+        reader.End();
+        ExpectSameCurves(back.m_RotationCurves, rotations);
+        ExpectSameCurves(back.m_PositionCurves, positions);
+        ExpectSameCurves(back.m_ScaleCurves, scales);
+        ExpectSameCurves(back.m_FloatCurves, floats);
+        if (cut == bytes.size())
+        {
+            ASSERT_EQ(back.m_FloatCurves.size(), 4u);
+        }
+    }
+}
+
+// The loaded key arrays of a list lie in one block of the clip's; a curve
+// changed afterwards takes its keys out and the others keep theirs.
+TEST_F(AnimationClipTransferTest, LoadedKeyArraysShareOneBlockUntilACurveGrows)
+{
+    AnimationClip& clip = NewClip();
+    for (int c = 0; c < 3; ++c)
+    {
+        FloatCurve value;
+        value.attribute = "m_Value";
+        for (int k = 0; k < 3; ++k)
+            value.curve.AddKey(KeyframeTpl<float>(static_cast<float>(k), static_cast<float>(10 * c + k)));
+        clip.m_FloatCurves.push_back(value);
+    }
+    AnimationClip& back = NewClip();
+    ReadClip(back, WriteClip(clip, kNoTransferInstructionFlags), kNoTransferInstructionFlags);
+    ASSERT_EQ(back.m_FloatCurves.size(), 3u);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_FALSE(back.m_FloatCurves[c].curve.GetKeys().owns_data());
+        if (c > 0)
+        {
+            EXPECT_EQ(back.m_FloatCurves[c].curve.GetKeys().data(), back.m_FloatCurves[c - 1].curve.GetKeys().data() + 3);
+        }
+    }
+    back.m_FloatCurves[1].curve.AddKey(KeyframeTpl<float>(5.0f, 99.0f));
+    back.m_FloatCurves[0].curve.GetKeys()[2].value = -1.0f;
+    EXPECT_TRUE(back.m_FloatCurves[1].curve.GetKeys().owns_data());
+    ASSERT_EQ(back.m_FloatCurves[1].curve.GetKeyCount(), 4);
+    EXPECT_EQ(back.m_FloatCurves[1].curve.GetKey(2).value, 12.0f);
+    EXPECT_EQ(back.m_FloatCurves[1].curve.GetKey(3).value, 99.0f);
+    EXPECT_EQ(back.m_FloatCurves[0].curve.GetKey(2).value, -1.0f);
+    EXPECT_EQ(back.m_FloatCurves[2].curve.GetKey(0).value, 20.0f);
+    // Read again, the clip's lists are the new data's.
+    ReadClip(back, WriteClip(clip, kNoTransferInstructionFlags), kNoTransferInstructionFlags);
+    EXPECT_EQ(back.m_FloatCurves[1].curve.GetKeyCount(), 3);
+    EXPECT_EQ(back.m_FloatCurves[0].curve.GetKey(2).value, 2.0f);
 }
 
 namespace
