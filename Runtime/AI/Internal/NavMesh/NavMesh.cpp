@@ -325,6 +325,28 @@ bool OverlapsNode(const QuantizedBox& box, const dtTileBVNode& node)
     return overlap;
 }
 
+// A tile without BV nodes: whether the bounds of polygon p's vertices meet the
+// query box.
+bool PolygonOverlapsBox(const dtMeshTile& tile, int p, const float* qmin, const float* qmax)
+{
+    const dtPoly& poly = tile.polygons[p];
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int k = 0; k < poly.vertexCount; ++k)
+    {
+        const float* v = &tile.vertices[3 * static_cast<size_t>(poly.vertices[k])];
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lo[axis] = std::min(lo[axis], v[axis]);
+            hi[axis] = std::max(hi[axis], v[axis]);
+        }
+    }
+    bool overlap = true;
+    for (int axis = 0; axis < 3; ++axis)
+        overlap = overlap && qmin[axis] <= hi[axis] && qmax[axis] >= lo[axis];
+    return overlap;
+}
+
 // floor for a value well inside the range of int64_t.
 int64_t FloorToInt(double v)
 {
@@ -690,25 +712,7 @@ private:
     }
 
     // The range query's test of a polygon of a tile without BV nodes.
-    bool overlapsOutline(const dtMeshTile& tile, int p) const
-    {
-        const dtPoly& poly = tile.polygons[p];
-        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-        float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-        for (int k = 0; k < poly.vertexCount; ++k)
-        {
-            const float* v = &tile.vertices[3 * static_cast<size_t>(poly.vertices[k])];
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                lo[axis] = std::min(lo[axis], v[axis]);
-                hi[axis] = std::max(hi[axis], v[axis]);
-            }
-        }
-        bool overlap = true;
-        for (int axis = 0; axis < 3; ++axis)
-            overlap = overlap && m_Min[axis] <= hi[axis] && m_Max[axis] >= lo[axis];
-        return overlap;
-    }
+    bool overlapsOutline(const dtMeshTile& tile, int p) const { return PolygonOverlapsBox(tile, p, m_Min, m_Max); }
 
     const dtNavMesh& m_Mesh;
     const float* m_Center;
@@ -1533,22 +1537,7 @@ void dtNavMesh::queryPolygonsInTile(const dtMeshTile& tile, const float* qmin, c
     {
         for (int p = 0; p < header.polygonCount; ++p)
         {
-            const dtPoly& poly = tile.polygons[p];
-            float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-            float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-            for (int k = 0; k < poly.vertexCount; ++k)
-            {
-                const float* v = &tile.vertices[3 * static_cast<size_t>(poly.vertices[k])];
-                for (int axis = 0; axis < 3; ++axis)
-                {
-                    lo[axis] = std::min(lo[axis], v[axis]);
-                    hi[axis] = std::max(hi[axis], v[axis]);
-                }
-            }
-            bool overlap = true;
-            for (int axis = 0; axis < 3; ++axis)
-                overlap = overlap && qmin[axis] <= hi[axis] && qmax[axis] >= lo[axis];
-            if (overlap)
+            if (PolygonOverlapsBox(tile, p, qmin, qmax))
                 add(p);
         }
     }
