@@ -74,13 +74,6 @@ struct AdjTriangle
     }
 };
 
-struct AdjEdge
-{
-    uint32_t ref0; // the smaller reference
-    uint32_t ref1;
-    uint32_t faceNumber;
-};
-
 class Adjacencies
 {
 public:
@@ -97,15 +90,12 @@ public:
     const AdjTriangle* GetFaces() const { return m_Faces; }
 
 private:
-    void AddTriangle(uint32_t r0, uint32_t r1, uint32_t r2);
-    void AddEdge(uint32_t r0, uint32_t r1, uint32_t face);
     bool CreateDatabase();
+    bool LinkByVertexBuckets(uint32_t lowest, uint32_t span);
+    bool LinkByEdgeTable();
     bool UpdateLink(uint32_t firstFace, uint32_t secondFace, uint32_t r0, uint32_t r1);
     void Free();
 
-    uint32_t m_NbEdges;
-    uint32_t m_CurrentNbFaces;
-    AdjEdge* m_Edges;
     uint32_t m_NbFaces;
     AdjTriangle* m_Faces;
 };

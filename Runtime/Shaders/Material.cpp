@@ -52,10 +52,10 @@ public:
         : m_Context(context), m_Saved(context.keywords)
     {
         const int words = context.keywordWordCount < ShaderKeywordSet::kWordCount ? context.keywordWordCount : ShaderKeywordSet::kWordCount;
+        // Only the material's set bits, lowest first.
         for (int word = 0; word < words; ++word)
-            for (int bit = 0; bit < 64; ++bit)
-                if ((material.GetWord(word) >> bit) & 1)
-                    context.keywords.Enable(word * 64 + bit);
+            for (uint64_t bits = material.GetWord(word); bits != 0; bits &= bits - 1)
+                context.keywords.Enable(word * 64 + __builtin_ctzll(bits));
     }
     ~ScopedMaterialKeywords() { m_Context.keywords = m_Saved; }
     ScopedMaterialKeywords(const ScopedMaterialKeywords&) = delete;

@@ -1,11 +1,13 @@
 // The strip builder's helpers: the radix sorter against std::stable_sort
 // (also continuing from a previous sort), floats with negatives, the chained
-// byte array, and the adjacency database's refusals.
+// byte array, and the adjacency database's links (against a search of every
+// face pair, with the references compact and spread wide) and refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "External/Tristripper/Adjacency.h"
@@ -119,5 +121,57 @@ TEST(AdjacenciesTest, LinksNeighboursAndRefusesWhatTheLinksCannotHold)
     // The link keeps 30 bits of face number: refused before any index is read.
     EXPECT_FALSE(adjacency.Init(nullptr, faces, 1u << 30));
     EXPECT_FALSE(adjacency.Init(nullptr, faces, 0xFFFFFFFFu));
+}
+
+// A grid of quads with random diagonals and vertex numbers: every face's link
+// across each edge against the face found by trying every other face.
+TEST(AdjacenciesTest, LinksEveryEdgeToTheFaceAcrossItWhateverTheReferencesSpan)
+{
+    const uint32_t side = 12, verts = (side + 1) * (side + 1);
+    std::mt19937 random(63);
+    std::vector<uint32_t> number(verts);
+    std::iota(number.begin(), number.end(), 0u);
+    std::shuffle(number.begin(), number.end(), random);
+    std::vector<uint32_t> compact;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x)
+        {
+            const uint32_t a = number[y * (side + 1) + x], b = number[y * (side + 1) + x + 1];
+            const uint32_t c = number[(y + 1) * (side + 1) + x + 1], d = number[(y + 1) * (side + 1) + x];
+            if (random() & 1)
+                compact.insert(compact.end(), {a, b, c, a, c, d});
+            else
+                compact.insert(compact.end(), {a, b, d, b, c, d});
+        }
+    const uint32_t faceCount = uint32_t(compact.size() / 3);
+    auto edgeOf = [](const uint32_t* f, int e) -> std::pair<uint32_t, uint32_t>
+    {
+        const int p[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+        return {std::min(f[p[e][0]], f[p[e][1]]), std::max(f[p[e][0]], f[p[e][1]])};
+    };
+    std::vector<uint32_t> expected(compact.size(), Orvik::kNoAdjacency);
+    for (uint32_t i = 0; i < faceCount; ++i)
+        for (uint32_t j = 0; j < faceCount; ++j)
+            for (int e = 0; e < 3 && i != j; ++e)
+                for (int k = 0; k < 3; ++k)
+                    if (edgeOf(&compact[i * 3], e) == edgeOf(&compact[j * 3], k))
+                        expected[i * 3 + e] = Orvik::MakeAdjacentLink(j, uint32_t(k));
+    // Spread wide the references no longer span a range like the edge count.
+    std::vector<uint32_t> spread(compact);
+    for (uint32_t& r : spread)
+        r = r * 1000003u + 17u;
+    for (const std::vector<uint32_t>* indices : {&compact, &spread})
+    {
+        Orvik::Adjacencies adjacency;
+        ASSERT_TRUE(adjacency.Init(nullptr, indices->data(), faceCount));
+        for (uint32_t i = 0; i < faceCount; ++i)
+            for (int e = 0; e < 3; ++e)
+                EXPECT_EQ(expected[i * 3 + e], adjacency.GetFaces()[i].links[e]) << "face " << i << " edge " << e;
+        // A third face on an inner edge of the grid is refused.
+        std::vector<uint32_t> extra(*indices);
+        const std::pair<uint32_t, uint32_t> inner = edgeOf(&(*indices)[0], 2);
+        extra.insert(extra.end(), {inner.first, inner.second, (*indices)[0] + 1});
+        EXPECT_FALSE(adjacency.Init(nullptr, extra.data(), faceCount + 1));
+    }
 }
 } // namespace

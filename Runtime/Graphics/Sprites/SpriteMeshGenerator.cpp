@@ -92,14 +92,19 @@ SpriteMeshGenerator::mask::mask(const ColorRGBA32* pixels, int w, int h, uint8_t
     height = h + 1;
     bits.resize(size_t(width) * size_t(height));
     std::vector<uint8_t> rows(static_cast<size_t>(w));
+    std::vector<uint8_t> corners(static_cast<size_t>(w) + 1);
     for (int cy = 0; cy <= h; ++cy)
     {
         const uint8_t* below = cy > 0 ? &pixelBits[size_t(cy - 1) * size_t(w)] : nullptr;
         const uint8_t* above = cy < h ? &pixelBits[size_t(cy) * size_t(w)] : nullptr;
         for (int x = 0; x < w; ++x)
             rows[size_t(x)] = uint8_t((below != nullptr ? below[x] : 0) | (above != nullptr ? above[x] : 0));
-        // Corner cx takes pixels cx - 1 and cx; the row's corners are packed
-        // into the set's words a word at a time.
+        // Corner cx takes pixels cx - 1 and cx (w > 0 here); the row's
+        // corners are packed into the set's words a word at a time.
+        corners[0] = rows[0];
+        for (int c = 1; c < w; ++c)
+            corners[size_t(c)] = uint8_t(rows[size_t(c - 1)] | rows[size_t(c)]);
+        corners[size_t(w)] = rows[size_t(w - 1)];
         dynamic_bitset::block_type* blocks = bits.blocks();
         size_t at = size_t(width) * size_t(cy);
         for (int cx = 0; cx <= w;)
@@ -107,12 +112,9 @@ SpriteMeshGenerator::mask::mask(const ColorRGBA32* pixels, int w, int h, uint8_t
             const int shift = int(at % dynamic_bitset::kBitsPerBlock);
             const int n = std::min(int(dynamic_bitset::kBitsPerBlock) - shift, w + 1 - cx);
             dynamic_bitset::block_type word = 0;
+            const uint8_t* run = corners.data() + cx;
             for (int k = 0; k < n; ++k)
-            {
-                const int c = cx + k;
-                const bool set = (c > 0 && rows[size_t(c - 1)] != 0) || (c < w && rows[size_t(c)] != 0);
-                word |= dynamic_bitset::block_type(set) << (shift + k);
-            }
+                word |= dynamic_bitset::block_type(run[k] != 0) << (shift + k);
             blocks[at / dynamic_bitset::kBitsPerBlock] |= word;
             at += size_t(n);
             cx += n;

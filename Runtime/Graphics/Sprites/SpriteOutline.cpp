@@ -61,11 +61,17 @@ void GenerateSpriteOutline(PPtr<Texture2D> texture, float pixelsToUnits, const R
         ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?");
         return;
     }
+    // A rectangle over the whole texture traces the pixels as they were read.
     dynamic_array<ColorRGBA32> block(kMemTempAlloc);
-    block.resize_uninitialized(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        std::copy(image.data() + size_t(minY + y) * size_t(W) + size_t(minX),
-                  image.data() + size_t(minY + y) * size_t(W) + size_t(minX) + size_t(w), block.data() + size_t(y) * size_t(w));
+    if (minX == 0 && minY == 0 && w == W && h == H)
+        block.swap(image);
+    else
+    {
+        block.resize_uninitialized(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::copy(image.data() + size_t(minY + y) * size_t(W) + size_t(minX),
+                      image.data() + size_t(minY + y) * size_t(W) + size_t(minX) + size_t(w), block.data() + size_t(y) * size_t(w));
+    }
     image.clear_dealloc();
 
     const float tolerance = detail >= 0.0f ? 1.0f - std::clamp(detail, 0.0f, 1.0f) : detail;
