@@ -301,25 +301,21 @@ void Animator::UpdateAvatars(Animator** animators, size_t count, float deltaTime
         // order. (Read after the IK callbacks, which may have changed the
         // scene.)
         bool applyInJobs = true;
-        for (const Animator* animator : written)
-            if (const OrvikEngine::Animation::AnimatorGenericBindingConstant* generic = animator->m_AvatarDataSet.m_GenericBindingConstant;
-                animator->IsInitialize() && generic != nullptr && (generic->floatCurveCount != 0 || generic->pptrCurveCount != 0))
-            {
-                applyInJobs = false;
-                break;
-            }
         dynamic_array<Transform*> roots(kMemTempAlloc);
+        roots.resize_uninitialized(written.size());
+        for (size_t i = 0; i < written.size() && applyInJobs; ++i)
+        {
+            Animator& animator = *written[i];
+            const OrvikEngine::Animation::AnimatorGenericBindingConstant* generic = animator.m_AvatarDataSet.m_GenericBindingConstant;
+            if (animator.IsInitialize() && generic != nullptr && (generic->floatCurveCount != 0 || generic->pptrCurveCount != 0))
+                applyInJobs = false;
+            roots[i] =
+                animator.m_HasTransformHierarchy && animator.GetGameObjectPtr() != nullptr ? &animator.GetComponent<Transform>() : nullptr;
+        }
         dynamic_array<bool> shared(kMemTempAlloc);
         if (applyInJobs)
         {
-            roots.resize_uninitialized(written.size());
             shared.resize_initialized(written.size(), false);
-            for (size_t i = 0; i < written.size(); ++i)
-            {
-                Animator& animator = *written[i];
-                roots[i] = animator.m_HasTransformHierarchy && animator.GetGameObjectPtr() != nullptr ? &animator.GetComponent<Transform>()
-                                                                                                      : nullptr;
-            }
             FindSharedHierarchies(roots.data(), roots.size(), shared.data());
         }
         uint32_t scheduled = 0;
