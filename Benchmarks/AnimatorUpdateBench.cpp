@@ -1,8 +1,8 @@
 // One frame of 1,000 generic animators, each playing a two-state controller
 // (exit-time transitions both ways) over a clip of 20 curves: both stages of
-// UpdateAvatars with the job queue's seven workers, against the same
-// UpdateAvatars on the same animators with no workers, every job run on the
-// main thread (the main-thread steps stay serial in both). Peer `naive`.
+// UpdateAvatars with the job queue's workers (one fewer than the processors
+// the process may use), against the same UpdateAvatars on the same animators
+// with no workers, every job run on the main thread. Peer `naive`.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -128,13 +128,15 @@ AnimatorCrowd& Crowd()
     return *s_Crowd;
 }
 
-void RunFrames(benchmark::State& state, int workers)
+// With workers, the queue's own count for the processors of the affinity
+// mask; without, no job system.
+void RunFrames(benchmark::State& state, bool workers)
 {
     AnimatorCrowd& crowd = Crowd();
     if (HasJobSystem())
         DestroyJobSystem();
-    if (workers > 0)
-        CreateJobSystem(workers);
+    if (workers)
+        CreateJobSystem();
     Animator** animators = crowd.animators.data();
     for (auto _ : state)
     {
@@ -149,12 +151,12 @@ void RunFrames(benchmark::State& state, int workers)
 
 void Animators1000Engine(benchmark::State& state)
 {
-    RunFrames(state, 7);
+    RunFrames(state, true);
 }
 
 void Animators1000Naive(benchmark::State& state)
 {
-    RunFrames(state, 0);
+    RunFrames(state, false);
 }
 } // namespace
 

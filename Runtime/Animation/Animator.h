@@ -450,6 +450,14 @@ public:
     static void RetargetStepStatic(void* animator);
     static void AvatarIKAndEndStepStatic(void* animator);
     static void AvatarWriteStepStatic(void* animator);
+    // The jobs of a batch that leaves an animator's own main-thread steps to
+    // them (UpdateAvatars): InitStep when no script runs before the
+    // evaluation, then FKStep, then the avatar's root taken from the
+    // transform when nothing takes the root motion over; AvatarWriteStep,
+    // then the change sweep and the end of the first evaluation when the
+    // sweep reaches no receiver.
+    static void FKStepOwnStatic(void* animator);
+    static void AvatarWriteStepOwnStatic(void* animator);
     // Bit of m_CallbackFlags while the IK callbacks of a layer run.
     static const UInt32 kInIKPassCallback = 1u << 4;
 
@@ -468,6 +476,18 @@ private:
     // The step's world-space root outputs and the avatar's integrated root.
     void ComputeRootMotionOutputs();
     void WriteRootProperties();
+    // Whether the forward stage's main-thread steps after the evaluation
+    // (clip events, behaviours, root motion) only take the avatar's root
+    // from the transform (TakeRootFromTransform).
+    bool MovesOnlyItsOwnRoot() const;
+    void TakeRootFromTransform();
+    // The avatar's root at the transform's world position and rotation.
+    void StoreRootFromTransform(const Transform& transform);
+    // Whether the main-thread apply only sweeps the hierarchy's changes and
+    // ends the first evaluation.
+    bool AppliesOnlyTransformChanges() const;
+    void FKStepOwn();
+    void AvatarWriteStepOwn();
     // The IK pose on a humanoid with memory; IKPose also needs the IK callback.
     gaitrix::human::HumanPose* BodyPose() const;
     gaitrix::human::HumanPose* IKPose() const;
@@ -510,6 +530,13 @@ private:
     bool m_AllowConstantClipSamplingOptimization;
     bool m_HasTransformHierarchy;
     dynamic_array<AnimationClip*> m_AnimationClips;
+    // What UpdateAvatars leaves to this animator's jobs of the running
+    // batch, and what they did.
+    float m_JobDeltaTime = 0.0f;
+    bool m_JobRunsInitStep = false;
+    bool m_JobTakesRoot = false;
+    bool m_JobEndsFirstEval = false;
+    bool m_AppliedInJob = false;
 
 protected:
     // Read and written by the evaluation, root motion, target matching and

@@ -217,6 +217,11 @@ void Animator::ApplyOnAnimatorMove()
             ApplyBuiltinRootMotion();
         WriteRootProperties();
     }
+    StoreRootFromTransform(transform);
+}
+
+void Animator::StoreRootFromTransform(const Transform& transform)
+{
     // The next evaluation starts where the object really is.
     const Vector3f position = transform.GetPosition();
     const Quaternionf rotation = transform.GetRotation();

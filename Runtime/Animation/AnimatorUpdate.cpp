@@ -2,6 +2,9 @@
 // steps each worker job runs on one animator, and the main-thread work
 // between the batches (clip events, behaviours, root motion, IK callbacks,
 // writing the scene).
+#include <algorithm>
+#include <utility>
+
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorBehaviourPlayer.h"
 #include "Runtime/Animation/Animator.h"
@@ -28,26 +31,68 @@ namespace
 const size_t kStackJobCount = (1999 - 15) / sizeof(Job);
 static_assert(sizeof(Job) == 16, "a job record is a function and an animator");
 
-// Schedules one job per animator of the list that can still be evaluated,
-// all in one batch, and waits for it. Without a job system the jobs run
-// here, in order.
+// Runs the jobs as one batch and waits for it. Without a job system they
+// run here, in order.
+void RunJobs(Job* jobs, uint32_t count)
+{
+    if (count == 0)
+        return;
+    if (!HasJobSystem())
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            jobs[i].function(jobs[i].userData);
+        return;
+    }
+    JobFence fence;
+    ScheduleDifferentJobsConcurrent(fence, jobs, count, kJobPriorityHigh);
+    CompleteFenceInternal(fence);
+}
+
+// One job per animator of the list that can still be evaluated, all in one
+// batch.
 void RunBatch(Job* jobs, Animator* const* animators, size_t count, JobFunc function)
 {
     uint32_t scheduled = 0;
     for (size_t i = 0; i < count; ++i)
         if (animators[i]->IsInitialize())
             jobs[scheduled++] = Job{function, animators[i]};
-    if (scheduled == 0)
+    RunJobs(jobs, scheduled);
+}
+
+// Whether the hierarchies of the listed roots overlap: a root below another
+// (or two animators on one object). Such animators' change sweeps stay on
+// the main thread, in order: a job's sweep would walk into the hierarchy
+// another job writes.
+void FindSharedHierarchies(Transform* const* roots, size_t count, bool* shared)
+{
+    bool anyParent = false;
+    for (size_t i = 0; i < count && !anyParent; ++i)
+        anyParent = roots[i] != nullptr && roots[i]->GetParent() != nullptr;
+    if (!anyParent)
         return;
-    if (!HasJobSystem())
+    dynamic_array<std::pair<const Transform*, size_t>> sorted(kMemTempAlloc);
+    sorted.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (roots[i] != nullptr)
+            sorted.push_back(std::make_pair(roots[i], i));
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i].first == sorted[i - 1].first)
+            shared[sorted[i].second] = shared[sorted[i - 1].second] = true;
+    for (size_t i = 0; i < count; ++i)
     {
-        for (uint32_t i = 0; i < scheduled; ++i)
-            jobs[i].function(jobs[i].userData);
-        return;
+        if (roots[i] == nullptr)
+            continue;
+        for (const Transform* above = roots[i]->GetParent(); above != nullptr; above = above->GetParent())
+        {
+            auto found = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(above, size_t(0)));
+            if (found != sorted.end() && found->first == above)
+            {
+                shared[i] = shared[found->second] = true;
+                break;
+            }
+        }
     }
-    JobFence fence;
-    ScheduleDifferentJobsConcurrent(fence, jobs, scheduled, kJobPriorityHigh);
-    CompleteFenceInternal(fence);
 }
 
 class ImmediateDestructionDisabled
@@ -110,48 +155,83 @@ void Animator::UpdateAvatars(Animator** animators, size_t count, float deltaTime
     {
         dynamic_array<Animator*> selected(kMemTempAlloc);
         selected.reserve(count);
+        // Without a state machine on the main thread (or a recorder) no
+        // script runs before the evaluation, so each InitStep may be its
+        // job's; and when every animator's steps after it only take its own
+        // root, none runs before the batch ends, so the jobs take the roots
+        // too (no clip event or behaviour could fire).
+        bool initInJobs = true;
+        bool ownRoots = true;
         for (size_t i = 0; i < count; ++i)
         {
             Animator& animator = *animators[i];
             if (!animator.IsInitialize())
                 animator.CreateObject();
-            if (animator.IsInitialize() &&
-                (animator.m_CullingMode != kCullCompletely || animator.m_AvatarDataSet.m_AvatarMemory->m_FirstEval || animator.m_Visible))
-                selected.push_back(&animator);
-        }
-        for (Animator* animator : selected)
-        {
-            animator->InitStep(animator->BatchDeltaTime(deltaTime, unscaledDeltaTime));
+            if (!animator.IsInitialize() ||
+                !(animator.m_CullingMode != kCullCompletely || animator.m_AvatarDataSet.m_AvatarMemory->m_FirstEval || animator.m_Visible))
+                continue;
+            selected.push_back(&animator);
             // Readers of the last pose finish before it changes.
-            if (animator->m_GlobalSpacePoseFence.HasFenceBeenUsed())
-                CompleteFenceInternal(animator->m_GlobalSpacePoseFence);
-            animator->m_AvatarDataSet.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
+            if (animator.m_GlobalSpacePoseFence.HasFenceBeenUsed())
+                CompleteFenceInternal(animator.m_GlobalSpacePoseFence);
+            animator.m_JobDeltaTime = animator.BatchDeltaTime(deltaTime, unscaledDeltaTime);
+            initInJobs = initInJobs && animator.m_MultiThreadedStateMachine && animator.m_RecorderMode == 0;
+            ownRoots = ownRoots && animator.MovesOnlyItsOwnRoot();
         }
-        for (Animator* animator : selected)
-            if (!animator->m_MultiThreadedStateMachine && animator->IsInitialize())
-                animator->EvaluateSMInternal();
-        RunBatch(jobs, selected.data(), selected.size(), FKStepStatic);
+        if (!initInJobs)
         {
-            ImmediateDestructionDisabled disabled;
             for (Animator* animator : selected)
             {
-                if (animator->IsInitialize())
-                    animator->FireAnimationEvents();
-                if (animator->IsInitialize())
-                    animator->FireBehaviours(gaitrix::statemachine::kOnStateEnter | gaitrix::statemachine::kOnStateUpdate |
-                                             gaitrix::statemachine::kOnStateExit);
+                animator->InitStep(animator->m_JobDeltaTime);
+                animator->m_AvatarDataSet.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
             }
+            for (Animator* animator : selected)
+                if (!animator->m_MultiThreadedStateMachine && animator->IsInitialize())
+                    animator->EvaluateSMInternal();
+            // The state machines' behaviours may have changed what the
+            // steps after the evaluation do.
+            ownRoots = true;
+            for (Animator* animator : selected)
+                if (animator->IsInitialize() && !animator->MovesOnlyItsOwnRoot())
+                {
+                    ownRoots = false;
+                    break;
+                }
         }
-        // A script's "OnAnimatorMove" may not free an animator of the batch
-        // while the batch still holds it.
-        ImmediateDestructionDisabled disabled;
+        uint32_t scheduled = 0;
         for (Animator* animator : selected)
         {
             if (!animator->IsInitialize())
                 continue;
-            animator->ApplyOnAnimatorMove();
-            if (ControllerMemory* memory = ControllerMemoryOf(animator->m_AvatarDataSet); memory != nullptr && memory->m_FirstEval == 1)
-                memory->m_FirstEval = 2;
+            animator->m_JobRunsInitStep = initInJobs;
+            animator->m_JobTakesRoot = ownRoots;
+            jobs[scheduled++] = Job{initInJobs || ownRoots ? FKStepOwnStatic : FKStepStatic, animator};
+        }
+        RunJobs(jobs, scheduled);
+        if (!ownRoots)
+        {
+            {
+                ImmediateDestructionDisabled disabled;
+                for (Animator* animator : selected)
+                {
+                    if (animator->IsInitialize())
+                        animator->FireAnimationEvents();
+                    if (animator->IsInitialize())
+                        animator->FireBehaviours(gaitrix::statemachine::kOnStateEnter | gaitrix::statemachine::kOnStateUpdate |
+                                                 gaitrix::statemachine::kOnStateExit);
+                }
+            }
+            // A script's "OnAnimatorMove" may not free an animator of the
+            // batch while the batch still holds it.
+            ImmediateDestructionDisabled disabled;
+            for (Animator* animator : selected)
+            {
+                if (!animator->IsInitialize())
+                    continue;
+                animator->ApplyOnAnimatorMove();
+                if (ControllerMemory* memory = ControllerMemoryOf(animator->m_AvatarDataSet); memory != nullptr && memory->m_FirstEval == 1)
+                    memory->m_FirstEval = 2;
+            }
         }
     }
 
@@ -214,10 +294,54 @@ void Animator::UpdateAvatars(Animator** animators, size_t count, float deltaTime
                 RunBatch(jobs, humans.data(), humans.size(), AvatarWriteStepStatic);
             }
         }
-        RunBatch(jobs, written.data(), written.size(), AvatarWriteStepStatic);
+        // An animator whose apply only sweeps its own hierarchy's changes
+        // has it made by its write job when the sweep reaches no receiver;
+        // but a float or reference curve may run a script (one that enables
+        // a behaviour), and then every apply stays on the main thread, in
+        // order. (Read after the IK callbacks, which may have changed the
+        // scene.)
+        bool applyInJobs = true;
+        dynamic_array<Transform*> roots(kMemTempAlloc);
+        roots.resize_uninitialized(written.size());
+        for (size_t i = 0; i < written.size() && applyInJobs; ++i)
+        {
+            Animator& animator = *written[i];
+            const OrvikEngine::Animation::AnimatorGenericBindingConstant* generic = animator.m_AvatarDataSet.m_GenericBindingConstant;
+            if (animator.IsInitialize() && generic != nullptr && (generic->floatCurveCount != 0 || generic->pptrCurveCount != 0))
+                applyInJobs = false;
+            roots[i] =
+                animator.m_HasTransformHierarchy && animator.GetGameObjectPtr() != nullptr ? &animator.GetComponent<Transform>() : nullptr;
+        }
+        dynamic_array<bool> shared(kMemTempAlloc);
+        if (applyInJobs)
+        {
+            shared.resize_initialized(written.size(), false);
+            FindSharedHierarchies(roots.data(), roots.size(), shared.data());
+        }
+        uint32_t scheduled = 0;
+        for (size_t i = 0; i < written.size(); ++i)
+        {
+            Animator& animator = *written[i];
+            if (!animator.IsInitialize())
+                continue;
+            const bool own = applyInJobs && roots[i] != nullptr && !shared[i] && animator.AppliesOnlyTransformChanges();
+            if (own)
+            {
+                animator.m_JobEndsFirstEval = deltaTime != 0.0f;
+                jobs[scheduled++] = Job{AvatarWriteStepOwnStatic, &animator};
+            }
+            else
+                jobs[scheduled++] = Job{AvatarWriteStepStatic, &animator};
+        }
+        RunJobs(jobs, scheduled);
         ImmediateDestructionDisabled disabled;
         for (Animator* animator : written)
         {
+            if (animator->m_AppliedInJob)
+            {
+                animator->m_AppliedInJob = false;
+                continue;
+            }
             if (animator->GetGameObjectPtr() == nullptr || !animator->GetGameObject().IsActive() || !animator->IsInitialize())
                 continue;
             const GaitrixDataSet& set = animator->m_AvatarDataSet;
@@ -320,6 +444,66 @@ void Animator::FKStep()
     gaitrix::animation::EvaluateAvatarLayers(*set.m_GenericBindingConstant->controllerBindingConstant, set.m_AvatarInput,
                                              set.m_AvatarOutput, set.m_AvatarMemory, set.m_AvatarWorkspace, set.m_AnimationSetMemory);
     ComputeRootMotionOutputs();
+}
+
+void Animator::FKStepOwn()
+{
+    if (m_JobRunsInitStep)
+    {
+        InitStep(m_JobDeltaTime);
+        m_AvatarDataSet.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
+    }
+    FKStep();
+    if (m_JobTakesRoot)
+        TakeRootFromTransform();
+}
+
+bool Animator::MovesOnlyItsOwnRoot() const
+{
+    if (GetGameObjectPtr() == nullptr || IsPlayingBack() || m_ApplyRootMotion || !m_StateMachineBehaviours.empty() ||
+        GetGameObject().WillHandleMessage(kAnimatorMove))
+        return false;
+    const GaitrixDataSet& set = m_AvatarDataSet;
+    if (set.m_GenericBindingConstant != nullptr && set.m_AvatarOutput != nullptr && set.m_AvatarOutput->m_DynamicValues != nullptr &&
+        OrvikEngine::Animation::HasGenericRootTransformPropertyValues(*set.m_GenericBindingConstant, false))
+        return false;
+    if (!m_FireEvents)
+        return true;
+    // The events' walk fills an empty clip cache, on the main thread.
+    if (m_AnimationClips.empty())
+        return false;
+    for (const AnimationClip* clip : m_AnimationClips)
+        if (clip != nullptr && clip->HasAnimationEvents())
+            return false;
+    return true;
+}
+
+void Animator::TakeRootFromTransform()
+{
+    if (GetGameObjectPtr() != nullptr)
+        StoreRootFromTransform(GetComponent<Transform>());
+    if (ControllerMemory* memory = ControllerMemoryOf(m_AvatarDataSet); memory != nullptr && memory->m_FirstEval == 1)
+        memory->m_FirstEval = 2;
+}
+
+bool Animator::AppliesOnlyTransformChanges() const
+{
+    return m_HasTransformHierarchy && m_RecorderMode != 2;
+}
+
+void Animator::AvatarWriteStepOwn()
+{
+    AvatarWriteStep();
+    if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive() || !IsInitialize())
+        return;
+    const GaitrixDataSet& set = m_AvatarDataSet;
+    if (set.m_GenericBindingConstant != nullptr && set.m_AvatarBindingConstant != nullptr &&
+        !OrvikEngine::Animation::SetTransformPropertyApplySilently(GetComponent<Transform>(), *set.m_GenericBindingConstant,
+                                                                   *set.m_AvatarBindingConstant))
+        return;
+    if (m_JobEndsFirstEval)
+        set.m_AvatarMemory->m_FirstEval = false;
+    m_AppliedInJob = true;
 }
 
 void Animator::RetargetStep()
@@ -502,4 +686,14 @@ void Animator::AvatarIKAndEndStepStatic(void* animator)
 void Animator::AvatarWriteStepStatic(void* animator)
 {
     static_cast<Animator*>(animator)->AvatarWriteStep();
+}
+
+void Animator::FKStepOwnStatic(void* animator)
+{
+    static_cast<Animator*>(animator)->FKStepOwn();
+}
+
+void Animator::AvatarWriteStepOwnStatic(void* animator)
+{
+    static_cast<Animator*>(animator)->AvatarWriteStepOwn();
 }

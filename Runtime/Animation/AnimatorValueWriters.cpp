@@ -282,6 +282,44 @@ void SetTransformPropertyApplyMainThread(Transform& root, const AnimatorGenericB
         root.SendTransformChangedToModifiedTransforms();
 }
 
+namespace
+{
+// Whether SendTransformChanged(mask) on this subtree would send nothing.
+bool SubtreeNotifiesSilently(const Transform& transform, int mask)
+{
+    mask |= transform.GetPendingChanges();
+    if ((mask & (kChangedParent | kChangedSiblingOrder)) != 0 ||
+        (transform.GetGameObjectPtr() != nullptr && transform.GetSupportsTransformChanged()))
+        return false;
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        if (!SubtreeNotifiesSilently(transform.GetChild(i), mask | kChangedPosition))
+            return false;
+    return true;
+}
+
+// The same for SendTransformChangedToModifiedTransforms.
+bool ModifiedTransformsNotifySilently(const Transform& transform)
+{
+    if (transform.GetPendingChanges() != 0)
+        return SubtreeNotifiesSilently(transform, 0);
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        if (!ModifiedTransformsNotifySilently(transform.GetChild(i)))
+            return false;
+    return true;
+}
+} // namespace
+
+bool SetTransformPropertyApplySilently(Transform& root, const AnimatorGenericBindingConstant& genericBinding,
+                                       const AvatarBindingConstant& avatarBinding)
+{
+    if (genericBinding.transformChangedMask == 0 && avatarBinding.transformChangedMask == 0)
+        return true;
+    if (!ModifiedTransformsNotifySilently(root))
+        return false;
+    root.SendTransformChangedToModifiedTransforms();
+    return true;
+}
+
 void SetFlattenedSkeletonTransformsMainThread(const AvatarBindingConstant& constant, const gaitrix::skeleton::SkeletonPose& globalPose,
                                               const gaitrix::animation::AvatarConstant&)
 {

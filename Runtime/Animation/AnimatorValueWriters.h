@@ -22,6 +22,11 @@ void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& con
 // Main thread: one change sweep from the root when anything may have moved.
 void SetTransformPropertyApplyMainThread(Transform& root, const AnimatorGenericBindingConstant& genericBinding,
                                          const AvatarBindingConstant& avatarBinding);
+// The same sweep where it reaches no receiver, so that a job of the animator
+// may make it: false, changing nothing, when a transform it would notify has
+// one or a change is a parenting one (the main thread then sweeps).
+bool SetTransformPropertyApplySilently(Transform& root, const AnimatorGenericBindingConstant& genericBinding,
+                                       const AvatarBindingConstant& avatarBinding);
 // Main thread, optimised hierarchy: the exposed transforms follow their
 // nodes' global pose.
 void SetFlattenedSkeletonTransformsMainThread(const AvatarBindingConstant& constant, const gaitrix::skeleton::SkeletonPose& globalPose,

@@ -169,11 +169,11 @@ public:
     static constexpr uint32_t kMaxThreadCaches = 256;
     // A worker that has run work since it last woke looks for more at least
     // this long before it sleeps; one that has not, only for a short while.
-    static constexpr int kSpinAfterWorkMicroseconds = 250;
+    static constexpr int kSpinAfterWorkMicroseconds = 50;
     // The longest it looks: work that keeps coming back after short idle
     // stretches (serial steps between the batches of a frame) stretches the
     // look to cover them, up to this.
-    static constexpr int kSpinAfterWorkMaxMicroseconds = 1000;
+    static constexpr int kSpinAfterWorkMaxMicroseconds = 500;
     // How long a worker looks after its next work, once it was idle this long
     // between its last work and the schedule that woke it: a little longer
     // than that stretch when the longest look would have covered it, else

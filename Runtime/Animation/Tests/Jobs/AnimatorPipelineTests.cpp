@@ -5,11 +5,13 @@
 // kinematic body and character controller of the physics module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Animation/AnimationSetBindings.h"
@@ -155,6 +157,25 @@ public:
     Vector3f received = Vector3f(-1.0f, -1.0f, -1.0f);
 };
 
+const int kListenerClassID = 295;
+
+// Hears the transform changes of its object, and on which thread.
+class ChangeListener : public Orvik::Component
+{
+public:
+    ChangeListener(MemLabelId label, ObjectCreationMode mode) : Orvik::Component(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kListenerClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(ChangeListener, label)(label, mode); }
+    static void OnChanged(void* receiver, int, MessageData& data)
+    {
+        ChangeListener& listener = *static_cast<ChangeListener*>(static_cast<Orvik::Component*>(receiver));
+        listener.masks.push_back(data.GetData<int>());
+        listener.threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<int> masks;
+    std::vector<std::thread::id> threads;
+};
+
 class PipelineEnvironment : public ::testing::Environment
 {
 public:
@@ -182,6 +203,8 @@ public:
                               PipelineController::PRODUCE, false, false);
         Object::RegisterClass(kMoverClassID, CLASS_Component, "RootMotionReceiver", sizeof(RootMotionReceiver), RootMotionReceiver::PRODUCE,
                               false, false);
+        Object::RegisterClass(kListenerClassID, CLASS_Component, "ChangeListener", sizeof(ChangeListener), ChangeListener::PRODUCE, false,
+                              false);
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
         Animator::InitializeClass();
@@ -189,6 +212,7 @@ public:
         Collider::InitializeClass();
         CharacterController::InitializeClass();
         Orvik::GameObject::RegisterMessageHandler(kMoverClassID, kAnimatorMoveBuiltin, RootMotionReceiver::OnMove, kMessageParamRootMotion);
+        Orvik::GameObject::RegisterMessageHandler(kListenerClassID, kTransformChanged, ChangeListener::OnChanged, kMessageParamInt);
         Orvik::GameObject::InitializeMessageHandlers();
     }
 };
@@ -767,6 +791,78 @@ TEST_F(AnimatorPipelineTest, PlayingBackARecordingRestoresItsFramesInTheLiveBloc
 } // namespace
 namespace
 {
+TEST_F(AnimatorPipelineTest, StepsBetweenTheBatchesLeaveTheSceneAsOnTheMainThread)
+{
+    // The jobs make an animator's own steps between the batches when they
+    // touch nothing else: the avatar's root taken from the transform (under
+    // a moved parent here), the sweep of the written bones' changes. A
+    // sweep that reaches a receiver (listeners on bones, an animator below
+    // another's bone) and root motion handed to a receiver stay on the main
+    // thread, with or without workers, in a batch of either kind.
+    for (const bool withRootMotion : {false, true})
+        for (const int workers : {-1, 3})
+        {
+            SCOPED_TRACE(testing::Message() << (withRootMotion ? "with" : "without") << " root motion, workers " << workers);
+            if (workers >= 0)
+                CreateJobSystem(workers);
+            Animator& plain = Add();
+            // Enough that workers run some of their jobs.
+            std::vector<ChangeListener*> listeners;
+            for (int i = 0; i < 16; ++i)
+                listeners.push_back(&scene.AddComponent<ChangeListener>(Add().GetComponent<Transform>().GetChild(0), kListenerClassID));
+            Animator& nested = Add();
+            Transform& nestedRoot = nested.GetComponent<Transform>();
+            Transform& plainBone = plain.GetComponent<Transform>().GetChild(0);
+            ASSERT_TRUE(nestedRoot.SetParent(&plainBone, kKeepLocalValues));
+            Transform& group = scene.Add("Group");
+            group.SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+            Animator& grouped = Add();
+            Transform& groupedRoot = grouped.GetComponent<Transform>();
+            ASSERT_TRUE(groupedRoot.SetParent(&group, kKeepLocalValues));
+            RootMotionReceiver* receiver = nullptr;
+            if (withRootMotion)
+            {
+                Animator& moved = Add();
+                moved.SetApplyRootMotion(true);
+                receiver = &scene.AddComponent<RootMotionReceiver>(moved.GetComponent<Transform>(), kMoverClassID);
+            }
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                for (Animator* animator : animators)
+                    animator->GetComponent<Transform>().GetChild(0).SetHasChanged(false);
+                Run(0.1f);
+                for (Animator* animator : animators)
+                {
+                    const Transform& bone = animator->GetComponent<Transform>().GetChild(0);
+                    EXPECT_EQ(0, bone.GetPendingChanges()) << "frame " << frame;
+                    EXPECT_TRUE(bone.GetHasChanged()) << "frame " << frame;
+                    EXPECT_EQ(animator->GetComponent<Transform>().GetPosition(), animator->GetAvatarPosition()) << "frame " << frame;
+                }
+                for (const ChangeListener* listener : listeners)
+                {
+                    ASSERT_EQ(size_t(frame + 1), listener->masks.size());
+                    EXPECT_EQ(kChangedPosition, listener->masks.back());
+                    EXPECT_EQ(std::this_thread::get_id(), listener->threads.back()) << "frame " << frame;
+                }
+            }
+            EXPECT_EQ(Vector3f(3.0f, 0.0f, 0.0f), grouped.GetAvatarPosition());
+            // Moved with the bone it hangs from, and told so by its sweep.
+            EXPECT_EQ(plainBone.GetPosition(), nested.GetAvatarPosition());
+            if (receiver != nullptr)
+            {
+                EXPECT_EQ(animators.back()->GetDeltaPosition(), receiver->received);
+            }
+            // Below another's hierarchy: destroyed first.
+            DestroyObjectHighLevel(&nested.GetGameObject(), true);
+            animators.erase(std::find(animators.begin(), animators.end(), &nested));
+            for (Animator* animator : animators)
+                DestroyObjectHighLevel(&animator->GetGameObject(), true);
+            animators.clear();
+            if (HasJobSystem())
+                DestroyJobSystem();
+        }
+}
+
 TEST_F(AnimatorPipelineTest, WithoutRootMotionTheObjectStaysAndTheAvatarFollowsIt)
 {
     Animator& animator = Add();
