@@ -544,6 +544,21 @@ void Heightmap::PrepareSobelCache(SobelCache& cache, float u0, float v0, float u
     cache.normals.resize_uninitialized(count);
     cache.known.clear();
     cache.known.resize_initialized(count, 0);
+    // Each height once, where eight neighbouring normals would read it again.
+    const int rowLength = count != 0 ? cache.width + 2 : 0, rows = count != 0 ? cache.height + 2 : 0;
+    cache.heights.resize_uninitialized(static_cast<size_t>(rowLength) * static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < rowLength; ++c)
+            cache.heights[static_cast<size_t>(r) * rowLength + c] = GetHeight(x0 - 1 + c, y0 - 1 + r);
+}
+
+Vector3f Heightmap::CachedNormalSobel(const SobelCache& cache, int x, int y) const
+{
+    const size_t rowLength = static_cast<size_t>(cache.width) + 2;
+    const float* heights = cache.heights.data();
+    return SobelNormal(x, y, m_Scale.x, m_Scale.z,
+                       [&](int a, int b)
+                       { return heights[static_cast<size_t>(b - cache.y0 + 1) * rowLength + static_cast<size_t>(a - cache.x0 + 1)]; });
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) const
@@ -573,7 +588,7 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) c
             for (int k = 0; k < 4; ++k)
                 if (!known[corners[k]])
                 {
-                    cache.normals[corners[k]] = CalculateNormalSobel(ix + (k & 1), iy + (k >> 1));
+                    cache.normals[corners[k]] = CachedNormalSobel(cache, ix + (k & 1), iy + (k >> 1));
                     cache.known[corners[k]] = 1;
                 }
         }
@@ -588,7 +603,7 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) c
         const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(cache.width) + static_cast<size_t>(cx);
         if (!cache.known[index])
         {
-            cache.normals[index] = CalculateNormalSobel(x, y);
+            cache.normals[index] = CachedNormalSobel(cache, x, y);
             cache.known[index] = 1;
         }
         return cache.normals[index];
