@@ -582,6 +582,7 @@ void KitRigidCore::AddToWorld()
     if (m_Scene == nullptr || m_InWorld || m_EnteringLink.IsLinked())
         return;
     m_EnteringLink.InsertBefore(m_Scene->m_EnteringActors);
+    m_Scene->m_ActorsWaiting.store(true, std::memory_order_release);
 }
 
 void KitRigidCore::EnterWorld()

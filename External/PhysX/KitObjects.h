@@ -626,6 +626,9 @@ public:
     // the world up to date under the lock.
     void EnterWaitingActorsForQuery() const
     {
+        // Most queries find nobody waiting and take no lock.
+        if (!m_ActorsWaiting.load(std::memory_order_acquire))
+            return;
         std::lock_guard<std::mutex> lock(m_QueryMutex);
         if (!m_Simulating && m_EnteringActors.IsLinked())
             const_cast<KitScene*>(this)->EnterWaitingActors();
@@ -656,6 +659,10 @@ public:
     KitLink m_PhysicsLink;
     // The actors added since the world was last brought up to date.
     KitLink m_EnteringActors;
+    // Set when an actor starts to wait (between steps, on the thread that
+    // adds it), cleared once the waiting actors are in the world; an actor
+    // that leaves the list otherwise leaves it set, which costs a lock only.
+    std::atomic<bool> m_ActorsWaiting{false};
 
     ~KitScene() override;
 

@@ -229,6 +229,7 @@ void KitScene::EnterWaitingActors()
 {
     while (m_EnteringActors.IsLinked())
         m_EnteringActors.next->Owner<KitRigidCore>()->EnterWorld();
+    m_ActorsWaiting.store(false, std::memory_order_release);
 }
 
 uint32_t KitScene::getNbActors(PxActorTypeFlags types) const

@@ -544,6 +544,21 @@ void Heightmap::PrepareSobelCache(SobelCache& cache, float u0, float v0, float u
     cache.normals.resize_uninitialized(count);
     cache.known.clear();
     cache.known.resize_initialized(count, 0);
+    // Each height once, where eight neighbouring normals would read it again.
+    const int rowLength = count != 0 ? cache.width + 2 : 0, rows = count != 0 ? cache.height + 2 : 0;
+    cache.heights.resize_uninitialized(static_cast<size_t>(rowLength) * static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < rowLength; ++c)
+            cache.heights[static_cast<size_t>(r) * rowLength + c] = GetHeight(x0 - 1 + c, y0 - 1 + r);
+}
+
+Vector3f Heightmap::CachedNormalSobel(const SobelCache& cache, int x, int y) const
+{
+    const size_t rowLength = static_cast<size_t>(cache.width) + 2;
+    const float* heights = cache.heights.data();
+    return SobelNormal(x, y, m_Scale.x, m_Scale.z,
+                       [&](int a, int b)
+                       { return heights[static_cast<size_t>(b - cache.y0 + 1) * rowLength + static_cast<size_t>(a - cache.x0 + 1)]; });
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) const
@@ -554,6 +569,32 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) c
     const int iy = static_cast<int>(fy);
     const float s = fx - static_cast<float>(ix);
     const float t = fy - static_cast<float>(iy);
+    auto blend = [&](const Vector3f& n00, const Vector3f& n10, const Vector3f& n01, const Vector3f& n11)
+    {
+        const Vector3f mixed = (n00 * (1.0f - s) + n10 * s) * (1.0f - t) + (n01 * (1.0f - s) + n11 * s) * t;
+        return NormalizeSafe(mixed, Vector3f::zero);
+    };
+    // The usual query: the whole cell inside the cache, its four samples
+    // side by side in two rows.
+    const int cx = ix - cache.x0, cy = iy - cache.y0;
+    if (cx >= 0 && cy >= 0 && cx + 1 < cache.width && cy + 1 < cache.height)
+    {
+        const size_t row = static_cast<size_t>(cache.width);
+        const size_t i00 = static_cast<size_t>(cy) * row + static_cast<size_t>(cx);
+        const size_t corners[4] = {i00, i00 + 1, i00 + row, i00 + row + 1};
+        const UInt8* known = cache.known.data();
+        if (!(known[corners[0]] & known[corners[1]] & known[corners[2]] & known[corners[3]]))
+        {
+            for (int k = 0; k < 4; ++k)
+                if (!known[corners[k]])
+                {
+                    cache.normals[corners[k]] = CachedNormalSobel(cache, ix + (k & 1), iy + (k >> 1));
+                    cache.known[corners[k]] = 1;
+                }
+        }
+        const Vector3f* normals = cache.normals.data();
+        return blend(normals[corners[0]], normals[corners[1]], normals[corners[2]], normals[corners[3]]);
+    }
     auto normal = [&](int x, int y)
     {
         const int cx = x - cache.x0, cy = y - cache.y0;
@@ -562,7 +603,7 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) c
         const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(cache.width) + static_cast<size_t>(cx);
         if (!cache.known[index])
         {
-            cache.normals[index] = CalculateNormalSobel(x, y);
+            cache.normals[index] = CachedNormalSobel(cache, x, y);
             cache.known[index] = 1;
         }
         return cache.normals[index];
@@ -571,8 +612,7 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) c
     const Vector3f n10 = normal(ix + 1, iy);
     const Vector3f n01 = normal(ix, iy + 1);
     const Vector3f n11 = normal(ix + 1, iy + 1);
-    const Vector3f blend = (n00 * (1.0f - s) + n10 * s) * (1.0f - t) + (n01 * (1.0f - s) + n11 * s) * t;
-    return NormalizeSafe(blend, Vector3f::zero);
+    return blend(n00, n10, n01, n11);
 }
 
 float Heightmap::GetSteepness(float u, float v) const

@@ -115,10 +115,15 @@ public:
         int x0 = 0, y0 = 0, width = 0, height = 0;
         dynamic_array<Vector3f> normals;
         dynamic_array<UInt8> known;
+        // The world heights the cached normals read: the rectangle and a
+        // border of one sample, (width + 2) x (height + 2), row by row.
+        dynamic_array<float> heights;
     };
     // Readies the cache for queries in [u0, u1] x [v0, v1].
     void PrepareSobelCache(SobelCache& cache, float u0, float v0, float u1, float v1) const;
     Vector3f GetInterpolatedNormal(float u, float v, SobelCache& cache) const;
+    // The Sobel normal of a sample inside the cache's rectangle, from its heights.
+    Vector3f CachedNormalSobel(const SobelCache& cache, int x, int y) const;
     float GetSteepness(float u, float v) const;
     Vector3f CalculateNormalSobel(int x, int y) const;
     static Vector3f CalculateNormalSobel(int x, int y, int width, int height, const SInt16* samples, const Vector3f& scale);

@@ -341,20 +341,24 @@ bool Mesh::SetIndicesComplex(const void* data, uint32_t count, uint32_t submesh,
     const uint32_t vertexCount = GetVertexCount();
     if (!sizeOnly)
     {
-        bool inRange = true;
+        // The largest index decides; a loop without an early exit runs on
+        // whole vectors of indices.
+        uint32_t largest = 0;
         if (flags & kSetIndicesSource16Bit)
         {
             const uint16_t* in = static_cast<const uint16_t*>(data);
-            for (uint32_t i = 0; i < count && inRange; ++i)
-                inRange = in[i] < vertexCount;
+            uint16_t top = 0;
+            for (uint32_t i = 0; i < count; ++i)
+                top = std::max(top, in[i]);
+            largest = top;
         }
         else
         {
             const uint32_t* in = static_cast<const uint32_t*>(data);
-            for (uint32_t i = 0; i < count && inRange; ++i)
-                inRange = in[i] < vertexCount;
+            for (uint32_t i = 0; i < count; ++i)
+                largest = std::max(largest, in[i]);
         }
-        if (!inRange)
+        if (count != 0 && largest >= vertexCount)
         {
             ErrorOnMesh(
                 Format("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",

@@ -170,6 +170,36 @@ TEST(Heightmap, SineHeightsAreQuantisedAndNormalsStayWithinTheGridBound)
         }
 }
 
+TEST(Heightmap, CachedNormalsAreTheNormalsInsideOnTheEdgesAndOutsideTheCache)
+{
+    TerrainScope scope;
+    Heightmap& heightmap = MakeHeightmap(scope, 65, Vector3f(2.0f, 50.0f, 2.0f));
+    FillRawHeights(heightmap,
+                   [](int x, int y) {
+                       return static_cast<int>(12000.0 + 9000.0 * std::sin(0.21 * x) * std::cos(0.17 * y) + 37.0 * ((x * 7 + y * 3) % 11));
+                   });
+    // A cache over a quarter inside the grid and one over its far corner
+    // (whose heights past the edge are clamped): queries fall wholly inside,
+    // on the last cells, across the edges and outside, each twice.
+    const float rectangles[2][4] = {{0.25f, 0.25f, 0.5f, 0.5f}, {0.75f, 0.8f, 1.0f, 1.0f}};
+    for (const float* r : rectangles)
+    {
+        Heightmap::SobelCache cache;
+        heightmap.PrepareSobelCache(cache, r[0], r[1], r[2], r[3]);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i <= 40; ++i)
+                for (int j = 0; j <= 40; ++j)
+                {
+                    const float u = r[0] - 0.15f + i * 0.0131f, v = r[1] - 0.13f + j * 0.0127f;
+                    const Vector3f expected = heightmap.GetInterpolatedNormal(u, v);
+                    const Vector3f cached = heightmap.GetInterpolatedNormal(u, v, cache);
+                    ASSERT_EQ(expected.x, cached.x) << u << ", " << v << " pass " << pass;
+                    ASSERT_EQ(expected.y, cached.y) << u << ", " << v << " pass " << pass;
+                    ASSERT_EQ(expected.z, cached.z) << u << ", " << v << " pass " << pass;
+                }
+    }
+}
+
 TEST(Heightmap, PatchErrorsAndRanges)
 {
     TerrainScope scope;

@@ -304,6 +304,8 @@ TEST_F(MeshEditingTest, SetIndicesRefusalsInOrder)
     const std::vector<Vector3f> four = Line(4);
     mesh.SetVertices(four.data(), four.size());
     const std::vector<uint32_t> quad = {0, 1, 2, 3}, far = {0, 1, 4};
+    // In 16 bits, the one index past the vertices last of a longer list.
+    const std::vector<uint16_t> farLast = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 4};
     struct Case
     {
         const void* data;
@@ -320,6 +322,8 @@ TEST_F(MeshEditingTest, SetIndicesRefusalsInOrder)
          "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
         {far.data(), 3, 0, kPrimitiveTriangles, 0,
          "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 4"},
+        {farLast.data(), 12, 0, kPrimitiveTriangles, Mesh::kSetIndicesSource16Bit,
+         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 12, VertexCount: 4"},
     };
     for (const Case& c : cases)
     {
