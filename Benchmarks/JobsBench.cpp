@@ -1,4 +1,7 @@
 // The job system against oneTBB, and the stream buffer against memcpy.
+// threads/stream_buffer_1mib reports how long each side slept a run
+// (producerBlockedUs, consumerBlockedUs): time lost while the other side's
+// thread had no core, which a single-threaded copy never waits for.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -263,6 +266,8 @@ void StreamBlocksEngine(benchmark::State& state)
             buffer.WriteStreamingData(source.data(), kBlock, 16, 64 * 1024);
         consumer.join();
     }
+    state.counters["producerBlockedUs"] = buffer.GetProducerBlockedSeconds() * 1e6 / static_cast<double>(state.iterations());
+    state.counters["consumerBlockedUs"] = buffer.GetConsumerBlockedSeconds() * 1e6 / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * int64_t(kBlock) * kBlocks);
 }
 
