@@ -306,6 +306,27 @@ MonoObject* AddTo(Orvik::GameObject& go, const char* method)
     invocation.Arguments().AddObject(Scripting::ScriptingWrapperFor(&go));
     return invocation.InvokeChecked();
 }
+
+// A looping source's clip: one second of a mono sine of amplitude 0.5 at
+// 48 kHz, from a resource file in a new folder under the test home, which
+// becomes the current folder (the kit opens resource files there). Null when
+// the file could not be written.
+AudioClip* MakeSineClip(const char* folderName)
+{
+    const std::string folder = MakeTempFolder(GetTestHome(), folderName);
+    File::SetCurrentDirectory(folder);
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 440.0, 0.5f), 1, 48000);
+    if (!WriteFileContent(folder + "/sine.resource", std::string(wav.begin(), wav.end())))
+        return nullptr;
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    clip->m_Resource.m_Source = (folder + "/sine.resource").c_str();
+    clip->m_Resource.m_Size = wav.size();
+    clip->m_Channels = 1;
+    clip->m_Frequency = 48000;
+    clip->m_Length = 1.0f;
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return clip;
+}
 } // namespace
 
 TEST_F(AudioFilterScripting, ASourceWithOnlyAGeneratorPlaysItsUnitAndLeavesAListenersFilterAlone)
@@ -378,20 +399,9 @@ TEST_F(AudioFilterScripting, FiltersOnTwoSourcesNeverRunAtOnce)
 
 TEST_F(AudioFilterScripting, AGainAddedToAPlayingSourceJoinsItsWetGroupAndBypassingEffectsSkipsIt)
 {
-    // A looping mono sine of amplitude 0.5 as the source's clip, from a
-    // resource file under the current folder (the kit opens files there).
-    const std::string folder = MakeTempFolder(GetTestHome(), "audio-source-filter");
     const std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder);
-    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 440.0, 0.5f), 1, 48000);
-    ASSERT_TRUE(WriteFileContent(folder + "/sine.resource", std::string(wav.begin(), wav.end())));
-    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
-    clip->m_Resource.m_Source = (folder + "/sine.resource").c_str();
-    clip->m_Resource.m_Size = wav.size();
-    clip->m_Channels = 1;
-    clip->m_Frequency = 48000;
-    clip->m_Length = 1.0f;
-    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    AudioClip* clip = MakeSineClip("audio-source-filter");
+    ASSERT_NE(nullptr, clip);
     Orvik::GameObject& go = CreateGameObject("probe source", "Transform", "AudioSource", nullptr);
     AudioSource& source = *go.QueryComponent<AudioSource>();
     source.m_audioClip = clip;
@@ -435,18 +445,9 @@ TEST_F(AudioFilterScripting, AGainAddedToAPlayingSourceJoinsItsWetGroupAndBypass
 
 TEST_F(AudioFilterScripting, ASourcesDeactivationReleasesItsScriptFiltersUnitAndItsNextPlayMakesItAgain)
 {
-    const std::string folder = MakeTempFolder(GetTestHome(), "audio-source-cleanup");
     const std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder);
-    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(MediaWriter::Sine(48000, 1, 48000, 440.0, 0.5f), 1, 48000);
-    ASSERT_TRUE(WriteFileContent(folder + "/sine.resource", std::string(wav.begin(), wav.end())));
-    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateRegistered));
-    clip->m_Resource.m_Source = (folder + "/sine.resource").c_str();
-    clip->m_Resource.m_Size = wav.size();
-    clip->m_Channels = 1;
-    clip->m_Frequency = 48000;
-    clip->m_Length = 1.0f;
-    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    AudioClip* clip = MakeSineClip("audio-source-cleanup");
+    ASSERT_NE(nullptr, clip);
     Orvik::GameObject& go = CreateGameObject("probe cleaned source", "Transform", "AudioSource", nullptr);
     MonoObject* gain = AddTo(go, "AddGain");
     ASSERT_NE(nullptr, gain);

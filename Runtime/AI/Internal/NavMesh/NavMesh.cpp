@@ -325,22 +325,31 @@ bool OverlapsNode(const QuantizedBox& box, const dtTileBVNode& node)
     return overlap;
 }
 
-// A tile without BV nodes: whether the bounds of polygon p's vertices meet the
-// query box.
-bool PolygonOverlapsBox(const dtMeshTile& tile, int p, const float* qmin, const float* qmax)
+// The bounds of a polygon's outline vertices.
+void PolygonVertexBounds(const dtPoly& poly, const float* vertices, float* lo, float* hi)
 {
-    const dtPoly& poly = tile.polygons[p];
-    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-    float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        lo[axis] = FLT_MAX;
+        hi[axis] = -FLT_MAX;
+    }
     for (int k = 0; k < poly.vertexCount; ++k)
     {
-        const float* v = &tile.vertices[3 * static_cast<size_t>(poly.vertices[k])];
+        const float* v = &vertices[3 * static_cast<size_t>(poly.vertices[k])];
         for (int axis = 0; axis < 3; ++axis)
         {
             lo[axis] = std::min(lo[axis], v[axis]);
             hi[axis] = std::max(hi[axis], v[axis]);
         }
     }
+}
+
+// A tile without BV nodes: whether the bounds of polygon p's vertices meet the
+// query box.
+bool PolygonOverlapsBox(const dtMeshTile& tile, int p, const float* qmin, const float* qmax)
+{
+    float lo[3], hi[3];
+    PolygonVertexBounds(tile.polygons[p], tile.vertices, lo, hi);
     bool overlap = true;
     for (int axis = 0; axis < 3; ++axis)
         overlap = overlap && qmin[axis] <= hi[axis] && qmax[axis] >= lo[axis];
@@ -409,19 +418,9 @@ void UniteBounds(float* into, const float* other)
 // outside.
 void PolygonSearchBounds(const NavMeshTileSections& s, int p, float* out)
 {
-    const dtPoly& poly = s.polygons[p];
     const dtDetailMesh& detail = s.detailMeshes[p];
-    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-    float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    for (int k = 0; k < poly.vertexCount; ++k)
-    {
-        const float* v = &s.vertices[3 * static_cast<size_t>(poly.vertices[k])];
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            lo[axis] = std::min(lo[axis], v[axis]);
-            hi[axis] = std::max(hi[axis], v[axis]);
-        }
-    }
+    float lo[3], hi[3];
+    PolygonVertexBounds(s.polygons[p], s.vertices, lo, hi);
     for (uint32_t k = 0; k < detail.vertexCount; ++k)
     {
         const float y = s.detailVertices[3 * (static_cast<size_t>(detail.firstVertex) + k) + 1];
