@@ -403,7 +403,9 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         dynamic_array<uint8_t> all(kMemTempAlloc);
         all.resize_uninitialized(byteCount);
         transfer.TransferTypelessData(byteCount, all.data());
-        std::memcpy(m_TexData->GetData(), all.data(), dataSize);
+        // An image of no bytes (its stored size says 0) has no block to fill.
+        if (dataSize > 0)
+            std::memcpy(m_TexData->GetData(), all.data(), dataSize);
     }
 
     if (transfer.ConvertEndianess())
