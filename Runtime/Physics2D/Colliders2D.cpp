@@ -303,15 +303,26 @@ void EdgeCollider2D::CreateInternal(Rigidbody2D* excluded)
         SetErrorState(kNoShapes);
         return;
     }
-    // One two-sided edge per kept segment; the scripts see one shape.
+    // One two-sided edge per kept segment; the scripts see one shape. A
+    // segment whose squared length is not finite or not above the distance
+    // Box2D keeps between chain vertices (a non-finite point's) is left out,
+    // the others stay.
     const int edgeCount = count - 1;
     std::vector<b2EdgeShape> edges(static_cast<size_t>(edgeCount));
     dynamic_array<b2Shape*> shapes(kMemTempAlloc);
     shapes.reserve(static_cast<size_t>(edgeCount));
     for (int i = 0; i < edgeCount; ++i)
     {
+        const float lengthSq = b2DistanceSquared(mapped[i], mapped[i + 1]);
+        if (!std::isfinite(lengthSq) || !(lengthSq > b2_linearSlop * b2_linearSlop))
+            continue;
         edges[i].SetTwoSided(mapped[i], mapped[i + 1]);
         shapes.push_back(&edges[i]);
+    }
+    if (shapes.empty())
+    {
+        SetErrorState(kNoShapes);
+        return;
     }
     b2FixtureDef def;
     FinalizeCreate(matrix, def, body, &shapes);

@@ -183,6 +183,10 @@ void DeformSkinnedMesh(SkinMeshInfo& info)
     if (info.target == nullptr)
         return;
     const size_t bytes = static_cast<size_t>(info.vertexCount) * static_cast<size_t>(info.sourceStride);
+    // A mesh without vertices (or without their bytes) leaves the target as
+    // it was: there is nothing to copy, blend or skin.
+    if (bytes == 0 || info.source == nullptr)
+        return;
     if (info.matrixCount == 0 && info.shapeWeightCount == 0)
     {
         std::memcpy(info.target, info.source, bytes);

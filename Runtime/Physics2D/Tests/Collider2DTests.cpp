@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -343,6 +345,41 @@ TEST_F(Collider2DTest, EdgePointsAndShapeCount)
     EXPECT_EQ(edge.GetEdgeCount(), 4);
     // The edges' boxes stay whole: the bounds reach the skin.
     EXPECT_GT(edge.GetBounds().GetExtent().x, 2.0f);
+}
+
+// A segment Box2D cannot take (a non-finite point's, or one whose squared
+// length overflows) is left out and the others stay; a collider left with no
+// segment has no shape.
+TEST_F(Collider2DTest, EdgeSegmentsWithoutAFiniteLengthAreLeftOut)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        std::vector<Vector2f> points;
+        size_t fixtures;
+    };
+    const Case cases[] = {
+        {{{0.0f, 0.0f}, {kNaN, 0.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}, {3.0f, 0.0f}}, 2},
+        {{{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, inf}}, 1},
+        {{{-3e19f, 0.0f}, {3e19f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}, 1},
+        {{{0.0f, 0.0f}, {inf, 0.0f}, {1.0f, 0.0f}}, 0},
+        {{{kNaN, kNaN}, {kNaN, kNaN}}, 0},
+    };
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(Make("edge"), 68);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        ASSERT_TRUE(edge.SetPoints(c.points.data(), static_cast<int>(c.points.size())));
+        EXPECT_EQ(edge.GetFixtures().size(), c.fixtures);
+        EXPECT_EQ(edge.GetShapeCount(), c.fixtures == 0 ? 0 : 1);
+        EXPECT_EQ(edge.GetErrorState(), c.fixtures == 0 ? kNoShapes : kNone);
+        for (b2Fixture* fixture : edge.GetFixtures())
+        {
+            const b2EdgeShape& shape = *static_cast<const b2EdgeShape*>(fixture->GetShape());
+            const float lengthSq = b2DistanceSquared(shape.m_vertex1, shape.m_vertex2);
+            EXPECT_TRUE(std::isfinite(lengthSq) && lengthSq > b2_linearSlop * b2_linearSlop);
+        }
+    }
 }
 
 // Damaged data can give a game object a body and a collider but no

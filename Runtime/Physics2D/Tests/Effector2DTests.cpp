@@ -413,6 +413,11 @@ TEST_P(PlatformSide2DTest, SideContactsLoseFriction)
     platform.SetOneWay(false);
     platform.SetSideAngleVariance(GetParam().variance);
     Rigidbody2D& body = MakeBoxBody(GetParam().position);
+    // The box keeps its angle: with no variance, a side contact's normal must
+    // lie along the platform's top, and a turn of rounding size (the solver's
+    // order of the contact points, which earlier bodies of the world decide)
+    // would tilt it.
+    body.SetFixedAngle(true);
     body.SetVelocity(Vector2f(-GetParam().position.x, -GetParam().position.y));
     Step(2);
     ASSERT_FALSE(platform.GetContacts().empty());

@@ -362,6 +362,29 @@ TEST(BlendShapes, NoBonesNoShapesNoScaleIsAByteCopy)
     EXPECT_EQ(0, std::memcmp(source.bytes.data() + 4 * kStride + 12, target.data() + 4 * kStride + 12, kStride - 12));
 }
 
+// A mesh without vertices has an empty (null) vertex block; one whose bytes
+// are missing has none either. Neither is read, and the target keeps its bytes.
+TEST(BlendShapes, AMeshWithoutVertexBytesLeavesTheTarget)
+{
+    Matrix4x4f scale;
+    scale.SetIdentity();
+    scale.m_Data[0] = 2;
+    for (int vertices : {0, 3})
+        for (Matrix4x4f* matrices : {static_cast<Matrix4x4f*>(nullptr), &scale})
+        {
+            SCOPED_TRACE(testing::Message() << vertices << " vertices, scale " << (matrices != nullptr));
+            std::vector<uint8_t> target(3 * kStride, kSentinel);
+            SkinMeshInfo info;
+            info.source = nullptr;
+            info.target = target.data();
+            info.sourceStride = info.targetStride = kStride;
+            info.vertexCount = vertices;
+            info.skinMatrices = matrices;
+            DeformSkinnedMesh(info);
+            EXPECT_EQ(std::vector<uint8_t>(3 * kStride, kSentinel), target);
+        }
+}
+
 // ---------------------------------------------------------------------------
 // The record
 
