@@ -24,6 +24,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/TextureBinding.h"
 #include "Testing/FactoryClientScope.h"
 #include "Testing/LogCapture.h"
 
@@ -335,6 +336,15 @@ public:
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t bufferOffset) override
     {
         Note("DrawNullGeometryIndirect", Values(topology, bufferHandle, bufferOffset));
+    }
+    TextureCombinersHandle CreateTextureCombiners(int count, const Kromel::TextureBinding* texEnvs, const Kromel::PropertySheet* props,
+                                                  bool hasVertexColorOrLighting, bool usesAddSpecular) override
+    {
+        std::string stages;
+        for (int i = 0; i < count; ++i)
+            stages += Values(texEnvs[i].texName.index, texEnvs[i].combColor, texEnvs[i].combAlpha, int(texEnvs[i].texGen));
+        Note("CreateTextureCombiners", Values(count, stages, hasVertexColorOrLighting, usesAddSpecular));
+        return GfxDeviceNull::CreateTextureCombiners(count, texEnvs, props, hasVertexColorOrLighting, usesAddSpecular);
     }
     void AcquireThreadOwnership() override { Note("AcquireThreadOwnership"); }
     void ReleaseThreadOwnership() override { Note("ReleaseThreadOwnership"); }
@@ -680,6 +690,34 @@ TEST(GfxDeviceClient, ABatchOfDrawsWakesASleepingRenderThread)
     EXPECT_GT(arrived, 0u);
     client.FinishRendering();
     EXPECT_EQ(kDraws, scope.real->Calls("DrawBuffers").size());
+}
+
+TEST(GfxDeviceClient, TextureCombinersAreMadeFromTheStagesAsTheyWereWhenAsked)
+{
+    // A pass asks for its combiners and its shader is destroyed before the
+    // render thread gets to the command (nothing hands it over until the
+    // finish below): the device still gets the stages as they were.
+    for (bool threaded : {false, true})
+    {
+        ClientScope scope(threaded);
+        GfxDeviceClient& client = *scope.client;
+        auto* stages = new std::vector<Kromel::TextureBinding>(1);
+        (*stages)[0].texName = Kromel::FastPropertyName::FromIndex(7);
+        (*stages)[0].combColor = 0x01020304;
+        (*stages)[0].combAlpha = 0x05060708;
+        (*stages)[0].texGen = 1;
+        TextureCombinersHandle combiners = client.CreateTextureCombiners(1, stages->data(), nullptr, true, false);
+        (*stages)[0].combColor = 0;
+        delete stages;
+        client.FinishRendering();
+        EXPECT_TRUE(combiners.IsValid());
+        const std::vector<RecordingDevice::Call> made = scope.real->Calls("CreateTextureCombiners");
+        ASSERT_EQ(1u, made.size()) << "threaded=" << threaded;
+        EXPECT_EQ(RecordingDevice::Values(1, RecordingDevice::Values(7, 0x01020304u, 0x05060708u, 1), true, false), made[0].values)
+            << "threaded=" << threaded;
+        client.DeleteTextureCombiners(combiners);
+        client.FinishRendering();
+    }
 }
 
 TEST(GfxWorkerSemaphore, SignalTellsWhetherItWokeASleepingWaiter)

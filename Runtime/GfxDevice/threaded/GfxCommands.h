@@ -10,6 +10,7 @@
 
 #include <type_traits>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDeviceCallMacros.h"
@@ -105,10 +106,19 @@ struct TextureBinding;
 
 struct ClientDeviceTextureCombiners
 {
+    ClientDeviceTextureCombiners() = default;
+    ClientDeviceTextureCombiners(const ClientDeviceTextureCombiners&) = delete;
+    ClientDeviceTextureCombiners& operator=(const ClientDeviceTextureCombiners&) = delete;
+    ~ClientDeviceTextureCombiners()
+    {
+        if (bindings != nullptr)
+            ORVIK_FREE(kMemGfxThread, bindings);
+    }
+
     TextureCombinersHandle internalHandle;
-    // The caller's bindings (they live with the shader pass that made the
-    // combiners) and their count.
-    const Kromel::TextureBinding* bindings = nullptr;
+    // A copy of the caller's bindings, owned here: the shader pass that asked
+    // may be destroyed before the render thread creates the real combiners.
+    Kromel::TextureBinding* bindings = nullptr;
     int count = 0;
 };
 

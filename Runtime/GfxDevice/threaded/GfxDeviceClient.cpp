@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -1102,6 +1103,9 @@ void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 
 // ---- Texture combiners ----
 
+// The client object keeps its own copy of a pass's bindings.
+static_assert(std::is_trivially_copyable_v<Kromel::TextureBinding>);
+
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const Kromel::TextureBinding* texEnvs,
                                                                const Kromel::PropertySheet* props, bool hasVertexColorOrLighting,
                                                                bool usesAddSpecular)
@@ -1110,7 +1114,12 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
     if (count < 0 || count > gGraphicsCaps.maxTexUnits)
         return TextureCombinersHandle();
     ClientDeviceTextureCombiners* combiners = ORVIK_NEW(ClientDeviceTextureCombiners, kMemGfxThread)();
-    combiners->bindings = texEnvs;
+    if (count > 0)
+    {
+        const size_t size = static_cast<size_t>(count) * sizeof(Kromel::TextureBinding);
+        combiners->bindings = static_cast<Kromel::TextureBinding*>(ORVIK_MALLOC_ALIGNED(kMemGfxThread, size, 16));
+        std::memcpy(combiners->bindings, texEnvs, size);
+    }
     combiners->count = count;
     m_TextureCombiners.insert(combiners);
     if (m_Serialize)
