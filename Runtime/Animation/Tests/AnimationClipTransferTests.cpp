@@ -508,7 +508,9 @@ template <class Curve> void ExpectSameCurves(const AnimationClip::CurveVector<Cu
         const auto& keys = a[i].curve.GetKeys();
         ASSERT_EQ(keys.size(), b[i].curve.GetKeys().size()) << i;
         if (!keys.empty())
+        {
             EXPECT_EQ(std::memcmp(keys.data(), b[i].curve.GetKeys().data(), keys.size() * sizeof(keys[0])), 0) << i;
+        }
         EXPECT_EQ(a[i].curve.GetPreInfinityInternal(), b[i].curve.GetPreInfinityInternal()) << i;
         EXPECT_EQ(a[i].curve.GetPostInfinityInternal(), b[i].curve.GetPostInfinityInternal()) << i;
         if constexpr (std::is_same_v<Curve, FloatCurve>)
