@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Fuzz/FuzzCheck.h"
 
 enum FuzzEngineParts
 {
@@ -58,4 +59,10 @@ inline const TypeTree& FuzzTypeTreeOf(int classID)
         DestroySingleObject(object);
     }
     return *tree;
+}
+
+// A registered object of the class, as a loaded file makes one.
+template <class T> T* FuzzMake(int classID)
+{
+    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
 }

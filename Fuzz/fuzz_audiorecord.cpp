@@ -12,15 +12,10 @@
 #include <string>
 
 #include "External/FMOD/FMODKit.h"
+#include "Fuzz/FuzzCheck.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 std::string& FilePath()
 {
     static std::string s_Path = []
@@ -48,7 +43,7 @@ FMOD::System* Kit()
         if (FMOD::CreateSystem(&system) != FMOD_OK || system->setDSPBufferSize(256, 2) != FMOD_OK || system->init(8, 0, nullptr) != FMOD_OK)
             __builtin_trap();
         int drivers = 0;
-        Check(system->getRecordDriverCount(&drivers) == FMOD_OK && drivers == 1);
+        FuzzCheck(system->getRecordDriverCount(&drivers) == FMOD_OK && drivers == 1);
         return system;
     }();
     return s_System;
@@ -65,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > (1u << 20))
         return 0;
     FILE* file = std::fopen(FilePath().c_str(), "wb");
-    Check(file != nullptr);
-    Check(std::fwrite(data + 1, 1, size - 1, file) == size - 1);
-    Check(std::fclose(file) == 0);
+    FuzzCheck(file != nullptr);
+    FuzzCheck(std::fwrite(data + 1, 1, size - 1, file) == size - 1);
+    FuzzCheck(std::fclose(file) == 0);
 
     // Byte 0: the format (bits 0-2), the channels (bits 3-5, 1 to 8), a short
     // sound (bit 6) and looping (bit 7).
@@ -90,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             system->update();
             unsigned position = 0;
-            Check(system->getRecordPosition(0, &position) == FMOD_OK && position <= frames);
+            FuzzCheck(system->getRecordPosition(0, &position) == FMOD_OK && position <= frames);
         }
-        Check(system->endRecord(0) == FMOD_OK);
+        FuzzCheck(system->endRecord(0) == FMOD_OK);
     }
     void* first = nullptr;
     void* second = nullptr;

@@ -14,12 +14,6 @@
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 class FuzzJob : public IQueueJob
 {
 public:
@@ -83,14 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (job.Deserialise(s_Input))
     {
         const size_t used = 44 + job.m_Data.size();
-        Check(used <= size);
-        Check(job.m_Data == std::string(reinterpret_cast<const char*>(data) + 44, job.m_Data.size()));
-        Check(job.Serialise(s_Output));
+        FuzzCheck(used <= size);
+        FuzzCheck(job.m_Data == std::string(reinterpret_cast<const char*>(data) + 44, job.m_Data.size()));
+        FuzzCheck(job.Serialise(s_Output));
         const std::string written = ReadRaw(s_Output);
         const std::string input(reinterpret_cast<const char*>(data), used);
-        Check(written.size() == used);
-        Check(written.compare(0, 4, input, 0, 4) == 0 && written.compare(4, 4, "BKAO") == 0);
-        Check(written.compare(8, std::string::npos, input, 8, std::string::npos) == 0);
+        FuzzCheck(written.size() == used);
+        FuzzCheck(written.compare(0, 4, input, 0, 4) == 0 && written.compare(4, 4, "BKAO") == 0);
+        FuzzCheck(written.compare(8, std::string::npos, input, 8, std::string::npos) == 0);
     }
     std::remove(s_Input.c_str());
     std::remove(s_Output.c_str());

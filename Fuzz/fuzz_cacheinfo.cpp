@@ -11,15 +11,6 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Misc/CachingManager.h"
 
-namespace
-{
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InitializeFuzzEngine(kFuzzRuntimeOnly);
@@ -34,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         for (const std::string& name : names)
         {
-            Check(IsValidCacheEntryName(name));
-            Check(name != "__lock" && name != "__info" && name.find('\r') == std::string::npos);
+            FuzzCheck(IsValidCacheEntryName(name));
+            FuzzCheck(name != "__lock" && name != "__info" && name.find('\r') == std::string::npos);
         }
         // What was read writes back to the same names and time.
         std::string written = "-1\n" + std::to_string(int32_t(lastUse)) + "\n" + std::to_string(names.size()) + "\n";
@@ -43,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             written += name + "\n";
         std::vector<std::string> again;
         int64_t time = 0;
-        Check(ParseCacheEntryInfo(written, &time, &again, "fuzz"));
-        Check(again == names && time == lastUse);
+        FuzzCheck(ParseCacheEntryInfo(written, &time, &again, "fuzz"));
+        FuzzCheck(again == names && time == lastUse);
     }
     return 0;
 }

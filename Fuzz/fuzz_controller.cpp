@@ -181,12 +181,6 @@ struct Walk
 
 // A curve index outside its clip, a slot outside its list: the bindings
 // would send sampling past the clip's values.
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 UInt64 WalkBindings(const OrvikEngine::Animation::AnimationSetBindings* bindings)
 {
     if (bindings == nullptr)
@@ -194,7 +188,7 @@ UInt64 WalkBindings(const OrvikEngine::Animation::AnimationSetBindings* bindings
     UInt64 sum = 0;
     const gaitrix::animation::AnimationSet& set = *bindings->animationSet;
     const gaitrix::ValueArrayConstant& layout = *set.m_DynamicFullValuesConstant;
-    Check(layout.m_Count == bindings->floatBindingCount + bindings->pptrBindingCount + bindings->transformBindingCount);
+    FuzzCheck(layout.m_Count == bindings->floatBindingCount + bindings->pptrBindingCount + bindings->transformBindingCount);
     UInt32 counts[9] = {};
     for (UInt32 v = 0; v < layout.m_Count; ++v)
         ++counts[layout.m_ValueArray[v].m_Type < 9 ? layout.m_ValueArray[v].m_Type : 0];
@@ -206,7 +200,7 @@ UInt64 WalkBindings(const OrvikEngine::Animation::AnimationSetBindings* bindings
         if (slot.m_Clip == nullptr)
             continue;
         const UInt32 curves = gaitrix::animation::GetClipCurveCount(*slot.m_Clip->m_Clip);
-        Check(slot.m_TotalUsedOptimizedCurveCount <= curves);
+        FuzzCheck(slot.m_TotalUsedOptimizedCurveCount <= curves);
         const struct
         {
             const SInt16* indices;
@@ -218,7 +212,7 @@ UInt64 WalkBindings(const OrvikEngine::Animation::AnimationSetBindings* bindings
                      {slot.m_Bindings.m_ScaleIndex, counts[gaitrix::kValueTypeScale]}};
         for (const auto& list : lists)
             for (UInt32 i = 0; i < list.count; ++i)
-                Check(list.indices[i] < SInt32(curves));
+                FuzzCheck(list.indices[i] < SInt32(curves));
     }
     for (UInt32 l = 0; l < set.m_LayerCount; ++l)
     {
@@ -229,8 +223,8 @@ UInt64 WalkBindings(const OrvikEngine::Animation::AnimationSetBindings* bindings
             sum += mask.m_PositionValues[i];
     }
     for (UInt32 p = 0; p < set.m_AdditionalCount; ++p)
-        Check(set.m_AdditionalIndexArray[p] < SInt32(bindings->floatBindingCount));
-    Check(set.m_GravityWeightIndex < SInt32(bindings->floatBindingCount));
+        FuzzCheck(set.m_AdditionalIndexArray[p] < SInt32(bindings->floatBindingCount));
+    FuzzCheck(set.m_GravityWeightIndex < SInt32(bindings->floatBindingCount));
     return sum;
 }
 

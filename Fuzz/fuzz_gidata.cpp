@@ -46,19 +46,13 @@ const char* const kFolder = "mem:/fuzzgi";
 const size_t kMaxInput = 1 << 20;
 const int64_t kMaxAlbedoTexels = 1 << 20;
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 void Put(const Hash128& hash, GIDataKind kind, const uint8_t* data, size_t size)
 {
     const std::string path = std::string(kFolder) + "/" + GetGIDataRelativePath(hash.hashData.bytes, kind);
     FileAccessor file;
     uint64_t written = 0;
-    Check(file.Open(path.c_str(), kWritePermission));
-    Check(size == 0 || (file.Write(size, data, written) && written == size));
+    FuzzCheck(file.Open(path.c_str(), kWritePermission));
+    FuzzCheck(size == 0 || (file.Write(size, data, written) && written == size));
     file.Close();
 }
 
@@ -72,7 +66,7 @@ template <class T> bool Loads(const Hash128& hash, void (*release)(T*&))
 {
     T* out = nullptr;
     const bool loaded = ReadHashedData(out, kFolder, hash, -1);
-    Check(loaded == (out != nullptr));
+    FuzzCheck(loaded == (out != nullptr));
     release(out);
     return loaded;
 }
@@ -120,7 +114,7 @@ void RunSystem(const Hash128& hash, GIDataKind fuzzed)
     RadiosityDataManager manager;
     const bool added = manager.AddRadiosityData(kFolder, hash);
     manager.AddAlbedoData(kFolder, hash);
-    Check(added == (manager.GetSystemHashes().size() == 1));
+    FuzzCheck(added == (manager.GetSystemHashes().size() == 1));
     SystemCoreData* record = manager.GetSystemData(hash);
     int width = 0, height = 0;
     // The buffers may take up to the texture limit (2 x 1 GB): the target
@@ -129,7 +123,7 @@ void RunSystem(const Hash128& hash, GIDataKind fuzzed)
     {
         uint8_t* albedo = record->GetAlbedoTextureData();
         uint8_t* emission = record->GetEmissiveTextureData();
-        Check((albedo == nullptr) == (emission == nullptr));
+        FuzzCheck((albedo == nullptr) == (emission == nullptr));
         if (albedo != nullptr)
         {
             FillAlbedoWithColour(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), albedo, width * height);
@@ -137,7 +131,7 @@ void RunSystem(const Hash128& hash, GIDataKind fuzzed)
         }
     }
     manager.Clear();
-    Check(manager.GetAllSystemData().empty());
+    FuzzCheck(manager.GetAllSystemData().empty());
 }
 
 // The runtime mode's scene: the fuzzed system at (0, 0) of a 16-texel atlas,
@@ -192,7 +186,7 @@ void RunRuntime(const uint8_t* data, size_t size)
         EnlightenRuntimeManager::InitializeClass();
     }
     EnlightenRuntimeManager* manager = EnlightenRuntimeManager::Get();
-    Check(manager != nullptr);
+    FuzzCheck(manager != nullptr);
     uint32_t coreLength = 0;
     if (size < 4)
         return;
@@ -216,9 +210,9 @@ void RunRuntime(const uint8_t* data, size_t size)
         jobs.m_Add.push_back(hash);
     manager->IssueSystemUpdates(jobs);
     manager->PostUpdate();
-    Check(manager->m_SystemsByGuid.size() <= 2);
+    FuzzCheck(manager->m_SystemsByGuid.size() <= 2);
     manager->Clear();
-    Check(manager->m_SystemsByGuid.empty());
+    FuzzCheck(manager->m_SystemsByGuid.empty());
 }
 
 void RunProbeSet(const uint8_t* data, size_t size)
@@ -229,7 +223,7 @@ void RunProbeSet(const uint8_t* data, size_t size)
         EnlightenRuntimeManager::InitializeClass();
     }
     EnlightenRuntimeManager* manager = EnlightenRuntimeManager::Get();
-    Check(manager != nullptr);
+    FuzzCheck(manager != nullptr);
     uint8_t hashBytes[16] = {0x9b, 0x05};
     const Hash128 hash(hashBytes, 16);
     Put(hash, kGIDataProbeSetCore, data, size);
@@ -246,7 +240,7 @@ void RunProbeSet(const uint8_t* data, size_t size)
         const bool added = manager->AllocateAndEnqueProbeSet(hash, manager->m_RadiosityData.GetProbeSetData(hash), indexMap);
         Enlighten::RadProbeSetCoreInfo info;
         const bool readable = Enlighten::GetRadProbeSetCoreInfo(manager->m_RadiosityData.GetProbeSetData(hash)->radProbeSetCore, info);
-        Check(!added || (readable && info.probeCount <= kCoefficients - kOffset));
+        FuzzCheck(!added || (readable && info.probeCount <= kCoefficients - kOffset));
         if (HLRTManager* kit = EnlightenRuntimeManager::GetUpdateManager())
         {
             Geo::GeoGuid light;
@@ -261,10 +255,10 @@ void RunProbeSet(const uint8_t* data, size_t size)
         for (int probe = 0; probe < kCoefficients; ++probe)
             if (probe < kOffset || probe >= kOffset + written)
                 for (float value : manager->m_PendingCoefficients[probe].sh)
-                    Check(value == 0.0f);
+                    FuzzCheck(value == 0.0f);
     }
     manager->Clear();
-    Check(manager->m_ProbeSetsByGuid.empty());
+    FuzzCheck(manager->m_ProbeSetsByGuid.empty());
 }
 } // namespace
 

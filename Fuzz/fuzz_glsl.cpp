@@ -10,15 +10,6 @@
 #include "Runtime/GfxDevice/GLSLUtilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
-namespace
-{
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InitializeFuzzEngine(kFuzzRuntimeOnly);
@@ -31,15 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::string remainder;
     const std::string body = glsl::ExtractDefineBlock(name, source, &remainder);
-    Check(body.size() + remainder.size() <= source.size());
-    Check(glsl::ExtractDefineBlock(name, source, nullptr) == body);
+    FuzzCheck(body.size() + remainder.size() <= source.size());
+    FuzzCheck(glsl::ExtractDefineBlock(name, source, nullptr) == body);
     if (source.find("#ifdef " + name) == std::string::npos)
-        Check(body.empty() && remainder == source);
+        FuzzCheck(body.empty() && remainder == source);
 
     bool arrayName = false;
     const bool isArray = IsShaderParameterArray(name.data(), name.size(), static_cast<int>(source.size() % 4), &arrayName);
-    Check(isArray == (source.size() % 4 > 1 || arrayName));
-    Check(!arrayName || name.size() >= 4);
+    FuzzCheck(isArray == (source.size() % 4 > 1 || arrayName));
+    FuzzCheck(!arrayName || name.size() >= 4);
 
     // Texts end at their first zero byte, as they do when read from a shader.
     const char* text = source.c_str();
@@ -47,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (GfxDeviceRenderer renderer : renderers)
     {
         const GpuProgramUsability usable = CheckGpuProgramUsable(text, renderer);
-        Check(usable == kGpuProgramUsable || usable == kGpuProgramOtherAPI || usable == kGpuProgramUnsupported);
+        FuzzCheck(usable == kGpuProgramUsable || usable == kGpuProgramOtherAPI || usable == kGpuProgramUnsupported);
     }
     CreateGpuProgramOutput output;
-    Check(CreateGpuProgram(text, output) == nullptr);
+    FuzzCheck(CreateGpuProgram(text, output) == nullptr);
     return 0;
 }

@@ -29,15 +29,10 @@ namespace
 RecordingGfxDevice* s_Device = nullptr;
 Camera* s_Camera = nullptr;
 
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-}
-
 Orvik::GameObject* MakeGameObject(Transform*& transform)
 {
-    Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);
-    transform = Make<Transform>(CLASS_Transform);
+    Orvik::GameObject* go = FuzzMake<Orvik::GameObject>(CLASS_GameObject);
+    transform = FuzzMake<Transform>(CLASS_Transform);
     go->Reset();
     transform->Reset();
     go->AddComponentInternal(transform);
@@ -57,12 +52,12 @@ void Initialize()
     InitializeLODGroupManager();
     // Trails read the time manager's clock.
     if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
-        SetManagerPtrInContext(ManagerContext::kTimeManager, Make<Object>(CLASS_TimeManager));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, FuzzMake<Object>(CLASS_TimeManager));
     // A camera at (0, 0, -10), current for the draws.
     Transform* transform = nullptr;
     Orvik::GameObject* go = MakeGameObject(transform);
     transform->SetLocalPosition(Vector3f(0, 0, -10));
-    s_Camera = Make<Camera>(CLASS_Camera);
+    s_Camera = FuzzMake<Camera>(CLASS_Camera);
     go->AddComponentInternal(s_Camera);
     GetRenderManager().SetCurrentCamera(s_Camera);
     FuzzTypeTreeOf(CLASS_LODGroup);
@@ -107,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         lineSize = static_cast<uint32_t>(rest);
     rest -= lineSize;
 
-    LODGroup* group = Make<LODGroup>(CLASS_LODGroup);
-    LineRenderer* line = Make<LineRenderer>(CLASS_LineRenderer);
-    TrailRenderer* trail = Make<TrailRenderer>(CLASS_TrailRenderer);
+    LODGroup* group = FuzzMake<LODGroup>(CLASS_LODGroup);
+    LineRenderer* line = FuzzMake<LineRenderer>(CLASS_LineRenderer);
+    TrailRenderer* trail = FuzzMake<TrailRenderer>(CLASS_TrailRenderer);
     Read(*group, reader, records, groupSize);
     Read(*line, reader, records + groupSize, lineSize);
     Read(*trail, reader, records + groupSize + lineSize, rest);

@@ -30,17 +30,6 @@
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-}
-
 // A ground of two 8 x 8 tiles, x in [0, 16], z in [0, 8].
 NavMeshData* MakeGround(const char* name)
 {
@@ -48,7 +37,7 @@ NavMeshData* MakeGround(const char* name)
     fixture.name = name;
     fixture.tiles = {MakeGridTile(0, 0, 8, 2), MakeGridTile(1, 0, 8, 2)};
     const std::vector<uint8_t> bytes = WriteNavMeshDataObject(fixture);
-    NavMeshData* asset = Make<NavMeshData>(CLASS_NavMeshData);
+    NavMeshData* asset = FuzzMake<NavMeshData>(CLASS_NavMeshData);
     ReadFuzzedRecord(kFuzzReadStreamed, FuzzTypeTreeOf(CLASS_NavMeshData), bytes.data(), bytes.size(),
                      [&](auto& read) { asset->VirtualRedirectTransfer(read); });
     asset->AwakeFromLoad(kDefaultAwakeFromLoad);
@@ -67,7 +56,7 @@ void Initialize()
     Object::CallInitializeClass();
     Orvik::GameObject::InitializeMessageHandlers();
     InitializeModule_AI();
-    s_Time = Make<TimeManager>(CLASS_TimeManager);
+    s_Time = FuzzMake<TimeManager>(CLASS_TimeManager);
     s_Time->Reset();
     s_Time->SetDeltaTimeHack(0.1f);
     SetManagerPtrInContext(ManagerContext::kTimeManager, s_Time);
@@ -75,7 +64,7 @@ void Initialize()
     FuzzTypeTreeOf(CLASS_NavMeshAreas);
     FuzzTypeTreeOf(CLASS_NavMeshSettings);
     FuzzTypeTreeOf(CLASS_NavMeshAgent);
-    Check(GetNavMeshManager().LoadData(*MakeGround("Ground")) >= 1);
+    FuzzCheck(GetNavMeshManager().LoadData(*MakeGround("Ground")) >= 1);
     s_SceneGround = MakeGround("Scene ground");
 }
 
@@ -96,7 +85,7 @@ template <class Prepare> void WalkAgent(Prepare&& prepare, const float* values, 
     Orvik::GameObject& go = CreateGameObject("Fuzz Agent", "Transform", nullptr);
     go.Deactivate(Orvik::kDeactivateNormal);
     go.GetTransform().SetPosition(Vector3f(2.0f, 0.0f, 4.0f));
-    NavMeshAgent* agent = Make<NavMeshAgent>(CLASS_NavMeshAgent);
+    NavMeshAgent* agent = FuzzMake<NavMeshAgent>(CLASS_NavMeshAgent);
     agent->Reset();
     prepare(*agent);
     go.AddComponentInternal(agent);
@@ -115,7 +104,7 @@ template <class Prepare> void WalkAgent(Prepare&& prepare, const float* values, 
         Frames(3);
     }
     const Vector3f at = go.GetTransform().GetPosition();
-    Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+    FuzzCheck(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
     (void)agent->GetRemainingDistance();
     (void)agent->GetSteeringTarget();
     DestroyObjectHighLevel(&go);
@@ -123,7 +112,7 @@ template <class Prepare> void WalkAgent(Prepare&& prepare, const float* values, 
 
 void FuzzAreas(FuzzRecordReader reader, const uint8_t* data, size_t size)
 {
-    NavMeshAreas* areas = Make<NavMeshAreas>(CLASS_NavMeshAreas);
+    NavMeshAreas* areas = FuzzMake<NavMeshAreas>(CLASS_NavMeshAreas);
     areas->Reset();
     ReadFuzzedRecord(reader, FuzzTypeTreeOf(CLASS_NavMeshAreas), data, size, [&](auto& read) { areas->VirtualRedirectTransfer(read); });
     areas->CheckConsistency();
@@ -133,7 +122,7 @@ void FuzzAreas(FuzzRecordReader reader, const uint8_t* data, size_t size)
     for (unsigned area = 0; area <= NavMeshAreas::kAreaCount; ++area)
         (void)areas->GetAreaCost(area);
     for (const OrvikStr& name : areas->GetAreaNames())
-        Check(areas->GetAreaFromName(name) >= 0);
+        FuzzCheck(areas->GetAreaFromName(name) >= 0);
     (void)areas->GetAreaFromName(OrvikStr("Default"));
     WalkAgent([](NavMeshAgent&) {}, nullptr, 0);
     SetManagerPtrInContext(ManagerContext::kNavMeshAreas, previous);
@@ -142,7 +131,7 @@ void FuzzAreas(FuzzRecordReader reader, const uint8_t* data, size_t size)
 
 void FuzzSettings(FuzzRecordReader reader, const uint8_t* data, size_t size)
 {
-    NavMeshSettings* settings = Make<NavMeshSettings>(CLASS_NavMeshSettings);
+    NavMeshSettings* settings = FuzzMake<NavMeshSettings>(CLASS_NavMeshSettings);
     settings->Reset();
     ReadFuzzedRecord(reader, FuzzTypeTreeOf(CLASS_NavMeshSettings), data, size,
                      [&](auto& read) { settings->VirtualRedirectTransfer(read); });

@@ -30,19 +30,13 @@
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 // Fills exactly the rectangle it is asked for.
 class FillingDevice : public GfxDeviceNull
 {
 public:
     bool CaptureScreenshot(int, int, int width, int height, uint8_t* rgba32) override
     {
-        Check(width > 0 && height > 0);
+        FuzzCheck(width > 0 && height > 0);
         std::memset(rgba32, 0x5A, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         return true;
     }
@@ -150,9 +144,9 @@ bool ReadByte(int fd, char& byte)
 void StartWriter(FuzzBridge& bridge)
 {
     int commands[2], answers[2];
-    Check(pipe(commands) == 0 && pipe(answers) == 0);
+    FuzzCheck(pipe(commands) == 0 && pipe(answers) == 0);
     const pid_t pid = fork();
-    Check(pid >= 0);
+    FuzzCheck(pid >= 0);
     if (pid == 0)
     {
         close(commands[1]);
@@ -168,9 +162,9 @@ void StartWriter(FuzzBridge& bridge)
 void SendToWriter(FuzzBridge& bridge, const uint8_t* data, size_t size)
 {
     const uint32_t length = static_cast<uint32_t>(size);
-    Check(WriteAll(bridge.toWriter, &length, sizeof(length)));
+    FuzzCheck(WriteAll(bridge.toWriter, &length, sizeof(length)));
     if (size > 0)
-        Check(WriteAll(bridge.toWriter, data, size));
+        FuzzCheck(WriteAll(bridge.toWriter, data, size));
 }
 
 FuzzBridge& SetUp()
@@ -188,10 +182,10 @@ FuzzBridge& SetUp()
     // Removed again when the process ends.
     static NScreenSharedMem s_Owner(kNScreenPixelCapacity, true, NScreenBridge::GetBlockName(s_Bridge.id));
     s_Bridge.owner = &s_Owner;
-    Check(s_Bridge.owner->Init());
+    FuzzCheck(s_Bridge.owner->Init());
     s_Bridge.bridge = static_cast<NScreenBridge*>(Object::Produce(CLASS_NScreenBridge, 0, kMemBaseObject, kCreateRegistered));
     s_Bridge.bridge->InitClient(s_Bridge.id);
-    Check(s_Bridge.bridge->GetClientID() == s_Bridge.id);
+    FuzzCheck(s_Bridge.bridge->GetClientID() == s_Bridge.id);
     StartWriter(s_Bridge);
     return s_Bridge;
 }
@@ -225,10 +219,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         SendToWriter(*s_Bridge, nullptr, 0);
         char ack = 0;
-        Check(ReadByte(s_Bridge->fromWriter, ack));
+        FuzzCheck(ReadByte(s_Bridge->fromWriter, ack));
         s_Bridge->owner->InitializeMutex();
-        Check(s_Bridge->bridge->GetClientID() == s_Bridge->id);
-        Check(GetScreenManager().GetWidth() > 0 && GetScreenManager().GetHeight() > 0);
+        FuzzCheck(s_Bridge->bridge->GetClientID() == s_Bridge->id);
+        FuzzCheck(GetScreenManager().GetWidth() > 0 && GetScreenManager().GetHeight() > 0);
         return 0;
     }
 
@@ -237,12 +231,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A short block: refused without mapping past its end.
         const std::string name = "OrvikRemoteGameNScreenShortFuzz" + std::to_string(getpid());
         const int fd = shm_open(("/" + name).c_str(), O_RDWR | O_CREAT, 0600);
-        Check(fd >= 0);
+        FuzzCheck(fd >= 0);
         const size_t length = size < kNScreenHeaderSize ? size : kNScreenHeaderSize;
-        Check(ftruncate(fd, static_cast<off_t>(length)) == 0);
+        FuzzCheck(ftruncate(fd, static_cast<off_t>(length)) == 0);
         close(fd);
         NScreenSharedMem client(kNScreenPixelCapacity, false, name);
-        Check(!client.Init());
+        FuzzCheck(!client.Init());
         shm_unlink(("/" + name).c_str());
         return 0;
     }
@@ -258,11 +252,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     s_Bridge->bridge->Update();
     if (marked)
-        Check(header->keyEventCount == 0);
+        FuzzCheck(header->keyEventCount == 0);
     else
         s_Bridge->owner->InitializeMutex();
 
-    Check(GetScreenManager().GetWidth() > 0 && GetScreenManager().GetHeight() > 0);
+    FuzzCheck(GetScreenManager().GetWidth() > 0 && GetScreenManager().GetHeight() > 0);
     GetInputManager().InputEndFrame();
     GetGUIEventManager().ClearEvents();
     return 0;

@@ -27,12 +27,6 @@ namespace
 const int kFuzzRendererClassID = 297;
 const size_t kMaxInput = 1 << 20;
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 class FuzzRenderer : public Renderer
 {
 public:
@@ -86,15 +80,15 @@ Object* Make(int classID, std::vector<Object*>& made)
 
 void CheckScene(const Orvik::Scene& scene, int objectCount)
 {
-    Check(scene.GetStaticObjectCount() == objectCount);
-    Check(scene.GetRendererNodeCount() >= objectCount);
+    FuzzCheck(scene.GetStaticObjectCount() == objectCount);
+    FuzzCheck(scene.GetRendererNodeCount() >= objectCount);
     for (int i = 0; i < scene.GetRendererNodeCount(); ++i)
     {
         const BaseRenderer* renderer = scene.GetRendererNode(i).renderer;
         if (renderer != nullptr)
-            Check(static_cast<const Renderer*>(renderer)->GetSceneHandle() == i);
+            FuzzCheck(static_cast<const Renderer*>(renderer)->GetSceneHandle() == i);
         else
-            Check(i < objectCount);
+            FuzzCheck(i < objectCount);
     }
 }
 
@@ -130,9 +124,9 @@ void Cull(Orvik::Scene& scene, InputRandom& random)
         for (int list = 0; list < kVisibleListCount; ++list)
         {
             const IndexList& visible = results.sceneCullingOutput.visible[list];
-            Check(visible.size >= 0 && static_cast<uint64_t>(visible.size) <= data[list].rendererCount);
+            FuzzCheck(visible.size >= 0 && static_cast<uint64_t>(visible.size) <= data[list].rendererCount);
             for (int k = 0; k < visible.size; ++k)
-                Check(visible.indices[k] >= 0 && static_cast<uint64_t>(visible.indices[k]) < data[list].rendererCount);
+                FuzzCheck(visible.indices[k] >= 0 && static_cast<uint64_t>(visible.indices[k]) < data[list].rendererCount);
         }
     }
     scene.EndCameraRender();
@@ -156,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (probe == nullptr)
         return 0;
     const int objectCount = umbra.GetUmbraObjectCount(probe);
-    Check(umbra.GetTomeSize(probe) == static_cast<int>(size));
+    FuzzCheck(umbra.GetTomeSize(probe) == static_cast<int>(size));
     umbra.CleanupUmbraTomeData(probe);
 
     Orvik::Scene::CleanupClass();
@@ -242,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The settings go first, as when their level unloads.
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         DestroySingleObject(*it);
-    Check(scene.GetUmbraTome() == nullptr);
+    FuzzCheck(scene.GetUmbraTome() == nullptr);
     SetManagerPtrInContext(ManagerContext::kSceneSettings, nullptr);
     return 0;
 }

@@ -75,11 +75,6 @@ Camera* s_Camera = nullptr;
 Mesh* s_Mesh = nullptr;
 LegacyFuzzRaycast s_Raycast;
 
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -91,19 +86,19 @@ void Initialize()
     Object::CallInitializeClass();
     Orvik::GameObject::InitializeMessageHandlers();
     if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
-        SetManagerPtrInContext(ManagerContext::kTimeManager, Make<TimeManager>(CLASS_TimeManager));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, FuzzMake<TimeManager>(CLASS_TimeManager));
     SetIsWorldPlaying(true);
     SetRaycastInterface(&s_Raycast);
     // There is no delayed-call manager: an autodestructing animator's request
     // is counted instead.
     ParticleAnimator::SetDestroyObjectDelayedFunction(CountDestroyRequest);
-    s_Camera = Make<Camera>(CLASS_Camera);
+    s_Camera = FuzzMake<Camera>(CLASS_Camera);
     s_Camera->Reset();
     Matrix4x4f toCamera;
     toCamera.SetTRS(Vector3f(0, -1, -8), Quaternionf::identity(), Vector3f(1, 1, -1));
     s_Camera->SetWorldToCameraMatrix(toCamera);
     // A quad as a strip with a degenerate first triangle.
-    s_Mesh = Make<Mesh>(CLASS_Mesh);
+    s_Mesh = FuzzMake<Mesh>(CLASS_Mesh);
     const Vector3f vertices[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
     const Vector3f normals[] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
     const uint16_t indices[] = {0, 0, 1, 2, 3};
@@ -121,7 +116,7 @@ uint32_t ReadSize(const uint8_t* data)
 
 template <class T> T* ReadComponent(FuzzRecordReader reader, int classID, const uint8_t* data, size_t size)
 {
-    T* component = Make<T>(classID);
+    T* component = FuzzMake<T>(classID);
     component->Reset();
     ReadFuzzedRecord(reader, FuzzTypeTreeOf(classID), data, size, [&](auto& read) { component->VirtualRedirectTransfer(read); });
     component->CheckConsistency();
@@ -130,8 +125,8 @@ template <class T> T* ReadComponent(FuzzRecordReader reader, int classID, const 
 
 Orvik::GameObject* MakeGameObject(const Vector3f& position)
 {
-    Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);
-    Transform* transform = Make<Transform>(CLASS_Transform);
+    Orvik::GameObject* go = FuzzMake<Orvik::GameObject>(CLASS_GameObject);
+    Transform* transform = FuzzMake<Transform>(CLASS_Transform);
     go->Reset();
     transform->Reset();
     go->AddComponentInternal(transform);

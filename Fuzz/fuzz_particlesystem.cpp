@@ -115,11 +115,6 @@ Transform* s_Ground = nullptr;
 ParticleFuzzDevice* s_Device = nullptr;
 Camera* s_Camera = nullptr;
 
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -133,7 +128,7 @@ void Initialize()
     // Prewarming and culling read the time manager, as the player has one.
     if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
     {
-        TimeManager* time = Make<TimeManager>(CLASS_TimeManager);
+        TimeManager* time = FuzzMake<TimeManager>(CLASS_TimeManager);
         time->SetFixedDeltaTime(0.02f);
         SetManagerPtrInContext(ManagerContext::kTimeManager, time);
     }
@@ -141,7 +136,7 @@ void Initialize()
     SetIPhysics(&s_Physics);
     SetIsWorldPlaying(true);
     // A camera a little above the system, looking along z.
-    s_Camera = Make<Camera>(CLASS_Camera);
+    s_Camera = FuzzMake<Camera>(CLASS_Camera);
     s_Camera->Reset();
     Matrix4x4f toCamera;
     toCamera.SetTRS(Vector3f(0, -1, -8), AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.2f), Vector3f(1, 1, -1));
@@ -161,14 +156,14 @@ void Initialize()
                                  {3, Vector3f(0, 0, 0), 5.0f}};
     for (const ZoneSetting& setting : zones)
     {
-        Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);
-        Transform* transform = Make<Transform>(CLASS_Transform);
+        Orvik::GameObject* go = FuzzMake<Orvik::GameObject>(CLASS_GameObject);
+        Transform* transform = FuzzMake<Transform>(CLASS_Transform);
         go->Reset();
         transform->Reset();
         go->AddComponentInternal(transform);
         transform->SetLocalPosition(setting.position);
         transform->SetLocalScale(Vector3f(1.0f, 1.0f, 2.0f));
-        WindZone* zone = Make<WindZone>(CLASS_WindZone);
+        WindZone* zone = FuzzMake<WindZone>(CLASS_WindZone);
         zone->SetMode(setting.mode);
         zone->SetRadius(setting.radius);
         zone->SetWindPulseMagnitude(1.0f);
@@ -182,8 +177,8 @@ void Initialize()
     static FuzzRaycast s_Raycast;
     SetRaycastInterface(&s_Raycast);
     // The ground a plane slot may name.
-    Orvik::GameObject* ground = Make<Orvik::GameObject>(CLASS_GameObject);
-    s_Ground = Make<Transform>(CLASS_Transform);
+    Orvik::GameObject* ground = FuzzMake<Orvik::GameObject>(CLASS_GameObject);
+    s_Ground = FuzzMake<Transform>(CLASS_Transform);
     ground->Reset();
     s_Ground->Reset();
     ground->AddComponentInternal(s_Ground);
@@ -237,21 +232,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     systemSize = systemSize < rest ? systemSize : rest;
     rendererSize = rendererSize < rest - systemSize ? rendererSize : rest - systemSize;
 
-    ParticleSystem* system = Make<ParticleSystem>(CLASS_ParticleSystem);
+    ParticleSystem* system = FuzzMake<ParticleSystem>(CLASS_ParticleSystem);
     ReadFuzzedRecord(reader, FuzzTypeTreeOf(CLASS_ParticleSystem), records, systemSize,
                      [&](auto& read) { system->VirtualRedirectTransfer(read); });
-    ParticleSystemRenderer* renderer = Make<ParticleSystemRenderer>(CLASS_ParticleSystemRenderer);
+    ParticleSystemRenderer* renderer = FuzzMake<ParticleSystemRenderer>(CLASS_ParticleSystemRenderer);
     renderer->Reset();
     ReadFuzzedRecord(reader, FuzzTypeTreeOf(CLASS_ParticleSystemRenderer), records + systemSize, rendererSize,
                      [&](auto& read) { renderer->VirtualRedirectTransfer(read); });
-    Mesh* mesh = Make<Mesh>(CLASS_Mesh);
+    Mesh* mesh = FuzzMake<Mesh>(CLASS_Mesh);
     ReadFuzzedRecord(reader, FuzzTypeTreeOf(CLASS_Mesh), records + systemSize + rendererSize, rest - systemSize - rendererSize,
                      [&](auto& read) { mesh->VirtualRedirectTransfer(read); });
     mesh->AwakeFromLoadThreaded();
     mesh->AwakeFromLoad(kDefaultAwakeFromLoad);
 
-    Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);
-    Transform* transform = Make<Transform>(CLASS_Transform);
+    Orvik::GameObject* go = FuzzMake<Orvik::GameObject>(CLASS_GameObject);
+    Transform* transform = FuzzMake<Transform>(CLASS_Transform);
     go->Reset();
     transform->Reset();
     go->AddComponentInternal(transform);
@@ -277,13 +272,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvik::GameObject* otherObjects[2];
     for (int k = 0; k < 2; ++k)
     {
-        otherObjects[k] = Make<Orvik::GameObject>(CLASS_GameObject);
-        Transform* otherTransform = Make<Transform>(CLASS_Transform);
+        otherObjects[k] = FuzzMake<Orvik::GameObject>(CLASS_GameObject);
+        Transform* otherTransform = FuzzMake<Transform>(CLASS_Transform);
         otherObjects[k]->Reset();
         otherTransform->Reset();
         otherObjects[k]->AddComponentInternal(otherTransform);
         otherObjects[k]->Activate();
-        others[k] = Make<ParticleSystem>(CLASS_ParticleSystem);
+        others[k] = FuzzMake<ParticleSystem>(CLASS_ParticleSystem);
         ReadFuzzedRecord(reader, FuzzTypeTreeOf(CLASS_ParticleSystem), records, systemSize,
                          [&](auto& read) { others[k]->VirtualRedirectTransfer(read); });
         Orvik::GameObject::AddComponentInternal(*otherObjects[k], *others[k]);

@@ -30,17 +30,6 @@
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -51,10 +40,10 @@ void Initialize()
     Object::CallInitializeClass();
     Orvik::GameObject::InitializeMessageHandlers();
     if (GetManagerPtrFromContext(ManagerContext::kPhysicsManager) == nullptr)
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, Make<Object>(CLASS_PhysicsManager));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, FuzzMake<Object>(CLASS_PhysicsManager));
     if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
     {
-        TimeManager* time = Make<TimeManager>(CLASS_TimeManager);
+        TimeManager* time = FuzzMake<TimeManager>(CLASS_TimeManager);
         time->Reset();
         time->SetFixedDeltaTime(0.02f);
         SetManagerPtrInContext(ManagerContext::kTimeManager, time);
@@ -76,14 +65,14 @@ void CheckKit(const physx::PxMaterial* kit)
         return;
     const float dynamicFriction = kit->getDynamicFriction(), staticFriction = kit->getStaticFriction();
     const float restitution = kit->getRestitution();
-    Check(std::isfinite(dynamicFriction) && dynamicFriction >= 0.0f);
-    Check(std::isfinite(staticFriction) && staticFriction >= 0.0f);
-    Check(restitution >= 0.0f && restitution <= 1.0f);
+    FuzzCheck(std::isfinite(dynamicFriction) && dynamicFriction >= 0.0f);
+    FuzzCheck(std::isfinite(staticFriction) && staticFriction >= 0.0f);
+    FuzzCheck(restitution >= 0.0f && restitution <= 1.0f);
 }
 
 void Fuzz3D(FuzzRecordReader reader, const uint8_t* data, size_t size)
 {
-    PhysicMaterial* material = Make<PhysicMaterial>(CLASS_PhysicMaterial);
+    PhysicMaterial* material = FuzzMake<PhysicMaterial>(CLASS_PhysicMaterial);
     material->Reset();
     ReadFuzzedRecord(reader, FuzzTypeTreeOf(CLASS_PhysicMaterial), data, size,
                      [&](auto& read) { material->VirtualRedirectTransfer(read); });
@@ -110,7 +99,7 @@ void Fuzz3D(FuzzRecordReader reader, const uint8_t* data, size_t size)
     for (int step = 0; step < 8; ++step)
         manager.FixedUpdate();
     manager.Update();
-    Check(Finite(ball.GetTransform().GetPosition()));
+    FuzzCheck(Finite(ball.GetTransform().GetPosition()));
     DestroyObjectHighLevel(&ball);
     DestroyObjectHighLevel(&ground);
     if (instance != nullptr && instance != material)
@@ -121,13 +110,13 @@ void Fuzz3D(FuzzRecordReader reader, const uint8_t* data, size_t size)
 void Fuzz2D(FuzzRecordReader reader, const uint8_t* data, size_t size)
 {
     const int classID = PhysicsMaterial2D::GetClassIDStatic();
-    PhysicsMaterial2D* material = Make<PhysicsMaterial2D>(classID);
+    PhysicsMaterial2D* material = FuzzMake<PhysicsMaterial2D>(classID);
     material->Reset();
     ReadFuzzedRecord(reader, FuzzTypeTreeOf(classID), data, size, [&](auto& read) { material->VirtualRedirectTransfer(read); });
     material->CheckConsistency();
     material->AwakeFromLoad(kDefaultAwakeFromLoad);
-    Check(std::isfinite(material->GetFriction()) && material->GetFriction() >= 0.0f);
-    Check(std::isfinite(material->GetBounciness()) && material->GetBounciness() >= 0.0f);
+    FuzzCheck(std::isfinite(material->GetFriction()) && material->GetFriction() >= 0.0f);
+    FuzzCheck(std::isfinite(material->GetBounciness()) && material->GetBounciness() >= 0.0f);
 
     Orvik::GameObject& ground = CreateGameObject("Fuzz Ground 2D", "Transform", "BoxCollider2D", nullptr);
     ground.GetTransform().SetLocalScale(Vector3f(20.0f, 1.0f, 1.0f));
@@ -143,7 +132,7 @@ void Fuzz2D(FuzzRecordReader reader, const uint8_t* data, size_t size)
     Physics2DManager* manager = GetPhysicsManager2D();
     for (int step = 0; step < 8 && manager != nullptr; ++step)
         manager->FixedUpdate();
-    Check(Finite(ball.GetTransform().GetPosition()));
+    FuzzCheck(Finite(ball.GetTransform().GetPosition()));
     DestroyObjectHighLevel(&ball);
     DestroyObjectHighLevel(&ground);
     DestroySingleObject(material);

@@ -70,11 +70,6 @@ Mesh* s_SheetMesh = nullptr;
 // far below the rays.
 Orvik::GameObject* s_TreePrefab = nullptr;
 
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -84,11 +79,11 @@ void Initialize()
     Object::CallInitializeClass();
     Orvik::GameObject::InitializeMessageHandlers();
     if (GetManagerPtrFromContext(ManagerContext::kPhysicsManager) == nullptr)
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, Make<Object>(CLASS_PhysicsManager));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, FuzzMake<Object>(CLASS_PhysicsManager));
     // The fixed steps need a clock and the job system (the main thread runs the kit's tasks).
     if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
     {
-        TimeManager* time = Make<TimeManager>(CLASS_TimeManager);
+        TimeManager* time = FuzzMake<TimeManager>(CLASS_TimeManager);
         time->SetFixedDeltaTime(0.02f);
         SetManagerPtrInContext(ManagerContext::kTimeManager, time);
     }
@@ -111,7 +106,7 @@ void Initialize()
     crown.GetTransform().SetParent(&prefab.GetTransform(), kKeepLocalValues);
     crown.GetTransform().SetLocalPosition(Vector3f(0.0f, 3.0f, 0.0f));
     s_TreePrefab = &prefab;
-    s_BoxMesh = Make<Mesh>(CLASS_Mesh);
+    s_BoxMesh = FuzzMake<Mesh>(CLASS_Mesh);
     std::vector<Vector3f> corners;
     for (int i = 0; i < 8; ++i)
         corners.push_back(Vector3f((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f));
@@ -124,7 +119,7 @@ void Initialize()
     static GfxDeviceNull s_Device;
     SetGfxDevice(&s_Device);
     SetRealGfxDevice(&s_Device);
-    s_SheetMesh = Make<Mesh>(CLASS_Mesh);
+    s_SheetMesh = FuzzMake<Mesh>(CLASS_Mesh);
     const int side = 6;
     std::vector<Vector3f> points, normals;
     std::vector<uint16_t> sheet;
@@ -161,8 +156,8 @@ void Read(Object& object, uint8_t reader, const uint8_t* data, size_t size)
 }
 Transform& MakeObject(Orvik::GameObject*& go, const float* pose)
 {
-    go = Make<Orvik::GameObject>(CLASS_GameObject);
-    Transform* transform = Make<Transform>(CLASS_Transform);
+    go = FuzzMake<Orvik::GameObject>(CLASS_GameObject);
+    Transform* transform = FuzzMake<Transform>(CLASS_Transform);
     go->Reset();
     transform->Reset();
     go->AddComponentInternal(transform);
@@ -187,8 +182,8 @@ void Step(const Ray& ray)
 // The terrain collider over the data read from the first record.
 void FuzzTerrain(uint8_t reader, const float* pose, const uint8_t* records, size_t dataSize, size_t colliderSize)
 {
-    TerrainData* data = Make<TerrainData>(CLASS_TerrainData);
-    TerrainCollider* collider = Make<TerrainCollider>(CLASS_TerrainCollider);
+    TerrainData* data = FuzzMake<TerrainData>(CLASS_TerrainData);
+    TerrainCollider* collider = FuzzMake<TerrainCollider>(CLASS_TerrainCollider);
     collider->Reset();
     Read(*data, reader, records, dataSize);
     Read(*collider, reader, records + dataSize, colliderSize);
@@ -211,8 +206,8 @@ void FuzzTerrain(uint8_t reader, const float* pose, const uint8_t* records, size
     const float above[10] = {middle.x, middle.y, middle.z, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     Orvik::GameObject* ball = nullptr;
     Transform& ballTransform = MakeObject(ball, above);
-    Rigidbody* body = Make<Rigidbody>(CLASS_Rigidbody);
-    Collider* sphere = Make<Collider>(CLASS_SphereCollider);
+    Rigidbody* body = FuzzMake<Rigidbody>(CLASS_Rigidbody);
+    Collider* sphere = FuzzMake<Collider>(CLASS_SphereCollider);
     body->Reset();
     sphere->Reset();
     Orvik::GameObject::AddComponentInternal(*ball, *body);
@@ -248,7 +243,7 @@ void FuzzTerrain(uint8_t reader, const float* pose, const uint8_t* records, size
 // teleport, then stepped.
 void FuzzController(uint8_t reader, const float* pose, const uint8_t* records, size_t motionSize, size_t controllerSize)
 {
-    CharacterController* controller = Make<CharacterController>(CLASS_CharacterController);
+    CharacterController* controller = FuzzMake<CharacterController>(CLASS_CharacterController);
     controller->Reset();
     Read(*controller, reader, records + motionSize, controllerSize);
     Orvik::GameObject* go = nullptr;
@@ -276,8 +271,8 @@ void FuzzController(uint8_t reader, const float* pose, const uint8_t* records, s
 // the first bytes of the body's record are the torques and the steer.
 void FuzzWheels(uint8_t reader, const float* pose, const uint8_t* records, size_t bodySize, size_t wheelSize)
 {
-    Rigidbody* body = Make<Rigidbody>(CLASS_Rigidbody);
-    Collider* box = Make<Collider>(CLASS_BoxCollider);
+    Rigidbody* body = FuzzMake<Rigidbody>(CLASS_Rigidbody);
+    Collider* box = FuzzMake<Collider>(CLASS_BoxCollider);
     body->Reset();
     box->Reset();
     Read(*body, reader, records, bodySize);
@@ -290,7 +285,7 @@ void FuzzWheels(uint8_t reader, const float* pose, const uint8_t* records, size_
     const float groundPose[10] = {pose[0], pose[1] - 2.0f, pose[2], 0.0f, 0.0f, 0.0f, 1.0f, 50.0f, 1.0f, 50.0f};
     Orvik::GameObject* ground = nullptr;
     Transform& groundTransform = MakeObject(ground, groundPose);
-    Collider* groundBox = Make<Collider>(CLASS_BoxCollider);
+    Collider* groundBox = FuzzMake<Collider>(CLASS_BoxCollider);
     groundBox->Reset();
     Orvik::GameObject::AddComponentInternal(*ground, *groundBox);
     ground->SetSelfActive(true);
@@ -303,7 +298,7 @@ void FuzzWheels(uint8_t reader, const float* pose, const uint8_t* records, size_
         const float corner[10] = {(i & 1) ? 1.0f : -1.0f, -0.5f, (i & 2) ? 1.5f : -1.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
         wheelTransforms[i] = &MakeObject(wheelObjects[i], corner);
         wheelTransforms[i]->SetParent(&transform, kKeepLocalValues);
-        wheels[i] = Make<WheelCollider>(CLASS_WheelCollider);
+        wheels[i] = FuzzMake<WheelCollider>(CLASS_WheelCollider);
         wheels[i]->Reset();
         Read(*wheels[i], reader, records + bodySize, wheelSize);
         Orvik::GameObject::AddComponentInternal(*wheelObjects[i], *wheels[i]);
@@ -368,8 +363,8 @@ void FuzzWheels(uint8_t reader, const float* pose, const uint8_t* records, size_
 // cloth pass and its late update, a fade out and in, the sphere destroyed.
 void FuzzCloth(uint8_t reader, const float* pose, const uint8_t* records, size_t clothSize, size_t sphereSize)
 {
-    Orvik::Cloth* cloth = Make<Orvik::Cloth>(CLASS_Cloth);
-    Collider* sphere = Make<Collider>(CLASS_SphereCollider);
+    Orvik::Cloth* cloth = FuzzMake<Orvik::Cloth>(CLASS_Cloth);
+    Collider* sphere = FuzzMake<Collider>(CLASS_SphereCollider);
     cloth->Reset();
     sphere->Reset();
     Read(*cloth, reader, records, clothSize);
@@ -385,7 +380,7 @@ void FuzzCloth(uint8_t reader, const float* pose, const uint8_t* records, size_t
 
     Orvik::GameObject* go = nullptr;
     Transform& transform = MakeObject(go, pose);
-    SkinnedMeshRenderer* renderer = Make<SkinnedMeshRenderer>(CLASS_SkinnedMeshRenderer);
+    SkinnedMeshRenderer* renderer = FuzzMake<SkinnedMeshRenderer>(CLASS_SkinnedMeshRenderer);
     renderer->Reset();
     Orvik::GameObject::AddComponentInternal(*go, *renderer);
     renderer->SetMesh(s_SheetMesh);
@@ -435,8 +430,8 @@ void FuzzCloth(uint8_t reader, const float* pose, const uint8_t* records, size_t
 // stepped, then stepped without the body.
 void FuzzConstantForce(uint8_t reader, const float* pose, const uint8_t* records, size_t bodySize, size_t forceSize)
 {
-    Rigidbody* body = Make<Rigidbody>(CLASS_Rigidbody);
-    ConstantForce* force = Make<ConstantForce>(CLASS_ConstantForce);
+    Rigidbody* body = FuzzMake<Rigidbody>(CLASS_Rigidbody);
+    ConstantForce* force = FuzzMake<ConstantForce>(CLASS_ConstantForce);
     body->Reset();
     force->Reset();
     Read(*body, reader, records, bodySize);
@@ -509,8 +504,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int colliderClass = kColliderClasses[kind];
     const int jointClass = kJointClasses[(data[0] / 4) % kFuzzPhysicsJointKinds];
 
-    Rigidbody* body = Make<Rigidbody>(CLASS_Rigidbody);
-    Collider* collider = Make<Collider>(colliderClass);
+    Rigidbody* body = FuzzMake<Rigidbody>(CLASS_Rigidbody);
+    Collider* collider = FuzzMake<Collider>(colliderClass);
     body->Reset();
     collider->Reset();
     Read(*body, reader, records, bodySize);
@@ -524,7 +519,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvik::Joint* joint = nullptr;
     if (jointClass != 0)
     {
-        joint = Make<Orvik::Joint>(jointClass);
+        joint = FuzzMake<Orvik::Joint>(jointClass);
         joint->Reset();
         Read(*joint, reader, records + bodySize, rest);
     }

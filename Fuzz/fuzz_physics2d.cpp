@@ -38,11 +38,6 @@
 
 namespace
 {
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -52,7 +47,7 @@ void Initialize()
     // Makes the 2D world among the classes' set-up.
     Object::CallInitializeClass();
     Orvik::GameObject::InitializeMessageHandlers();
-    TimeManager* time = Make<TimeManager>(CLASS_TimeManager);
+    TimeManager* time = FuzzMake<TimeManager>(CLASS_TimeManager);
     time->Reset();
     time->SetFixedDeltaTime(0.02f);
     SetManagerPtrInContext(ManagerContext::kTimeManager, time);
@@ -133,8 +128,8 @@ uint32_t ReadSize(const uint8_t* data)
 // A game object with a transform at the position, inactive, under the parent.
 Orvik::GameObject* MakeObject(const Vector3f& position, Transform* parent, Transform** outTransform)
 {
-    Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);
-    Transform* transform = Make<Transform>(CLASS_Transform);
+    Orvik::GameObject* go = FuzzMake<Orvik::GameObject>(CLASS_GameObject);
+    Transform* transform = FuzzMake<Transform>(CLASS_Transform);
     go->Reset();
     transform->Reset();
     go->AddComponentInternal(transform);
@@ -194,13 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bodySize = static_cast<uint32_t>(rest);
     rest -= bodySize;
 
-    Physics2DSettings* settings = Make<Physics2DSettings>(19);
+    Physics2DSettings* settings = FuzzMake<Physics2DSettings>(19);
     Read(*settings, reader, records, settingsSize);
     settings->CheckConsistency();
     SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
     settings->AwakeFromLoad(kAwakeLoadedFromDisk);
 
-    Rigidbody2D* body = Make<Rigidbody2D>(50);
+    Rigidbody2D* body = FuzzMake<Rigidbody2D>(50);
     body->Reset();
     Read(*body, reader, records + settingsSize, bodySize);
     body->CheckConsistency();
@@ -233,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((kind & kFuzzPhysics2DComponent) != 0)
         {
             const int classID = kFuzzPhysics2DComponentClasses[(kind >> 4) % 10];
-            Behaviour* component = Make<Behaviour>(classID);
+            Behaviour* component = FuzzMake<Behaviour>(classID);
             component->Reset();
             Read(*component, reader, next, colliderSize);
             component->CheckConsistency();
@@ -253,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     if (partner == nullptr)
                     {
                         partner = MakeObject(Vector3f(pose[0] + 1.0f, pose[1], 0.0f), nullptr, &partnerTransform);
-                        Rigidbody2D* partnerBody = Make<Rigidbody2D>(50);
+                        Rigidbody2D* partnerBody = FuzzMake<Rigidbody2D>(50);
                         partnerBody->Reset();
                         Orvik::GameObject::AddComponentInternal(*partner, *partnerBody);
                         partner->SetSelfActive(true);
@@ -269,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         const bool onGround = (kind & kFuzzPhysics2DOnGround) != 0;
-        Collider2D* collider = Make<Collider2D>(kFuzzPhysics2DColliderClasses[kind & 3]);
+        Collider2D* collider = FuzzMake<Collider2D>(kFuzzPhysics2DColliderClasses[kind & 3]);
         collider->Reset();
         Read(*collider, reader, next, colliderSize);
         collider->CheckConsistency();

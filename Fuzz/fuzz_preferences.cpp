@@ -9,15 +9,10 @@
 #include <string>
 
 #include "External/CoreFoundation/CFObject.h"
+#include "Fuzz/FuzzCheck.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 bool IsUTF8(const std::string& text)
 {
     CFStringRef str = CFStringCreateWithBytesInternal(text.data(), text.size());
@@ -48,21 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::map<std::string, CFPreferenceValue> values;
     const size_t skipped = CFPreferencesParseInternal(reinterpret_cast<const char*>(data), size, values);
-    Check(skipped <= size);
+    FuzzCheck(skipped <= size);
     for (const auto& entry : values)
     {
-        Check(!entry.first.empty() && IsUTF8(entry.first));
+        FuzzCheck(!entry.first.empty() && IsUTF8(entry.first));
         if (entry.second.kind == CFPreferenceValue::kString)
-            Check(IsUTF8(entry.second.text));
+            FuzzCheck(IsUTF8(entry.second.text));
     }
     const std::string written = CFPreferencesFormatInternal(values);
     std::map<std::string, CFPreferenceValue> again;
-    Check(CFPreferencesParseInternal(written.data(), written.size(), again) == 0);
-    Check(again.size() == values.size());
+    FuzzCheck(CFPreferencesParseInternal(written.data(), written.size(), again) == 0);
+    FuzzCheck(again.size() == values.size());
     for (const auto& entry : values)
     {
         auto it = again.find(entry.first);
-        Check(it != again.end() && Same(entry.second, it->second));
+        FuzzCheck(it != again.end() && Same(entry.second, it->second));
     }
     return 0;
 }

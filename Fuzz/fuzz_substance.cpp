@@ -20,11 +20,6 @@ namespace
 RecordingGfxDevice* s_Device = nullptr;
 SubstanceSystem* s_System = nullptr;
 
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -63,9 +58,9 @@ void PackAndGenerate(const uint8_t* data, size_t size)
     data += sizeof(header);
     size -= sizeof(header);
 
-    SubstanceArchive* package = Make<SubstanceArchive>(CLASS_SubstanceArchive);
+    SubstanceArchive* package = FuzzMake<SubstanceArchive>(CLASS_SubstanceArchive);
     package->GetPackageData().assign(data, data + size);
-    ProceduralMaterial* material = Make<ProceduralMaterial>(CLASS_ProceduralMaterial);
+    ProceduralMaterial* material = FuzzMake<ProceduralMaterial>(CLASS_ProceduralMaterial);
     material->SetName("fuzzed");
     material->SetPrototypeName("fuzzed");
     material->SetSubstancePackage(package);
@@ -82,14 +77,14 @@ void PackAndGenerate(const uint8_t* data, size_t size)
     Texture2D* picture = nullptr;
     if (header.flags & 4)
     {
-        picture = Make<Texture2D>(CLASS_Texture2D);
+        picture = FuzzMake<Texture2D>(CLASS_Texture2D);
         picture->InitTexture(4, 4, kTexFormatRGBA32, 0);
     }
     material->AddTextureInputSlot(picture);
     std::vector<ProceduralTexture*> textures;
     for (uint32_t uid = 1; uid <= 3; ++uid)
     {
-        ProceduralTexture* texture = Make<ProceduralTexture>(CLASS_ProceduralTexture);
+        ProceduralTexture* texture = FuzzMake<ProceduralTexture>(CLASS_ProceduralTexture);
         texture->SetSubstanceTextureUID((static_cast<uint64_t>(uid) << 32) | uid);
         texture->SetFormat(header.outputFormat & 3);
         texture->SetMipmaps(uid == 2 ? 0 : 1);

@@ -9,15 +9,10 @@
 #include <string>
 
 #include "Runtime/Utilities/UTF8.h"
+#include "Fuzz/FuzzCheck.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 void FuzzUTF8(const UTF8* data, size_t size)
 {
     const char* text = reinterpret_cast<const char*>(data);
@@ -28,11 +23,11 @@ void FuzzUTF8(const UTF8* data, size_t size)
     const UTF8* source = data;
     UTF16* target = units;
     ConversionResult strict = ConvertUTF8toUTF16(&source, data + size, &target, units + size, strictConversion);
-    Check(source >= data && source <= data + size && target >= units && target <= units + size);
-    Check(strict != targetExhausted);
+    FuzzCheck(source >= data && source <= data + size && target >= units && target <= units + size);
+    FuzzCheck(strict != targetExhausted);
     // The converter is stricter than the check: what it accepts, the check accepts.
     if (strict == conversionOK)
-        Check(valid);
+        FuzzCheck(valid);
 
     // Back to UTF-8: what converted must come back byte for byte.
     const size_t convertedUnits = target - units;
@@ -40,8 +35,8 @@ void FuzzUTF8(const UTF8* data, size_t size)
     UTF8* bytes = static_cast<UTF8*>(std::malloc(convertedBytes + 1));
     const UTF16* back = units;
     UTF8* out = bytes;
-    Check(ConvertUTF16toUTF8(&back, units + convertedUnits, &out, bytes + convertedBytes, strictConversion) == conversionOK);
-    Check(static_cast<size_t>(out - bytes) == convertedBytes && std::memcmp(bytes, data, convertedBytes) == 0);
+    FuzzCheck(ConvertUTF16toUTF8(&back, units + convertedUnits, &out, bytes + convertedBytes, strictConversion) == conversionOK);
+    FuzzCheck(static_cast<size_t>(out - bytes) == convertedBytes && std::memcmp(bytes, data, convertedBytes) == 0);
     std::free(bytes);
 
     // A small output stops with a full buffer and never writes past it.
@@ -49,15 +44,15 @@ void FuzzUTF8(const UTF8* data, size_t size)
     source = data;
     target = units;
     ConversionResult small = ConvertUTF8toUTF16(&source, data + size, &target, units + room, lenientConversion);
-    Check(target <= units + room);
+    FuzzCheck(target <= units + room);
     if (small == targetExhausted)
-        Check(static_cast<size_t>(source - data) <= convertedBytes);
+        FuzzCheck(static_cast<size_t>(source - data) <= convertedBytes);
     std::free(units);
 
     dynamic_array<UTF16> array;
     const bool converted = ConvertUTF8toUTF16(std::string(text, size), array);
-    Check(converted == (strict != sourceIllegal));
-    Check(array.size() == (converted ? convertedUnits : 0));
+    FuzzCheck(converted == (strict != sourceIllegal));
+    FuzzCheck(array.size() == (converted ? convertedUnits : 0));
 }
 
 void FuzzUTF16(const uint8_t* data, size_t size)
@@ -68,23 +63,23 @@ void FuzzUTF16(const uint8_t* data, size_t size)
 
     char* bytes = static_cast<char*>(std::malloc(count * 4 + 1));
     int written = -1;
-    Check(ConvertUTF16toUTF8(units, static_cast<int>(count), bytes, written));
-    Check(written >= 0 && static_cast<size_t>(written) <= count * 3);
+    FuzzCheck(ConvertUTF16toUTF8(units, static_cast<int>(count), bytes, written));
+    FuzzCheck(written >= 0 && static_cast<size_t>(written) <= count * 3);
 
     // Strict conversion of well-formed UTF-16 round-trips exactly.
     const UTF16* source = units;
     UTF8* target = reinterpret_cast<UTF8*>(bytes);
     ConversionResult strict = ConvertUTF16toUTF8(&source, units + count, &target, target + count * 4, strictConversion);
-    Check(strict == conversionOK || strict == sourceIllegal);
+    FuzzCheck(strict == conversionOK || strict == sourceIllegal);
     const bool trailingHigh = count > 0 && units[count - 1] >= 0xD800 && units[count - 1] <= 0xDBFF;
     if (strict == conversionOK && !trailingHigh)
     {
         const size_t length = target - reinterpret_cast<UTF8*>(bytes);
-        Check(IsStringValidUTF8(bytes, static_cast<int>(length)));
+        FuzzCheck(IsStringValidUTF8(bytes, static_cast<int>(length)));
         UTF16* again = static_cast<UTF16*>(std::malloc((length + 1) * sizeof(UTF16)));
         int againCount = -1;
-        Check(ConvertUTF8toUTF16(bytes, static_cast<int>(length), again, againCount));
-        Check(static_cast<size_t>(againCount) == count && std::memcmp(again, units, count * sizeof(UTF16)) == 0);
+        FuzzCheck(ConvertUTF8toUTF16(bytes, static_cast<int>(length), again, againCount));
+        FuzzCheck(static_cast<size_t>(againCount) == count && std::memcmp(again, units, count * sizeof(UTF16)) == 0);
         std::free(again);
     }
 
@@ -92,7 +87,7 @@ void FuzzUTF16(const uint8_t* data, size_t size)
     source = units;
     target = reinterpret_cast<UTF8*>(bytes);
     ConvertUTF16toUTF8(&source, units + count, &target, target + count, lenientConversion);
-    Check(target <= reinterpret_cast<UTF8*>(bytes) + count);
+    FuzzCheck(target <= reinterpret_cast<UTF8*>(bytes) + count);
     std::free(bytes);
     std::free(units);
 }

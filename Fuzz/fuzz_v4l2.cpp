@@ -31,15 +31,10 @@
 
 #include "External/VideoCapture/VideoCapture.h"
 #include "External/VideoCapture/VideoCaptureInternal.h"
+#include "Fuzz/FuzzCheck.h"
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 const std::string& Folder();
 
 // Answers every request from the input (the scan's on the main thread, the
@@ -62,14 +57,14 @@ public:
     int Close(int fd) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        Check(fd > 100000 && m_Open > 0);
+        FuzzCheck(fd > 100000 && m_Open > 0);
         --m_Open;
         return 0;
     }
     int Control(int fd, unsigned long request, void* argument) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        Check(fd > 100000);
+        FuzzCheck(fd > 100000);
         if (m_At >= size || (data[m_At] & 1) != 0)
         {
             if (m_At < size)
@@ -86,7 +81,7 @@ public:
     void* Map(int fd, size_t length, int64_t) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        Check(fd > 100000);
+        FuzzCheck(fd > 100000);
         // As a driver whose buffers are at most 16 MiB.
         if (length == 0 || length > (size_t(16) << 20))
             return MAP_FAILED;
@@ -103,17 +98,17 @@ public:
         for (auto it = m_Buffers.begin(); it != m_Buffers.end(); ++it)
             if (it->data() == start)
             {
-                Check(it->size() == length);
+                FuzzCheck(it->size() == length);
                 m_Buffers.erase(it);
                 found = true;
                 break;
             }
-        Check(found);
+        FuzzCheck(found);
     }
     // Ready while answers remain.
     int Wait(int fd, int) override
     {
-        Check(fd > 100000);
+        FuzzCheck(fd > 100000);
         if (!Exhausted())
             return 1;
         usleep(1000);
@@ -149,8 +144,8 @@ public:
     std::atomic<int> frames{0};
     void OnFrame(const VideoCapture::Frame& frame) override
     {
-        Check(frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.rowBytes >= frame.width * 4);
-        Check(frame.byteCount >= (frame.height - 1) * frame.rowBytes + frame.width * 4);
+        FuzzCheck(frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.rowBytes >= frame.width * 4);
+        FuzzCheck(frame.byteCount >= (frame.height - 1) * frame.rowBytes + frame.width * 4);
         volatile uint8_t sum = 0;
         for (size_t i = 0; i < frame.byteCount; i += 61)
             sum = sum + frame.pixels[i];
@@ -170,7 +165,7 @@ const std::string& Folder()
         for (const char* name : {"video0", "video1", "video2"})
         {
             const int fd = ::open((*folder + "/" + name).c_str(), O_WRONLY | O_CREAT, 0600);
-            Check(fd >= 0);
+            FuzzCheck(fd >= 0);
             ::close(fd);
         }
         return folder;
@@ -203,16 +198,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (VideoCapture::Session* session = VideoCapture::Session::Open(0))
     {
         const VideoCapture::DeviceDescription& device = session->GetDevice();
-        Check(device.name.size() <= 32);
-        Check(!device.sizes.empty());
+        FuzzCheck(device.name.size() <= 32);
+        FuzzCheck(!device.sizes.empty());
         for (const VideoCapture::FrameSize& s : device.sizes)
-            Check(s.width > 0 && s.height > 0 && s.width <= 8192 && s.height <= 8192 && s.width % 2 == 0);
+            FuzzCheck(s.width > 0 && s.height > 0 && s.width <= 8192 && s.height <= 8192 && s.width % 2 == 0);
         for (const VideoCapture::FrameRateRange& r : device.frameRates)
-            Check(r.maxRate > 0.0 && r.maxRate <= 1000.0 && r.minRate <= r.maxRate);
+            FuzzCheck(r.maxRate > 0.0 && r.maxRate <= 1000.0 && r.minRate <= r.maxRate);
         // The last size, at the first range's rate: the requests of the
         // set-up, then buffers as the capture thread takes them.
         const VideoCapture::FrameSize preset = device.sizes.back();
-        Check(session->CanSetPreset(preset.width, preset.height));
+        FuzzCheck(session->CanSetPreset(preset.width, preset.height));
         session->SetPreset(preset.width, preset.height);
         if (!device.frameRates.empty())
             session->SetFrameRate(device.frameRates[0].maxRate);
@@ -232,6 +227,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete session;
     }
     VideoCapture::SetDeviceInterface(nullptr);
-    Check(driver.Idle());
+    FuzzCheck(driver.Idle());
     return 0;
 }
