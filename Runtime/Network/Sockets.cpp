@@ -37,7 +37,7 @@ timespec Milliseconds(long ms)
 // Waits for the events on one handle, of any number (a set of descriptors
 // holds only those below its size). 1 when the handle is ready, 0 when the
 // time ran out, -1 on an error (a handle that is not open included).
-int PollOne(int handle, short events, const timespec& wait, short* returned = nullptr)
+int PollOne(int handle, short events, const timespec& wait)
 {
     if (handle < 0)
     {
@@ -52,8 +52,6 @@ int PollOne(int handle, short events, const timespec& wait, short* returned = nu
         errno = EBADF;
         return -1;
     }
-    if (returned)
-        *returned = one.revents;
     return ready;
 }
 } // namespace
