@@ -268,6 +268,14 @@ struct RowSink
     }
 };
 
+// Clears the frames of an interleaved stereo block of frames frames that a
+// fresh sink left unwritten: those before first and those after its made.
+void ClearStereoOutside(float* mix, unsigned first, unsigned made, unsigned frames)
+{
+    std::memset(mix, 0, static_cast<size_t>(first) * 2 * sizeof(float));
+    std::memset(mix + (static_cast<size_t>(first) + made) * 2, 0, static_cast<size_t>(frames - first - made) * 2 * sizeof(float));
+}
+
 // Fresh: the block holds nothing yet (it is not cleared first), so each frame
 // is written as zero plus what it adds, exactly what adding to zeros gives.
 struct StereoSink
@@ -978,11 +986,7 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                                        (gains[1] - start[1]) / frames1,      fresh};
                     made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
                     if (fresh && mix)
-                    {
-                        std::memset(mix, 0, static_cast<size_t>(first) * 2 * sizeof(float));
-                        std::memset(mix + (static_cast<size_t>(first) + made) * 2, 0,
-                                    static_cast<size_t>(frames - first - made) * 2 * sizeof(float));
-                    }
+                        ClearStereoOutside(mix, first, made, frames);
                 }
                 else if (pair)
                 {
@@ -997,11 +1001,7 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                                      fresh};
                     made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
                     if (fresh && mix)
-                    {
-                        std::memset(mix, 0, static_cast<size_t>(first) * 2 * sizeof(float));
-                        std::memset(mix + (static_cast<size_t>(first) + made) * 2, 0,
-                                    static_cast<size_t>(frames - first - made) * 2 * sizeof(float));
-                    }
+                        ClearStereoOutside(mix, first, made, frames);
                 }
                 else
                 {

@@ -16,6 +16,14 @@ namespace
 {
 const socklen_t kIPv4AddressLength = sizeof(sockaddr_in);
 
+// The error line of a failed socket call: the message and the error's text
+// and number.
+void LogSocketError(const char* message, int error, int identifier = 0)
+{
+    const std::string text = Format("Socket: %s, error: %s(%d)", message, Socket::GetSocketErrorMsg(error), error);
+    DebugStringToFile(text.c_str(), 0, "", 0, kError, 0, identifier);
+}
+
 // A wait of ms milliseconds; a negative one does not wait.
 timespec Milliseconds(long ms)
 {
@@ -29,7 +37,7 @@ timespec Milliseconds(long ms)
 // Waits for the events on one handle, of any number (a set of descriptors
 // holds only those below its size). 1 when the handle is ready, 0 when the
 // time ran out, -1 on an error (a handle that is not open included).
-int PollOne(int handle, short events, const timespec& wait, short* returned = nullptr)
+int PollOne(int handle, short events, const timespec& wait)
 {
     if (handle < 0)
     {
@@ -44,8 +52,6 @@ int PollOne(int handle, short events, const timespec& wait, short* returned = nu
         errno = EBADF;
         return -1;
     }
-    if (returned)
-        *returned = one.revents;
     return ready;
 }
 } // namespace
@@ -177,8 +183,7 @@ bool Socket::CheckError(int result, const char* message, int allowedError, int i
         return false;
     if (message == nullptr)
         return true;
-    const std::string text = Format("Socket: %s, error: %s(%d)", message, GetSocketErrorMsg(error), error);
-    DebugStringToFile(text.c_str(), 0, "", 0, kError, 0, identifier);
+    LogSocketError(message, error, identifier);
     errno = error;
     return true;
 }
@@ -293,8 +298,7 @@ bool UdpSocket::Send(const void* data, size_t length, sockaddr* to)
     if (sent < 0 && WouldBlockError())
         return false;
     // Logged here, not through the check: an empty datagram leaves no error set.
-    const int error = errno;
-    DebugStringToFile(Format("Socket: %s, error: %s(%d)", "Cannot send", GetSocketErrorMsg(error), error).c_str(), 0, "", 0, kError);
+    LogSocketError("Cannot send", errno);
     return false;
 }
 
@@ -308,7 +312,6 @@ int UdpSocket::Recv(void* buffer, size_t size, sockaddr* from)
     if (received < 0 && WouldBlockError())
         return 0;
     // An empty datagram is logged too (with whatever error is set, none).
-    const int error = errno;
-    DebugStringToFile(Format("Socket: %s, error: %s(%d)", "Cannot receive", GetSocketErrorMsg(error), error).c_str(), 0, "", 0, kError);
+    LogSocketError("Cannot receive", errno);
     return 0;
 }
