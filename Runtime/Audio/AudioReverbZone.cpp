@@ -237,9 +237,9 @@ void AudioReverbZone::SetMaxDistance(float distance)
 void AudioReverbZone::VerifyValues()
 {
     if (!std::isfinite(m_MinDistance))
-        m_MinDistance = 10.0f;
+        m_MinDistance = kDefaultMinDistance;
     if (!std::isfinite(m_MaxDistance))
-        m_MaxDistance = 15.0f;
+        m_MaxDistance = kDefaultMaxDistance;
     m_MinDistance = std::max(m_MinDistance, 0.0f);
     m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
     HoldZoneValue(m_Room, -10000, 0);
@@ -267,8 +267,8 @@ void AudioReverbZone::CheckConsistency()
 void AudioReverbZone::Reset()
 {
     Behaviour::Reset();
-    m_MinDistance = 10.0f;
-    m_MaxDistance = 15.0f;
+    m_MinDistance = kDefaultMinDistance;
+    m_MaxDistance = kDefaultMaxDistance;
     m_ReverbPreset = 1;
     CopyPresetValues();
 }

@@ -48,8 +48,11 @@ public:
     void VerifyValues();
     FMOD::Reverb* GetFMODReverb() const { return m_FMODReverb; }
 
-    float m_MinDistance = 10.0f;
-    float m_MaxDistance = 15.0f;
+    // A new zone's distances.
+    static constexpr float kDefaultMinDistance = 10.0f;
+    static constexpr float kDefaultMaxDistance = 15.0f;
+    float m_MinDistance = kDefaultMinDistance;
+    float m_MaxDistance = kDefaultMaxDistance;
     int m_ReverbPreset = 1;
     int m_Room = -1000;
     int m_RoomHF = -100;
