@@ -26,6 +26,12 @@ float KitFriction(float value)
     return std::isfinite(value) && value > 0.0f ? value : 0.0f;
 }
 
+// What a setter accepts as a friction: finite and not negative.
+bool IsValidFriction(float value)
+{
+    return std::isfinite(value) && value >= 0.0f;
+}
+
 float KitRestitution(float value)
 {
     return std::isfinite(value) ? std::min(std::max(value, 0.0f), 1.0f) : 0.0f;
@@ -156,7 +162,7 @@ void PhysicMaterial::LogBadValue(const char* field, float value) const
 
 void PhysicMaterial::SetDynamicFriction(float value)
 {
-    if (!(value >= 0.0f) || std::isinf(value))
+    if (!IsValidFriction(value))
     {
         LogBadValue("dynamicFriction", value);
         value = 0.0f;
@@ -169,7 +175,7 @@ void PhysicMaterial::SetDynamicFriction(float value)
 
 void PhysicMaterial::SetStaticFriction(float value)
 {
-    if (!(value >= 0.0f) || std::isinf(value))
+    if (!IsValidFriction(value))
     {
         LogBadValue("staticFriction", value);
         value = 0.0f;
@@ -195,7 +201,7 @@ void PhysicMaterial::SetBounciness(float value)
 
 void PhysicMaterial::SetDynamicFriction2(float value)
 {
-    if (!(value >= 0.0f) || std::isinf(value))
+    if (!IsValidFriction(value))
     {
         LogBadValue("dynamicFriction2", value);
         value = 0.0f;
@@ -206,7 +212,7 @@ void PhysicMaterial::SetDynamicFriction2(float value)
 
 void PhysicMaterial::SetStaticFriction2(float value)
 {
-    if (!(value >= 0.0f) || std::isinf(value))
+    if (!IsValidFriction(value))
     {
         LogBadValue("staticFriction2", value);
         value = 0.0f;

@@ -1544,6 +1544,18 @@ void dtNavMesh::queryPolygonsInTile(const dtMeshTile& tile, const float* qmin, c
         callback.processPolygons(&tile, refs, polys, count);
 }
 
+size_t dtNavMesh::listOccupiedCells(int minX, int minY, int maxX, int maxY, int64_t* cells) const
+{
+    size_t count = 0;
+    for (uint32_t i = 0; i < m_TileCapacity && count < m_TileCount; ++i)
+    {
+        const dtTileHeader* header = m_Tiles[i].header;
+        if (header != nullptr && header->cellX >= minX && header->cellX <= maxX && header->cellY >= minY && header->cellY <= maxY)
+            cells[count++] = (static_cast<int64_t>(header->cellY) << 32) | static_cast<uint32_t>(header->cellX);
+    }
+    return count;
+}
+
 NavStatus dtNavMesh::queryPolygons(const float* center, const float* extents, dtQueryCallback& callback) const
 {
     float qmin[3], qmax[3];
@@ -1590,13 +1602,7 @@ NavStatus dtNavMesh::queryPolygons(const float* center, const float* extents, dt
     int64_t* occupied = static_cast<int64_t*>(dtAllocTemp(sizeof(int64_t) * std::max<uint32_t>(m_TileCount, 1)));
     if (occupied == nullptr)
         return kNavFailure | kNavOutOfMemory;
-    size_t count = 0;
-    for (uint32_t i = 0; i < m_TileCapacity && count < m_TileCount; ++i)
-    {
-        const dtTileHeader* header = m_Tiles[i].header;
-        if (header != nullptr && header->cellX >= minX && header->cellX <= maxX && header->cellY >= minY && header->cellY <= maxY)
-            occupied[count++] = (static_cast<int64_t>(header->cellY) << 32) | static_cast<uint32_t>(header->cellX);
-    }
+    size_t count = listOccupiedCells(minX, minY, maxX, maxY, occupied);
     std::sort(occupied, occupied + count);
     count = static_cast<size_t>(std::unique(occupied, occupied + count) - occupied);
     for (size_t i = 0; i < count; ++i)
@@ -1637,12 +1643,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         occupied = static_cast<int64_t*>(dtAllocTemp(sizeof(int64_t) * std::max<uint32_t>(m_TileCount, 1)));
         if (occupied == nullptr)
             return kNavFailure | kNavOutOfMemory;
-        for (uint32_t i = 0; i < m_TileCapacity && occupiedCount < m_TileCount; ++i)
-        {
-            const dtTileHeader* header = m_Tiles[i].header;
-            if (header != nullptr && header->cellX >= minX && header->cellX <= maxX && header->cellY >= minY && header->cellY <= maxY)
-                occupied[occupiedCount++] = (static_cast<int64_t>(header->cellY) << 32) | static_cast<uint32_t>(header->cellX);
-        }
+        occupiedCount = listOccupiedCells(minX, minY, maxX, maxY, occupied);
     }
 
     NearestPolygonWalk walk(*this, center, qmin, qmax, sparse, callback);

@@ -16,6 +16,7 @@
 // several threads at once, never during a change.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/AI/Internal/NavMesh/NavMeshTileFormat.h"
@@ -270,6 +271,10 @@ private:
     void unlinkConnection(int index);
     void advanceConnectionChangeCounter();
     void queryPolygonsInTile(const dtMeshTile& tile, const float* qmin, const float* qmax, dtQueryCallback& callback) const;
+    // The cells of the loaded tiles within [minX, maxX] x [minY, maxY] into
+    // cells (room for m_TileCount), as (y << 32) | unsigned x, in tile order
+    // and unsorted; their count.
+    size_t listOccupiedCells(int minX, int minY, int maxX, int maxY, int64_t* cells) const;
 
     int m_TileLookupSize;
     int m_TileLookupMask;

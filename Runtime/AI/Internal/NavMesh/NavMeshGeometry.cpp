@@ -206,7 +206,7 @@ bool dtPointInPolygon(const float* pt, const float* vertices, int count)
     return count >= 3 && !(positive && negative);
 }
 
-bool dtDistancePtPolyEdgesSqr(const float* pt, const float* vertices, int count, float* edgeDistances, float* edgeParameters)
+bool dtCrossingPointInPolygon(const float* pt, const float* vertices, int count)
 {
     bool inside = false;
     for (int i = 0, j = count - 1; i < count; j = i++)
@@ -215,7 +215,6 @@ bool dtDistancePtPolyEdgesSqr(const float* pt, const float* vertices, int count,
         const float* vj = &vertices[3 * j];
         if ((vi[2] > pt[2]) != (vj[2] > pt[2]) && pt[0] < (vj[0] - vi[0]) * (pt[2] - vi[2]) / (vj[2] - vi[2]) + vi[0])
             inside = !inside;
-        edgeDistances[j] = dtDistancePtSegSqr2D(pt, vj, vi, edgeParameters[j]);
     }
     return inside;
 }

@@ -65,9 +65,8 @@ bool dtIntersectSegmentPoly2D(const float* p0, const float* p1, const float* ver
                               int& segMax);
 // Inside or on the boundary of a convex polygon.
 bool dtPointInPolygon(const float* pt, const float* vertices, int count);
-// The crossing-number inside test, with the squared 2D distance and
-// parameter to every edge.
-bool dtDistancePtPolyEdgesSqr(const float* pt, const float* vertices, int count, float* edgeDistances, float* edgeParameters);
+// The crossing-number inside test in x and z (any polygon, either winding).
+bool dtCrossingPointInPolygon(const float* pt, const float* vertices, int count);
 // Separating axes over both polygons' edge normals; apart when on some axis
 // one projection ends less than 0.0001 beyond the other's start.
 bool dtOverlapPolyPoly2D(const float* polyA, int countA, const float* polyB, int countB);

@@ -137,18 +137,8 @@ void InsertInterval(WallInterval* intervals, int& count, int rangeMin, int range
 
 void dtNavMeshQuery::projectOnPolygon(const float* vertices, int count, const float* position, float* out) const
 {
-    // dtDistancePtPolyEdgesSqr's crossing test first: a point inside needs
-    // no edge distances.
-    bool inside = false;
-    for (int i = 0, j = count - 1; i < count; j = i++)
-    {
-        const float* vi = &vertices[3 * i];
-        const float* vj = &vertices[3 * j];
-        if ((vi[2] > position[2]) != (vj[2] > position[2]) &&
-            position[0] < (vj[0] - vi[0]) * (position[2] - vi[2]) / (vj[2] - vi[2]) + vi[0])
-            inside = !inside;
-    }
-    if (inside)
+    // The crossing test first: a point inside needs no edge distances.
+    if (dtCrossingPointInPolygon(position, vertices, count))
     {
         dtVcopy(out, position);
         return;
