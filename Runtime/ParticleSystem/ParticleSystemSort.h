@@ -24,7 +24,9 @@ void GenerateSortIndices(ParticleSort* entries, const float axis[3], const Parti
 
 // Sorts the particles in place by ascending key of the mode (0 and modes
 // outside 1-3 leave them as they are): every channel keeps its memory and is
-// put in order through count × 12 bytes of temporary memory. matrix maps positions to view space;
-// its third row is the depth axis.
+// put in order through count × 12 bytes of temporary memory, gathered and
+// copied back one channel at a time (walking the permutation's cycles with
+// swaps of every channel took more than twice as long). matrix maps positions
+// to view space; its third row is the depth axis.
 void Sort(const Matrix4x4f& matrix, ParticleSystemParticles& particles, int mode, ParticleSystemParticlesTempData* tempData,
           bool withTempData);
