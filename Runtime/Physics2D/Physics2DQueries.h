@@ -32,7 +32,8 @@ Collider2D* FilterQueryFixture2D(const b2Fixture* fixture, int layerMask, const 
 
 // Where each collider's hit lies in a hit list, so a list holds one per
 // collider: each index takes a fresh mark and leaves it on the colliders it
-// is told of. Indexes run one after another, never interleaved.
+// is told of (marking them rather than hashing them). Indexes run one after
+// another, never interleaved.
 class ColliderHitIndex2D
 {
 public:
