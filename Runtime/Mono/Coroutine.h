@@ -61,6 +61,8 @@ struct Coroutine
     ~Coroutine();
 
     ListNode<Coroutine> m_Node;
+    // The enumerator is held through a GC handle, not a pointer: the
+    // collector moves objects.
     uint32_t m_EnumeratorHandle = 0;
     ScriptingMethodMono m_Method;
     ScriptingMethodMono m_MoveNext;
