@@ -3,7 +3,10 @@
 // each at a frequency of its own, mixed to 48 kHz stereo floats, 800 frames
 // (one frame at 60 Hz). The engine's frame is the audio manager's update (the
 // source walk, the kit's update and its mix of one 800-frame block) and the
-// sound manager's; every source plays through its dry and wet groups.
+// sound manager's; every source plays through its dry and wet groups. The
+// engine's frame hands its mix to the kit's mix thread and waits for it, so
+// its figure nearly doubles when that thread shares the main thread's core
+// (the peer renders on the caller): read it on two quiet cores.
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
