@@ -30,7 +30,10 @@ Fails (exit 1) when
     not above the test's library);
   - a library is missing from the order, or is built while still marked
     "(not built yet)";
-  - an "allow" line has no reason or matches no include.
+  - an "allow" line has no reason or matches no include;
+  - a built library has no README.md in its folders that names it, a
+    README.md other than the top one is over 6,144 bytes, or ARCHITECTURE.md
+    is over 20,000 characters.
 """
 import collections
 import os
@@ -122,6 +125,39 @@ def read_manifest(build_dir):
     return folders, files, deps, tests, tools, testfiles
 
 
+README_BYTES = 6144
+ARCHITECTURE_CHARACTERS = 20000
+
+
+def check_docs(source_dir, architecture, folders, files):
+    """The map stays a map: every built library is named by the README.md of
+    one of its folders (the folders the build names, else those of its
+    files), and no README.md but the top one is over README_BYTES."""
+    problems = []
+    if len(architecture) > ARCHITECTURE_CHARACTERS:
+        problems.append(f"ARCHITECTURE.md is {len(architecture)} characters, over {ARCHITECTURE_CHARACTERS}")
+    homes = collections.defaultdict(set)
+    for folder, lib in folders:
+        homes[lib].add(folder)
+    for path, lib in files.items():
+        if not any(l == lib for _, l in folders):
+            homes[lib].add(os.path.dirname(path))
+    for lib in sorted(homes):
+        named = re.compile(r"\b" + re.escape(lib) + r"\b")
+        readmes = [os.path.join(source_dir, f, "README.md") for f in sorted(homes[lib])]
+        if not any(os.path.exists(r) and named.search(open(r, encoding="utf-8", errors="replace").read()) for r in readmes):
+            problems.append(f"{lib} has no README.md in its folders ({', '.join(sorted(homes[lib]))}) that names it")
+    for dirpath, dirnames, filenames in os.walk(source_dir):
+        rel_dir = os.path.relpath(dirpath, source_dir)
+        dirnames[:] = sorted(d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d == "build"))
+        if "README.md" in filenames and rel_dir != ".":
+            path = os.path.normpath(os.path.join(rel_dir, "README.md"))
+            size = os.path.getsize(os.path.join(dirpath, "README.md"))
+            if size > README_BYTES:
+                problems.append(f"{path} is {size} bytes, over {README_BYTES}")
+    return problems
+
+
 def main():
     build_dir = sys.argv[1]
     source_dir = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -129,6 +165,7 @@ def main():
     rank, planned_folders, unbuilt = read_order(text)
     orders = read_folder_orders(text)
     folders, files, deps, tests, tools, testfiles = read_manifest(build_dir)
+    folders_built = list(folders)
     problems = []
 
     libraries = set(deps) | {lib for _, lib in folders}
@@ -285,6 +322,8 @@ def main():
                     other = library_of(target)
                     if other is not None and not allowed_include(rank[lib], target):
                         problems.append(f"{path}:{number} (test of {lib}) includes {target} ({other}), which is above it")
+
+    problems.extend(check_docs(source_dir, text, folders_built, files))
 
     for p in problems:
         print(p)

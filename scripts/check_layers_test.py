@@ -46,12 +46,15 @@ test high_tests OrvikHigh High/Tests
 FILES = {
     "Low/a.h": "#pragma once\n",
     "Low/a.cpp": '#include "Low/a.h"\n',
+    "Low/README.md": "# Low\n\nOrvikLow: the bottom.\n",
     "High/b.h": '#pragma once\n#include "Low/a.h"\n',
     "High/b.cpp": '#include "High/b.h"\n#include "High/Base/c.h"\n#include "Future/Planned/p.h"\n',
+    "High/README.md": "# High\n\nOrvikHigh, on OrvikLow.\n",
     "Other/moved.h": "#pragma once\n",
     "Other/moved.cpp": '#include "Other/moved.h"\n#include "High/b.h"\n',
     "Tool/writer.h": '#pragma once\n#include "Low/a.h"\n',
     "Tool/writer.cpp": '#include "Tool/writer.h"\n',
+    "Tool/README.md": "# Tool\n\nOrvikTool, a test tool.\n",
     "Low/Tests/a_tests.cpp": '#include "Low/a.h"\n#include "Tool/writer.h"\n',
     "High/Tests/b_tests.cpp": '#include "High/b.h"\n#include "High/Tests/helper.h"\n',
     "High/Tests/helper.h": "#pragma once\n",
@@ -75,6 +78,8 @@ class Fixture(unittest.TestCase):
         files = dict(FILES)
         files.update(changes or {})
         for path, text in files.items():
+            if text is None:
+                continue
             full = os.path.join(root, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w") as f:
@@ -168,6 +173,33 @@ class AllowedIncludes(Fixture):
                 self.assertIn(expected, out)
 
 
+class Docs(Fixture):
+    """The map stays a map: every library's README names it, and no README
+    but the top one, nor ARCHITECTURE.md, grows past its size."""
+
+    def test_the_top_readme_may_be_longer(self):
+        code, out = self.run_check(changes={"README.md": "x" * 7000})
+        self.assertEqual(code, 0, out)
+
+    def test_missing_and_oversized_documents_fail(self):
+        cases = {
+            "no README": ({"Low/README.md": None}, ARCHITECTURE, "OrvikLow has no README.md in its folders (Low) that names it"),
+            "a README that does not name its library": (
+                {"High/README.md": "# High\n\nOrvikHighest, a longer name.\n"},
+                ARCHITECTURE,
+                "OrvikHigh has no README.md in its folders (High) that names it",
+            ),
+            "a README over its size": ({"Tool/README.md": "OrvikTool\n" + "x" * 6135}, ARCHITECTURE, "Tool/README.md is 6145 bytes, over 6144"),
+            "a README of a folder without a library": ({"Future/README.md": "y" * 6145}, ARCHITECTURE, "Future/README.md is 6145 bytes"),
+            "ARCHITECTURE.md over its size": ({}, ARCHITECTURE + "z" * (20001 - len(ARCHITECTURE)), "ARCHITECTURE.md is 20001 characters, over 20000"),
+        }
+        for name, (changes, architecture, expected) in cases.items():
+            with self.subTest(name):
+                code, out = self.run_check(changes=changes, architecture=architecture)
+                self.assertEqual(code, 1, out)
+                self.assertIn(expected, out)
+
+
 class RealFloors(unittest.TestCase):
     """The layer and folder order of the tree's own ARCHITECTURE.md on a small
     tree: a camera file may include a mesh header but not the reverse, nothing
@@ -187,9 +219,11 @@ dep OrvikExport OrvikRendering
         "Runtime/Graphics/Mesh/Mesh.cpp": '#include "Runtime/Graphics/Mesh/Mesh.h"\n',
         "Runtime/Graphics/Mesh/Mesh.h": "#pragma once\n",
         "Runtime/Camera/Camera.h": "#pragma once\n",
+        "Runtime/Camera/README.md": "OrvikRendering's cameras.\n",
         "Runtime/Camera/Camera.cpp": '#include "Runtime/Camera/Camera.h"\n#include "Runtime/Graphics/Mesh/Mesh.h"\n',
         "Runtime/Export/CameraBindings.cpp": '#include "Runtime/Camera/Camera.h"\n',
         "Runtime/Export/CameraBindings.h": "#pragma once\n",
+        "Runtime/Export/README.md": "OrvikExport: the internal calls.\n",
         "Runtime/Dynamics/PhysicsManager.h": "#pragma once\n",
         "Runtime/Dynamics/PhysicsManager.cpp": '#include "Runtime/Dynamics/PhysicsManager.h"\n#include "Runtime/Camera/Camera.h"\n',
     }
