@@ -239,7 +239,7 @@ struct CacheReadBench
         DestroyCachingManager();
         CreateDirectoryRecursive(GetPlatformCachePath() + "/bench");
         GetCachingManager().SetCurrentCache("bench", INT64_MAX);
-        InstallProceduralCacheHooks();
+        PublishCachingManagerInterface();
         bench.material->SetLoadingBehavior(kProceduralLoadQueuedCached);
         uint8_t hash[16] = {42};
         bench.material->GetHash() = Hash128(hash, sizeof(hash));

@@ -9,7 +9,8 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/VisibleNode.h"
-#include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Testing/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -22,13 +23,27 @@
 
 struct LightTestScope : CameraTestScope
 {
-    LightTestScope() { GetLightManager().GetAllLights().clear(); }
+    LightTestScope() : savedRenderSettings(GetManagerPtrFromContext(ManagerContext::kRenderSettings))
+    {
+        GetLightManager().GetAllLights().clear();
+    }
     ~LightTestScope()
     {
         GetLightManager().GetAllLights().clear();
-        SetLightSettingsHooksForTest(LightSettingsHooks());
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, savedRenderSettings);
     }
-    static void SetLightSettingsHooksForTest(const LightSettingsHooks& hooks) { SetLightSettingsHooks(hooks); }
+
+    // Reset render settings in the scene's slot until the scope ends: what
+    // lights read of the settings (the default spot cookie, the halo and
+    // flare values, the fixed-function ambient) comes from them.
+    RenderSettings& UseRenderSettings()
+    {
+        RenderSettings& settings = objects.Make<RenderSettings>(CLASS_RenderSettings);
+        settings.Reset();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, &settings);
+        return settings;
+    }
+    Object* savedRenderSettings;
 
     // The colour space the scope's code renders in, given back when it ends.
     ScopedColorSpace colorSpace;

@@ -33,7 +33,10 @@ Fails (exit 1) when
   - an "allow" line has no reason or matches no include;
   - a built library has no README.md in its folders that names it, a
     README.md other than the top one is over 6,144 bytes, or ARCHITECTURE.md
-    is over 20,000 characters.
+    is over 20,000 characters;
+  - a Set...Hook or Set...Hooks declared in a header outside the tests is not
+    in the ```hooks block of ARCHITECTURE.md, a line of that block has no
+    reason, or a name it lists appears in no such header.
 """
 import collections
 import os
@@ -101,6 +104,58 @@ class FolderOrder:
 
 def read_folder_orders(text):
     return {m.group(1): FolderOrder(m.group(1), m.group(2)) for m in re.finditer(r"```folders (\S+)\n(.*?)```", text, re.S)}
+
+
+HOOK_DECLARATION = re.compile(
+    r"^\s*(?:(?:static|inline|extern|virtual|constexpr)\s+)*(?!return\b)[A-Za-z_][\w:<>]*[\s*&]+(?:[A-Za-z_]\w*::)?(Set\w*Hooks?)\s*\("
+)
+
+
+def check_hooks(source_dir, text):
+    """The ways up outside the module registry: every Set...Hook(s) a header
+    outside the tests declares is in the ```hooks block (a name, optionally
+    with its class, and "# reason"), and every name there is in such a
+    header."""
+    problems, listed = [], {}
+    m = re.search(r"```hooks\n(.*?)```", text, re.S)
+    for line in (m.group(1).splitlines() if m else []):
+        words, _, reason = line.partition("#")
+        words = words.split()
+        if not words:
+            continue
+        if len(words) != 1 or not reason.strip():
+            problems.append(f"the hook list of ARCHITECTURE.md: '{line.strip()}' needs one name and a reason")
+            continue
+        listed[words[0]] = words[0].split("::")
+    declared, header_words = [], []
+    for dirpath, dirnames, filenames in os.walk(source_dir):
+        rel_dir = os.path.relpath(dirpath, source_dir)
+        parts = rel_dir.split(os.sep)
+        dirnames[:] = [d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d in ("build", "Testing"))]
+        if "Tests" in parts:
+            dirnames[:] = []
+            continue
+        for name in sorted(filenames):
+            if not name.endswith(".h"):
+                continue
+            path = os.path.normpath(os.path.join(rel_dir, name))
+            words = set()
+            with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    words.update(re.findall(r"\w+", line))
+                    hook = HOOK_DECLARATION.match(line)
+                    if hook:
+                        declared.append((path, number, hook.group(1)))
+            header_words.append(words)
+    names = {parts[-1] for parts in listed.values()}
+    for path, number, hook in declared:
+        if hook not in names:
+            problems.append(f"{path}:{number} declares {hook}, which is not in the hook list of ARCHITECTURE.md (with its reason)")
+    # A name with its class needs one header that has both.
+    for written, parts in sorted(listed.items()):
+        if not any(all(part in words for part in parts) for words in header_words):
+            problems.append(f"the hook list of ARCHITECTURE.md names {written}, which no header outside the tests declares")
+    return problems
 
 
 def read_manifest(build_dir):
@@ -324,6 +379,8 @@ def main():
                         problems.append(f"{path}:{number} (test of {lib}) includes {target} ({other}), which is above it")
 
     problems.extend(check_docs(source_dir, text, folders_built, files))
+    # The ways up that are not the module registry.
+    problems.extend(check_hooks(source_dir, text))
 
     for p in problems:
         print(p)

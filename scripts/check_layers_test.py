@@ -3,6 +3,7 @@
 libraries and folders point only downward and fails on each kind of upward
 step; and on the tree's own layer and folder order."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -200,6 +201,48 @@ class Docs(Fixture):
                 self.assertIn(expected, out)
 
 
+class HookList(Fixture):
+    """The hooks left outside the module registry: each declared in a header
+    outside the tests is listed with its reason, and each listed one exists."""
+
+    HOOKS = "```hooks\nSetLowHook  # a reason\nOther::s_LowQuery  # a reason\n```\n"
+    FILES = {
+        "Low/hooks.h": "#pragma once\nvoid SetLowHook(void (*hook)());\nstruct Other\n{\n    static bool (*s_LowQuery)();\n};\n",
+        # A call in a header and a hook of a test header need no line.
+        "High/c.h": '#pragma once\n#include "Low/hooks.h"\ninline bool Use()\n{\n    SetHighHook(nullptr);\n    return SetHighHook(nullptr);\n}\n',
+        "High/Tests/helper.h": "#pragma once\nvoid SetTestOnlyHooks(int);\n",
+    }
+
+    def run_with(self, hooks, changes=None):
+        files = dict(self.FILES)
+        files.update(changes or {})
+        return self.run_check(changes=files, architecture=ARCHITECTURE + hooks)
+
+    def test_a_listed_hook_passes(self):
+        code, out = self.run_with(self.HOOKS)
+        self.assertEqual(code, 0, out)
+
+    def test_refusals(self):
+        cases = {
+            "a hook missing from the list": (
+                self.HOOKS,
+                {"High/b.h": '#pragma once\n#include "Low/a.h"\nstatic void SetHighHooks(const int& hooks);\n'},
+                "High/b.h:3 declares SetHighHooks, which is not in the hook list",
+            ),
+            "a listed name no header has": (
+                self.HOOKS.replace("```\n", "Gone::SetGoneHook  # a reason\n```\n", 1),
+                {},
+                "names Gone::SetGoneHook, which no header outside the tests declares",
+            ),
+            "a line without its reason": (self.HOOKS.replace("SetLowHook  # a reason", "SetLowHook"), {}, "'SetLowHook' needs one name and a reason"),
+        }
+        for name, (hooks, changes, expected) in cases.items():
+            with self.subTest(name):
+                code, out = self.run_with(hooks, changes)
+                self.assertEqual(code, 1, out)
+                self.assertIn(expected, out)
+
+
 class RealFloors(unittest.TestCase):
     """The layer and folder order of the tree's own ARCHITECTURE.md on a small
     tree: a camera file may include a mesh header but not the reverse, nothing
@@ -234,8 +277,9 @@ dep OrvikExport OrvikRendering
         os.makedirs(build)
         source = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "ARCHITECTURE.md")
         with open(source) as f, open(os.path.join(root, "ARCHITECTURE.md"), "w") as out:
-            # The exceptions name files this small tree does not have.
-            out.write("".join(line for line in f if not line.startswith("allow ")))
+            # The exceptions and the hooks name files this small tree does not have.
+            text = re.sub(r"```hooks\n.*?```\n", "", f.read(), flags=re.S)
+            out.write("".join(line for line in text.splitlines(True) if not line.startswith("allow ")))
         with open(os.path.join(build, "orvik_layers.txt"), "w") as f:
             f.write(self.MANIFEST)
         files = dict(self.FILES)

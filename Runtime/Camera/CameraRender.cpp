@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -38,7 +39,6 @@
 namespace
 {
 const UInt32 kClearDepthStencil = kGfxClearDepth | kGfxClearStencil;
-CameraOverlayHooks s_OverlayHooks;
 
 int Keyword(const char* name)
 {
@@ -107,16 +107,6 @@ void ClearFramebuffer(UInt32 bits, const Rectf& rect, const ColorRGBAf& color)
     device.DisableScissor();
 }
 } // namespace
-
-void SetCameraOverlayHooks(const CameraOverlayHooks& hooks)
-{
-    s_OverlayHooks = hooks;
-}
-
-const CameraOverlayHooks& GetCameraOverlayHooks()
-{
-    return s_OverlayHooks;
-}
 
 void CallCameraScriptingMethod(Camera& camera, CameraScriptingMethod method)
 {
@@ -226,9 +216,11 @@ void Camera::DoRender(CullResults& results, PerformRenderFunction* renderFunctio
         SendMessageAny(kPostRender, data);
         CallCameraScriptingMethod(*this, kCameraMethodPostRender);
     }
-    if (((flags & kRenderFlagStandalone) != 0 || GetEnabled()) && s_OverlayHooks.isAvailable != nullptr && s_OverlayHooks.isAvailable() &&
-        s_OverlayHooks.renderOverlays != nullptr)
-        s_OverlayHooks.renderOverlays(*this);
+    if ((flags & kRenderFlagStandalone) != 0 || GetEnabled())
+    {
+        if (IEnlighten* gi = GetIEnlighten())
+            gi->RenderCameraOverlays(*this);
+    }
     GetGfxDevice().SetBackfaceMode(false);
     Shader::HandleShadersWithErrors();
 }

@@ -11,7 +11,8 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightManager.h"
-#include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/Camera/LightSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture.h"
@@ -54,41 +55,34 @@ void OnTransformChanged(void* receiver, int, MessageData&)
     static_cast<Light*>(receiver)->TransformChanged();
 }
 
-LightSettingsHooks s_LightSettingsHooks;
 } // namespace
-
-void SetLightSettingsHooks(const LightSettingsHooks& hooks)
-{
-    s_LightSettingsHooks = hooks;
-}
-
-const LightSettingsHooks& GetLightSettingsHooks()
-{
-    return s_LightSettingsHooks;
-}
 
 namespace lightsettings
 {
 Texture* DefaultSpotCookie()
 {
-    return s_LightSettingsHooks.defaultSpotCookie != nullptr ? s_LightSettingsHooks.defaultSpotCookie() : nullptr;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
 }
 float HaloStrength()
 {
-    return s_LightSettingsHooks.haloStrength != nullptr ? s_LightSettingsHooks.haloStrength() : 0.5f;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetHaloStrength() : 0.5f;
 }
 float FlareStrength()
 {
-    return s_LightSettingsHooks.flareStrength != nullptr ? s_LightSettingsHooks.flareStrength() : 1.0f;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetFlareStrength() : 1.0f;
 }
 float FlareFadeSpeed()
 {
-    return s_LightSettingsHooks.flareFadeSpeed != nullptr ? s_LightSettingsHooks.flareFadeSpeed() : 3.0f;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f;
 }
 ColorRGBAf FFAmbientDeviceColor()
 {
-    return s_LightSettingsHooks.ffAmbientDeviceColor != nullptr ? s_LightSettingsHooks.ffAmbientDeviceColor()
-                                                                : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetFFAmbientDeviceColor() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 int QualityShadowResolution()
 {

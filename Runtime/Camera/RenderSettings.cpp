@@ -12,7 +12,6 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
-#include "Runtime/Camera/LightRenderSettingsHooks.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GI/AmbientProbeBaker.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -33,67 +32,6 @@
 
 namespace
 {
-// The lights of this library.
-RenderSettingsLightHooks MakeLightHooks()
-{
-    RenderSettingsLightHooks hooks;
-    hooks.asLight = [](Object* object) -> Light*
-    { return object != nullptr && object->IsDerivedFrom(CLASS_Light) ? static_cast<Light*>(object) : nullptr; };
-    hooks.findBrightestDirectionalLight = FindBrightestDirectionalLight;
-    hooks.applyLightChange = [](Light& light, int updateType)
-    {
-        if (updateType == RenderSettings::kLightsUpdateAll)
-            light.SetupAttenuation();
-        if (updateType == RenderSettings::kLightsUpdateAll || updateType == RenderSettings::kLightsUpdateHalo)
-            light.SetupHalo();
-        if (updateType == RenderSettings::kLightsUpdateAll || updateType == RenderSettings::kLightsUpdateFlare)
-            light.SetupFlare();
-    };
-    hooks.getSunLighting = [](const Light& light, Vector3f& direction, ColorRGBAf& color)
-    {
-        // The transform's -z: the direction towards the light.
-        direction = -light.GetWorldForward();
-        color = light.GetFinalColor();
-    };
-    hooks.initializeLightManager = LightManager::InitializeClass;
-    hooks.cleanupLightManager = LightManager::CleanupClass;
-    return hooks;
-}
-
-RenderSettingsLightHooks s_LightHooks = MakeLightHooks();
-
-// What lights read of the scene's settings (the defaults without settings).
-void InstallLightSettingsHooks()
-{
-    LightSettingsHooks hooks = GetLightSettingsHooks();
-    hooks.defaultSpotCookie = []
-    {
-        RenderSettings* settings = GetRenderSettingsPtr();
-        return settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
-    };
-    hooks.haloStrength = []
-    {
-        RenderSettings* settings = GetRenderSettingsPtr();
-        return settings != nullptr ? settings->GetHaloStrength() : 0.5f;
-    };
-    hooks.flareStrength = []
-    {
-        RenderSettings* settings = GetRenderSettingsPtr();
-        return settings != nullptr ? settings->GetFlareStrength() : 1.0f;
-    };
-    hooks.flareFadeSpeed = []
-    {
-        RenderSettings* settings = GetRenderSettingsPtr();
-        return settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f;
-    };
-    hooks.ffAmbientDeviceColor = []
-    {
-        RenderSettings* settings = GetRenderSettingsPtr();
-        return settings != nullptr ? settings->GetFFAmbientDeviceColor() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
-    };
-    SetLightSettingsHooks(hooks);
-}
-
 // Where the settings' built-in vectors live in the device's table.
 struct BuiltinVectorIndices
 {
@@ -171,21 +109,6 @@ int GetFogKeyword(int mode)
     return s_Keywords[mode - 1];
 }
 } // namespace
-
-void SetRenderSettingsLightHooks(const RenderSettingsLightHooks& hooks)
-{
-    s_LightHooks = hooks;
-}
-
-const RenderSettingsLightHooks& GetRenderSettingsLightHooks()
-{
-    return s_LightHooks;
-}
-
-RenderSettingsLightHooks GetDefaultRenderSettingsLightHooks()
-{
-    return MakeLightHooks();
-}
 
 RenderSettings::RenderSettings(MemLabelId label, ObjectCreationMode mode) : LevelGameManager(label, mode)
 {
@@ -414,28 +337,27 @@ void RenderSettings::ApplyHaloTexture()
 
 void RenderSettings::ApplyLightChanges(LightsUpdateType type)
 {
-    if (s_LightHooks.asLight == nullptr || s_LightHooks.applyLightChange == nullptr)
-        return;
     std::vector<Object*> objects;
     Object::FindObjectsOfType(CLASS_Light, &objects, false);
     for (Object* object : objects)
     {
-        if (Light* light = s_LightHooks.asLight(object))
-            s_LightHooks.applyLightChange(*light, type);
+        if (object == nullptr || !object->IsDerivedFrom(CLASS_Light))
+            continue;
+        Light& light = *static_cast<Light*>(object);
+        if (type == kLightsUpdateAll)
+            light.SetupAttenuation();
+        if (type == kLightsUpdateAll || type == kLightsUpdateHalo)
+            light.SetupHalo();
+        if (type == kLightsUpdateAll || type == kLightsUpdateFlare)
+            light.SetupFlare();
     }
 }
 
 Light* RenderSettings::GetSun() const
 {
     if (Object* object = ResolveOfClass(m_Sun, CLASS_Light))
-    {
-        if (s_LightHooks.asLight != nullptr)
-        {
-            if (Light* light = s_LightHooks.asLight(object))
-                return light;
-        }
-    }
-    return s_LightHooks.findBrightestDirectionalLight != nullptr ? s_LightHooks.findBrightestDirectionalLight(false) : nullptr;
+        return static_cast<Light*>(object);
+    return FindBrightestDirectionalLight(false);
 }
 
 Texture* RenderSettings::GetDefaultSpotCookie()
@@ -697,10 +619,8 @@ void RenderSettings::InitializeClass()
 {
     RegisterAllowNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterAllowNameConversion("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
-    if (s_LightHooks.initializeLightManager != nullptr)
-        s_LightHooks.initializeLightManager();
+    LightManager::InitializeClass();
     ReflectionProbes::InitializeClass();
-    InstallLightSettingsHooks();
 }
 
 void RenderSettings::PostInitializeClass()
@@ -710,8 +630,7 @@ void RenderSettings::PostInitializeClass()
 
 void RenderSettings::CleanupClass()
 {
-    if (s_LightHooks.cleanupLightManager != nullptr)
-        s_LightHooks.cleanupLightManager();
+    LightManager::CleanupClass();
     ReflectionProbes::CleanupClass();
 }
 

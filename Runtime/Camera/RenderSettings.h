@@ -6,10 +6,9 @@
 // them to the device, the shared pass context and the reflection-probe
 // manager. Main thread only.
 //
-// Lights are reached through RenderSettingsLightHooks, set to this library's
-// lights by default (tests put fakes in); without hooks no object counts as a
-// light. The class set-up installs what lights read of the settings into the
-// lights' own hooks.
+// The settings call the lights directly (a change of the halo or flare values
+// refreshes every light), and lights read their defaults from the settings
+// (LightSettings.h).
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -23,27 +22,6 @@ class Light;
 class Material;
 class Texture;
 class Texture2D;
-
-// What the settings need of the lights. Any hook may be null.
-struct RenderSettingsLightHooks
-{
-    // The light an object of class 108 (or derived) is, or null.
-    Light* (*asLight)(Object* object) = nullptr;
-    // The directional light with the largest colour luminance times intensity, or null.
-    Light* (*findBrightestDirectionalLight)(bool onlyRealtime) = nullptr;
-    // One light's part of ApplyLightChanges (RenderSettings::LightsUpdateType).
-    void (*applyLightChange)(Light& light, int updateType) = nullptr;
-    // The direction towards the light (its transform applied to (0, 0, -1))
-    // and its final colour in the active colour space.
-    void (*getSunLighting)(const Light& light, Vector3f& direction, ColorRGBAf& color) = nullptr;
-    // The light manager's class set-up and clean-up.
-    void (*initializeLightManager)() = nullptr;
-    void (*cleanupLightManager)() = nullptr;
-};
-void SetRenderSettingsLightHooks(const RenderSettingsLightHooks& hooks);
-const RenderSettingsLightHooks& GetRenderSettingsLightHooks();
-// The hooks over this library's Light and LightManager.
-RenderSettingsLightHooks GetDefaultRenderSettingsLightHooks();
 
 class RenderSettings : public LevelGameManager
 {

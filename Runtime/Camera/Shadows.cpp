@@ -10,7 +10,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/Camera/LightSettings.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneNode.h"

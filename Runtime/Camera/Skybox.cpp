@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -119,12 +120,12 @@ void Skybox::SetupSun(const Camera& camera, GfxDevice& device)
     (void)camera;
     Vector3f direction(0.0f, 0.0f, -1.0f);
     ColorRGBAf color(0.0f, 0.0f, 0.0f, 0.0f);
-    const RenderSettingsLightHooks& hooks = GetRenderSettingsLightHooks();
     RenderSettings* settings = GetRenderSettingsPtr();
     if (Light* sun = settings != nullptr ? settings->GetSun() : nullptr)
     {
-        if (hooks.getSunLighting != nullptr)
-            hooks.getSunLighting(*sun, direction, color);
+        // The transform's -z: the direction towards the light.
+        direction = -sun->GetWorldForward();
+        color = sun->GetFinalColor();
         if (m_DisableSun != 0)
             color = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
     }

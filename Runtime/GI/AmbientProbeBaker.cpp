@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
@@ -225,13 +226,8 @@ bool AmbientProbeBaker::BakeAmbientProbe(Material* skybox, ColorSpace colorSpace
     // The sun's direction for skybox shaders that draw it; never its colour.
     Vector3f sunDirection(0.0f, 0.0f, -1.0f);
     RenderSettings* settings = GetRenderSettingsPtr();
-    const RenderSettingsLightHooks& hooks = GetRenderSettingsLightHooks();
     if (Light* sun = settings != nullptr ? settings->GetSun() : nullptr)
-    {
-        ColorRGBAf unused;
-        if (hooks.getSunLighting != nullptr)
-            hooks.getSunLighting(*sun, sunDirection, unused);
-    }
+        sunDirection = -sun->GetWorldForward();
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     values.SetVectorParam(kShaderVecWorldSpaceLightPos0, Vector4f(sunDirection.x, sunDirection.y, sunDirection.z, 0.0f));
     values.SetVectorParam(kShaderVecLightColor0, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));

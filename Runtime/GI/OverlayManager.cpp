@@ -6,7 +6,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GI/ExtractionHelpers.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -17,11 +16,6 @@ OverlayManager* gOverlayManagerPtr = nullptr;
 
 namespace
 {
-bool OverlayManagerIsAvailable()
-{
-    return OverlayManager::IsAvailable();
-}
-
 Object* ResolveInstance(int instanceID)
 {
     if (instanceID == 0)
@@ -37,10 +31,6 @@ void OverlayManager::InitializeClass()
 {
     if (gOverlayManagerPtr == nullptr)
         gOverlayManagerPtr = ORVIK_NEW_ALIGNED(OverlayManager, kMemGI, 16)();
-    CameraOverlayHooks hooks;
-    hooks.isAvailable = &OverlayManagerIsAvailable;
-    hooks.renderOverlays = &OverlayManager::RenderOverlays;
-    SetCameraOverlayHooks(hooks);
 }
 
 void OverlayManager::CleanupClass()

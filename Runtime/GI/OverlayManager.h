@@ -3,8 +3,8 @@
 // texture of its GI system with the instance's lightmap UV layout over it.
 // The selection steps through the scene's GI instances, every 2 seconds while
 // cycling or on request, by instances or by whole systems. One manager exists
-// between run-time initialisation and clean-up; it reaches the cameras
-// through their overlay hooks (CameraHooks.h). Main thread only.
+// between run-time initialisation and clean-up; cameras reach it through
+// the real-time GI runtime's IEnlighten. Main thread only.
 #pragma once
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
@@ -17,12 +17,13 @@ class Texture2D;
 class OverlayManager
 {
 public:
-    // Makes the manager and sets the cameras' overlay hooks.
+    // Makes the manager.
     static void InitializeClass();
     static void CleanupClass();
     static bool IsAvailable();
     static OverlayManager* Get();
-    // The cameras' hook: the manager's RenderOverlays when it exists.
+    // What a camera draws after its frame (IEnlighten): the manager's
+    // RenderOverlays when it exists.
     static void RenderOverlays(const Camera& camera);
 
     // Turning cycling on from off (or off from on) resets the selection;

@@ -2,6 +2,7 @@
 // by the real-time global illumination runtime. Null while the module is absent: callers check first.
 #pragma once
 
+class Camera;
 class Renderer;
 struct ColorRGBAf;
 
@@ -23,6 +24,8 @@ public:
         (void)rendererInstanceID;
         return false;
     }
+    // The GI debug overlays, drawn after a camera's frame.
+    virtual void RenderCameraOverlays(const Camera& camera) { (void)camera; }
 };
 
 IEnlighten* GetIEnlighten();

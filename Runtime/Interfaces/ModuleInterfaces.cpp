@@ -14,7 +14,7 @@
 #include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
-#include "Runtime/Interfaces/INetwork.h"
+#include "Runtime/Interfaces/ICachingManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ITextRendering.h"
 #include "Runtime/Interfaces/IGUI.h"
@@ -44,7 +44,7 @@ ORVIK_MODULE_INTERFACE(IUmbra, gIUmbra, GetIUmbra, SetIUmbra)
 ORVIK_MODULE_INTERFACE(IParticleSystem, gParticleSystem, GetIParticleSystem, SetIParticleSystem)
 ORVIK_MODULE_INTERFACE(IEnlighten, gEnlighten, GetIEnlighten, SetIEnlighten)
 ORVIK_MODULE_INTERFACE(IClusterRenderer, gIClusterRenderer, GetIClusterRenderer, SetIClusterRenderer)
-ORVIK_MODULE_INTERFACE(INetwork, gNetwork, GetINetwork, SetINetwork)
+ORVIK_MODULE_INTERFACE(ICachingManager, gCachingManager, GetICachingManager, SetICachingManager)
 ORVIK_MODULE_INTERFACE(IGUI, gGUI, GetIGUI, SetIGUI)
 ORVIK_MODULE_INTERFACE(IRenderManager, gRenderManager, GetIRenderManager, SetIRenderManager)
 

@@ -17,7 +17,7 @@
 
 #include "PlatformDependent/Linux/MessageDigest.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/Substance/ProceduralCache.h"
+#include "Runtime/Interfaces/ICachingManager.h"
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
@@ -809,41 +809,38 @@ void GlobalCachingManager::ClearAllExpiredCaches()
 
 namespace
 {
-std::string ProceduralCacheGetFolder(const std::string& name, bool create)
+// What the procedural materials' texture cache asks of the current cache.
+class ProceduralTextureCaching : public ICachingManager
 {
-    return GetCachingManager().GetCurrentCache().GetFolder(name, create);
-}
+public:
+    std::string GetCurrentCacheFolder(const std::string& name, bool create) override
+    {
+        return GetCachingManager().GetCurrentCache().GetFolder(name, create);
+    }
+    bool FreeSpace(uint64_t bytes) override { return GetCachingManager().GetCurrentCache().FreeSpace(bytes); }
+    void UpdateTimestamp(const std::string& folder, int64_t time) override
+    {
+        GetCachingManager().GetCurrentCache().UpdateTimestamp(folder, time);
+    }
+    bool ReadInfoFile(const std::string& folder, std::vector<std::string>& names) override
+    {
+        names.clear();
+        if (CachingManager::ReadInfoFile(folder, nullptr, &names))
+            return true;
+        names.clear();
+        return false;
+    }
+    int WriteInfoFile(const std::string& folder, const std::vector<std::string>& names, int64_t time) override
+    {
+        return CachingManager::WriteInfoFile(folder, names, time);
+    }
+    int64_t GenerateTimeStamp() override { return CachingManager::GenerateTimeStamp(); }
+};
 
-bool ProceduralCacheFreeSpace(uint64_t bytes)
-{
-    return GetCachingManager().GetCurrentCache().FreeSpace(bytes);
-}
-
-void ProceduralCacheUpdateTimestamp(const std::string& folder, int64_t time)
-{
-    GetCachingManager().GetCurrentCache().UpdateTimestamp(folder, time);
-}
-
-bool ProceduralCacheReadInfoFile(const std::string& folder, std::vector<std::string>& names)
-{
-    names.clear();
-    if (CachingManager::ReadInfoFile(folder, nullptr, &names))
-        return true;
-    names.clear();
-    return false;
-}
-
-int ProceduralCacheWriteInfoFile(const std::string& folder, const std::vector<std::string>& names, int64_t time)
-{
-    return CachingManager::WriteInfoFile(folder, names, time);
-}
-
-const ProceduralCacheHooks kProceduralCacheHooks = {&ProceduralCacheGetFolder,       &ProceduralCacheFreeSpace,
-                                                    &ProceduralCacheUpdateTimestamp, &ProceduralCacheReadInfoFile,
-                                                    &ProceduralCacheWriteInfoFile,   &CachingManager::GenerateTimeStamp};
+ProceduralTextureCaching s_ProceduralTextureCaching;
 } // namespace
 
-void InstallProceduralCacheHooks()
+void PublishCachingManagerInterface()
 {
-    SetProceduralCacheHooks(&kProceduralCacheHooks);
+    SetICachingManager(&s_ProceduralTextureCaching);
 }

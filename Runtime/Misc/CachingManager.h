@@ -209,6 +209,7 @@ private:
 
 GlobalCachingManager& GetGlobalCachingManager();
 
-// Hands the procedural materials' texture cache the current cache's folders,
-// space and information files (called once at start-up).
-void InstallProceduralCacheHooks();
+// Publishes the caching manager's ICachingManager: the procedural materials'
+// texture cache then reaches the current cache's folders, space and
+// information files (called once at start-up).
+void PublishCachingManagerInterface();

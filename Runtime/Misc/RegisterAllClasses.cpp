@@ -42,7 +42,7 @@ void RegisterAllClasses()
     RegisterClass_ProceduralMaterial();
     RegisterClass_ProceduralTexture();
     // Procedural materials cache their textures in the download cache.
-    InstallProceduralCacheHooks();
+    PublishCachingManagerInterface();
     RegisterClass_ShaderVariantCollection();
     RegisterClass_ComputeShader();
     RegisterClass_BuildSettings();

@@ -689,16 +689,6 @@ Material* Material::GetDefaultDiffuseMaterial()
     return material;
 }
 
-namespace
-{
-Material::ProceduralCloneHook s_ProceduralCloneHook = nullptr;
-}
-
-void Material::SetProceduralCloneHook(ProceduralCloneHook hook)
-{
-    s_ProceduralCloneHook = hook;
-}
-
 Material* Material::GetInstantiatedMaterial(Material* material, Object& owner, bool allowInEditMode)
 {
     if (material == nullptr)
@@ -713,9 +703,7 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object& owner, b
                           0, __FILE__, __LINE__, kError, owner.GetInstanceID());
     // A procedural material is cloned by its own class, which keeps its
     // textures and inputs; the material state below is copied for both kinds.
-    Material* copy = nullptr;
-    if (material->GetClassID() == CLASS_ProceduralMaterial && s_ProceduralCloneHook != nullptr)
-        copy = s_ProceduralCloneHook(*material);
+    Material* copy = material->CloneForInstantiation();
     if (copy == nullptr)
     {
         copy = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));

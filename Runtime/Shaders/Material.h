@@ -92,10 +92,10 @@ public:
     // The owner's private copy of a shared material (null: the default
     // diffuse material); the copy itself when it already is the owner's.
     static Material* GetInstantiatedMaterial(Material* material, Object& owner, bool allowInEditMode);
-    // The procedural materials' clone, installed by their class: instantiation
-    // copies a procedural material through it.
-    typedef Material* (*ProceduralCloneHook)(Material& source);
-    static void SetProceduralCloneHook(ProceduralCloneHook hook);
+    // The copy an instantiation starts from: null for a plain material (a
+    // new one is made); a procedural material clones itself, keeping its
+    // textures and inputs.
+    virtual Material* CloneForInstantiation() { return nullptr; }
 
     // ---- shader
     // Null only clears the reference (the live sheet and recorded passes

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/Camera/LightSettings.h"
 #include "Runtime/Camera/LightProbeQueries.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtils.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/Camera/LightSettings.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

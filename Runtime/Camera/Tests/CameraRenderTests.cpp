@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/CullingLoops.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -23,6 +22,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
@@ -476,14 +476,8 @@ struct TestRenderLoop
                 camera.ClearNoSkybox(false);
                 camera.RenderSkybox();
             });
-        CameraOverlayHooks hooks;
-        hooks.isAvailable = [] { return true; };
-        hooks.renderOverlays = [](const Camera&)
-        {
-            FlushCalls();
-            s_Sequence.push_back("overlays");
-        };
-        SetCameraOverlayHooks(hooks);
+        savedGI = GetIEnlighten();
+        SetIEnlighten(&gi);
         saved = RenderManagerTestAccess::Invoke();
         RenderManagerTestAccess::Invoke() = [](ZeruVizorozud&)
         {
@@ -498,7 +492,7 @@ struct TestRenderLoop
     {
         GetRenderManager().RemoveOnRenderObject(*reinterpret_cast<ZeruVizorozud*>(&behaviour));
         RenderManagerTestAccess::Invoke() = saved;
-        SetCameraOverlayHooks(CameraOverlayHooks());
+        SetIEnlighten(savedGI);
         SetRenderLoopForTesting(nullptr);
         s_Current = nullptr;
     }
@@ -508,7 +502,18 @@ struct TestRenderLoop
         int path;
         bool replace, validResults, rendering, current;
     };
+    // The real-time GI runtime's part: its overlays after the frame.
+    struct OverlayNote : IEnlighten
+    {
+        void RenderCameraOverlays(const Camera&) override
+        {
+            FlushCalls();
+            s_Sequence.push_back("overlays");
+        }
+    };
     static TestRenderLoop* s_Current;
+    OverlayNote gi;
+    IEnlighten* savedGI = nullptr;
     std::vector<Run> runs;
     Camera* camera = nullptr;
     RenderManagerTestAccess::InvokeFunc* saved;

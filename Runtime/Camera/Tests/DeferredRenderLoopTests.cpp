@@ -377,11 +377,7 @@ TEST(DeferredUtils, SpotLightsWithoutCookieGetTheDefaultSpotCookieAndPointLights
     ASSERT_TRUE(own.InitTexture(8, 8, kTexFormatRGBA32));
     Texture2D& previous = scope.objects.Make<Texture2D>(CLASS_Texture2D);
     ASSERT_TRUE(previous.InitTexture(8, 8, kTexFormatRGBA32));
-    static Texture* s_Default;
-    s_Default = &spotDefault;
-    LightSettingsHooks hooks;
-    hooks.defaultSpotCookie = [] { return s_Default; };
-    LightTestScope::SetLightSettingsHooksForTest(hooks);
+    scope.UseRenderSettings().m_SpotCookie = PPtr<Object>(spotDefault.GetInstanceID());
     Material* material = Material::CreateMaterial(
         "Shader \"Test/Cookie\" { Properties { _LightTexture0 (\"Cookie\", 2D) = \"white\" {} } SubShader { Pass { Color (1,1,1,1) } } }",
         0);

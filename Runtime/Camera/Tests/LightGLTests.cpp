@@ -42,10 +42,6 @@ void DrawSphere(GfxDevice& device, float radius)
     device.ImmediateEnd();
 }
 
-ColorRGBAf DimAmbient()
-{
-    return ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f);
-}
 // The lit sphere drawn on the device (the current device, which the light
 // set-up talks to), read back.
 std::vector<uint8_t> DrawLitSphere(GfxDevice& device, Light& warm, Light& cold)
@@ -87,9 +83,10 @@ TEST(LightGL, SphereLitByTwoVertexLightsMatchesThePicture)
     // the shared device was made; the capture needs the one Mesa has.
     gGraphicsCaps.hasFramebufferBlit = true;
 
-    LightSettingsHooks hooks;
-    hooks.ffAmbientDeviceColor = DimAmbient;
-    LightTestScope::SetLightSettingsHooksForTest(hooks);
+    // A dim fixed-function ambient: half the settings' sky colour.
+    RenderSettings& settings = scope.UseRenderSettings();
+    settings.m_AmbientSkyColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 2.0f);
+    settings.m_AmbientIntensity = 1.0f;
     Light& warm = scope.MakeLight(kLightPoint, Vector3f(-1.2f, 0.8f, 1.5f));
     warm.SetColor(ColorRGBAf(1.0f, 0.35f, 0.2f, 1.0f));
     warm.SetRange(6.0f);

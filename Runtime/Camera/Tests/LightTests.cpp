@@ -229,11 +229,7 @@ TEST(Light, PrecalcChoosesTheLightTextureKeywordAndMatrixMode)
     Cubemap& cube = scope.objects.Make<Cubemap>(CLASS_Cubemap);
     ASSERT_TRUE(cube.InitTexture(8, 8, kTexFormatRGBA32));
     Texture2D& spotDefault = scope.objects.Make<Texture2D>(CLASS_Texture2D);
-    static Texture* s_Default;
-    s_Default = &spotDefault;
-    LightSettingsHooks hooks;
-    hooks.defaultSpotCookie = [] { return s_Default; };
-    LightTestScope::SetLightSettingsHooksForTest(hooks);
+    scope.UseRenderSettings().m_SpotCookie = PPtr<Object>(spotDefault.GetInstanceID());
 
     Light& light = scope.MakeLight(kLightSpot);
     EXPECT_EQ(kLightKeywordSpot, light.GetLightKeywordMode());
@@ -442,10 +438,10 @@ TEST(Light, SetupVertexLightsLightsEachLightInTurnAndSwitchesOffTheRest)
     LightTestScope scope;
     LightRecordingDevice device;
     SetGfxDevice(&device);
-    static const ColorRGBAf s_Ambient(0.1f, 0.2f, 0.3f, 1.0f);
-    LightSettingsHooks hooks;
-    hooks.ffAmbientDeviceColor = [] { return s_Ambient; };
-    LightTestScope::SetLightSettingsHooksForTest(hooks);
+    // The fixed-function ambient is half the settings' sky colour.
+    RenderSettings& settings = scope.UseRenderSettings();
+    settings.m_AmbientSkyColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 2.0f);
+    settings.m_AmbientIntensity = 1.0f;
     Light& a = scope.MakeLight(kLightPoint, Vector3f(1, 0, 0));
     Light& b = scope.MakeLight(kLightSpot, Vector3f(0, 1, 0));
     a.SetColor(ColorRGBAf(1.0f, 0.5f, 0.0f, 0.25f));

@@ -3,7 +3,7 @@
 // built here in double precision; the built-in ambient colours; the stored
 // form in the current and older layouts; the setters' clamps; the default
 // reflection handed to the reflection-probe manager; references checked
-// against their classes; the sun.
+// against their classes; the sun; every light's halo and flare refreshed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,10 @@
 #include <string>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -106,7 +110,6 @@ protected:
         // The fog state is global: leave it off for the other tests.
         m_Settings->SetUseFog(false);
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        SetRenderSettingsLightHooks(GetDefaultRenderSettingsLightHooks());
     }
 
     void UseLinear() { m_ColorSpace.Set(kLinearColorSpace); }
@@ -355,67 +358,98 @@ TEST_F(RenderSettingsTest, TheDefaultReflectionReachesTheProbeManager)
     EXPECT_EQ(0, GetReflectionProbes().GetDefaultTextureInstanceID());
 }
 
-// Test lights: objects of class 108 handed to fake hooks.
-struct TestLights
+// A light of the type on an active game object of its own, white, of
+// intensity 1 and range 4.
+Light& MakeTestLight(SceneTestObjects& objects, int type)
 {
-    static Object* brightest;
-    static std::vector<std::pair<Object*, int>> changes;
-    static RenderSettingsLightHooks Hooks()
-    {
-        RenderSettingsLightHooks hooks;
-        hooks.asLight = [](Object* object) { return reinterpret_cast<Light*>(object); };
-        hooks.findBrightestDirectionalLight = [](bool) { return reinterpret_cast<Light*>(brightest); };
-        hooks.applyLightChange = [](Light& light, int type) { changes.push_back({reinterpret_cast<Object*>(&light), type}); };
-        return hooks;
-    }
-};
-Object* TestLights::brightest = nullptr;
-std::vector<std::pair<Object*, int>> TestLights::changes;
+    Orvik::GameObject& go = objects.MakeGameObject(false);
+    Light& light = objects.Make<Light>(CLASS_Light);
+    go.AddComponentInternal(&light);
+    go.Activate();
+    light.SetType(type);
+    light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    light.SetIntensity(1.0f);
+    light.SetRange(4.0f);
+    return light;
+}
+
+float HaloSize(const HaloManager& halos, const Light& light)
+{
+    for (const HaloManager::Halo& halo : halos.GetHalos())
+        if (halo.handle == light.GetHaloHandle())
+            return halo.size;
+    return -1.0f;
+}
+
+const FlareManager::FlareEntry& FlareSlot(const Light& light)
+{
+    return FlareManager::Get().GetSlots()[light.GetFlareHandle()];
+}
 
 TEST_F(RenderSettingsTest, TheSunIsALightOrTheBrightestDirectionalLight)
 {
-    // The sun a light of this library; without the lights' hooks there is none.
-    Object& light = m_Objects.Make<Object>(CLASS_Light);
-    m_Settings->m_Sun = PPtr<Object>(light.GetInstanceID());
-    EXPECT_EQ(static_cast<void*>(&light), static_cast<void*>(m_Settings->GetSun()));
-    SetRenderSettingsLightHooks(RenderSettingsLightHooks());
-    EXPECT_EQ(nullptr, m_Settings->GetSun());
-
-    Object& other = m_Objects.Make<Object>(CLASS_Light);
-    TestLights::brightest = &other;
-    SetRenderSettingsLightHooks(TestLights::Hooks());
-    EXPECT_EQ(reinterpret_cast<Light*>(&light), m_Settings->GetSun());
+    GetLightManager().GetAllLights().clear();
+    // The sun reference wins over the brightest directional light.
+    Light& named = MakeTestLight(m_Objects, kLightPoint);
+    Light& bright = MakeTestLight(m_Objects, kLightDirectional);
+    Light& dim = MakeTestLight(m_Objects, kLightDirectional);
+    bright.SetIntensity(2.0f);
+    dim.SetIntensity(0.5f);
+    m_Settings->m_Sun = PPtr<Object>(named.GetInstanceID());
+    EXPECT_EQ(&named, m_Settings->GetSun());
     // A sun reference naming something else than a light: the brightest one.
     Cubemap& notALight = m_Objects.Make<Cubemap>(CLASS_Cubemap);
     m_Settings->m_Sun = PPtr<Object>(notALight.GetInstanceID());
-    EXPECT_EQ(reinterpret_cast<Light*>(&other), m_Settings->GetSun());
+    EXPECT_EQ(&bright, m_Settings->GetSun());
     m_Settings->m_Sun = PPtr<Object>(123456);
-    EXPECT_EQ(reinterpret_cast<Light*>(&other), m_Settings->GetSun());
+    EXPECT_EQ(&bright, m_Settings->GetSun());
+    GetLightManager().GetAllLights().clear();
+    EXPECT_EQ(nullptr, m_Settings->GetSun());
+}
 
-    // Halo and flare strengths refresh every loaded light.
-    const auto changed = [](int type)
+TEST_F(RenderSettingsTest, HaloAndFlareValuesRefreshEveryLight)
+{
+    HaloManager& halos = m_Objects.Make<HaloManager>(CLASS_HaloManager);
+    SetManagerPtrInContext(ManagerContext::kHaloManager, &halos);
+    Object& flare = m_Objects.Make<Object>(CLASS_Flare);
+    Light& point = MakeTestLight(m_Objects, kLightPoint);
+    Light& directional = MakeTestLight(m_Objects, kLightDirectional);
+    const std::vector<Light*> lights = {&point, &directional};
+    for (Light* light : lights)
     {
-        std::set<Object*> lights;
-        for (const auto& change : TestLights::changes)
-        {
-            if (change.second == type)
-                lights.insert(change.first);
-        }
-        return lights;
-    };
-    const std::set<Object*> both = {&light, &other};
-    TestLights::changes.clear();
+        light->SetDrawHalo(true);
+        light->SetFlare(&flare);
+        ASSERT_NE(0, light->GetHaloHandle());
+        ASSERT_NE(-1, light->GetFlareHandle());
+        // The halo's size is the settings' strength times the range.
+        EXPECT_FLOAT_EQ(2.0f, HaloSize(halos, *light));
+        EXPECT_FLOAT_EQ(1.0f, FlareSlot(*light).brightness);
+    }
+
+    // A halo strength refreshes every light's halo, not its flare.
+    m_Settings->m_FlareStrength = 0.75f;
     m_Settings->SetHaloStrength(0.25f);
-    EXPECT_EQ(both, changed(RenderSettings::kLightsUpdateHalo));
-    EXPECT_TRUE(changed(RenderSettings::kLightsUpdateFlare).empty());
+    for (Light* light : lights)
+    {
+        EXPECT_FLOAT_EQ(1.0f, HaloSize(halos, *light));
+        EXPECT_FLOAT_EQ(1.0f, FlareSlot(*light).brightness);
+    }
+    // A flare value refreshes every light's flare.
     m_Settings->SetFlareFadeSpeed(2.0f);
-    EXPECT_EQ(both, changed(RenderSettings::kLightsUpdateFlare));
+    for (Light* light : lights)
+    {
+        EXPECT_FLOAT_EQ(2.0f, FlareSlot(*light).fadeSpeed);
+        EXPECT_FLOAT_EQ(0.75f, FlareSlot(*light).brightness);
+    }
     // Woken from a file the lights are left alone; otherwise all are refreshed.
-    TestLights::changes.clear();
+    m_Settings->m_HaloStrength = 0.5f;
     m_Settings->AwakeFromLoad(kAwakeLoadedFromDisk);
-    EXPECT_TRUE(TestLights::changes.empty());
+    for (Light* light : lights)
+        EXPECT_FLOAT_EQ(1.0f, HaloSize(halos, *light));
     m_Settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(both, changed(RenderSettings::kLightsUpdateAll));
+    for (Light* light : lights)
+        EXPECT_FLOAT_EQ(2.0f, HaloSize(halos, *light));
+    SetManagerPtrInContext(ManagerContext::kHaloManager, nullptr);
 }
 
 TEST_F(RenderSettingsTest, WakingUpPushesEverything)

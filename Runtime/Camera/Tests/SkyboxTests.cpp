@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
 #include "Testing/CameraTestSupport.h"
+#include "Testing/LightTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
@@ -134,11 +135,10 @@ protected:
     void TearDown() override
     {
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        SetRenderSettingsLightHooks(GetDefaultRenderSettingsLightHooks());
         Skybox::m_DisableSun = 0;
     }
 
-    CameraTestScope m_Scope;
+    LightTestScope m_Scope;
     RenderSettings* m_Settings = nullptr;
 };
 
@@ -187,24 +187,6 @@ TEST_F(SkyboxCameraTest, TheReferenceRoundTrips)
     EXPECT_FALSE(read.GetEnabled());
 }
 
-struct TestSun
-{
-    static Object* sun;
-    static RenderSettingsLightHooks Hooks()
-    {
-        RenderSettingsLightHooks hooks;
-        hooks.asLight = [](Object* object) { return reinterpret_cast<Light*>(object); };
-        hooks.findBrightestDirectionalLight = [](bool) { return reinterpret_cast<Light*>(sun); };
-        hooks.getSunLighting = [](const Light&, Vector3f& direction, ColorRGBAf& color)
-        {
-            direction = Vector3f(0.0f, 1.0f, 0.0f);
-            color = ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f);
-        };
-        return hooks;
-    }
-};
-Object* TestSun::sun = nullptr;
-
 TEST_F(SkyboxCameraTest, TheSunAndLightingStateSkyboxShadersSee)
 {
     Camera& camera = m_Scope.MakeCamera();
@@ -224,7 +206,9 @@ TEST_F(SkyboxCameraTest, TheSunAndLightingStateSkyboxShadersSee)
             values.SetVectorParam(index, Vector4f(1, 1, 1, 1));
         m_Scope.device.ClearCalls();
         Skybox::SetupSun(camera, device);
-        EXPECT_EQ(position, values.GetVectorParam(kShaderVecWorldSpaceLightPos0));
+        const Vector4f actual = values.GetVectorParam(kShaderVecWorldSpaceLightPos0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(position[i], actual[i], 1e-6f) << i;
         EXPECT_EQ(color, values.GetVectorParam(kShaderVecLightColor0));
         for (int index : shIndices)
             EXPECT_EQ(Vector4f(0, 0, 0, 0), values.GetVectorParam(index)) << index;
@@ -232,8 +216,11 @@ TEST_F(SkyboxCameraTest, TheSunAndLightingStateSkyboxShadersSee)
     };
     // No sun.
     check(Vector4f(0, 0, -1, 0), Vector4f(0, 0, 0, 0));
-    TestSun::sun = &m_Scope.objects.Make<Object>(CLASS_Light);
-    SetRenderSettingsLightHooks(TestSun::Hooks());
+    // The brightest directional light, facing down: the direction towards it
+    // is up, its colour times its intensity.
+    Light& sun = m_Scope.MakeLight(kLightDirectional, Vector3f::zero, AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.57079633f));
+    sun.SetColor(ColorRGBAf(0.5f, 0.25f, 0.125f, 0.5f));
+    sun.SetIntensity(2.0f);
     check(Vector4f(0, 1, 0, 0), Vector4f(1.0f, 0.5f, 0.25f, 1.0f));
     // During a reflection-probe capture: black, the direction kept.
     Skybox::m_DisableSun = 1;

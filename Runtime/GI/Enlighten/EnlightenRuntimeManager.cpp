@@ -14,6 +14,7 @@
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/OverlayManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Camera/LightProbes.h"
@@ -80,6 +81,11 @@ void EnlightenRuntimeManager::CleanupClass()
 EnlightenRuntimeManager* EnlightenRuntimeManager::Get()
 {
     return s_Manager;
+}
+
+void EnlightenRuntimeManager::RenderCameraOverlays(const Camera& camera)
+{
+    OverlayManager::RenderOverlays(camera);
 }
 
 HLRTManager* EnlightenRuntimeManager::GetUpdateManager()

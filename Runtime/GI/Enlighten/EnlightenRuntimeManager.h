@@ -166,6 +166,8 @@ public:
     // The renderer's system regenerates its albedo and emission at the next
     // update; false for a renderer without a real-time GI system.
     bool ScheduleMaterialUpdate(int rendererInstanceID) override;
+    // The debug overlays of the overlay manager, when it exists.
+    void RenderCameraOverlays(const Camera& camera) override;
     // The chunks of a terrain under the rectangle (normalised terrain space).
     bool ScheduleTerrainMaterialUpdate(int terrainInstanceID, const Rectf& rect);
     // The environment is sent again at the next update.

@@ -87,11 +87,6 @@ Object* ProceduralMaterial::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 
 namespace
 {
-Material* CloneProceduralMaterial(Material& source)
-{
-    return static_cast<ProceduralMaterial&>(source).Clone();
-}
-
 void ReloadProceduralMaterials(bool unload, bool load)
 {
     ProceduralMaterial::ReloadAll(unload, load);
@@ -99,7 +94,6 @@ void ReloadProceduralMaterials(bool unload, bool load)
 
 void CleanupProceduralMaterialClass()
 {
-    Material::SetProceduralCloneHook(nullptr);
     RemoveTextureReloadHook(ReloadProceduralMaterials);
 }
 } // namespace
@@ -110,9 +104,7 @@ void ProceduralMaterial::RegisterClass()
         Material::RegisterClass();
     Object::RegisterClass(CLASS_ProceduralMaterial, CLASS_Material, "ProceduralMaterial", sizeof(ProceduralMaterial), PRODUCE, false,
                           false);
-    // Instantiation for renderers and the textures' reload reach the
-    // procedural materials through these.
-    Material::SetProceduralCloneHook(CloneProceduralMaterial);
+    // The textures' reload reaches the procedural materials through this.
     AddTextureReloadHook(ReloadProceduralMaterials);
 }
 

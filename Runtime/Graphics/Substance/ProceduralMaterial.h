@@ -256,6 +256,8 @@ public:
     void FixAlphaSourcesUIDs();
     // A clone for a renderer, sharing the textures until its first rebuild.
     ProceduralMaterial* Clone();
+    // Instantiation for a renderer copies a procedural material through Clone.
+    Material* CloneForInstantiation() override { return Clone(); }
     void RebuildClone();
     void RebuildTextures();
     void RebuildTexturesImmediately();

@@ -4,9 +4,10 @@
 // Everything here but IsCachedDataAvailable runs on the procedural worker,
 // inside one generation.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/File.h"
@@ -15,14 +16,13 @@
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceSystem.h"
+#include "Runtime/Interfaces/ICachingManager.h"
 #include "Runtime/Utilities/FileVFS.h"
 
 std::map<ProceduralTexture*, SubstanceTexture_> ProceduralMaterial::unusedMap;
 
 namespace
 {
-std::atomic<const ProceduralCacheHooks*> s_CacheHooks{nullptr};
-
 bool IsCachingBehavior(int behavior)
 {
     return behavior == kProceduralLoadQueuedCached || behavior == kProceduralLoadNotQueuedCached;
@@ -46,16 +46,6 @@ bool ReadCacheHeader(File& file, TextureFormat format, SubstanceTexture_& descri
 }
 } // namespace
 
-void SetProceduralCacheHooks(const ProceduralCacheHooks* hooks)
-{
-    s_CacheHooks.store(hooks);
-}
-
-const ProceduralCacheHooks* GetProceduralCacheHooks()
-{
-    return s_CacheHooks.load();
-}
-
 int64_t GetProceduralCachePixelBytes(const SubstanceTexture_& description, TextureFormat format)
 {
     const int width = description.level0Width, height = description.level0Height;
@@ -73,8 +63,8 @@ int64_t GetProceduralCachePixelBytes(const SubstanceTexture_& description, Textu
 
 std::string ProceduralMaterial::GetCacheFolder() const
 {
-    const ProceduralCacheHooks* hooks = GetProceduralCacheHooks();
-    if (hooks == nullptr)
+    ICachingManager* caching = GetICachingManager();
+    if (caching == nullptr)
         return std::string();
     std::string name;
     for (uint8_t byte : m_Hash.hashData.bytes)
@@ -83,7 +73,7 @@ std::string ProceduralMaterial::GetCacheFolder() const
         std::snprintf(digits, sizeof(digits), "%d", byte);
         name += digits;
     }
-    return hooks->getFolder(name, true);
+    return caching->GetCurrentCacheFolder(name, true);
 }
 
 std::string ProceduralMaterial::GetCacheFilename(const ProceduralTexture& texture)
@@ -135,8 +125,8 @@ bool ProceduralMaterial::WriteCachedTexture(std::string& path, const std::string
     const int64_t bytes = GetProceduralCachePixelBytes(result, texture.GetRuntimeFormat());
     if (result.buffer == nullptr || bytes < 0 || bytes > INT32_MAX)
         return false;
-    const ProceduralCacheHooks* hooks = GetProceduralCacheHooks();
-    if (hooks == nullptr || !hooks->freeSpace(static_cast<uint64_t>(bytes + kProceduralCacheHeaderSize)))
+    ICachingManager* caching = GetICachingManager();
+    if (caching == nullptr || !caching->FreeSpace(static_cast<uint64_t>(bytes + kProceduralCacheHeaderSize)))
         return false;
     // The description as the kit gave it, but without its buffer's address,
     // which means nothing in a file.
@@ -153,12 +143,12 @@ bool ProceduralMaterial::WriteCachedTexture(std::string& path, const std::string
 
 bool ProceduralMaterial::PreProcess(std::set<uint32_t>& cached)
 {
-    const ProceduralCacheHooks* hooks = GetProceduralCacheHooks();
-    if (hooks == nullptr || !IsCachingBehavior(m_LoadingBehavior) || HasFlag(kProceduralCacheOutdated))
+    ICachingManager* caching = GetICachingManager();
+    if (caching == nullptr || !IsCachingBehavior(m_LoadingBehavior) || HasFlag(kProceduralCacheOutdated))
         return false;
     const std::string folder = GetCacheFolder();
     std::vector<std::string> list;
-    if (folder.empty() || !hooks->readInfoFile(folder, list) || list.empty())
+    if (folder.empty() || !caching->ReadInfoFile(folder, list) || list.empty())
         return false;
     std::map<ProceduralTexture*, SubstanceTexture_> results;
     bool everything = true;
@@ -190,22 +180,23 @@ bool ProceduralMaterial::PreProcess(std::set<uint32_t>& cached)
         DeleteFileOrDirectory(folder);
         return false;
     }
-    const int64_t stamp = hooks->generateTimeStamp();
-    hooks->writeInfoFile(folder, list, stamp);
-    hooks->updateTimestamp(folder, stamp);
+    const int64_t stamp = caching->GenerateTimeStamp();
+    caching->WriteInfoFile(folder, list, stamp);
+    caching->UpdateTimestamp(folder, stamp);
     return everything;
 }
 
 void ProceduralMaterial::PostProcess(const std::map<ProceduralTexture*, SubstanceTexture_>& results, const std::set<uint32_t>& cached)
 {
-    const ProceduralCacheHooks* hooks = GetProceduralCacheHooks();
-    if (hooks == nullptr || !IsCachingBehavior(m_LoadingBehavior) || HasFlag(kProceduralCacheWritten) || HasFlag(kProceduralCacheOutdated))
+    ICachingManager* caching = GetICachingManager();
+    if (caching == nullptr || !IsCachingBehavior(m_LoadingBehavior) || HasFlag(kProceduralCacheWritten) ||
+        HasFlag(kProceduralCacheOutdated))
         return;
     const std::string folder = GetCacheFolder();
     if (folder.empty())
         return;
     std::vector<std::string> list;
-    hooks->readInfoFile(folder, list);
+    caching->ReadInfoFile(folder, list);
     for (ProceduralTexture* texture : InTextureOrder(results))
     {
         if (texture == nullptr || cached.count(texture->GetSubstancePackageUID()) != 0)
@@ -226,7 +217,7 @@ void ProceduralMaterial::PostProcess(const std::map<ProceduralTexture*, Substanc
         DeleteFileOrDirectory(folder);
         return;
     }
-    hooks->writeInfoFile(folder, list, hooks->generateTimeStamp());
+    caching->WriteInfoFile(folder, list, caching->GenerateTimeStamp());
     SetFlag(kProceduralCacheWritten);
 }
 
@@ -245,12 +236,12 @@ std::vector<ProceduralTexture*> ProceduralMaterial::InTextureOrder(const std::ma
 
 bool ProceduralMaterial::IsCachedDataAvailable() const
 {
-    const ProceduralCacheHooks* hooks = GetProceduralCacheHooks();
-    if (hooks == nullptr)
+    ICachingManager* caching = GetICachingManager();
+    if (caching == nullptr)
         return false;
     const std::string folder = GetCacheFolder();
     std::vector<std::string> list;
-    if (folder.empty() || !hooks->readInfoFile(folder, list) || list.empty())
+    if (folder.empty() || !caching->ReadInfoFile(folder, list) || list.empty())
         return false;
     for (ProceduralTexture* texture : m_TexturePointers)
     {

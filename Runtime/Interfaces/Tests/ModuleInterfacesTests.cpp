@@ -6,10 +6,10 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/ICachingManager.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
 #include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/IGUI.h"
-#include "Runtime/Interfaces/INetwork.h"
 #include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
@@ -99,7 +99,7 @@ TEST(ModuleInterfaces, EachSlotPublishesAndClearsOnItsOwn)
     CheckSlot(GetIParticleSystem, SetIParticleSystem, published);
     CheckSlot(GetIEnlighten, SetIEnlighten, published);
     CheckSlot(GetIClusterRenderer, SetIClusterRenderer, published);
-    CheckSlot(GetINetwork, SetINetwork, published);
+    CheckSlot(GetICachingManager, SetICachingManager, published);
     CheckSlot(GetIGUI, SetIGUI, published);
     CheckSlot(GetIRenderManager, SetIRenderManager, published);
     EXPECT_EQ(16, published);

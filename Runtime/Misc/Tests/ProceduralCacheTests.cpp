@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         RegisterEngineClassesOnce(RegisterAllClasses);
-        InstallProceduralCacheHooks();
+        PublishCachingManagerInterface();
         substanceKitTestReset();
         DestroyCachingManager();
         const std::string root = GetPlatformCachePath();
