@@ -1278,8 +1278,10 @@ uint32_t ScriptingStringToCRC32(MonoString* text)
 
 void ExportRuntimeAnimatorControllerBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.RuntimeAnimatorController::get_animationClips",
-                                    ICALL(RuntimeAnimatorController_Get_Custom_PropAnimationClips));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.RuntimeAnimatorController::get_animationClips", ICALL(RuntimeAnimatorController_Get_Custom_PropAnimationClips)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportAnimatorBindings()
@@ -1289,33 +1291,31 @@ void ExportAnimatorBindings()
 
 void ExportAnimatorUtilityBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorUtility::OptimizeTransformHierarchy",
-                                    ICALL(AnimatorUtility_CUSTOM_OptimizeTransformHierarchy));
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorUtility::DeoptimizeTransformHierarchy",
-                                    ICALL(AnimatorUtility_CUSTOM_DeoptimizeTransformHierarchy));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.AnimatorUtility::OptimizeTransformHierarchy", ICALL(AnimatorUtility_CUSTOM_OptimizeTransformHierarchy)},
+        {"OrvikEngine.AnimatorUtility::DeoptimizeTransformHierarchy", ICALL(AnimatorUtility_CUSTOM_DeoptimizeTransformHierarchy)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportAnimatorControllerParameterBindings() {}
 
 void ExportAnimatorOverrideControllerBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorOverrideController::Internal_CreateAnimationSet",
-                                    ICALL(AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet));
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorOverrideController::get_runtimeAnimatorController",
-                                    ICALL(AnimatorOverrideController_Get_Custom_PropRuntimeAnimatorController));
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorOverrideController::set_runtimeAnimatorController",
-                                    ICALL(AnimatorOverrideController_Set_Custom_PropRuntimeAnimatorController));
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorOverrideController::Internal_GetClipByName",
-                                    ICALL(AnimatorOverrideController_CUSTOM_Internal_GetClipByName));
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorOverrideController::Internal_SetClipByName",
-                                    ICALL(AnimatorOverrideController_CUSTOM_Internal_SetClipByName));
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorOverrideController::Internal_GetClip",
-                                    ICALL(AnimatorOverrideController_CUSTOM_Internal_GetClip));
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorOverrideController::Internal_SetClip",
-                                    ICALL(AnimatorOverrideController_CUSTOM_Internal_SetClip));
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorOverrideController::GetOriginalClips",
-                                    ICALL(AnimatorOverrideController_CUSTOM_GetOriginalClips));
-    Scripting::RegisterInternalCall("OrvikEngine.AnimatorOverrideController::GetOverrideClips",
-                                    ICALL(AnimatorOverrideController_CUSTOM_GetOverrideClips));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.AnimatorOverrideController::Internal_CreateAnimationSet",
+         ICALL(AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet)},
+        {"OrvikEngine.AnimatorOverrideController::get_runtimeAnimatorController",
+         ICALL(AnimatorOverrideController_Get_Custom_PropRuntimeAnimatorController)},
+        {"OrvikEngine.AnimatorOverrideController::set_runtimeAnimatorController",
+         ICALL(AnimatorOverrideController_Set_Custom_PropRuntimeAnimatorController)},
+        {"OrvikEngine.AnimatorOverrideController::Internal_GetClipByName", ICALL(AnimatorOverrideController_CUSTOM_Internal_GetClipByName)},
+        {"OrvikEngine.AnimatorOverrideController::Internal_SetClipByName", ICALL(AnimatorOverrideController_CUSTOM_Internal_SetClipByName)},
+        {"OrvikEngine.AnimatorOverrideController::Internal_GetClip", ICALL(AnimatorOverrideController_CUSTOM_Internal_GetClip)},
+        {"OrvikEngine.AnimatorOverrideController::Internal_SetClip", ICALL(AnimatorOverrideController_CUSTOM_Internal_SetClip)},
+        {"OrvikEngine.AnimatorOverrideController::GetOriginalClips", ICALL(AnimatorOverrideController_CUSTOM_GetOriginalClips)},
+        {"OrvikEngine.AnimatorOverrideController::GetOverrideClips", ICALL(AnimatorOverrideController_CUSTOM_GetOverrideClips)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

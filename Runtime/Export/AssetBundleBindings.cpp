@@ -274,15 +274,13 @@ void ExportAssetBundleBindings()
 
 void ExportAssetBundleManifestBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetAllAssetBundles",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetAllAssetBundles));
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant));
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetAssetBundleHash",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetAssetBundleHash));
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetDirectDependencies",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetDirectDependencies));
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetAllDependencies",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetAllDependencies));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.AssetBundleManifest::GetAllAssetBundles", ICALL(AssetBundleManifest_CUSTOM_GetAllAssetBundles)},
+        {"OrvikEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant", ICALL(AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant)},
+        {"OrvikEngine.AssetBundleManifest::GetAssetBundleHash", ICALL(AssetBundleManifest_CUSTOM_GetAssetBundleHash)},
+        {"OrvikEngine.AssetBundleManifest::GetDirectDependencies", ICALL(AssetBundleManifest_CUSTOM_GetDirectDependencies)},
+        {"OrvikEngine.AssetBundleManifest::GetAllDependencies", ICALL(AssetBundleManifest_CUSTOM_GetAllDependencies)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

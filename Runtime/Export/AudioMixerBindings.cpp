@@ -149,6 +149,9 @@ void ExportAudioMixerSnapshotBindings()
 
 void ExportAudioMixerGroupBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Audio.AudioMixerGroup::get_audioMixer", ICALL(AudioMixerGroup_Get_Custom_PropAudioMixer));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Audio.AudioMixerGroup::get_audioMixer", ICALL(AudioMixerGroup_Get_Custom_PropAudioMixer)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

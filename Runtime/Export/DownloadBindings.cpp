@@ -628,16 +628,19 @@ void PlayerPrefs_CUSTOM_Save()
 
 void ExportPlayerPrefsBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::TrySetInt", ICALL(PlayerPrefs_CUSTOM_TrySetInt));
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::TrySetFloat", ICALL(PlayerPrefs_CUSTOM_TrySetFloat));
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::TrySetSetString", ICALL(PlayerPrefs_CUSTOM_TrySetSetString));
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::GetInt", ICALL(PlayerPrefs_CUSTOM_GetInt));
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::GetFloat", ICALL(PlayerPrefs_CUSTOM_GetFloat));
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::GetString", ICALL(PlayerPrefs_CUSTOM_GetString));
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::HasKey", ICALL(PlayerPrefs_CUSTOM_HasKey));
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::DeleteKey", ICALL(PlayerPrefs_CUSTOM_DeleteKey));
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::DeleteAll", ICALL(PlayerPrefs_CUSTOM_DeleteAll));
-    Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::Save", ICALL(PlayerPrefs_CUSTOM_Save));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.PlayerPrefs::TrySetInt", ICALL(PlayerPrefs_CUSTOM_TrySetInt)},
+        {"OrvikEngine.PlayerPrefs::TrySetFloat", ICALL(PlayerPrefs_CUSTOM_TrySetFloat)},
+        {"OrvikEngine.PlayerPrefs::TrySetSetString", ICALL(PlayerPrefs_CUSTOM_TrySetSetString)},
+        {"OrvikEngine.PlayerPrefs::GetInt", ICALL(PlayerPrefs_CUSTOM_GetInt)},
+        {"OrvikEngine.PlayerPrefs::GetFloat", ICALL(PlayerPrefs_CUSTOM_GetFloat)},
+        {"OrvikEngine.PlayerPrefs::GetString", ICALL(PlayerPrefs_CUSTOM_GetString)},
+        {"OrvikEngine.PlayerPrefs::HasKey", ICALL(PlayerPrefs_CUSTOM_HasKey)},
+        {"OrvikEngine.PlayerPrefs::DeleteKey", ICALL(PlayerPrefs_CUSTOM_DeleteKey)},
+        {"OrvikEngine.PlayerPrefs::DeleteAll", ICALL(PlayerPrefs_CUSTOM_DeleteAll)},
+        {"OrvikEngine.PlayerPrefs::Save", ICALL(PlayerPrefs_CUSTOM_Save)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 #undef ICALL

@@ -513,10 +513,12 @@ void ExportGUIUtility()
 
 void ExportGUILayoutUtility()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.GUILayoutUtility::Internal_GetWindowRect",
-                                    ICALL(GUILayoutUtility_CUSTOM_Internal_GetWindowRect));
-    Scripting::RegisterInternalCall("OrvikEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
-                                    ICALL(GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow));
-    Scripting::RegisterInternalCall("OrvikEngine.GUILayoutUtility::GetWindowsBounds", ICALL(GUILayoutUtility_CUSTOM_GetWindowsBounds));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.GUILayoutUtility::Internal_GetWindowRect", ICALL(GUILayoutUtility_CUSTOM_Internal_GetWindowRect)},
+        {"OrvikEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
+         ICALL(GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow)},
+        {"OrvikEngine.GUILayoutUtility::GetWindowsBounds", ICALL(GUILayoutUtility_CUSTOM_GetWindowsBounds)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -508,6 +508,9 @@ void ExportGUISkinBindings()
 {
     // Skins load their styles from data through the script-field serializer.
     InstallGUIStyleScriptFieldTransfer();
-    Scripting::RegisterInternalCall("OrvikEngine.GUISettings::Internal_GetCursorFlashSpeed",
-                                    reinterpret_cast<const void*>(&GUISettings_CUSTOM_Internal_GetCursorFlashSpeed));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.GUISettings::Internal_GetCursorFlashSpeed",
+         reinterpret_cast<const void*>(&GUISettings_CUSTOM_Internal_GetCursorFlashSpeed)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }

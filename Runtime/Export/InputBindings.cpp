@@ -525,10 +525,13 @@ void ExportOrvikEngineInput()
 
 void ExportCursorBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Cursor::INTERNAL_CALL_SetCursor", ICALL(Cursor_CUSTOM_INTERNAL_CALL_SetCursor));
-    Scripting::RegisterInternalCall("OrvikEngine.Cursor::get_visible", ICALL(Cursor_Get_Custom_PropVisible));
-    Scripting::RegisterInternalCall("OrvikEngine.Cursor::set_visible", ICALL(Cursor_Set_Custom_PropVisible));
-    Scripting::RegisterInternalCall("OrvikEngine.Cursor::get_lockState", ICALL(Cursor_Get_Custom_PropLockState));
-    Scripting::RegisterInternalCall("OrvikEngine.Cursor::set_lockState", ICALL(Cursor_Set_Custom_PropLockState));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Cursor::INTERNAL_CALL_SetCursor", ICALL(Cursor_CUSTOM_INTERNAL_CALL_SetCursor)},
+        {"OrvikEngine.Cursor::get_visible", ICALL(Cursor_Get_Custom_PropVisible)},
+        {"OrvikEngine.Cursor::set_visible", ICALL(Cursor_Set_Custom_PropVisible)},
+        {"OrvikEngine.Cursor::get_lockState", ICALL(Cursor_Get_Custom_PropLockState)},
+        {"OrvikEngine.Cursor::set_lockState", ICALL(Cursor_Set_Custom_PropLockState)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -209,15 +209,18 @@ unsigned char WebCamTexture_Get_Custom_PropDidUpdateThisFrame(MonoObject* self)
 #define ICALL(function) reinterpret_cast<const void*>(&function)
 void ExportMovieTextureBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::INTERNAL_CALL_Play", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Play));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::INTERNAL_CALL_Stop", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Stop));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::INTERNAL_CALL_Pause", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Pause));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_audioClip", ICALL(MovieTexture_Get_Custom_PropAudioClip));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_loop", ICALL(MovieTexture_Get_Custom_PropLoop));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::set_loop", ICALL(MovieTexture_Set_Custom_PropLoop));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_isPlaying", ICALL(MovieTexture_Get_Custom_PropIsPlaying));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_isReadyToPlay", ICALL(MovieTexture_Get_Custom_PropIsReadyToPlay));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_duration", ICALL(MovieTexture_Get_Custom_PropDuration));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.MovieTexture::INTERNAL_CALL_Play", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Play)},
+        {"OrvikEngine.MovieTexture::INTERNAL_CALL_Stop", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Stop)},
+        {"OrvikEngine.MovieTexture::INTERNAL_CALL_Pause", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Pause)},
+        {"OrvikEngine.MovieTexture::get_audioClip", ICALL(MovieTexture_Get_Custom_PropAudioClip)},
+        {"OrvikEngine.MovieTexture::get_loop", ICALL(MovieTexture_Get_Custom_PropLoop)},
+        {"OrvikEngine.MovieTexture::set_loop", ICALL(MovieTexture_Set_Custom_PropLoop)},
+        {"OrvikEngine.MovieTexture::get_isPlaying", ICALL(MovieTexture_Get_Custom_PropIsPlaying)},
+        {"OrvikEngine.MovieTexture::get_isReadyToPlay", ICALL(MovieTexture_Get_Custom_PropIsReadyToPlay)},
+        {"OrvikEngine.MovieTexture::get_duration", ICALL(MovieTexture_Get_Custom_PropDuration)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 #define ICALL_NAME(member) "OrvikEngine.WebCamTexture::" #member

@@ -313,30 +313,23 @@ void ExportOrvikEngineTransform()
 
 void ExportRectTransformBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_rect", ICALL(RectTransform_CUSTOM_INTERNAL_get_rect));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_anchorMin",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchorMin));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_anchorMin",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchorMin));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_anchorMax",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchorMax));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_anchorMax",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchorMax));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_anchoredPosition",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchoredPosition));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_anchoredPosition",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchoredPosition));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_sizeDelta",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_get_SizeDelta));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_sizeDelta",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_set_SizeDelta));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_pivot", ICALL(RectTransform_CUSTOM_INTERNAL_get_Pivot));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_pivot", ICALL(RectTransform_CUSTOM_INTERNAL_set_Pivot));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::get_drivenByObject", ICALL(RectTransform_Get_Custom_PropDrivenByObject));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::set_drivenByObject", ICALL(RectTransform_Set_Custom_PropDrivenByObject));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::get_drivenProperties",
-                                    ICALL(RectTransform_Get_Custom_PropDrivenProperties));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::set_drivenProperties",
-                                    ICALL(RectTransform_Set_Custom_PropDrivenProperties));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.RectTransform::INTERNAL_get_rect", ICALL(RectTransform_CUSTOM_INTERNAL_get_rect)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_anchorMin", ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchorMin)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_anchorMin", ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchorMin)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_anchorMax", ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchorMax)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_anchorMax", ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchorMax)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_anchoredPosition", ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchoredPosition)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_anchoredPosition", ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchoredPosition)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_sizeDelta", ICALL(RectTransform_CUSTOM_INTERNAL_get_SizeDelta)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_sizeDelta", ICALL(RectTransform_CUSTOM_INTERNAL_set_SizeDelta)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_pivot", ICALL(RectTransform_CUSTOM_INTERNAL_get_Pivot)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_pivot", ICALL(RectTransform_CUSTOM_INTERNAL_set_Pivot)},
+        {"OrvikEngine.RectTransform::get_drivenByObject", ICALL(RectTransform_Get_Custom_PropDrivenByObject)},
+        {"OrvikEngine.RectTransform::set_drivenByObject", ICALL(RectTransform_Set_Custom_PropDrivenByObject)},
+        {"OrvikEngine.RectTransform::get_drivenProperties", ICALL(RectTransform_Get_Custom_PropDrivenProperties)},
+        {"OrvikEngine.RectTransform::set_drivenProperties", ICALL(RectTransform_Set_Custom_PropDrivenProperties)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL
