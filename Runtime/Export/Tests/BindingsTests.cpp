@@ -1,6 +1,6 @@
 // The scripting interface as scripts see it: the engine assembly's internal
-// calls against what the player registers (both against the documented
-// tables), and behaviours of the frame that only show from C#.
+// calls against what the player registers, both ways, each table in its place
+// of the registration list, and behaviours of the frame that only show from C#.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
