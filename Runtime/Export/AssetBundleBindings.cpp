@@ -249,61 +249,38 @@ MonoArray* AssetBundleManifest_CUSTOM_GetAllDependencies(MonoObject* self, MonoS
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportAssetBundleBindings()
 {
-    static const char* const s_AssetBundleBindings_IcallNames[] = {
-        "OrvikEngine.AssetBundleCreateRequest::get_assetBundle",
-        "OrvikEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
-        "OrvikEngine.AssetBundle::CreateFromMemory",
-        "OrvikEngine.AssetBundle::CreateFromMemoryImmediate",
-        "OrvikEngine.AssetBundle::CreateFromFile",
-        "OrvikEngine.AssetBundle::get_mainAsset",
-        "OrvikEngine.AssetBundle::Contains",
-        "OrvikEngine.AssetBundle::Load",
-        "OrvikEngine.AssetBundle::LoadAsync",
-        "OrvikEngine.AssetBundle::LoadAll",
-        "OrvikEngine.AssetBundle::LoadAsset_Internal",
-        "OrvikEngine.AssetBundle::LoadAssetAsync_Internal",
-        "OrvikEngine.AssetBundle::LoadAssetWithSubAssets_Internal",
-        "OrvikEngine.AssetBundle::LoadAssetWithSubAssetsAsync_Internal",
-        "OrvikEngine.AssetBundle::Unload",
-        "OrvikEngine.AssetBundle::GetAllAssetNames",
-        "OrvikEngine.AssetBundle::GetAllScenePaths",
-        nullptr,
+    static const Scripting::InternalCall s_AssetBundleBindings_InternalCalls[] = {
+        {"OrvikEngine.AssetBundleCreateRequest::get_assetBundle", ICALL(AssetBundleCreateRequest_Get_Custom_PropAssetBundle)},
+        {"OrvikEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+         ICALL(AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks)},
+        {"OrvikEngine.AssetBundle::CreateFromMemory", ICALL(AssetBundle_CUSTOM_CreateFromMemory)},
+        {"OrvikEngine.AssetBundle::CreateFromMemoryImmediate", ICALL(AssetBundle_CUSTOM_CreateFromMemoryImmediate)},
+        {"OrvikEngine.AssetBundle::CreateFromFile", ICALL(AssetBundle_CUSTOM_CreateFromFile)},
+        {"OrvikEngine.AssetBundle::get_mainAsset", ICALL(AssetBundle_Get_Custom_PropMainAsset)},
+        {"OrvikEngine.AssetBundle::Contains", ICALL(AssetBundle_CUSTOM_Contains)},
+        {"OrvikEngine.AssetBundle::Load", ICALL(AssetBundle_CUSTOM_Load)},
+        {"OrvikEngine.AssetBundle::LoadAsync", ICALL(AssetBundle_CUSTOM_LoadAsync)},
+        {"OrvikEngine.AssetBundle::LoadAll", ICALL(AssetBundle_CUSTOM_LoadAll)},
+        {"OrvikEngine.AssetBundle::LoadAsset_Internal", ICALL(AssetBundle_CUSTOM_LoadAsset_Internal)},
+        {"OrvikEngine.AssetBundle::LoadAssetAsync_Internal", ICALL(AssetBundle_CUSTOM_LoadAssetAsync_Internal)},
+        {"OrvikEngine.AssetBundle::LoadAssetWithSubAssets_Internal", ICALL(AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal)},
+        {"OrvikEngine.AssetBundle::LoadAssetWithSubAssetsAsync_Internal", ICALL(AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal)},
+        {"OrvikEngine.AssetBundle::Unload", ICALL(AssetBundle_CUSTOM_Unload)},
+        {"OrvikEngine.AssetBundle::GetAllAssetNames", ICALL(AssetBundle_CUSTOM_GetAllAssetNames)},
+        {"OrvikEngine.AssetBundle::GetAllScenePaths", ICALL(AssetBundle_CUSTOM_GetAllScenePaths)},
     };
-    static const void* const s_AssetBundleBindings_IcallFuncs[] = {
-        ICALL(AssetBundleCreateRequest_Get_Custom_PropAssetBundle),
-        ICALL(AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks),
-        ICALL(AssetBundle_CUSTOM_CreateFromMemory),
-        ICALL(AssetBundle_CUSTOM_CreateFromMemoryImmediate),
-        ICALL(AssetBundle_CUSTOM_CreateFromFile),
-        ICALL(AssetBundle_Get_Custom_PropMainAsset),
-        ICALL(AssetBundle_CUSTOM_Contains),
-        ICALL(AssetBundle_CUSTOM_Load),
-        ICALL(AssetBundle_CUSTOM_LoadAsync),
-        ICALL(AssetBundle_CUSTOM_LoadAll),
-        ICALL(AssetBundle_CUSTOM_LoadAsset_Internal),
-        ICALL(AssetBundle_CUSTOM_LoadAssetAsync_Internal),
-        ICALL(AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal),
-        ICALL(AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal),
-        ICALL(AssetBundle_CUSTOM_Unload),
-        ICALL(AssetBundle_CUSTOM_GetAllAssetNames),
-        ICALL(AssetBundle_CUSTOM_GetAllScenePaths),
-        nullptr,
-    };
-    static_assert(sizeof(s_AssetBundleBindings_IcallNames) == sizeof(s_AssetBundleBindings_IcallFuncs), "one function per name");
-    Scripting::RegisterInternalCallTable(s_AssetBundleBindings_IcallNames, s_AssetBundleBindings_IcallFuncs);
+    Scripting::RegisterInternalCalls(s_AssetBundleBindings_InternalCalls);
 }
 
 void ExportAssetBundleManifestBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetAllAssetBundles",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetAllAssetBundles));
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant));
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetAssetBundleHash",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetAssetBundleHash));
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetDirectDependencies",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetDirectDependencies));
-    Scripting::RegisterInternalCall("OrvikEngine.AssetBundleManifest::GetAllDependencies",
-                                    ICALL(AssetBundleManifest_CUSTOM_GetAllDependencies));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.AssetBundleManifest::GetAllAssetBundles", ICALL(AssetBundleManifest_CUSTOM_GetAllAssetBundles)},
+        {"OrvikEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant", ICALL(AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant)},
+        {"OrvikEngine.AssetBundleManifest::GetAssetBundleHash", ICALL(AssetBundleManifest_CUSTOM_GetAssetBundleHash)},
+        {"OrvikEngine.AssetBundleManifest::GetDirectDependencies", ICALL(AssetBundleManifest_CUSTOM_GetDirectDependencies)},
+        {"OrvikEngine.AssetBundleManifest::GetAllDependencies", ICALL(AssetBundleManifest_CUSTOM_GetAllDependencies)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -81,14 +81,15 @@ void AsyncOperation_Set_Custom_PropAllowSceneActivation(MonoObject* self, bool a
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineAsyncOperation()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.AsyncOperation::InternalDestroy", ICALL(AsyncOperation_CUSTOM_InternalDestroy));
-    Scripting::RegisterInternalCall("OrvikEngine.AsyncOperation::get_isDone", ICALL(AsyncOperation_Get_Custom_PropIsDone));
-    Scripting::RegisterInternalCall("OrvikEngine.AsyncOperation::get_progress", ICALL(AsyncOperation_Get_Custom_PropProgress));
-    Scripting::RegisterInternalCall("OrvikEngine.AsyncOperation::get_priority", ICALL(AsyncOperation_Get_Custom_PropPriority));
-    Scripting::RegisterInternalCall("OrvikEngine.AsyncOperation::set_priority", ICALL(AsyncOperation_Set_Custom_PropPriority));
-    Scripting::RegisterInternalCall("OrvikEngine.AsyncOperation::get_allowSceneActivation",
-                                    ICALL(AsyncOperation_Get_Custom_PropAllowSceneActivation));
-    Scripting::RegisterInternalCall("OrvikEngine.AsyncOperation::set_allowSceneActivation",
-                                    ICALL(AsyncOperation_Set_Custom_PropAllowSceneActivation));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.AsyncOperation::InternalDestroy", ICALL(AsyncOperation_CUSTOM_InternalDestroy)},
+        {"OrvikEngine.AsyncOperation::get_isDone", ICALL(AsyncOperation_Get_Custom_PropIsDone)},
+        {"OrvikEngine.AsyncOperation::get_progress", ICALL(AsyncOperation_Get_Custom_PropProgress)},
+        {"OrvikEngine.AsyncOperation::get_priority", ICALL(AsyncOperation_Get_Custom_PropPriority)},
+        {"OrvikEngine.AsyncOperation::set_priority", ICALL(AsyncOperation_Set_Custom_PropPriority)},
+        {"OrvikEngine.AsyncOperation::get_allowSceneActivation", ICALL(AsyncOperation_Get_Custom_PropAllowSceneActivation)},
+        {"OrvikEngine.AsyncOperation::set_allowSceneActivation", ICALL(AsyncOperation_Set_Custom_PropAllowSceneActivation)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -125,48 +125,33 @@ MonoObject* AudioMixerGroup_Get_Custom_PropAudioMixer(MonoObject* self)
 #define ICALL(function) reinterpret_cast<const void*>(&function)
 void ExportAudioMixerBindings()
 {
-    static const char* const s_AudioMixer_IcallNames[] = {
-        "OrvikEngine.Audio.AudioMixer::get_outputAudioMixerGroup",
-        "OrvikEngine.Audio.AudioMixer::set_outputAudioMixerGroup",
-        "OrvikEngine.Audio.AudioMixer::FindMatchingGroups",
-        "OrvikEngine.Audio.AudioMixer::FindSnapshot",
-        "OrvikEngine.Audio.AudioMixer::TransitionToSnapshots",
-        "OrvikEngine.Audio.AudioMixer::SetFloat",
-        "OrvikEngine.Audio.AudioMixer::ClearFloat",
-        "OrvikEngine.Audio.AudioMixer::GetFloat",
-        nullptr,
+    static const Scripting::InternalCall s_AudioMixer_InternalCalls[] = {
+        {"OrvikEngine.Audio.AudioMixer::get_outputAudioMixerGroup", ICALL(AudioMixer_Get_Custom_PropOutputAudioMixerGroup)},
+        {"OrvikEngine.Audio.AudioMixer::set_outputAudioMixerGroup", ICALL(AudioMixer_Set_Custom_PropOutputAudioMixerGroup)},
+        {"OrvikEngine.Audio.AudioMixer::FindMatchingGroups", ICALL(AudioMixer_CUSTOM_FindMatchingGroups)},
+        {"OrvikEngine.Audio.AudioMixer::FindSnapshot", ICALL(AudioMixer_CUSTOM_FindSnapshot)},
+        {"OrvikEngine.Audio.AudioMixer::TransitionToSnapshots", ICALL(AudioMixer_CUSTOM_TransitionToSnapshots)},
+        {"OrvikEngine.Audio.AudioMixer::SetFloat", ICALL(AudioMixer_CUSTOM_SetFloat)},
+        {"OrvikEngine.Audio.AudioMixer::ClearFloat", ICALL(AudioMixer_CUSTOM_ClearFloat)},
+        {"OrvikEngine.Audio.AudioMixer::GetFloat", ICALL(AudioMixer_CUSTOM_GetFloat)},
     };
-    static const void* const s_AudioMixer_IcallFuncs[] = {
-        ICALL(AudioMixer_Get_Custom_PropOutputAudioMixerGroup),
-        ICALL(AudioMixer_Set_Custom_PropOutputAudioMixerGroup),
-        ICALL(AudioMixer_CUSTOM_FindMatchingGroups),
-        ICALL(AudioMixer_CUSTOM_FindSnapshot),
-        ICALL(AudioMixer_CUSTOM_TransitionToSnapshots),
-        ICALL(AudioMixer_CUSTOM_SetFloat),
-        ICALL(AudioMixer_CUSTOM_ClearFloat),
-        ICALL(AudioMixer_CUSTOM_GetFloat),
-        nullptr,
-    };
-    Scripting::RegisterInternalCallTable(s_AudioMixer_IcallNames, s_AudioMixer_IcallFuncs);
+    Scripting::RegisterInternalCalls(s_AudioMixer_InternalCalls);
 }
 
 void ExportAudioMixerSnapshotBindings()
 {
-    static const char* const s_AudioMixerSnapshot_IcallNames[] = {
-        "OrvikEngine.Audio.AudioMixerSnapshot::get_audioMixer",
-        "OrvikEngine.Audio.AudioMixerSnapshot::TransitionTo",
-        nullptr,
+    static const Scripting::InternalCall s_AudioMixerSnapshot_InternalCalls[] = {
+        {"OrvikEngine.Audio.AudioMixerSnapshot::get_audioMixer", ICALL(AudioMixerSnapshot_Get_Custom_PropAudioMixer)},
+        {"OrvikEngine.Audio.AudioMixerSnapshot::TransitionTo", ICALL(AudioMixerSnapshot_CUSTOM_TransitionTo)},
     };
-    static const void* const s_AudioMixerSnapshot_IcallFuncs[] = {
-        ICALL(AudioMixerSnapshot_Get_Custom_PropAudioMixer),
-        ICALL(AudioMixerSnapshot_CUSTOM_TransitionTo),
-        nullptr,
-    };
-    Scripting::RegisterInternalCallTable(s_AudioMixerSnapshot_IcallNames, s_AudioMixerSnapshot_IcallFuncs);
+    Scripting::RegisterInternalCalls(s_AudioMixerSnapshot_InternalCalls);
 }
 
 void ExportAudioMixerGroupBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Audio.AudioMixerGroup::get_audioMixer", ICALL(AudioMixerGroup_Get_Custom_PropAudioMixer));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Audio.AudioMixerGroup::get_audioMixer", ICALL(AudioMixerGroup_Get_Custom_PropAudioMixer)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -247,13 +247,7 @@ float HumanTrait_CUSTOM_GetMuscleDefaultMax(int muscle)
 }
 
 #define ICALL(name) reinterpret_cast<const void*>(&name)
-struct AvatarCall
-{
-    const char* name;
-    const void* function;
-};
-
-const AvatarCall kAvatarCalls[] = {
+const Scripting::InternalCall kAvatarCalls[] = {
     {"OrvikEngine.Avatar::get_isValid", ICALL(Avatar_Get_Custom_PropIsValid)},
     {"OrvikEngine.Avatar::get_isHuman", ICALL(Avatar_Get_Custom_PropIsHuman)},
     {"OrvikEngine.Avatar::SetMuscleMinMax", ICALL(Avatar_CUSTOM_SetMuscleMinMax)},
@@ -276,7 +270,7 @@ const AvatarCall kAvatarCalls[] = {
     {"OrvikEngine.HumanTrait::GetMuscleDefaultMin", ICALL(HumanTrait_CUSTOM_GetMuscleDefaultMin)},
     {"OrvikEngine.HumanTrait::GetMuscleDefaultMax", ICALL(HumanTrait_CUSTOM_GetMuscleDefaultMax)},
 };
-static_assert(sizeof(kAvatarCalls) / sizeof(kAvatarCalls[0]) == 21, "the avatar's table has 21 calls");
+static_assert(std::size(kAvatarCalls) == 21, "the avatar's table has 21 calls");
 } // namespace
 
 void HumanLimitFromMono(const MonoHumanLimit& mono, SkeletonBoneLimit& limit)
@@ -362,14 +356,15 @@ void HumanDescriptionToMono(const HumanDescription& description, MonoHumanDescri
 
 void ExportAvatarBuilderBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.AvatarBuilder::INTERNAL_CALL_BuildHumanAvatar",
-                                    ICALL(AvatarBuilder_CUSTOM_INTERNAL_CALL_BuildHumanAvatar));
-    Scripting::RegisterInternalCall("OrvikEngine.AvatarBuilder::BuildGenericAvatar", ICALL(AvatarBuilder_CUSTOM_BuildGenericAvatar));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.AvatarBuilder::INTERNAL_CALL_BuildHumanAvatar", ICALL(AvatarBuilder_CUSTOM_INTERNAL_CALL_BuildHumanAvatar)},
+        {"OrvikEngine.AvatarBuilder::BuildGenericAvatar", ICALL(AvatarBuilder_CUSTOM_BuildGenericAvatar)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportAvatar()
 {
-    for (const AvatarCall& call : kAvatarCalls)
-        Scripting::RegisterInternalCall(call.name, call.function);
+    Scripting::RegisterInternalCalls(kAvatarCalls);
 }
 #undef ICALL

@@ -177,46 +177,25 @@ void BillboardRenderer_Set_Custom_PropBillboard(MonoObject* self, MonoObject* as
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportBillboardRendererBindings()
 {
-    static const char* const s_Names[] = {
-        "OrvikEngine.BillboardAsset::get_width",
-        "OrvikEngine.BillboardAsset::set_width",
-        "OrvikEngine.BillboardAsset::get_height",
-        "OrvikEngine.BillboardAsset::set_height",
-        "OrvikEngine.BillboardAsset::get_bottom",
-        "OrvikEngine.BillboardAsset::set_bottom",
-        "OrvikEngine.BillboardAsset::get_imageCount",
-        "OrvikEngine.BillboardAsset::get_vertexCount",
-        "OrvikEngine.BillboardAsset::get_indexCount",
-        "OrvikEngine.BillboardAsset::get_material",
-        "OrvikEngine.BillboardAsset::set_material",
-        "OrvikEngine.BillboardAsset::MakeRenderMesh",
-        "OrvikEngine.BillboardAsset::MakeMaterialProperties",
-        "OrvikEngine.BillboardAsset::MakePreviewMesh",
-        "OrvikEngine.BillboardRenderer::get_billboard",
-        "OrvikEngine.BillboardRenderer::set_billboard",
-        nullptr,
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.BillboardAsset::get_width", ICALL(BillboardAsset_Get_Custom_PropWidth)},
+        {"OrvikEngine.BillboardAsset::set_width", ICALL(BillboardAsset_Set_Custom_PropWidth)},
+        {"OrvikEngine.BillboardAsset::get_height", ICALL(BillboardAsset_Get_Custom_PropHeight)},
+        {"OrvikEngine.BillboardAsset::set_height", ICALL(BillboardAsset_Set_Custom_PropHeight)},
+        {"OrvikEngine.BillboardAsset::get_bottom", ICALL(BillboardAsset_Get_Custom_PropBottom)},
+        {"OrvikEngine.BillboardAsset::set_bottom", ICALL(BillboardAsset_Set_Custom_PropBottom)},
+        {"OrvikEngine.BillboardAsset::get_imageCount", ICALL(BillboardAsset_Get_Custom_PropImageCount)},
+        {"OrvikEngine.BillboardAsset::get_vertexCount", ICALL(BillboardAsset_Get_Custom_PropVertexCount)},
+        {"OrvikEngine.BillboardAsset::get_indexCount", ICALL(BillboardAsset_Get_Custom_PropIndexCount)},
+        {"OrvikEngine.BillboardAsset::get_material", ICALL(BillboardAsset_Get_Custom_PropMaterial)},
+        {"OrvikEngine.BillboardAsset::set_material", ICALL(BillboardAsset_Set_Custom_PropMaterial)},
+        {"OrvikEngine.BillboardAsset::MakeRenderMesh", ICALL(BillboardAsset_CUSTOM_MakeRenderMesh)},
+        {"OrvikEngine.BillboardAsset::MakeMaterialProperties", ICALL(BillboardAsset_CUSTOM_MakeMaterialProperties)},
+        {"OrvikEngine.BillboardAsset::MakePreviewMesh", ICALL(BillboardAsset_CUSTOM_MakePreviewMesh)},
+        {"OrvikEngine.BillboardRenderer::get_billboard", ICALL(BillboardRenderer_Get_Custom_PropBillboard)},
+        {"OrvikEngine.BillboardRenderer::set_billboard", ICALL(BillboardRenderer_Set_Custom_PropBillboard)},
     };
-    static const void* const s_Funcs[] = {
-        ICALL(BillboardAsset_Get_Custom_PropWidth),
-        ICALL(BillboardAsset_Set_Custom_PropWidth),
-        ICALL(BillboardAsset_Get_Custom_PropHeight),
-        ICALL(BillboardAsset_Set_Custom_PropHeight),
-        ICALL(BillboardAsset_Get_Custom_PropBottom),
-        ICALL(BillboardAsset_Set_Custom_PropBottom),
-        ICALL(BillboardAsset_Get_Custom_PropImageCount),
-        ICALL(BillboardAsset_Get_Custom_PropVertexCount),
-        ICALL(BillboardAsset_Get_Custom_PropIndexCount),
-        ICALL(BillboardAsset_Get_Custom_PropMaterial),
-        ICALL(BillboardAsset_Set_Custom_PropMaterial),
-        ICALL(BillboardAsset_CUSTOM_MakeRenderMesh),
-        ICALL(BillboardAsset_CUSTOM_MakeMaterialProperties),
-        ICALL(BillboardAsset_CUSTOM_MakePreviewMesh),
-        ICALL(BillboardRenderer_Get_Custom_PropBillboard),
-        ICALL(BillboardRenderer_Set_Custom_PropBillboard),
-        nullptr,
-    };
-    static_assert(sizeof(s_Names) / sizeof(s_Names[0]) == 17, "16 billboard members and the end mark");
-    static_assert(sizeof(s_Funcs) == sizeof(s_Names), "one function per name");
-    Scripting::RegisterInternalCallTable(s_Names, s_Funcs);
+    static_assert(std::size(s_InternalCalls) == 16, "16 billboard members");
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -113,5 +113,6 @@ void ExportAudioMixerSnapshotBindings();
 void ExportAudioMixerGroupBindings();
 void ExportOrvikEngineWebCamTexture();
 void ExportMovieTextureBindings();
-// The 369 calls of 3D physics (ExportNewDynamics, PhysicsBindings.h).
+// The 369 calls of 3D physics in seven tables by class group (ExportNewDynamics,
+// PhysicsScriptCalls.h).
 void RegisterModuleICalls_Physics();

@@ -202,56 +202,31 @@ void CommandBuffer_CUSTOM_SetGlobalTexture_Impl(MonoObject* self, int nameID, co
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportRenderingCommandBufferBindings()
 {
-    static const char* const s_Names[] = {
-        "OrvikEngine.Rendering.CommandBuffer::InitBuffer",
-        "OrvikEngine.Rendering.CommandBuffer::ReleaseBuffer",
-        "OrvikEngine.Rendering.CommandBuffer::get_name",
-        "OrvikEngine.Rendering.CommandBuffer::set_name",
-        "OrvikEngine.Rendering.CommandBuffer::get_sizeInBytes",
-        "OrvikEngine.Rendering.CommandBuffer::Clear",
-        "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_DrawMesh",
-        "OrvikEngine.Rendering.CommandBuffer::DrawRenderer",
-        "OrvikEngine.Rendering.CommandBuffer::SetRenderTarget_Single",
-        "OrvikEngine.Rendering.CommandBuffer::SetRenderTarget_ColDepth",
-        "OrvikEngine.Rendering.CommandBuffer::SetRenderTarget_Multiple",
-        "OrvikEngine.Rendering.CommandBuffer::Blit_Texture",
-        "OrvikEngine.Rendering.CommandBuffer::Blit_Identifier",
-        "OrvikEngine.Rendering.CommandBuffer::GetTemporaryRT",
-        "OrvikEngine.Rendering.CommandBuffer::ReleaseTemporaryRT",
-        "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_ClearRenderTarget",
-        "OrvikEngine.Rendering.CommandBuffer::SetGlobalFloat",
-        "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalVector",
-        "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalColor",
-        "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalMatrix",
-        "OrvikEngine.Rendering.CommandBuffer::SetGlobalTexture_Impl",
-        nullptr,
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Rendering.CommandBuffer::InitBuffer", ICALL(CommandBuffer_CUSTOM_InitBuffer)},
+        {"OrvikEngine.Rendering.CommandBuffer::ReleaseBuffer", ICALL(CommandBuffer_CUSTOM_ReleaseBuffer)},
+        {"OrvikEngine.Rendering.CommandBuffer::get_name", ICALL(CommandBuffer_Get_Custom_PropName)},
+        {"OrvikEngine.Rendering.CommandBuffer::set_name", ICALL(CommandBuffer_Set_Custom_PropName)},
+        {"OrvikEngine.Rendering.CommandBuffer::get_sizeInBytes", ICALL(CommandBuffer_Get_Custom_PropSizeInBytes)},
+        {"OrvikEngine.Rendering.CommandBuffer::Clear", ICALL(CommandBuffer_CUSTOM_Clear)},
+        {"OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_DrawMesh", ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh)},
+        {"OrvikEngine.Rendering.CommandBuffer::DrawRenderer", ICALL(CommandBuffer_CUSTOM_DrawRenderer)},
+        {"OrvikEngine.Rendering.CommandBuffer::SetRenderTarget_Single", ICALL(CommandBuffer_CUSTOM_SetRenderTarget_Single)},
+        {"OrvikEngine.Rendering.CommandBuffer::SetRenderTarget_ColDepth", ICALL(CommandBuffer_CUSTOM_SetRenderTarget_ColDepth)},
+        {"OrvikEngine.Rendering.CommandBuffer::SetRenderTarget_Multiple", ICALL(CommandBuffer_CUSTOM_SetRenderTarget_Multiple)},
+        {"OrvikEngine.Rendering.CommandBuffer::Blit_Texture", ICALL(CommandBuffer_CUSTOM_Blit_Texture)},
+        {"OrvikEngine.Rendering.CommandBuffer::Blit_Identifier", ICALL(CommandBuffer_CUSTOM_Blit_Identifier)},
+        {"OrvikEngine.Rendering.CommandBuffer::GetTemporaryRT", ICALL(CommandBuffer_CUSTOM_GetTemporaryRT)},
+        {"OrvikEngine.Rendering.CommandBuffer::ReleaseTemporaryRT", ICALL(CommandBuffer_CUSTOM_ReleaseTemporaryRT)},
+        {"OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_ClearRenderTarget",
+         ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget)},
+        {"OrvikEngine.Rendering.CommandBuffer::SetGlobalFloat", ICALL(CommandBuffer_CUSTOM_SetGlobalFloat)},
+        {"OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalVector", ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalVector)},
+        {"OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalColor", ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalColor)},
+        {"OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalMatrix", ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalMatrix)},
+        {"OrvikEngine.Rendering.CommandBuffer::SetGlobalTexture_Impl", ICALL(CommandBuffer_CUSTOM_SetGlobalTexture_Impl)},
     };
-    static const void* const s_Funcs[] = {
-        ICALL(CommandBuffer_CUSTOM_InitBuffer),
-        ICALL(CommandBuffer_CUSTOM_ReleaseBuffer),
-        ICALL(CommandBuffer_Get_Custom_PropName),
-        ICALL(CommandBuffer_Set_Custom_PropName),
-        ICALL(CommandBuffer_Get_Custom_PropSizeInBytes),
-        ICALL(CommandBuffer_CUSTOM_Clear),
-        ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh),
-        ICALL(CommandBuffer_CUSTOM_DrawRenderer),
-        ICALL(CommandBuffer_CUSTOM_SetRenderTarget_Single),
-        ICALL(CommandBuffer_CUSTOM_SetRenderTarget_ColDepth),
-        ICALL(CommandBuffer_CUSTOM_SetRenderTarget_Multiple),
-        ICALL(CommandBuffer_CUSTOM_Blit_Texture),
-        ICALL(CommandBuffer_CUSTOM_Blit_Identifier),
-        ICALL(CommandBuffer_CUSTOM_GetTemporaryRT),
-        ICALL(CommandBuffer_CUSTOM_ReleaseTemporaryRT),
-        ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget),
-        ICALL(CommandBuffer_CUSTOM_SetGlobalFloat),
-        ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalVector),
-        ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalColor),
-        ICALL(CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalMatrix),
-        ICALL(CommandBuffer_CUSTOM_SetGlobalTexture_Impl),
-        nullptr,
-    };
-    static_assert(sizeof(s_Names) / sizeof(s_Names[0]) == 22, "21 command-buffer members and the end mark");
-    static_assert(sizeof(s_Funcs) == sizeof(s_Names), "one function per name");
-    Scripting::RegisterInternalCallTable(s_Names, s_Funcs);
+    static_assert(std::size(s_InternalCalls) == 21, "21 command-buffer members");
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -247,46 +247,25 @@ void ComputeBuffer_CUSTOM_CopyCount(MonoObject* source, MonoObject* destination,
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineComputeShader()
 {
-    static const char* const s_Names[] = {
-        "OrvikEngine.ComputeShader::FindKernel",
-        "OrvikEngine.ComputeShader::SetFloat",
-        "OrvikEngine.ComputeShader::SetInt",
-        "OrvikEngine.ComputeShader::INTERNAL_CALL_SetVector",
-        "OrvikEngine.ComputeShader::Internal_SetFloats",
-        "OrvikEngine.ComputeShader::Internal_SetInts",
-        "OrvikEngine.ComputeShader::SetTexture",
-        "OrvikEngine.ComputeShader::SetBuffer",
-        "OrvikEngine.ComputeShader::Dispatch",
-        "OrvikEngine.ComputeBuffer::InitBuffer",
-        "OrvikEngine.ComputeBuffer::DestroyBuffer",
-        "OrvikEngine.ComputeBuffer::get_count",
-        "OrvikEngine.ComputeBuffer::get_stride",
-        "OrvikEngine.ComputeBuffer::InternalSetData",
-        "OrvikEngine.ComputeBuffer::InternalGetData",
-        "OrvikEngine.ComputeBuffer::CopyCount",
-        nullptr,
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.ComputeShader::FindKernel", ICALL(ComputeShader_CUSTOM_FindKernel)},
+        {"OrvikEngine.ComputeShader::SetFloat", ICALL(ComputeShader_CUSTOM_SetFloat)},
+        {"OrvikEngine.ComputeShader::SetInt", ICALL(ComputeShader_CUSTOM_SetInt)},
+        {"OrvikEngine.ComputeShader::INTERNAL_CALL_SetVector", ICALL(ComputeShader_CUSTOM_INTERNAL_CALL_SetVector)},
+        {"OrvikEngine.ComputeShader::Internal_SetFloats", ICALL(ComputeShader_CUSTOM_Internal_SetFloats)},
+        {"OrvikEngine.ComputeShader::Internal_SetInts", ICALL(ComputeShader_CUSTOM_Internal_SetInts)},
+        {"OrvikEngine.ComputeShader::SetTexture", ICALL(ComputeShader_CUSTOM_SetTexture)},
+        {"OrvikEngine.ComputeShader::SetBuffer", ICALL(ComputeShader_CUSTOM_SetBuffer)},
+        {"OrvikEngine.ComputeShader::Dispatch", ICALL(ComputeShader_CUSTOM_Dispatch)},
+        {"OrvikEngine.ComputeBuffer::InitBuffer", ICALL(ComputeBuffer_CUSTOM_InitBuffer)},
+        {"OrvikEngine.ComputeBuffer::DestroyBuffer", ICALL(ComputeBuffer_CUSTOM_DestroyBuffer)},
+        {"OrvikEngine.ComputeBuffer::get_count", ICALL(ComputeBuffer_Get_Custom_PropCount)},
+        {"OrvikEngine.ComputeBuffer::get_stride", ICALL(ComputeBuffer_Get_Custom_PropStride)},
+        {"OrvikEngine.ComputeBuffer::InternalSetData", ICALL(ComputeBuffer_CUSTOM_InternalSetData)},
+        {"OrvikEngine.ComputeBuffer::InternalGetData", ICALL(ComputeBuffer_CUSTOM_InternalGetData)},
+        {"OrvikEngine.ComputeBuffer::CopyCount", ICALL(ComputeBuffer_CUSTOM_CopyCount)},
     };
-    static const void* const s_Funcs[] = {
-        ICALL(ComputeShader_CUSTOM_FindKernel),
-        ICALL(ComputeShader_CUSTOM_SetFloat),
-        ICALL(ComputeShader_CUSTOM_SetInt),
-        ICALL(ComputeShader_CUSTOM_INTERNAL_CALL_SetVector),
-        ICALL(ComputeShader_CUSTOM_Internal_SetFloats),
-        ICALL(ComputeShader_CUSTOM_Internal_SetInts),
-        ICALL(ComputeShader_CUSTOM_SetTexture),
-        ICALL(ComputeShader_CUSTOM_SetBuffer),
-        ICALL(ComputeShader_CUSTOM_Dispatch),
-        ICALL(ComputeBuffer_CUSTOM_InitBuffer),
-        ICALL(ComputeBuffer_CUSTOM_DestroyBuffer),
-        ICALL(ComputeBuffer_Get_Custom_PropCount),
-        ICALL(ComputeBuffer_Get_Custom_PropStride),
-        ICALL(ComputeBuffer_CUSTOM_InternalSetData),
-        ICALL(ComputeBuffer_CUSTOM_InternalGetData),
-        ICALL(ComputeBuffer_CUSTOM_CopyCount),
-        nullptr,
-    };
-    static_assert(sizeof(s_Names) / sizeof(s_Names[0]) == 17, "9 compute-shader and 7 compute-buffer members and the end mark");
-    static_assert(sizeof(s_Funcs) == sizeof(s_Names), "one function per name");
-    Scripting::RegisterInternalCallTable(s_Names, s_Funcs);
+    static_assert(std::size(s_InternalCalls) == 16, "9 compute-shader and 7 compute-buffer members");
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -20,7 +20,9 @@ void Debug_CUSTOM_OpenConsoleFile()
 
 void ExportOrvikEngineDebugPlayerState()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::get_isDebugBuild",
-                                    reinterpret_cast<const void*>(&Debug_Get_Custom_PropIsDebugBuild));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::OpenConsoleFile", reinterpret_cast<const void*>(&Debug_CUSTOM_OpenConsoleFile));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Debug::get_isDebugBuild", reinterpret_cast<const void*>(&Debug_Get_Custom_PropIsDebugBuild)},
+        {"OrvikEngine.Debug::OpenConsoleFile", reinterpret_cast<const void*>(&Debug_CUSTOM_OpenConsoleFile)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }

@@ -58,12 +58,15 @@ int Display_CUSTOM_RelativeMouseAtImpl(int x, int y, int* rx, int* ry)
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineDisplay()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Display::GetSystemExtImpl", ICALL(Display_CUSTOM_GetSystemExtImpl));
-    Scripting::RegisterInternalCall("OrvikEngine.Display::GetRenderingExtImpl", ICALL(Display_CUSTOM_GetRenderingExtImpl));
-    Scripting::RegisterInternalCall("OrvikEngine.Display::GetRenderingBuffersImpl", ICALL(Display_CUSTOM_GetRenderingBuffersImpl));
-    Scripting::RegisterInternalCall("OrvikEngine.Display::SetRenderingResolutionImpl", ICALL(Display_CUSTOM_SetRenderingResolutionImpl));
-    Scripting::RegisterInternalCall("OrvikEngine.Display::ActivateDisplayImpl", ICALL(Display_CUSTOM_ActivateDisplayImpl));
-    Scripting::RegisterInternalCall("OrvikEngine.Display::SetParamsImpl", ICALL(Display_CUSTOM_SetParamsImpl));
-    Scripting::RegisterInternalCall("OrvikEngine.Display::RelativeMouseAtImpl", ICALL(Display_CUSTOM_RelativeMouseAtImpl));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Display::GetSystemExtImpl", ICALL(Display_CUSTOM_GetSystemExtImpl)},
+        {"OrvikEngine.Display::GetRenderingExtImpl", ICALL(Display_CUSTOM_GetRenderingExtImpl)},
+        {"OrvikEngine.Display::GetRenderingBuffersImpl", ICALL(Display_CUSTOM_GetRenderingBuffersImpl)},
+        {"OrvikEngine.Display::SetRenderingResolutionImpl", ICALL(Display_CUSTOM_SetRenderingResolutionImpl)},
+        {"OrvikEngine.Display::ActivateDisplayImpl", ICALL(Display_CUSTOM_ActivateDisplayImpl)},
+        {"OrvikEngine.Display::SetParamsImpl", ICALL(Display_CUSTOM_SetParamsImpl)},
+        {"OrvikEngine.Display::RelativeMouseAtImpl", ICALL(Display_CUSTOM_RelativeMouseAtImpl)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

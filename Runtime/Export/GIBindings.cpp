@@ -169,41 +169,36 @@ void GIDebugVisualisation_CUSTOM_CycleSkipSystems(int skip)
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportDynamicGIBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::get_indirectScale", ICALL(DynamicGI_Get_Custom_PropIndirectScale));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::set_indirectScale", ICALL(DynamicGI_Set_Custom_PropIndirectScale));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::get_updateThreshold", ICALL(DynamicGI_Get_Custom_PropUpdateThreshold));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::set_updateThreshold", ICALL(DynamicGI_Set_Custom_PropUpdateThreshold));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::INTERNAL_CALL_SetEmissive", ICALL(DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::UpdateMaterialsForRenderer",
-                                    ICALL(DynamicGI_CUSTOM_UpdateMaterialsForRenderer));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::INTERNAL_CALL_UpdateMaterialsForTerrain",
-                                    ICALL(DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::UpdateEnvironment", ICALL(DynamicGI_CUSTOM_UpdateEnvironment));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::get_synchronousMode", ICALL(DynamicGI_Get_Custom_PropSynchronousMode));
-    Scripting::RegisterInternalCall("OrvikEngine.DynamicGI::set_synchronousMode", ICALL(DynamicGI_Set_Custom_PropSynchronousMode));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.DynamicGI::get_indirectScale", ICALL(DynamicGI_Get_Custom_PropIndirectScale)},
+        {"OrvikEngine.DynamicGI::set_indirectScale", ICALL(DynamicGI_Set_Custom_PropIndirectScale)},
+        {"OrvikEngine.DynamicGI::get_updateThreshold", ICALL(DynamicGI_Get_Custom_PropUpdateThreshold)},
+        {"OrvikEngine.DynamicGI::set_updateThreshold", ICALL(DynamicGI_Set_Custom_PropUpdateThreshold)},
+        {"OrvikEngine.DynamicGI::INTERNAL_CALL_SetEmissive", ICALL(DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive)},
+        {"OrvikEngine.DynamicGI::UpdateMaterialsForRenderer", ICALL(DynamicGI_CUSTOM_UpdateMaterialsForRenderer)},
+        {"OrvikEngine.DynamicGI::INTERNAL_CALL_UpdateMaterialsForTerrain", ICALL(DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain)},
+        {"OrvikEngine.DynamicGI::UpdateEnvironment", ICALL(DynamicGI_CUSTOM_UpdateEnvironment)},
+        {"OrvikEngine.DynamicGI::get_synchronousMode", ICALL(DynamicGI_Get_Custom_PropSynchronousMode)},
+        {"OrvikEngine.DynamicGI::set_synchronousMode", ICALL(DynamicGI_Set_Custom_PropSynchronousMode)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportGIDebugVisualisationBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::ResetRuntimeInputTextures",
-                                    ICALL(GIDebugVisualisation_CUSTOM_ResetRuntimeInputTextures));
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::PlayCycleMode",
-                                    ICALL(GIDebugVisualisation_CUSTOM_PlayCycleMode));
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::PauseCycleMode",
-                                    ICALL(GIDebugVisualisation_CUSTOM_PauseCycleMode));
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::StopCycleMode",
-                                    ICALL(GIDebugVisualisation_CUSTOM_StopCycleMode));
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::get_cycleMode",
-                                    ICALL(GIDebugVisualisation_Get_Custom_PropCycleMode));
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::get_pauseCycleMode",
-                                    ICALL(GIDebugVisualisation_Get_Custom_PropPauseCycleMode));
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::get_texType",
-                                    ICALL(GIDebugVisualisation_Get_Custom_PropTexType));
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::set_texType",
-                                    ICALL(GIDebugVisualisation_Set_Custom_PropTexType));
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::CycleSkipInstances",
-                                    ICALL(GIDebugVisualisation_CUSTOM_CycleSkipInstances));
-    Scripting::RegisterInternalCall("OrvikEngineInternal.GIDebugVisualisation::CycleSkipSystems",
-                                    ICALL(GIDebugVisualisation_CUSTOM_CycleSkipSystems));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngineInternal.GIDebugVisualisation::ResetRuntimeInputTextures",
+         ICALL(GIDebugVisualisation_CUSTOM_ResetRuntimeInputTextures)},
+        {"OrvikEngineInternal.GIDebugVisualisation::PlayCycleMode", ICALL(GIDebugVisualisation_CUSTOM_PlayCycleMode)},
+        {"OrvikEngineInternal.GIDebugVisualisation::PauseCycleMode", ICALL(GIDebugVisualisation_CUSTOM_PauseCycleMode)},
+        {"OrvikEngineInternal.GIDebugVisualisation::StopCycleMode", ICALL(GIDebugVisualisation_CUSTOM_StopCycleMode)},
+        {"OrvikEngineInternal.GIDebugVisualisation::get_cycleMode", ICALL(GIDebugVisualisation_Get_Custom_PropCycleMode)},
+        {"OrvikEngineInternal.GIDebugVisualisation::get_pauseCycleMode", ICALL(GIDebugVisualisation_Get_Custom_PropPauseCycleMode)},
+        {"OrvikEngineInternal.GIDebugVisualisation::get_texType", ICALL(GIDebugVisualisation_Get_Custom_PropTexType)},
+        {"OrvikEngineInternal.GIDebugVisualisation::set_texType", ICALL(GIDebugVisualisation_Set_Custom_PropTexType)},
+        {"OrvikEngineInternal.GIDebugVisualisation::CycleSkipInstances", ICALL(GIDebugVisualisation_CUSTOM_CycleSkipInstances)},
+        {"OrvikEngineInternal.GIDebugVisualisation::CycleSkipSystems", ICALL(GIDebugVisualisation_CUSTOM_CycleSkipSystems)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

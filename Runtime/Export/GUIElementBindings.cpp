@@ -99,16 +99,19 @@ MonoObject* GUILayer_CUSTOM_INTERNAL_CALL_HitTest(MonoObject* self, const Vector
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportGUIElementBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.GUIElement::INTERNAL_CALL_HitTest", ICALL(GUIElement_CUSTOM_INTERNAL_CALL_HitTest));
-    Scripting::RegisterInternalCall("OrvikEngine.GUIElement::GetScreenRect", ICALL(GUIElement_CUSTOM_GetScreenRect));
-    Scripting::RegisterInternalCall("OrvikEngine.GUITexture::INTERNAL_get_color", ICALL(GUITexture_CUSTOM_INTERNAL_get_color));
-    Scripting::RegisterInternalCall("OrvikEngine.GUITexture::INTERNAL_set_color", ICALL(GUITexture_CUSTOM_INTERNAL_set_color));
-    Scripting::RegisterInternalCall("OrvikEngine.GUITexture::get_texture", ICALL(GUITexture_Get_Custom_PropTexture));
-    Scripting::RegisterInternalCall("OrvikEngine.GUITexture::set_texture", ICALL(GUITexture_Set_Custom_PropTexture));
-    Scripting::RegisterInternalCall("OrvikEngine.GUITexture::INTERNAL_get_pixelInset", ICALL(GUITexture_CUSTOM_INTERNAL_get_pixelInset));
-    Scripting::RegisterInternalCall("OrvikEngine.GUITexture::INTERNAL_set_pixelInset", ICALL(GUITexture_CUSTOM_INTERNAL_set_pixelInset));
-    Scripting::RegisterInternalCall("OrvikEngine.GUITexture::get_border", ICALL(GUITexture_Get_Custom_PropBorder));
-    Scripting::RegisterInternalCall("OrvikEngine.GUITexture::set_border", ICALL(GUITexture_Set_Custom_PropBorder));
-    Scripting::RegisterInternalCall("OrvikEngine.GUILayer::INTERNAL_CALL_HitTest", ICALL(GUILayer_CUSTOM_INTERNAL_CALL_HitTest));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.GUIElement::INTERNAL_CALL_HitTest", ICALL(GUIElement_CUSTOM_INTERNAL_CALL_HitTest)},
+        {"OrvikEngine.GUIElement::GetScreenRect", ICALL(GUIElement_CUSTOM_GetScreenRect)},
+        {"OrvikEngine.GUITexture::INTERNAL_get_color", ICALL(GUITexture_CUSTOM_INTERNAL_get_color)},
+        {"OrvikEngine.GUITexture::INTERNAL_set_color", ICALL(GUITexture_CUSTOM_INTERNAL_set_color)},
+        {"OrvikEngine.GUITexture::get_texture", ICALL(GUITexture_Get_Custom_PropTexture)},
+        {"OrvikEngine.GUITexture::set_texture", ICALL(GUITexture_Set_Custom_PropTexture)},
+        {"OrvikEngine.GUITexture::INTERNAL_get_pixelInset", ICALL(GUITexture_CUSTOM_INTERNAL_get_pixelInset)},
+        {"OrvikEngine.GUITexture::INTERNAL_set_pixelInset", ICALL(GUITexture_CUSTOM_INTERNAL_set_pixelInset)},
+        {"OrvikEngine.GUITexture::get_border", ICALL(GUITexture_Get_Custom_PropBorder)},
+        {"OrvikEngine.GUITexture::set_border", ICALL(GUITexture_Set_Custom_PropBorder)},
+        {"OrvikEngine.GUILayer::INTERNAL_CALL_HitTest", ICALL(GUILayer_CUSTOM_INTERNAL_CALL_HitTest)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

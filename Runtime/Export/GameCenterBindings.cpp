@@ -135,58 +135,34 @@ void ExportGameCenterServices()
 {
 #define ORVIK_GC_PLATFORM(name) "OrvikEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" #name
 #define ORVIK_GC_LEADERBOARD(name) "OrvikEngine.SocialPlatforms.GameCenter.GcLeaderboard::" #name
-    static const char* const s_Names[] = {
-        ORVIK_GC_PLATFORM(Internal_Authenticate),
-        ORVIK_GC_PLATFORM(Internal_Authenticated),
-        ORVIK_GC_PLATFORM(Internal_UserName),
-        ORVIK_GC_PLATFORM(Internal_UserID),
-        ORVIK_GC_PLATFORM(Internal_Underage),
-        ORVIK_GC_PLATFORM(Internal_UserImage),
-        ORVIK_GC_PLATFORM(Internal_LoadFriends),
-        ORVIK_GC_PLATFORM(Internal_LoadAchievementDescriptions),
-        ORVIK_GC_PLATFORM(Internal_LoadAchievements),
-        ORVIK_GC_PLATFORM(Internal_ReportProgress),
-        ORVIK_GC_PLATFORM(Internal_ReportScore),
-        ORVIK_GC_PLATFORM(Internal_LoadScores),
-        ORVIK_GC_PLATFORM(Internal_ShowAchievementsUI),
-        ORVIK_GC_PLATFORM(Internal_ShowLeaderboardUI),
-        ORVIK_GC_PLATFORM(Internal_LoadUsers),
-        ORVIK_GC_PLATFORM(Internal_ResetAllAchievements),
-        ORVIK_GC_PLATFORM(Internal_ShowDefaultAchievementBanner),
-        ORVIK_GC_PLATFORM(Internal_ShowSpecificLeaderboardUI),
-        ORVIK_GC_LEADERBOARD(Internal_LoadScores),
-        ORVIK_GC_LEADERBOARD(Internal_LoadScoresWithUsers),
-        ORVIK_GC_LEADERBOARD(Loading),
-        ORVIK_GC_LEADERBOARD(Dispose),
-        nullptr,
+#define ICALL(name) reinterpret_cast<const void*>(&name)
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {ORVIK_GC_PLATFORM(Internal_Authenticate), ICALL(GameCenterPlatform_CUSTOM_Internal_Authenticate)},
+        {ORVIK_GC_PLATFORM(Internal_Authenticated), ICALL(GameCenterPlatform_CUSTOM_Internal_Authenticated)},
+        {ORVIK_GC_PLATFORM(Internal_UserName), ICALL(GameCenterPlatform_CUSTOM_Internal_UserName)},
+        {ORVIK_GC_PLATFORM(Internal_UserID), ICALL(GameCenterPlatform_CUSTOM_Internal_UserID)},
+        {ORVIK_GC_PLATFORM(Internal_Underage), ICALL(GameCenterPlatform_CUSTOM_Internal_Underage)},
+        {ORVIK_GC_PLATFORM(Internal_UserImage), ICALL(GameCenterPlatform_CUSTOM_Internal_UserImage)},
+        {ORVIK_GC_PLATFORM(Internal_LoadFriends), ICALL(GameCenterPlatform_CUSTOM_Internal_LoadFriends)},
+        {ORVIK_GC_PLATFORM(Internal_LoadAchievementDescriptions), ICALL(GameCenterPlatform_CUSTOM_Internal_LoadAchievementDescriptions)},
+        {ORVIK_GC_PLATFORM(Internal_LoadAchievements), ICALL(GameCenterPlatform_CUSTOM_Internal_LoadAchievements)},
+        {ORVIK_GC_PLATFORM(Internal_ReportProgress), ICALL(GameCenterPlatform_CUSTOM_Internal_ReportProgress)},
+        {ORVIK_GC_PLATFORM(Internal_ReportScore), ICALL(GameCenterPlatform_CUSTOM_Internal_ReportScore)},
+        {ORVIK_GC_PLATFORM(Internal_LoadScores), ICALL(GameCenterPlatform_CUSTOM_Internal_LoadScores)},
+        {ORVIK_GC_PLATFORM(Internal_ShowAchievementsUI), ICALL(GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI)},
+        {ORVIK_GC_PLATFORM(Internal_ShowLeaderboardUI), ICALL(GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI)},
+        {ORVIK_GC_PLATFORM(Internal_LoadUsers), ICALL(GameCenterPlatform_CUSTOM_Internal_LoadUsers)},
+        {ORVIK_GC_PLATFORM(Internal_ResetAllAchievements), ICALL(GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements)},
+        {ORVIK_GC_PLATFORM(Internal_ShowDefaultAchievementBanner), ICALL(GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner)},
+        {ORVIK_GC_PLATFORM(Internal_ShowSpecificLeaderboardUI), ICALL(GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI)},
+        {ORVIK_GC_LEADERBOARD(Internal_LoadScores), ICALL(GcLeaderboard_CUSTOM_Internal_LoadScores)},
+        {ORVIK_GC_LEADERBOARD(Internal_LoadScoresWithUsers), ICALL(GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers)},
+        {ORVIK_GC_LEADERBOARD(Loading), ICALL(GcLeaderboard_CUSTOM_Loading)},
+        {ORVIK_GC_LEADERBOARD(Dispose), ICALL(GcLeaderboard_CUSTOM_Dispose)},
     };
 #undef ORVIK_GC_PLATFORM
 #undef ORVIK_GC_LEADERBOARD
-    static const void* const s_Functions[] = {
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_Authenticate),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_Authenticated),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_UserName),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_UserID),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_Underage),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_UserImage),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_LoadFriends),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_LoadAchievementDescriptions),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_LoadAchievements),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_ReportProgress),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_ReportScore),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_LoadScores),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_LoadUsers),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner),
-        reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI),
-        reinterpret_cast<const void*>(&GcLeaderboard_CUSTOM_Internal_LoadScores),
-        reinterpret_cast<const void*>(&GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers),
-        reinterpret_cast<const void*>(&GcLeaderboard_CUSTOM_Loading),
-        reinterpret_cast<const void*>(&GcLeaderboard_CUSTOM_Dispose),
-        nullptr,
-    };
-    static_assert(sizeof(s_Names) / sizeof(s_Names[0]) == 23 && sizeof(s_Functions) / sizeof(s_Functions[0]) == 23, "22 names");
-    Scripting::RegisterInternalCallTable(s_Names, s_Functions);
+#undef ICALL
+    static_assert(std::size(s_InternalCalls) == 22, "22 names");
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }

@@ -130,24 +130,14 @@ void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* mono, MonoString* n
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineGameObjectCreation()
 {
-    static const char* const s_GameObjectCreation_IcallNames[] = {
-        "OrvikEngine.GameObject::CreatePrimitive",
-        "OrvikEngine.GameObject::AddComponentInternal",
-        "OrvikEngine.GameObject::FindGameObjectWithTag",
-        "OrvikEngine.GameObject::FindGameObjectsWithTag",
-        "OrvikEngine.GameObject::Internal_AddComponentWithType",
-        "OrvikEngine.GameObject::Internal_CreateGameObject",
-        nullptr,
+    static const Scripting::InternalCall s_GameObjectCreation_InternalCalls[] = {
+        {"OrvikEngine.GameObject::CreatePrimitive", ICALL(GameObject_CUSTOM_CreatePrimitive)},
+        {"OrvikEngine.GameObject::AddComponentInternal", ICALL(GameObject_CUSTOM_AddComponentInternal)},
+        {"OrvikEngine.GameObject::FindGameObjectWithTag", ICALL(GameObject_CUSTOM_FindGameObjectWithTag)},
+        {"OrvikEngine.GameObject::FindGameObjectsWithTag", ICALL(GameObject_CUSTOM_FindGameObjectsWithTag)},
+        {"OrvikEngine.GameObject::Internal_AddComponentWithType", ICALL(GameObject_CUSTOM_Internal_AddComponentWithType)},
+        {"OrvikEngine.GameObject::Internal_CreateGameObject", ICALL(GameObject_CUSTOM_Internal_CreateGameObject)},
     };
-    static const void* const s_GameObjectCreation_IcallFuncs[] = {
-        ICALL(GameObject_CUSTOM_CreatePrimitive),
-        ICALL(GameObject_CUSTOM_AddComponentInternal),
-        ICALL(GameObject_CUSTOM_FindGameObjectWithTag),
-        ICALL(GameObject_CUSTOM_FindGameObjectsWithTag),
-        ICALL(GameObject_CUSTOM_Internal_AddComponentWithType),
-        ICALL(GameObject_CUSTOM_Internal_CreateGameObject),
-        nullptr,
-    };
-    Scripting::RegisterInternalCallTable(s_GameObjectCreation_IcallNames, s_GameObjectCreation_IcallFuncs);
+    Scripting::RegisterInternalCalls(s_GameObjectCreation_InternalCalls);
 }
 #undef ICALL

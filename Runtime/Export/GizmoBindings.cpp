@@ -37,19 +37,22 @@ void Gizmos_CUSTOM_INTERNAL_CALL_DrawFrustum(const Vector3f&, float, float, floa
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportGizmoBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawLine", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawLine));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawWireSphere", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawWireSphere));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawSphere", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawSphere));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawWireCube", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawWireCube));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawCube", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawCube));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawMesh", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawMesh));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawWireMesh", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawWireMesh));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawIcon", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawIcon));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawGUITexture", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawGUITexture));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_get_color", ICALL(Gizmos_CUSTOM_INTERNAL_get_color));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_set_color", ICALL(Gizmos_CUSTOM_INTERNAL_set_color));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_get_matrix", ICALL(Gizmos_CUSTOM_INTERNAL_get_matrix));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_set_matrix", ICALL(Gizmos_CUSTOM_INTERNAL_set_matrix));
-    Scripting::RegisterInternalCall("OrvikEngine.Gizmos::INTERNAL_CALL_DrawFrustum", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawFrustum));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawLine", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawLine)},
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawWireSphere", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawWireSphere)},
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawSphere", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawSphere)},
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawWireCube", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawWireCube)},
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawCube", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawCube)},
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawMesh", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawMesh)},
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawWireMesh", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawWireMesh)},
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawIcon", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawIcon)},
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawGUITexture", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawGUITexture)},
+        {"OrvikEngine.Gizmos::INTERNAL_get_color", ICALL(Gizmos_CUSTOM_INTERNAL_get_color)},
+        {"OrvikEngine.Gizmos::INTERNAL_set_color", ICALL(Gizmos_CUSTOM_INTERNAL_set_color)},
+        {"OrvikEngine.Gizmos::INTERNAL_get_matrix", ICALL(Gizmos_CUSTOM_INTERNAL_get_matrix)},
+        {"OrvikEngine.Gizmos::INTERNAL_set_matrix", ICALL(Gizmos_CUSTOM_INTERNAL_set_matrix)},
+        {"OrvikEngine.Gizmos::INTERNAL_CALL_DrawFrustum", ICALL(Gizmos_CUSTOM_INTERNAL_CALL_DrawFrustum)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

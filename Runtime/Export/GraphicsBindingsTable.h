@@ -1,5 +1,5 @@
-// The graphics binding file registers its internal calls from one name and
-// function table, in one loop. The entries of its classes live in four files
+// The graphics binding file registers its internal calls class by class, each
+// class's rows (Scripting::InternalCall) in their order. The entries of its classes live in four files
 // by theme (drawing and GL, meshes, renderers and property blocks, render,
 // quality and screen settings); each class hands out its own entries in its
 // own order, and the table lists the classes in the file's fixed order.
@@ -7,19 +7,16 @@
 
 #include <cstddef>
 
-struct GraphicsInternalCall
-{
-    const char* name;
-    const void* function;
-};
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
 
+// One class's rows of the table.
 struct GraphicsInternalCallRange
 {
-    const GraphicsInternalCall* entries;
+    const Scripting::InternalCall* entries;
     size_t count;
 };
 
-template <size_t N> inline GraphicsInternalCallRange MakeGraphicsInternalCallRange(const GraphicsInternalCall (&entries)[N])
+template <size_t N> inline GraphicsInternalCallRange MakeGraphicsInternalCallRange(const Scripting::InternalCall (&entries)[N])
 {
     return {entries, N};
 }

@@ -812,7 +812,7 @@ void ResetScriptingMatrixStacks()
 
 GraphicsInternalCallRange GetRenderBufferHelperInternalCalls()
 {
-    static const GraphicsInternalCall s_RenderBufferHelper[] = {
+    static const Scripting::InternalCall s_RenderBufferHelper[] = {
         ORVIK_DRAW_ICALL("OrvikEngine.RenderBufferHelper::GetLoadAction", RenderBufferHelper_CUSTOM_GetLoadAction),
         ORVIK_DRAW_ICALL("OrvikEngine.RenderBufferHelper::SetLoadAction", RenderBufferHelper_CUSTOM_SetLoadAction),
         ORVIK_DRAW_ICALL("OrvikEngine.RenderBufferHelper::GetStoreAction", RenderBufferHelper_CUSTOM_GetStoreAction),
@@ -823,7 +823,7 @@ GraphicsInternalCallRange GetRenderBufferHelperInternalCalls()
 
 GraphicsInternalCallRange GetGraphicsInternalCalls()
 {
-    static const GraphicsInternalCall s_Graphics[] = {
+    static const Scripting::InternalCall s_Graphics[] = {
         ORVIK_DRAW_ICALL("OrvikEngine.Graphics::Internal_DrawMeshTR", Graphics_CUSTOM_Internal_DrawMeshTR),
         ORVIK_DRAW_ICALL("OrvikEngine.Graphics::Internal_DrawMeshMatrix", Graphics_CUSTOM_Internal_DrawMeshMatrix),
         ORVIK_DRAW_ICALL("OrvikEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1", Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1),
@@ -852,7 +852,7 @@ GraphicsInternalCallRange GetGraphicsInternalCalls()
 
 GraphicsInternalCallRange GetGeometryUtilityInternalCalls()
 {
-    static const GraphicsInternalCall s_GeometryUtility[] = {
+    static const Scripting::InternalCall s_GeometryUtility[] = {
         ORVIK_DRAW_ICALL("OrvikEngine.GeometryUtility::INTERNAL_CALL_Internal_ExtractPlanes",
                          GeometryUtility_CUSTOM_INTERNAL_CALL_Internal_ExtractPlanes),
         ORVIK_DRAW_ICALL("OrvikEngine.GeometryUtility::INTERNAL_CALL_TestPlanesAABB", GeometryUtility_CUSTOM_INTERNAL_CALL_TestPlanesAABB),
@@ -862,7 +862,7 @@ GraphicsInternalCallRange GetGeometryUtilityInternalCalls()
 
 GraphicsInternalCallRange GetGLInternalCalls()
 {
-    static const GraphicsInternalCall s_GL[] = {
+    static const Scripting::InternalCall s_GL[] = {
         ORVIK_DRAW_ICALL("OrvikEngine.GL::Vertex3", GL_CUSTOM_Vertex3),
         ORVIK_DRAW_ICALL("OrvikEngine.GL::INTERNAL_CALL_Vertex", GL_CUSTOM_INTERNAL_CALL_Vertex),
         ORVIK_DRAW_ICALL("OrvikEngine.GL::INTERNAL_CALL_Color", GL_CUSTOM_INTERNAL_CALL_Color),
@@ -903,7 +903,7 @@ GraphicsInternalCallRange GetGLInternalCalls()
 
 GraphicsInternalCallRange GetStaticBatchingUtilityInternalCalls()
 {
-    static const GraphicsInternalCall s_StaticBatchingUtility[] = {
+    static const Scripting::InternalCall s_StaticBatchingUtility[] = {
         ORVIK_DRAW_ICALL("OrvikEngine.StaticBatchingUtility::InternalCombineVertices",
                          StaticBatchingUtility_CUSTOM_InternalCombineVertices),
         ORVIK_DRAW_ICALL("OrvikEngine.StaticBatchingUtility::InternalCombineIndices", StaticBatchingUtility_CUSTOM_InternalCombineIndices),

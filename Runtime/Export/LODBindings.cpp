@@ -126,17 +126,18 @@ void LODGroup_CUSTOM_ForceLOD(MonoObject* self, int index)
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportLODBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::INTERNAL_get_localReferencePoint",
-                                    ICALL(LODGroup_CUSTOM_INTERNAL_get_localReferencePoint));
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::INTERNAL_set_localReferencePoint",
-                                    ICALL(LODGroup_CUSTOM_INTERNAL_set_localReferencePoint));
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::get_size", ICALL(LODGroup_Get_Custom_PropSize));
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::set_size", ICALL(LODGroup_Set_Custom_PropSize));
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::get_lodCount", ICALL(LODGroup_Get_Custom_PropLodCount));
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::get_enabled", ICALL(LODGroup_Get_Custom_PropEnabled));
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::set_enabled", ICALL(LODGroup_Set_Custom_PropEnabled));
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::RecalculateBounds", ICALL(LODGroup_CUSTOM_RecalculateBounds));
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::SetLODS", ICALL(LODGroup_CUSTOM_SetLODS));
-    Scripting::RegisterInternalCall("OrvikEngine.LODGroup::ForceLOD", ICALL(LODGroup_CUSTOM_ForceLOD));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.LODGroup::INTERNAL_get_localReferencePoint", ICALL(LODGroup_CUSTOM_INTERNAL_get_localReferencePoint)},
+        {"OrvikEngine.LODGroup::INTERNAL_set_localReferencePoint", ICALL(LODGroup_CUSTOM_INTERNAL_set_localReferencePoint)},
+        {"OrvikEngine.LODGroup::get_size", ICALL(LODGroup_Get_Custom_PropSize)},
+        {"OrvikEngine.LODGroup::set_size", ICALL(LODGroup_Set_Custom_PropSize)},
+        {"OrvikEngine.LODGroup::get_lodCount", ICALL(LODGroup_Get_Custom_PropLodCount)},
+        {"OrvikEngine.LODGroup::get_enabled", ICALL(LODGroup_Get_Custom_PropEnabled)},
+        {"OrvikEngine.LODGroup::set_enabled", ICALL(LODGroup_Set_Custom_PropEnabled)},
+        {"OrvikEngine.LODGroup::RecalculateBounds", ICALL(LODGroup_CUSTOM_RecalculateBounds)},
+        {"OrvikEngine.LODGroup::SetLODS", ICALL(LODGroup_CUSTOM_SetLODS)},
+        {"OrvikEngine.LODGroup::ForceLOD", ICALL(LODGroup_CUSTOM_ForceLOD)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

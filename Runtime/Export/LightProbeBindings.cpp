@@ -20,9 +20,10 @@ void LightProbeGroup_Set_Custom_PropProbePositions(MonoObject*, MonoArray*) {}
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportLightProbeBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.LightProbeGroup::get_probePositions",
-                                    ICALL(LightProbeGroup_Get_Custom_PropProbePositions));
-    Scripting::RegisterInternalCall("OrvikEngine.LightProbeGroup::set_probePositions",
-                                    ICALL(LightProbeGroup_Set_Custom_PropProbePositions));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.LightProbeGroup::get_probePositions", ICALL(LightProbeGroup_Get_Custom_PropProbePositions)},
+        {"OrvikEngine.LightProbeGroup::set_probePositions", ICALL(LightProbeGroup_Set_Custom_PropProbePositions)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -633,7 +633,7 @@ MonoObject* CombineInstance_CUSTOM_InternalGetMesh(void* self, int instanceID)
 
 GraphicsInternalCallRange GetMeshFilterInternalCalls()
 {
-    static const GraphicsInternalCall s_MeshFilter[] = {
+    static const Scripting::InternalCall s_MeshFilter[] = {
         ORVIK_MESH_ICALL("OrvikEngine.MeshFilter::get_mesh", MeshFilter_Get_Custom_PropMesh),
         ORVIK_MESH_ICALL("OrvikEngine.MeshFilter::set_mesh", MeshFilter_Set_Custom_PropMesh),
         ORVIK_MESH_ICALL("OrvikEngine.MeshFilter::get_sharedMesh", MeshFilter_Get_Custom_PropSharedMesh),
@@ -644,7 +644,7 @@ GraphicsInternalCallRange GetMeshFilterInternalCalls()
 
 GraphicsInternalCallRange GetCombineInstanceInternalCalls()
 {
-    static const GraphicsInternalCall s_CombineInstance[] = {
+    static const Scripting::InternalCall s_CombineInstance[] = {
         ORVIK_MESH_ICALL("OrvikEngine.CombineInstance::InternalGetMesh", CombineInstance_CUSTOM_InternalGetMesh),
     };
     return MakeGraphicsInternalCallRange(s_CombineInstance);
@@ -652,7 +652,7 @@ GraphicsInternalCallRange GetCombineInstanceInternalCalls()
 
 GraphicsInternalCallRange GetMeshInternalCalls()
 {
-    static const GraphicsInternalCall s_Mesh[] = {
+    static const Scripting::InternalCall s_Mesh[] = {
         ORVIK_MESH_ICALL("OrvikEngine.Mesh::Internal_Create", Mesh_CUSTOM_Internal_Create),
         ORVIK_MESH_ICALL("OrvikEngine.Mesh::Clear", Mesh_CUSTOM_Clear),
         ORVIK_MESH_ICALL("OrvikEngine.Mesh::get_isReadable", Mesh_Get_Custom_PropIsReadable),
@@ -706,7 +706,7 @@ GraphicsInternalCallRange GetMeshInternalCalls()
 
 GraphicsInternalCallRange GetSkinnedMeshRendererInternalCalls()
 {
-    static const GraphicsInternalCall s_SkinnedMeshRenderer[] = {
+    static const Scripting::InternalCall s_SkinnedMeshRenderer[] = {
         ORVIK_MESH_ICALL("OrvikEngine.SkinnedMeshRenderer::get_bones", SkinnedMeshRenderer_Get_Custom_PropBones),
         ORVIK_MESH_ICALL("OrvikEngine.SkinnedMeshRenderer::set_bones", SkinnedMeshRenderer_Set_Custom_PropBones),
         ORVIK_MESH_ICALL("OrvikEngine.SkinnedMeshRenderer::get_rootBone", SkinnedMeshRenderer_Get_Custom_PropRootBone),
@@ -730,7 +730,7 @@ GraphicsInternalCallRange GetSkinnedMeshRendererInternalCalls()
 
 GraphicsInternalCallRange GetMeshRendererInternalCalls()
 {
-    static const GraphicsInternalCall s_MeshRenderer[] = {
+    static const Scripting::InternalCall s_MeshRenderer[] = {
         ORVIK_MESH_ICALL("OrvikEngine.MeshRenderer::get_additionalVertexStreams", MeshRenderer_Get_Custom_PropAdditionalVertexStreams),
         ORVIK_MESH_ICALL("OrvikEngine.MeshRenderer::set_additionalVertexStreams", MeshRenderer_Set_Custom_PropAdditionalVertexStreams),
     };

@@ -286,11 +286,7 @@ unsigned char NavMeshAgent_Get_Custom_PropIsOnNavMesh(MonoObject* self)
 #define AGENT(name) "OrvikEngine.NavMeshAgent::" name
 void ExportNavMeshAgentBindings()
 {
-    static const struct
-    {
-        const char* name;
-        const void* function;
-    } kCalls[] = {
+    static const Scripting::InternalCall kCalls[] = {
         {AGENT("INTERNAL_CALL_SetDestination"), ICALL(NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination)},
         {AGENT("INTERNAL_get_destination"), ICALL(NavMeshAgent_CUSTOM_INTERNAL_get_destination)},
         {AGENT("INTERNAL_set_destination"), ICALL(NavMeshAgent_CUSTOM_INTERNAL_set_destination)},
@@ -360,9 +356,8 @@ void ExportNavMeshAgentBindings()
         {AGENT("set_avoidancePriority"), ICALL(NavMeshAgent_Set_Custom_PropAvoidancePriority)},
         {AGENT("get_isOnNavMesh"), ICALL(NavMeshAgent_Get_Custom_PropIsOnNavMesh)},
     };
-    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 68, "the agent's table");
-    for (const auto& call : kCalls)
-        Scripting::RegisterInternalCall(call.name, call.function);
+    static_assert(std::size(kCalls) == 68, "the agent's table");
+    Scripting::RegisterInternalCalls(kCalls);
 }
 #undef AGENT
 #undef ICALL

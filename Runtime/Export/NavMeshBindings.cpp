@@ -273,11 +273,7 @@ void NavMesh_CUSTOM_Triangulate(MonoArray** vertices, MonoArray** indices)
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportNavMeshBindings()
 {
-    static const struct
-    {
-        const char* name;
-        const void* function;
-    } kCalls[] = {
+    static const Scripting::InternalCall kCalls[] = {
         {"OrvikEngine.NavMesh::INTERNAL_CALL_Raycast", ICALL(NavMesh_CUSTOM_INTERNAL_CALL_Raycast)},
         {"OrvikEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal", ICALL(NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal)},
         {"OrvikEngine.NavMesh::INTERNAL_CALL_FindClosestEdge", ICALL(NavMesh_CUSTOM_INTERNAL_CALL_FindClosestEdge)},
@@ -297,19 +293,20 @@ void ExportNavMeshBindings()
         {"OrvikEngine.NavMesh::SetPathfindingIterationsPerFrame", ICALL(NavMesh_CUSTOM_SetPathfindingIterationsPerFrame)},
         {"OrvikEngine.NavMesh::GetPathfindingIterationsPerFrame", ICALL(NavMesh_CUSTOM_GetPathfindingIterationsPerFrame)},
     };
-    for (const auto& call : kCalls)
-        Scripting::RegisterInternalCall(call.name, call.function);
+    Scripting::RegisterInternalCalls(kCalls);
 }
 
 void ExportNavMeshPathBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.NavMeshPath::.ctor", ICALL(NavMeshPath_CUSTOM_ctor));
-    Scripting::RegisterInternalCall("OrvikEngine.NavMeshPath::DestroyNavMeshPath", ICALL(NavMeshPath_CUSTOM_DestroyNavMeshPath));
-    Scripting::RegisterInternalCall("OrvikEngine.NavMeshPath::GetCornersNonAlloc", ICALL(NavMeshPath_CUSTOM_GetCornersNonAlloc));
-    Scripting::RegisterInternalCall("OrvikEngine.NavMeshPath::CalculateCornersInternal",
-                                    ICALL(NavMeshPath_CUSTOM_CalculateCornersInternal));
-    Scripting::RegisterInternalCall("OrvikEngine.NavMeshPath::ClearCornersInternal", ICALL(NavMeshPath_CUSTOM_ClearCornersInternal));
-    Scripting::RegisterInternalCall("OrvikEngine.NavMeshPath::get_status", ICALL(NavMeshPath_Get_Custom_PropStatus));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.NavMeshPath::.ctor", ICALL(NavMeshPath_CUSTOM_ctor)},
+        {"OrvikEngine.NavMeshPath::DestroyNavMeshPath", ICALL(NavMeshPath_CUSTOM_DestroyNavMeshPath)},
+        {"OrvikEngine.NavMeshPath::GetCornersNonAlloc", ICALL(NavMeshPath_CUSTOM_GetCornersNonAlloc)},
+        {"OrvikEngine.NavMeshPath::CalculateCornersInternal", ICALL(NavMeshPath_CUSTOM_CalculateCornersInternal)},
+        {"OrvikEngine.NavMeshPath::ClearCornersInternal", ICALL(NavMeshPath_CUSTOM_ClearCornersInternal)},
+        {"OrvikEngine.NavMeshPath::get_status", ICALL(NavMeshPath_Get_Custom_PropStatus)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 #undef ICALL

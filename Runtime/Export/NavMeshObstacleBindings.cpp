@@ -126,11 +126,7 @@ void NavMeshObstacle_CUSTOM_FitExtents(MonoObject* self)
 #define OBSTACLE(name) "OrvikEngine.NavMeshObstacle::" name
 void ExportNavMeshObstacleBindings()
 {
-    static const struct
-    {
-        const char* name;
-        const void* function;
-    } kCalls[] = {
+    static const Scripting::InternalCall kCalls[] = {
         {OBSTACLE("get_height"), ICALL(NavMeshObstacle_Get_Custom_PropHeight)},
         {OBSTACLE("set_height"), ICALL(NavMeshObstacle_Set_Custom_PropHeight)},
         {OBSTACLE("get_radius"), ICALL(NavMeshObstacle_Get_Custom_PropRadius)},
@@ -153,9 +149,8 @@ void ExportNavMeshObstacleBindings()
         {OBSTACLE("INTERNAL_set_size"), ICALL(NavMeshObstacle_CUSTOM_INTERNAL_set_size)},
         {OBSTACLE("FitExtents"), ICALL(NavMeshObstacle_CUSTOM_FitExtents)},
     };
-    static_assert(sizeof(kCalls) / sizeof(kCalls[0]) == 21, "the obstacle's table");
-    for (const auto& call : kCalls)
-        Scripting::RegisterInternalCall(call.name, call.function);
+    static_assert(std::size(kCalls) == 21, "the obstacle's table");
+    Scripting::RegisterInternalCalls(kCalls);
 }
 #undef OBSTACLE
 #undef ICALL

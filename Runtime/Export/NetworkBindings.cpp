@@ -628,12 +628,6 @@ MonoObject* NetworkMessageInfo_CUSTOM_NullNetworkView()
     return Scripting::ScriptingObjectNULL(ClassIDToScriptingClassOrNull(CLASS_NetworkView));
 }
 
-struct NetworkInternalCall
-{
-    const char* name;
-    const void* function;
-};
-
 #define ICALL(klass, member, function)                                                                                                     \
     {                                                                                                                                      \
         "OrvikEngine." #klass "::" member, reinterpret_cast<const void*>(&function)                                                        \
@@ -641,7 +635,7 @@ struct NetworkInternalCall
 #define CUSTOM(klass, member) ICALL(klass, #member, klass##_CUSTOM_##member)
 #define GETTER(klass, member, Name) ICALL(klass, "get_" member, klass##_Get_Custom_Prop##Name)
 #define ACCESSORS(klass, member, Name) GETTER(klass, member, Name), ICALL(klass, "set_" member, klass##_Set_Custom_Prop##Name)
-const NetworkInternalCall kNetworkInternalCalls[] = {
+const Scripting::InternalCall kNetworkInternalCalls[] = {
     CUSTOM(NetworkPlayer, Internal_GetIPAddress),
     CUSTOM(NetworkPlayer, Internal_GetPort),
     CUSTOM(NetworkPlayer, Internal_GetExternalIP),
@@ -739,11 +733,10 @@ const NetworkInternalCall kNetworkInternalCalls[] = {
 #undef GETTER
 #undef CUSTOM
 #undef ICALL
-static_assert(sizeof(kNetworkInternalCalls) / sizeof(kNetworkInternalCalls[0]) == 114, "the network bindings' 114 names");
+static_assert(std::size(kNetworkInternalCalls) == 114, "the network bindings' 114 names");
 } // namespace
 
 void ExportNetworking()
 {
-    for (const NetworkInternalCall& call : kNetworkInternalCalls)
-        Scripting::RegisterInternalCall(call.name, call.function);
+    Scripting::RegisterInternalCalls(kNetworkInternalCalls);
 }

@@ -103,12 +103,14 @@ void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target)
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineObjectLifetime()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Object::Internal_CloneSingle", ICALL(Object_CUSTOM_Internal_CloneSingle));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
-                                    ICALL(Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::Destroy", ICALL(Object_CUSTOM_Destroy));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::DestroyObject", ICALL(Object_CUSTOM_Destroy));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::DestroyImmediate", ICALL(Object_CUSTOM_DestroyImmediate));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::DontDestroyOnLoad", ICALL(Object_CUSTOM_DontDestroyOnLoad));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Object::Internal_CloneSingle", ICALL(Object_CUSTOM_Internal_CloneSingle)},
+        {"OrvikEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", ICALL(Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle)},
+        {"OrvikEngine.Object::Destroy", ICALL(Object_CUSTOM_Destroy)},
+        {"OrvikEngine.Object::DestroyObject", ICALL(Object_CUSTOM_Destroy)},
+        {"OrvikEngine.Object::DestroyImmediate", ICALL(Object_CUSTOM_DestroyImmediate)},
+        {"OrvikEngine.Object::DontDestroyOnLoad", ICALL(Object_CUSTOM_DontDestroyOnLoad)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

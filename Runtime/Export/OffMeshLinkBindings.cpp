@@ -108,11 +108,7 @@ void OffMeshLink_Set_Custom_PropEndTransform(MonoObject* self, MonoObject* value
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOffMeshLinkBindings()
 {
-    static const struct
-    {
-        const char* name;
-        const void* function;
-    } kCalls[] = {
+    static const Scripting::InternalCall kCalls[] = {
         {"OrvikEngine.OffMeshLinkData::GetOffMeshLinkInternal", ICALL(OffMeshLinkData_Custom_GetOffMeshLinkInternal)},
         {"OrvikEngine.OffMeshLink::get_activated", ICALL(OffMeshLink_Get_Custom_PropActivated)},
         {"OrvikEngine.OffMeshLink::set_activated", ICALL(OffMeshLink_Set_Custom_PropActivated)},
@@ -133,8 +129,7 @@ void ExportOffMeshLinkBindings()
         {"OrvikEngine.OffMeshLink::get_endTransform", ICALL(OffMeshLink_Get_Custom_PropEndTransform)},
         {"OrvikEngine.OffMeshLink::set_endTransform", ICALL(OffMeshLink_Set_Custom_PropEndTransform)},
     };
-    for (const auto& call : kCalls)
-        Scripting::RegisterInternalCall(call.name, call.function);
+    Scripting::RegisterInternalCalls(kCalls);
 }
 #undef ICALL
 

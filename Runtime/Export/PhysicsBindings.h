@@ -39,5 +39,6 @@ struct MonoClothSphereColliderPair
     MonoObject* second;
 };
 
-// Registers the 369 calls of 3D physics in their table order.
+// Registers the 369 calls of 3D physics: the seven tables by class group in
+// their order (PhysicsScriptCalls.h).
 void ExportNewDynamics();

@@ -567,7 +567,7 @@ int LightProbes_Get_Custom_PropCellCount(MonoObject* self)
 
 GraphicsInternalCallRange GetRenderSettingsInternalCalls()
 {
-    static const GraphicsInternalCall s_RenderSettings[] = {
+    static const Scripting::InternalCall s_RenderSettings[] = {
         ORVIK_SETTINGS_ICALL("OrvikEngine.RenderSettings::get_fog", RenderSettings_Get_Custom_PropFog),
         ORVIK_SETTINGS_ICALL("OrvikEngine.RenderSettings::set_fog", RenderSettings_Set_Custom_PropFog),
         ORVIK_SETTINGS_ICALL("OrvikEngine.RenderSettings::get_fogMode", RenderSettings_Get_Custom_PropFogMode),
@@ -631,7 +631,7 @@ GraphicsInternalCallRange GetRenderSettingsInternalCalls()
 
 GraphicsInternalCallRange GetQualitySettingsInternalCalls()
 {
-    static const GraphicsInternalCall s_QualitySettings[] = {
+    static const Scripting::InternalCall s_QualitySettings[] = {
         ORVIK_SETTINGS_ICALL("OrvikEngine.QualitySettings::get_names", QualitySettings_Get_Custom_PropNames),
         ORVIK_SETTINGS_ICALL("OrvikEngine.QualitySettings::GetQualityLevel", QualitySettings_CUSTOM_GetQualityLevel),
         ORVIK_SETTINGS_ICALL("OrvikEngine.QualitySettings::SetQualityLevel", QualitySettings_CUSTOM_SetQualityLevel),
@@ -688,7 +688,7 @@ GraphicsInternalCallRange GetQualitySettingsInternalCalls()
 
 GraphicsInternalCallRange GetLightProbesInternalCalls()
 {
-    static const GraphicsInternalCall s_LightProbes[] = {
+    static const Scripting::InternalCall s_LightProbes[] = {
         ORVIK_SETTINGS_ICALL("OrvikEngine.LightProbes::INTERNAL_CALL_GetInterpolatedProbe",
                              LightProbes_CUSTOM_INTERNAL_CALL_GetInterpolatedProbe),
         ORVIK_SETTINGS_ICALL("OrvikEngine.LightProbes::get_positions", LightProbes_Get_Custom_PropPositions),
@@ -702,7 +702,7 @@ GraphicsInternalCallRange GetLightProbesInternalCalls()
 
 GraphicsInternalCallRange GetLightmapSettingsInternalCalls()
 {
-    static const GraphicsInternalCall s_LightmapSettings[] = {
+    static const Scripting::InternalCall s_LightmapSettings[] = {
         ORVIK_SETTINGS_ICALL("OrvikEngine.LightmapSettings::get_lightmaps", LightmapSettings_Get_Custom_PropLightmaps),
         ORVIK_SETTINGS_ICALL("OrvikEngine.LightmapSettings::set_lightmaps", LightmapSettings_Set_Custom_PropLightmaps),
         ORVIK_SETTINGS_ICALL("OrvikEngine.LightmapSettings::get_lightmapsModeLegacy", LightmapSettings_Get_Custom_PropLightmapsModeLegacy),
@@ -718,7 +718,7 @@ GraphicsInternalCallRange GetLightmapSettingsInternalCalls()
 
 GraphicsInternalCallRange GetScreenInternalCalls()
 {
-    static const GraphicsInternalCall s_Screen[] = {
+    static const Scripting::InternalCall s_Screen[] = {
         ORVIK_SETTINGS_ICALL("OrvikEngine.Screen::get_resolutions", Screen_Get_Custom_PropResolutions),
         ORVIK_SETTINGS_ICALL("OrvikEngine.Screen::get_currentResolution", Screen_Get_Custom_PropCurrentResolution),
         ORVIK_SETTINGS_ICALL("OrvikEngine.Screen::SetResolution", Screen_CUSTOM_SetResolution),

@@ -646,7 +646,7 @@ void OcclusionPortal_Set_Custom_PropOpen(MonoObject* self, unsigned char open)
 
 GraphicsInternalCallRange GetOcclusionAreaInternalCalls()
 {
-    static const GraphicsInternalCall s_OcclusionArea[] = {
+    static const Scripting::InternalCall s_OcclusionArea[] = {
         ORVIK_RENDERER_ICALL(OcclusionArea, "INTERNAL_get_center", OcclusionArea_CUSTOM_INTERNAL_get_center),
         ORVIK_RENDERER_ICALL(OcclusionArea, "INTERNAL_set_center", OcclusionArea_CUSTOM_INTERNAL_set_center),
         ORVIK_RENDERER_ICALL(OcclusionArea, "INTERNAL_get_size", OcclusionArea_CUSTOM_INTERNAL_get_size),
@@ -657,7 +657,7 @@ GraphicsInternalCallRange GetOcclusionAreaInternalCalls()
 
 GraphicsInternalCallRange GetOcclusionPortalInternalCalls()
 {
-    static const GraphicsInternalCall s_OcclusionPortal[] = {
+    static const Scripting::InternalCall s_OcclusionPortal[] = {
         ORVIK_RENDERER_ICALL(OcclusionPortal, "get_open", OcclusionPortal_Get_Custom_PropOpen),
         ORVIK_RENDERER_ICALL(OcclusionPortal, "set_open", OcclusionPortal_Set_Custom_PropOpen),
     };
@@ -666,7 +666,7 @@ GraphicsInternalCallRange GetOcclusionPortalInternalCalls()
 
 GraphicsInternalCallRange GetLensFlareInternalCalls()
 {
-    static const GraphicsInternalCall s_LensFlare[] = {
+    static const Scripting::InternalCall s_LensFlare[] = {
         ORVIK_RENDERER_ICALL(LensFlare, "get_flare", LensFlare_Get_Custom_PropFlare),
         ORVIK_RENDERER_ICALL(LensFlare, "set_flare", LensFlare_Set_Custom_PropFlare),
         ORVIK_RENDERER_ICALL(LensFlare, "get_brightness", LensFlare_Get_Custom_PropBrightness),
@@ -681,7 +681,7 @@ GraphicsInternalCallRange GetLensFlareInternalCalls()
 
 GraphicsInternalCallRange GetRendererInternalCalls()
 {
-    static const GraphicsInternalCall s_Renderer[] = {
+    static const Scripting::InternalCall s_Renderer[] = {
         ORVIK_RENDERER_ICALL(Renderer, "get_staticBatchRootTransform", Renderer_Get_Custom_PropStaticBatchRootTransform),
         ORVIK_RENDERER_ICALL(Renderer, "set_staticBatchRootTransform", Renderer_Set_Custom_PropStaticBatchRootTransform),
         ORVIK_RENDERER_ICALL(Renderer, "get_staticBatchIndex", Renderer_Get_Custom_PropStaticBatchIndex),
@@ -737,7 +737,7 @@ GraphicsInternalCallRange GetRendererInternalCalls()
 
 GraphicsInternalCallRange GetProjectorInternalCalls()
 {
-    static const GraphicsInternalCall s_Projector[] = {
+    static const Scripting::InternalCall s_Projector[] = {
         ORVIK_RENDERER_ICALL(Projector, "get_nearClipPlane", Projector_Get_Custom_PropNearClipPlane),
         ORVIK_RENDERER_ICALL(Projector, "set_nearClipPlane", Projector_Set_Custom_PropNearClipPlane),
         ORVIK_RENDERER_ICALL(Projector, "get_farClipPlane", Projector_Get_Custom_PropFarClipPlane),
@@ -760,7 +760,7 @@ GraphicsInternalCallRange GetProjectorInternalCalls()
 
 GraphicsInternalCallRange GetSkyboxInternalCalls()
 {
-    static const GraphicsInternalCall s_Skybox[] = {
+    static const Scripting::InternalCall s_Skybox[] = {
         ORVIK_RENDERER_ICALL(Skybox, "get_material", Skybox_Get_Custom_PropMaterial),
         ORVIK_RENDERER_ICALL(Skybox, "set_material", Skybox_Set_Custom_PropMaterial),
     };
@@ -769,7 +769,7 @@ GraphicsInternalCallRange GetSkyboxInternalCalls()
 
 GraphicsInternalCallRange GetTrailRendererInternalCalls()
 {
-    static const GraphicsInternalCall s_TrailRenderer[] = {
+    static const Scripting::InternalCall s_TrailRenderer[] = {
         ORVIK_RENDERER_ICALL(TrailRenderer, "get_time", TrailRenderer_Get_Custom_PropTime),
         ORVIK_RENDERER_ICALL(TrailRenderer, "set_time", TrailRenderer_Set_Custom_PropTime),
         ORVIK_RENDERER_ICALL(TrailRenderer, "get_startWidth", TrailRenderer_Get_Custom_PropStartWidth),
@@ -784,7 +784,7 @@ GraphicsInternalCallRange GetTrailRendererInternalCalls()
 
 GraphicsInternalCallRange GetLineRendererInternalCalls()
 {
-    static const GraphicsInternalCall s_LineRenderer[] = {
+    static const Scripting::InternalCall s_LineRenderer[] = {
         ORVIK_RENDERER_ICALL(LineRenderer, "INTERNAL_CALL_SetWidth", LineRenderer_CUSTOM_INTERNAL_CALL_SetWidth),
         ORVIK_RENDERER_ICALL(LineRenderer, "INTERNAL_CALL_SetColors", LineRenderer_CUSTOM_INTERNAL_CALL_SetColors),
         ORVIK_RENDERER_ICALL(LineRenderer, "INTERNAL_CALL_SetVertexCount", LineRenderer_CUSTOM_INTERNAL_CALL_SetVertexCount),
@@ -797,7 +797,7 @@ GraphicsInternalCallRange GetLineRendererInternalCalls()
 
 GraphicsInternalCallRange GetMaterialPropertyBlockInternalCalls()
 {
-    static const GraphicsInternalCall s_MaterialPropertyBlock[] = {
+    static const Scripting::InternalCall s_MaterialPropertyBlock[] = {
         ORVIK_RENDERER_ICALL(MaterialPropertyBlock, "InitBlock", MaterialPropertyBlock_CUSTOM_InitBlock),
         ORVIK_RENDERER_ICALL(MaterialPropertyBlock, "DestroyBlock", MaterialPropertyBlock_CUSTOM_DestroyBlock),
         ORVIK_RENDERER_ICALL(MaterialPropertyBlock, "SetFloat", MaterialPropertyBlock_CUSTOM_SetFloat),

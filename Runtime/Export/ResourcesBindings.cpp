@@ -208,25 +208,34 @@ void RuntimeUndo_CUSTOM_RecordObjects(MonoArray*, MonoString*) {}
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportResourcesBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Resources::FindObjectsOfTypeAll", ICALL(Resources_CUSTOM_FindObjectsOfTypeAll));
-    Scripting::RegisterInternalCall("OrvikEngine.Resources::Load", ICALL(Resources_CUSTOM_Load));
-    Scripting::RegisterInternalCall("OrvikEngine.Resources::LoadAsync", ICALL(Resources_CUSTOM_LoadAsync));
-    Scripting::RegisterInternalCall("OrvikEngine.Resources::LoadAll", ICALL(Resources_CUSTOM_LoadAll));
-    Scripting::RegisterInternalCall("OrvikEngine.Resources::GetBuiltinResource", ICALL(Resources_CUSTOM_GetBuiltinResource));
-    Scripting::RegisterInternalCall("OrvikEngine.Resources::UnloadAsset", ICALL(Resources_CUSTOM_UnloadAsset));
-    Scripting::RegisterInternalCall("OrvikEngine.Resources::UnloadUnusedAssets", ICALL(Resources_CUSTOM_UnloadUnusedAssets));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Resources::FindObjectsOfTypeAll", ICALL(Resources_CUSTOM_FindObjectsOfTypeAll)},
+        {"OrvikEngine.Resources::Load", ICALL(Resources_CUSTOM_Load)},
+        {"OrvikEngine.Resources::LoadAsync", ICALL(Resources_CUSTOM_LoadAsync)},
+        {"OrvikEngine.Resources::LoadAll", ICALL(Resources_CUSTOM_LoadAll)},
+        {"OrvikEngine.Resources::GetBuiltinResource", ICALL(Resources_CUSTOM_GetBuiltinResource)},
+        {"OrvikEngine.Resources::UnloadAsset", ICALL(Resources_CUSTOM_UnloadAsset)},
+        {"OrvikEngine.Resources::UnloadUnusedAssets", ICALL(Resources_CUSTOM_UnloadUnusedAssets)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportScriptAssets()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.TextAsset::get_text", ICALL(TextAsset_Get_Custom_PropText));
-    Scripting::RegisterInternalCall("OrvikEngine.TextAsset::get_bytes", ICALL(TextAsset_Get_Custom_PropBytes));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.TextAsset::get_text", ICALL(TextAsset_Get_Custom_PropText)},
+        {"OrvikEngine.TextAsset::get_bytes", ICALL(TextAsset_Get_Custom_PropBytes)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportRuntimeUndoBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.RuntimeUndo::SetTransformParent", ICALL(RuntimeUndo_CUSTOM_SetTransformParent));
-    Scripting::RegisterInternalCall("OrvikEngine.RuntimeUndo::RecordObject", ICALL(RuntimeUndo_CUSTOM_RecordObject));
-    Scripting::RegisterInternalCall("OrvikEngine.RuntimeUndo::RecordObjects", ICALL(RuntimeUndo_CUSTOM_RecordObjects));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.RuntimeUndo::SetTransformParent", ICALL(RuntimeUndo_CUSTOM_SetTransformParent)},
+        {"OrvikEngine.RuntimeUndo::RecordObject", ICALL(RuntimeUndo_CUSTOM_RecordObject)},
+        {"OrvikEngine.RuntimeUndo::RecordObjects", ICALL(RuntimeUndo_CUSTOM_RecordObjects)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

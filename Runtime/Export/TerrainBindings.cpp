@@ -272,19 +272,13 @@ bool Tree_Get_Custom_PropHasSpeedTreeWind(MonoObject* self)
 #undef ORVIK_TERRAIN_PLAIN
 #undef ORVIK_TERRAIN_PLAIN_BOOL
 
-struct TerrainInternalCall
-{
-    const char* name;
-    const void* function;
-};
-
 #define ICALL(klass, member, function)                                                                                                     \
     {                                                                                                                                      \
         "OrvikEngine." #klass "::" member, reinterpret_cast<const void*>(&function)                                                        \
     }
 #define ACCESSORS(member, Name)                                                                                                            \
     ICALL(Terrain, "get_" member, Terrain_Get_Custom_Prop##Name), ICALL(Terrain, "set_" member, Terrain_Set_Custom_Prop##Name)
-const TerrainInternalCall kTerrainInternalCalls[] = {
+const Scripting::InternalCall kTerrainInternalCalls[] = {
     ACCESSORS("editorRenderFlags", EditorRenderFlags),
     ACCESSORS("terrainData", TerrainData),
     ACCESSORS("treeDistance", TreeDistance),
@@ -327,13 +321,12 @@ const TerrainInternalCall kTerrainInternalCalls[] = {
 };
 #undef ACCESSORS
 #undef ICALL
-static_assert(sizeof(kTerrainInternalCalls) / sizeof(kTerrainInternalCalls[0]) == 61, "the terrain's 58 calls and the tree's 3");
+static_assert(std::size(kTerrainInternalCalls) == 61, "the terrain's 58 calls and the tree's 3");
 } // namespace
 
 void ExportTerrains()
 {
-    for (const TerrainInternalCall& call : kTerrainInternalCalls)
-        Scripting::RegisterInternalCall(call.name, call.function);
+    Scripting::RegisterInternalCalls(kTerrainInternalCalls);
 }
 
 void RegisterModuleICalls_Terrain()

@@ -650,17 +650,11 @@ int TerrainData_CUSTOM_INTERNAL_CALL_RemoveTrees(MonoObject* self, const Vector2
     return TreesOf(self).RemoveTrees(*position, radius, prototypeIndex);
 }
 
-struct TerrainDataInternalCall
-{
-    const char* name;
-    const void* function;
-};
-
 #define ICALL(member, function)                                                                                                            \
     {                                                                                                                                      \
         "OrvikEngine.TerrainData::" member, reinterpret_cast<const void*>(&function)                                                       \
     }
-const TerrainDataInternalCall kTerrainDataInternalCalls[] = {
+const Scripting::InternalCall kTerrainDataInternalCalls[] = {
     ICALL("Internal_Create", TerrainData_CUSTOM_Internal_Create),
     ICALL("HasUser", TerrainData_CUSTOM_HasUser),
     ICALL("AddUser", TerrainData_CUSTOM_AddUser),
@@ -730,12 +724,11 @@ const TerrainDataInternalCall kTerrainDataInternalCalls[] = {
     ICALL("AddTree", TerrainData_CUSTOM_AddTree),
     ICALL("INTERNAL_CALL_RemoveTrees", TerrainData_CUSTOM_INTERNAL_CALL_RemoveTrees),
 };
-static_assert(sizeof(kTerrainDataInternalCalls) / sizeof(kTerrainDataInternalCalls[0]) == 68, "the terrain data's 68 calls");
+static_assert(std::size(kTerrainDataInternalCalls) == 68, "the terrain data's 68 calls");
 #undef ICALL
 } // namespace
 
 void ExportTerrainDataBindings()
 {
-    for (const TerrainDataInternalCall& call : kTerrainDataInternalCalls)
-        Scripting::RegisterInternalCall(call.name, call.function);
+    Scripting::RegisterInternalCalls(kTerrainDataInternalCalls);
 }

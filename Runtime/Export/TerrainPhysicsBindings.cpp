@@ -26,8 +26,11 @@ void TerrainCollider_Set_Custom_PropTerrainData(MonoObject* self, MonoObject* va
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportTerrainPhysics()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.TerrainCollider::get_terrainData", ICALL(TerrainCollider_Get_Custom_PropTerrainData));
-    Scripting::RegisterInternalCall("OrvikEngine.TerrainCollider::set_terrainData", ICALL(TerrainCollider_Set_Custom_PropTerrainData));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.TerrainCollider::get_terrainData", ICALL(TerrainCollider_Get_Custom_PropTerrainData)},
+        {"OrvikEngine.TerrainCollider::set_terrainData", ICALL(TerrainCollider_Set_Custom_PropTerrainData)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL
 

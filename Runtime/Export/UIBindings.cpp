@@ -308,148 +308,83 @@ void SendWillRenderCanvases()
 
 void ExportCanvasGroupBindings()
 {
-    static const char* const s_Names[] = {
-        "OrvikEngine.CanvasGroup::get_alpha",
-        "OrvikEngine.CanvasGroup::set_alpha",
-        "OrvikEngine.CanvasGroup::get_interactable",
-        "OrvikEngine.CanvasGroup::set_interactable",
-        "OrvikEngine.CanvasGroup::get_blocksRaycasts",
-        "OrvikEngine.CanvasGroup::set_blocksRaycasts",
-        "OrvikEngine.CanvasGroup::get_ignoreParentGroups",
-        "OrvikEngine.CanvasGroup::set_ignoreParentGroups",
-        nullptr,
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.CanvasGroup::get_alpha", ICALL(CanvasGroup_Get_Custom_PropAlpha)},
+        {"OrvikEngine.CanvasGroup::set_alpha", ICALL(CanvasGroup_Set_Custom_PropAlpha)},
+        {"OrvikEngine.CanvasGroup::get_interactable", ICALL(CanvasGroup_Get_Custom_PropInteractable)},
+        {"OrvikEngine.CanvasGroup::set_interactable", ICALL(CanvasGroup_Set_Custom_PropInteractable)},
+        {"OrvikEngine.CanvasGroup::get_blocksRaycasts", ICALL(CanvasGroup_Get_Custom_PropBlocksRaycasts)},
+        {"OrvikEngine.CanvasGroup::set_blocksRaycasts", ICALL(CanvasGroup_Set_Custom_PropBlocksRaycasts)},
+        {"OrvikEngine.CanvasGroup::get_ignoreParentGroups", ICALL(CanvasGroup_Get_Custom_PropIgnoreParentGroups)},
+        {"OrvikEngine.CanvasGroup::set_ignoreParentGroups", ICALL(CanvasGroup_Set_Custom_PropIgnoreParentGroups)},
     };
-    static const void* const s_Funcs[] = {
-        ICALL(CanvasGroup_Get_Custom_PropAlpha),
-        ICALL(CanvasGroup_Set_Custom_PropAlpha),
-        ICALL(CanvasGroup_Get_Custom_PropInteractable),
-        ICALL(CanvasGroup_Set_Custom_PropInteractable),
-        ICALL(CanvasGroup_Get_Custom_PropBlocksRaycasts),
-        ICALL(CanvasGroup_Set_Custom_PropBlocksRaycasts),
-        ICALL(CanvasGroup_Get_Custom_PropIgnoreParentGroups),
-        ICALL(CanvasGroup_Set_Custom_PropIgnoreParentGroups),
-        nullptr,
-    };
-    Scripting::RegisterInternalCallTable(s_Names, s_Funcs);
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportCanvasRendererBindings()
 {
-    static const char* const s_Names[] = {
-        "OrvikEngine.CanvasRenderer::INTERNAL_CALL_SetColor",
-        "OrvikEngine.CanvasRenderer::GetColor",
-        "OrvikEngine.CanvasRenderer::GetAlpha",
-        "OrvikEngine.CanvasRenderer::SetAlpha",
-        "OrvikEngine.CanvasRenderer::get_isMask",
-        "OrvikEngine.CanvasRenderer::set_isMask",
-        "OrvikEngine.CanvasRenderer::SetMaterial",
-        "OrvikEngine.CanvasRenderer::GetMaterial",
-        "OrvikEngine.CanvasRenderer::SetVerticesInternal",
-        "OrvikEngine.CanvasRenderer::SetVerticesInternalArray",
-        "OrvikEngine.CanvasRenderer::Clear",
-        "OrvikEngine.CanvasRenderer::get_relativeDepth",
-        "OrvikEngine.CanvasRenderer::get_absoluteDepth",
-        nullptr,
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.CanvasRenderer::INTERNAL_CALL_SetColor", ICALL(CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor)},
+        {"OrvikEngine.CanvasRenderer::GetColor", ICALL(CanvasRenderer_CUSTOM_GetColor)},
+        {"OrvikEngine.CanvasRenderer::GetAlpha", ICALL(CanvasRenderer_CUSTOM_GetAlpha)},
+        {"OrvikEngine.CanvasRenderer::SetAlpha", ICALL(CanvasRenderer_CUSTOM_SetAlpha)},
+        {"OrvikEngine.CanvasRenderer::get_isMask", ICALL(CanvasRenderer_Get_Custom_PropIsMask)},
+        {"OrvikEngine.CanvasRenderer::set_isMask", ICALL(CanvasRenderer_Set_Custom_PropIsMask)},
+        {"OrvikEngine.CanvasRenderer::SetMaterial", ICALL(CanvasRenderer_CUSTOM_SetMaterial)},
+        {"OrvikEngine.CanvasRenderer::GetMaterial", ICALL(CanvasRenderer_CUSTOM_GetMaterial)},
+        {"OrvikEngine.CanvasRenderer::SetVerticesInternal", ICALL(CanvasRenderer_CUSTOM_SetVerticesInternal)},
+        {"OrvikEngine.CanvasRenderer::SetVerticesInternalArray", ICALL(CanvasRenderer_CUSTOM_SetVerticesInternalArray)},
+        {"OrvikEngine.CanvasRenderer::Clear", ICALL(CanvasRenderer_CUSTOM_Clear)},
+        {"OrvikEngine.CanvasRenderer::get_relativeDepth", ICALL(CanvasRenderer_Get_Custom_PropRelativeDepth)},
+        {"OrvikEngine.CanvasRenderer::get_absoluteDepth", ICALL(CanvasRenderer_Get_Custom_PropAbsoluteDepth)},
     };
-    static const void* const s_Funcs[] = {
-        ICALL(CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor),
-        ICALL(CanvasRenderer_CUSTOM_GetColor),
-        ICALL(CanvasRenderer_CUSTOM_GetAlpha),
-        ICALL(CanvasRenderer_CUSTOM_SetAlpha),
-        ICALL(CanvasRenderer_Get_Custom_PropIsMask),
-        ICALL(CanvasRenderer_Set_Custom_PropIsMask),
-        ICALL(CanvasRenderer_CUSTOM_SetMaterial),
-        ICALL(CanvasRenderer_CUSTOM_GetMaterial),
-        ICALL(CanvasRenderer_CUSTOM_SetVerticesInternal),
-        ICALL(CanvasRenderer_CUSTOM_SetVerticesInternalArray),
-        ICALL(CanvasRenderer_CUSTOM_Clear),
-        ICALL(CanvasRenderer_Get_Custom_PropRelativeDepth),
-        ICALL(CanvasRenderer_Get_Custom_PropAbsoluteDepth),
-        nullptr,
-    };
-    Scripting::RegisterInternalCallTable(s_Names, s_Funcs);
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportUICanvasBindings()
 {
-    static const char* const s_Names[] = {
-        "OrvikEngine.Canvas::get_renderMode",
-        "OrvikEngine.Canvas::set_renderMode",
-        "OrvikEngine.Canvas::get_isRootCanvas",
-        "OrvikEngine.Canvas::get_worldCamera",
-        "OrvikEngine.Canvas::set_worldCamera",
-        "OrvikEngine.Canvas::INTERNAL_get_pixelRect",
-        "OrvikEngine.Canvas::get_scaleFactor",
-        "OrvikEngine.Canvas::set_scaleFactor",
-        "OrvikEngine.Canvas::get_referencePixelsPerUnit",
-        "OrvikEngine.Canvas::set_referencePixelsPerUnit",
-        "OrvikEngine.Canvas::get_overridePixelPerfect",
-        "OrvikEngine.Canvas::set_overridePixelPerfect",
-        "OrvikEngine.Canvas::get_pixelPerfect",
-        "OrvikEngine.Canvas::set_pixelPerfect",
-        "OrvikEngine.Canvas::get_planeDistance",
-        "OrvikEngine.Canvas::set_planeDistance",
-        "OrvikEngine.Canvas::get_renderOrder",
-        "OrvikEngine.Canvas::get_overrideSorting",
-        "OrvikEngine.Canvas::set_overrideSorting",
-        "OrvikEngine.Canvas::get_sortingOrder",
-        "OrvikEngine.Canvas::set_sortingOrder",
-        "OrvikEngine.Canvas::get_sortingLayerID",
-        "OrvikEngine.Canvas::set_sortingLayerID",
-        "OrvikEngine.Canvas::get_sortingLayerName",
-        "OrvikEngine.Canvas::set_sortingLayerName",
-        "OrvikEngine.Canvas::GetDefaultCanvasMaterial",
-        "OrvikEngine.Canvas::GetDefaultCanvasTextMaterial",
-        nullptr,
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Canvas::get_renderMode", ICALL(Canvas_Get_Custom_PropRenderMode)},
+        {"OrvikEngine.Canvas::set_renderMode", ICALL(Canvas_Set_Custom_PropRenderMode)},
+        {"OrvikEngine.Canvas::get_isRootCanvas", ICALL(Canvas_Get_Custom_PropIsRootCanvas)},
+        {"OrvikEngine.Canvas::get_worldCamera", ICALL(Canvas_Get_Custom_PropWorldCamera)},
+        {"OrvikEngine.Canvas::set_worldCamera", ICALL(Canvas_Set_Custom_PropWorldCamera)},
+        {"OrvikEngine.Canvas::INTERNAL_get_pixelRect", ICALL(Canvas_CUSTOM_INTERNAL_get_pixelRect)},
+        {"OrvikEngine.Canvas::get_scaleFactor", ICALL(Canvas_Get_Custom_PropScaleFactor)},
+        {"OrvikEngine.Canvas::set_scaleFactor", ICALL(Canvas_Set_Custom_PropScaleFactor)},
+        {"OrvikEngine.Canvas::get_referencePixelsPerUnit", ICALL(Canvas_Get_Custom_PropReferencePixelsPerUnit)},
+        {"OrvikEngine.Canvas::set_referencePixelsPerUnit", ICALL(Canvas_Set_Custom_PropReferencePixelsPerUnit)},
+        {"OrvikEngine.Canvas::get_overridePixelPerfect", ICALL(Canvas_Get_Custom_PropOverridePixelPerfect)},
+        {"OrvikEngine.Canvas::set_overridePixelPerfect", ICALL(Canvas_Set_Custom_PropOverridePixelPerfect)},
+        {"OrvikEngine.Canvas::get_pixelPerfect", ICALL(Canvas_Get_Custom_PropPixelPerfect)},
+        {"OrvikEngine.Canvas::set_pixelPerfect", ICALL(Canvas_Set_Custom_PropPixelPerfect)},
+        {"OrvikEngine.Canvas::get_planeDistance", ICALL(Canvas_Get_Custom_PropPlaneDistance)},
+        {"OrvikEngine.Canvas::set_planeDistance", ICALL(Canvas_Set_Custom_PropPlaneDistance)},
+        {"OrvikEngine.Canvas::get_renderOrder", ICALL(Canvas_Get_Custom_PropRenderOrder)},
+        {"OrvikEngine.Canvas::get_overrideSorting", ICALL(Canvas_Get_Custom_PropOverrideSorting)},
+        {"OrvikEngine.Canvas::set_overrideSorting", ICALL(Canvas_Set_Custom_PropOverrideSorting)},
+        {"OrvikEngine.Canvas::get_sortingOrder", ICALL(Canvas_Get_Custom_PropSortingOrder)},
+        {"OrvikEngine.Canvas::set_sortingOrder", ICALL(Canvas_Set_Custom_PropSortingOrder)},
+        {"OrvikEngine.Canvas::get_sortingLayerID", ICALL(Canvas_Get_Custom_PropSortingLayerID)},
+        {"OrvikEngine.Canvas::set_sortingLayerID", ICALL(Canvas_Set_Custom_PropSortingLayerID)},
+        {"OrvikEngine.Canvas::get_sortingLayerName", ICALL(Canvas_Get_Custom_PropSortingLayerName)},
+        {"OrvikEngine.Canvas::set_sortingLayerName", ICALL(Canvas_Set_Custom_PropSortingLayerName)},
+        {"OrvikEngine.Canvas::GetDefaultCanvasMaterial", ICALL(Canvas_CUSTOM_GetDefaultCanvasMaterial)},
+        {"OrvikEngine.Canvas::GetDefaultCanvasTextMaterial", ICALL(Canvas_CUSTOM_GetDefaultCanvasTextMaterial)},
     };
-    static const void* const s_Funcs[] = {
-        ICALL(Canvas_Get_Custom_PropRenderMode),
-        ICALL(Canvas_Set_Custom_PropRenderMode),
-        ICALL(Canvas_Get_Custom_PropIsRootCanvas),
-        ICALL(Canvas_Get_Custom_PropWorldCamera),
-        ICALL(Canvas_Set_Custom_PropWorldCamera),
-        ICALL(Canvas_CUSTOM_INTERNAL_get_pixelRect),
-        ICALL(Canvas_Get_Custom_PropScaleFactor),
-        ICALL(Canvas_Set_Custom_PropScaleFactor),
-        ICALL(Canvas_Get_Custom_PropReferencePixelsPerUnit),
-        ICALL(Canvas_Set_Custom_PropReferencePixelsPerUnit),
-        ICALL(Canvas_Get_Custom_PropOverridePixelPerfect),
-        ICALL(Canvas_Set_Custom_PropOverridePixelPerfect),
-        ICALL(Canvas_Get_Custom_PropPixelPerfect),
-        ICALL(Canvas_Set_Custom_PropPixelPerfect),
-        ICALL(Canvas_Get_Custom_PropPlaneDistance),
-        ICALL(Canvas_Set_Custom_PropPlaneDistance),
-        ICALL(Canvas_Get_Custom_PropRenderOrder),
-        ICALL(Canvas_Get_Custom_PropOverrideSorting),
-        ICALL(Canvas_Set_Custom_PropOverrideSorting),
-        ICALL(Canvas_Get_Custom_PropSortingOrder),
-        ICALL(Canvas_Set_Custom_PropSortingOrder),
-        ICALL(Canvas_Get_Custom_PropSortingLayerID),
-        ICALL(Canvas_Set_Custom_PropSortingLayerID),
-        ICALL(Canvas_Get_Custom_PropSortingLayerName),
-        ICALL(Canvas_Set_Custom_PropSortingLayerName),
-        ICALL(Canvas_CUSTOM_GetDefaultCanvasMaterial),
-        ICALL(Canvas_CUSTOM_GetDefaultCanvasTextMaterial),
-        nullptr,
-    };
-    Scripting::RegisterInternalCallTable(s_Names, s_Funcs);
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportRectTransformUtilBindings()
 {
-    static const char* const s_Names[] = {
-        "OrvikEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint",
-        "OrvikEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint",
-        "OrvikEngine.RectTransformUtility::PixelAdjustRect",
-        nullptr,
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint",
+         ICALL(RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint)},
+        {"OrvikEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint",
+         ICALL(RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint)},
+        {"OrvikEngine.RectTransformUtility::PixelAdjustRect", ICALL(RectTransformUtility_CUSTOM_PixelAdjustRect)},
     };
-    static const void* const s_Funcs[] = {
-        ICALL(RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint),
-        ICALL(RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint),
-        ICALL(RectTransformUtility_CUSTOM_PixelAdjustRect),
-        nullptr,
-    };
-    Scripting::RegisterInternalCallTable(s_Names, s_Funcs);
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL
 

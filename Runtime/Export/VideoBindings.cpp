@@ -209,70 +209,47 @@ unsigned char WebCamTexture_Get_Custom_PropDidUpdateThisFrame(MonoObject* self)
 #define ICALL(function) reinterpret_cast<const void*>(&function)
 void ExportMovieTextureBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::INTERNAL_CALL_Play", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Play));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::INTERNAL_CALL_Stop", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Stop));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::INTERNAL_CALL_Pause", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Pause));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_audioClip", ICALL(MovieTexture_Get_Custom_PropAudioClip));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_loop", ICALL(MovieTexture_Get_Custom_PropLoop));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::set_loop", ICALL(MovieTexture_Set_Custom_PropLoop));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_isPlaying", ICALL(MovieTexture_Get_Custom_PropIsPlaying));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_isReadyToPlay", ICALL(MovieTexture_Get_Custom_PropIsReadyToPlay));
-    Scripting::RegisterInternalCall("OrvikEngine.MovieTexture::get_duration", ICALL(MovieTexture_Get_Custom_PropDuration));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.MovieTexture::INTERNAL_CALL_Play", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Play)},
+        {"OrvikEngine.MovieTexture::INTERNAL_CALL_Stop", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Stop)},
+        {"OrvikEngine.MovieTexture::INTERNAL_CALL_Pause", ICALL(MovieTexture_CUSTOM_INTERNAL_CALL_Pause)},
+        {"OrvikEngine.MovieTexture::get_audioClip", ICALL(MovieTexture_Get_Custom_PropAudioClip)},
+        {"OrvikEngine.MovieTexture::get_loop", ICALL(MovieTexture_Get_Custom_PropLoop)},
+        {"OrvikEngine.MovieTexture::set_loop", ICALL(MovieTexture_Set_Custom_PropLoop)},
+        {"OrvikEngine.MovieTexture::get_isPlaying", ICALL(MovieTexture_Get_Custom_PropIsPlaying)},
+        {"OrvikEngine.MovieTexture::get_isReadyToPlay", ICALL(MovieTexture_Get_Custom_PropIsReadyToPlay)},
+        {"OrvikEngine.MovieTexture::get_duration", ICALL(MovieTexture_Get_Custom_PropDuration)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 #define ICALL_NAME(member) "OrvikEngine.WebCamTexture::" #member
 void ExportOrvikEngineWebCamTexture()
 {
-    static const char* const s_OrvikEngineWebCamTexture_IcallNames[] = {
-        ICALL_NAME(Internal_CreateWebCamTexture),
-        ICALL_NAME(INTERNAL_CALL_Play),
-        ICALL_NAME(INTERNAL_CALL_Pause),
-        ICALL_NAME(INTERNAL_CALL_Stop),
-        ICALL_NAME(get_isPlaying),
-        ICALL_NAME(get_deviceName),
-        ICALL_NAME(set_deviceName),
-        ICALL_NAME(get_requestedFPS),
-        ICALL_NAME(set_requestedFPS),
-        ICALL_NAME(get_requestedWidth),
-        ICALL_NAME(set_requestedWidth),
-        ICALL_NAME(get_requestedHeight),
-        ICALL_NAME(set_requestedHeight),
-        ICALL_NAME(get_devices),
-        ICALL_NAME(GetPixel),
-        ICALL_NAME(GetPixels),
-        ICALL_NAME(GetPixels32),
-        ICALL_NAME(get_videoRotationAngle),
-        ICALL_NAME(get_videoVerticallyMirrored),
-        ICALL_NAME(get_didUpdateThisFrame),
-        nullptr,
+    static const Scripting::InternalCall s_OrvikEngineWebCamTexture_InternalCalls[] = {
+        {ICALL_NAME(Internal_CreateWebCamTexture), ICALL(WebCamTexture_CUSTOM_Internal_CreateWebCamTexture)},
+        {ICALL_NAME(INTERNAL_CALL_Play), ICALL(WebCamTexture_CUSTOM_INTERNAL_CALL_Play)},
+        {ICALL_NAME(INTERNAL_CALL_Pause), ICALL(WebCamTexture_CUSTOM_INTERNAL_CALL_Pause)},
+        {ICALL_NAME(INTERNAL_CALL_Stop), ICALL(WebCamTexture_CUSTOM_INTERNAL_CALL_Stop)},
+        {ICALL_NAME(get_isPlaying), ICALL(WebCamTexture_Get_Custom_PropIsPlaying)},
+        {ICALL_NAME(get_deviceName), ICALL(WebCamTexture_Get_Custom_PropDeviceName)},
+        {ICALL_NAME(set_deviceName), ICALL(WebCamTexture_Set_Custom_PropDeviceName)},
+        {ICALL_NAME(get_requestedFPS), ICALL(WebCamTexture_Get_Custom_PropRequestedFPS)},
+        {ICALL_NAME(set_requestedFPS), ICALL(WebCamTexture_Set_Custom_PropRequestedFPS)},
+        {ICALL_NAME(get_requestedWidth), ICALL(WebCamTexture_Get_Custom_PropRequestedWidth)},
+        {ICALL_NAME(set_requestedWidth), ICALL(WebCamTexture_Set_Custom_PropRequestedWidth)},
+        {ICALL_NAME(get_requestedHeight), ICALL(WebCamTexture_Get_Custom_PropRequestedHeight)},
+        {ICALL_NAME(set_requestedHeight), ICALL(WebCamTexture_Set_Custom_PropRequestedHeight)},
+        {ICALL_NAME(get_devices), ICALL(WebCamTexture_Get_Custom_PropDevices)},
+        {ICALL_NAME(GetPixel), ICALL(WebCamTexture_CUSTOM_GetPixel)},
+        {ICALL_NAME(GetPixels), ICALL(WebCamTexture_CUSTOM_GetPixels)},
+        {ICALL_NAME(GetPixels32), ICALL(WebCamTexture_CUSTOM_GetPixels32)},
+        {ICALL_NAME(get_videoRotationAngle), ICALL(WebCamTexture_Get_Custom_PropVideoRotationAngle)},
+        {ICALL_NAME(get_videoVerticallyMirrored), ICALL(WebCamTexture_Get_Custom_PropVideoVerticallyMirrored)},
+        {ICALL_NAME(get_didUpdateThisFrame), ICALL(WebCamTexture_Get_Custom_PropDidUpdateThisFrame)},
     };
-    static const void* const s_OrvikEngineWebCamTexture_IcallFuncs[] = {
-        ICALL(WebCamTexture_CUSTOM_Internal_CreateWebCamTexture),
-        ICALL(WebCamTexture_CUSTOM_INTERNAL_CALL_Play),
-        ICALL(WebCamTexture_CUSTOM_INTERNAL_CALL_Pause),
-        ICALL(WebCamTexture_CUSTOM_INTERNAL_CALL_Stop),
-        ICALL(WebCamTexture_Get_Custom_PropIsPlaying),
-        ICALL(WebCamTexture_Get_Custom_PropDeviceName),
-        ICALL(WebCamTexture_Set_Custom_PropDeviceName),
-        ICALL(WebCamTexture_Get_Custom_PropRequestedFPS),
-        ICALL(WebCamTexture_Set_Custom_PropRequestedFPS),
-        ICALL(WebCamTexture_Get_Custom_PropRequestedWidth),
-        ICALL(WebCamTexture_Set_Custom_PropRequestedWidth),
-        ICALL(WebCamTexture_Get_Custom_PropRequestedHeight),
-        ICALL(WebCamTexture_Set_Custom_PropRequestedHeight),
-        ICALL(WebCamTexture_Get_Custom_PropDevices),
-        ICALL(WebCamTexture_CUSTOM_GetPixel),
-        ICALL(WebCamTexture_CUSTOM_GetPixels),
-        ICALL(WebCamTexture_CUSTOM_GetPixels32),
-        ICALL(WebCamTexture_Get_Custom_PropVideoRotationAngle),
-        ICALL(WebCamTexture_Get_Custom_PropVideoVerticallyMirrored),
-        ICALL(WebCamTexture_Get_Custom_PropDidUpdateThisFrame),
-        nullptr,
-    };
-    static_assert(sizeof(s_OrvikEngineWebCamTexture_IcallNames) / sizeof(s_OrvikEngineWebCamTexture_IcallNames[0]) == 21,
-                  "the camera texture's 20 calls");
-    static_assert(sizeof(s_OrvikEngineWebCamTexture_IcallFuncs) == sizeof(s_OrvikEngineWebCamTexture_IcallNames), "one function per name");
-    Scripting::RegisterInternalCallTable(s_OrvikEngineWebCamTexture_IcallNames, s_OrvikEngineWebCamTexture_IcallFuncs);
+    static_assert(std::size(s_OrvikEngineWebCamTexture_InternalCalls) == 20, "the camera texture's 20 calls");
+    Scripting::RegisterInternalCalls(s_OrvikEngineWebCamTexture_InternalCalls);
 }
 #undef ICALL_NAME
 #undef ICALL

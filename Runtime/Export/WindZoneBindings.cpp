@@ -36,17 +36,20 @@ ORVIK_WIND_ZONE_FIELD(WindPulseFrequency, float, GetWindPulseFrequency, SetWindP
 // One call at a time, in the managed class's order.
 void ExportWindZoneBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::get_mode", ICALL(WindZone_Get_Custom_PropMode));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::set_mode", ICALL(WindZone_Set_Custom_PropMode));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::get_radius", ICALL(WindZone_Get_Custom_PropRadius));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::set_radius", ICALL(WindZone_Set_Custom_PropRadius));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::get_windMain", ICALL(WindZone_Get_Custom_PropWindMain));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::set_windMain", ICALL(WindZone_Set_Custom_PropWindMain));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::get_windTurbulence", ICALL(WindZone_Get_Custom_PropWindTurbulence));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::set_windTurbulence", ICALL(WindZone_Set_Custom_PropWindTurbulence));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::get_windPulseMagnitude", ICALL(WindZone_Get_Custom_PropWindPulseMagnitude));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::set_windPulseMagnitude", ICALL(WindZone_Set_Custom_PropWindPulseMagnitude));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::get_windPulseFrequency", ICALL(WindZone_Get_Custom_PropWindPulseFrequency));
-    Scripting::RegisterInternalCall("OrvikEngine.WindZone::set_windPulseFrequency", ICALL(WindZone_Set_Custom_PropWindPulseFrequency));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.WindZone::get_mode", ICALL(WindZone_Get_Custom_PropMode)},
+        {"OrvikEngine.WindZone::set_mode", ICALL(WindZone_Set_Custom_PropMode)},
+        {"OrvikEngine.WindZone::get_radius", ICALL(WindZone_Get_Custom_PropRadius)},
+        {"OrvikEngine.WindZone::set_radius", ICALL(WindZone_Set_Custom_PropRadius)},
+        {"OrvikEngine.WindZone::get_windMain", ICALL(WindZone_Get_Custom_PropWindMain)},
+        {"OrvikEngine.WindZone::set_windMain", ICALL(WindZone_Set_Custom_PropWindMain)},
+        {"OrvikEngine.WindZone::get_windTurbulence", ICALL(WindZone_Get_Custom_PropWindTurbulence)},
+        {"OrvikEngine.WindZone::set_windTurbulence", ICALL(WindZone_Set_Custom_PropWindTurbulence)},
+        {"OrvikEngine.WindZone::get_windPulseMagnitude", ICALL(WindZone_Get_Custom_PropWindPulseMagnitude)},
+        {"OrvikEngine.WindZone::set_windPulseMagnitude", ICALL(WindZone_Set_Custom_PropWindPulseMagnitude)},
+        {"OrvikEngine.WindZone::get_windPulseFrequency", ICALL(WindZone_Get_Custom_PropWindPulseFrequency)},
+        {"OrvikEngine.WindZone::set_windPulseFrequency", ICALL(WindZone_Set_Custom_PropWindPulseFrequency)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/Tests/RegisteredCallChecks.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
@@ -36,105 +37,6 @@ protected:
         if (!IsSkipped() && GetCommonScriptingClasses().animationState == nullptr)
             GTEST_SKIP() << "the engine assembly has no AnimationState";
     }
-};
-
-// The four classes' calls in their registration order.
-const char* const kAnimationInternalCalls[] = {
-    "OrvikEngine.AnimationClip::SampleAnimation",
-    "OrvikEngine.AnimationClip::Internal_CreateAnimationClip",
-    "OrvikEngine.AnimationClip::get_length",
-    "OrvikEngine.AnimationClip::get_startTime",
-    "OrvikEngine.AnimationClip::get_stopTime",
-    "OrvikEngine.AnimationClip::get_frameRate",
-    "OrvikEngine.AnimationClip::set_frameRate",
-    "OrvikEngine.AnimationClip::SetCurve",
-    "OrvikEngine.AnimationClip::INTERNAL_CALL_EnsureQuaternionContinuity",
-    "OrvikEngine.AnimationClip::INTERNAL_CALL_ClearCurves",
-    "OrvikEngine.AnimationClip::get_wrapMode",
-    "OrvikEngine.AnimationClip::set_wrapMode",
-    "OrvikEngine.AnimationClip::INTERNAL_get_localBounds",
-    "OrvikEngine.AnimationClip::INTERNAL_set_localBounds",
-    "OrvikEngine.AnimationClip::get_legacy",
-    "OrvikEngine.AnimationClip::set_legacy",
-    "OrvikEngine.AnimationClip::get_humanMotion",
-    "OrvikEngine.AnimationClip::AddEventInternal",
-    "OrvikEngine.AnimationClip::SetEventsInternal",
-    "OrvikEngine.AnimationClip::GetEventsInternal",
-    "OrvikEngine.AnimationCurve::Cleanup",
-    "OrvikEngine.AnimationCurve::Evaluate",
-    "OrvikEngine.AnimationCurve::AddKey",
-    "OrvikEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal",
-    "OrvikEngine.AnimationCurve::INTERNAL_CALL_MoveKey",
-    "OrvikEngine.AnimationCurve::RemoveKey",
-    "OrvikEngine.AnimationCurve::get_length",
-    "OrvikEngine.AnimationCurve::SetKeys",
-    "OrvikEngine.AnimationCurve::GetKey_Internal",
-    "OrvikEngine.AnimationCurve::GetKeys",
-    "OrvikEngine.AnimationCurve::SmoothTangents",
-    "OrvikEngine.AnimationCurve::get_preWrapMode",
-    "OrvikEngine.AnimationCurve::set_preWrapMode",
-    "OrvikEngine.AnimationCurve::get_postWrapMode",
-    "OrvikEngine.AnimationCurve::set_postWrapMode",
-    "OrvikEngine.AnimationCurve::Init",
-    "OrvikEngine.Animation::get_clip",
-    "OrvikEngine.Animation::set_clip",
-    "OrvikEngine.Animation::get_playAutomatically",
-    "OrvikEngine.Animation::set_playAutomatically",
-    "OrvikEngine.Animation::get_wrapMode",
-    "OrvikEngine.Animation::set_wrapMode",
-    "OrvikEngine.Animation::INTERNAL_CALL_Stop",
-    "OrvikEngine.Animation::Internal_StopByName",
-    "OrvikEngine.Animation::Internal_RewindByName",
-    "OrvikEngine.Animation::INTERNAL_CALL_Rewind",
-    "OrvikEngine.Animation::INTERNAL_CALL_Sample",
-    "OrvikEngine.Animation::get_isPlaying",
-    "OrvikEngine.Animation::IsPlaying",
-    "OrvikEngine.Animation::Play",
-    "OrvikEngine.Animation::CrossFade",
-    "OrvikEngine.Animation::Blend",
-    "OrvikEngine.Animation::CrossFadeQueued",
-    "OrvikEngine.Animation::PlayQueued",
-    "OrvikEngine.Animation::AddClip",
-    "OrvikEngine.Animation::RemoveClip",
-    "OrvikEngine.Animation::GetClipCount",
-    "OrvikEngine.Animation::RemoveClip2",
-    "OrvikEngine.Animation::PlayDefaultAnimation",
-    "OrvikEngine.Animation::INTERNAL_CALL_SyncLayer",
-    "OrvikEngine.Animation::GetState",
-    "OrvikEngine.Animation::GetStateAtIndex",
-    "OrvikEngine.Animation::GetStateCount",
-    "OrvikEngine.Animation::get_animatePhysics",
-    "OrvikEngine.Animation::set_animatePhysics",
-    "OrvikEngine.Animation::get_animateOnlyIfVisible",
-    "OrvikEngine.Animation::set_animateOnlyIfVisible",
-    "OrvikEngine.Animation::get_cullingType",
-    "OrvikEngine.Animation::set_cullingType",
-    "OrvikEngine.Animation::INTERNAL_get_localBounds",
-    "OrvikEngine.Animation::INTERNAL_set_localBounds",
-    "OrvikEngine.AnimationState::get_enabled",
-    "OrvikEngine.AnimationState::set_enabled",
-    "OrvikEngine.AnimationState::get_weight",
-    "OrvikEngine.AnimationState::set_weight",
-    "OrvikEngine.AnimationState::get_wrapMode",
-    "OrvikEngine.AnimationState::set_wrapMode",
-    "OrvikEngine.AnimationState::get_time",
-    "OrvikEngine.AnimationState::set_time",
-    "OrvikEngine.AnimationState::get_normalizedTime",
-    "OrvikEngine.AnimationState::set_normalizedTime",
-    "OrvikEngine.AnimationState::get_speed",
-    "OrvikEngine.AnimationState::set_speed",
-    "OrvikEngine.AnimationState::get_normalizedSpeed",
-    "OrvikEngine.AnimationState::set_normalizedSpeed",
-    "OrvikEngine.AnimationState::get_length",
-    "OrvikEngine.AnimationState::get_layer",
-    "OrvikEngine.AnimationState::set_layer",
-    "OrvikEngine.AnimationState::get_clip",
-    "OrvikEngine.AnimationState::AddMixingTransform",
-    "OrvikEngine.AnimationState::RemoveMixingTransform",
-    "OrvikEngine.AnimationState::get_name",
-    "OrvikEngine.AnimationState::set_name",
-    "OrvikEngine.AnimationState::get_blendMode",
-    "OrvikEngine.AnimationState::set_blendMode",
 };
 
 struct ProbeCase
@@ -171,21 +73,14 @@ const ProbeCase kProbeCases[] = {
 };
 } // namespace
 
-TEST_F(AnimationScripting, TheFourClassesRegisterExactlyTheirCallsInOrder)
+TEST_F(AnimationScripting, TheFourClassesRegisterWhatTheAssemblyDeclaresInOneRun)
 {
-    const std::set<std::string> classes = {"OrvikEngine.AnimationClip", "OrvikEngine.AnimationCurve", "OrvikEngine.Animation",
-                                           "OrvikEngine.AnimationState"};
-    std::vector<std::string> registered;
-    for (const std::string& name : Scripting::GetRegisteredInternalCallNames())
-    {
-        if (classes.count(name.substr(0, name.find("::"))) != 0)
-            registered.push_back(name);
-    }
-    EXPECT_EQ(std::vector<std::string>(std::begin(kAnimationInternalCalls), std::end(kAnimationInternalCalls)), registered);
+    const RegisteredRun run = ExpectRegisteredAsDeclared(
+        {"OrvikEngine.AnimationClip", "OrvikEngine.AnimationCurve", "OrvikEngine.Animation", "OrvikEngine.AnimationState"});
+    EXPECT_EQ(95, run.end - run.first);
     // The avatar builder's table follows them.
-    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
-    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
-    EXPECT_EQ(at("OrvikEngine.AnimationState::set_blendMode") + 1, at("OrvikEngine.AvatarBuilder::INTERNAL_CALL_BuildHumanAvatar"));
+    EXPECT_EQ("OrvikEngine.AnimationState::set_blendMode", RegisteredAt(run.end - 1));
+    EXPECT_EQ("OrvikEngine.AvatarBuilder::INTERNAL_CALL_BuildHumanAvatar", RegisteredAt(run.end));
 }
 
 TEST_F(AnimationScripting, ProbesSeeTheCallsBehaveAsTheirRowsSay)

@@ -18,6 +18,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Export/AnimatorBindings.h"
+#include "Runtime/Export/Tests/RegisteredCallChecks.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
@@ -202,186 +203,22 @@ protected:
     Animator* animator = nullptr;
 };
 
-// The module's tables in their registration order, as one list.
-const char* const kAnimatorModuleTables[] = {
-    "OrvikEngine.RuntimeAnimatorController::get_animationClips",
-    "OrvikEngine.AnimatorClipInfo::ClipInstanceToScriptingObject",
-    "OrvikEngine.Animator::get_isOptimizable",
-    "OrvikEngine.Animator::get_isHuman",
-    "OrvikEngine.Animator::get_hasRootMotion",
-    "OrvikEngine.Animator::get_isRootPositionOrRotationControlledByCurves",
-    "OrvikEngine.Animator::get_humanScale",
-    "OrvikEngine.Animator::get_deltaPosition",
-    "OrvikEngine.Animator::get_deltaRotation",
-    "OrvikEngine.Animator::get_velocity",
-    "OrvikEngine.Animator::get_angularVelocity",
-    "OrvikEngine.Animator::INTERNAL_get_rootPosition",
-    "OrvikEngine.Animator::INTERNAL_set_rootPosition",
-    "OrvikEngine.Animator::INTERNAL_get_rootRotation",
-    "OrvikEngine.Animator::INTERNAL_set_rootRotation",
-    "OrvikEngine.Animator::get_applyRootMotion",
-    "OrvikEngine.Animator::set_applyRootMotion",
-    "OrvikEngine.Animator::get_linearVelocityBlending",
-    "OrvikEngine.Animator::set_linearVelocityBlending",
-    "OrvikEngine.Animator::get_updateMode",
-    "OrvikEngine.Animator::set_updateMode",
-    "OrvikEngine.Animator::get_hasTransformHierarchy",
-    "OrvikEngine.Animator::get_allowConstantClipSamplingOptimization",
-    "OrvikEngine.Animator::set_allowConstantClipSamplingOptimization",
-    "OrvikEngine.Animator::get_gravityWeight",
-    "OrvikEngine.Animator::INTERNAL_get_bodyPosition",
-    "OrvikEngine.Animator::INTERNAL_set_bodyPosition",
-    "OrvikEngine.Animator::INTERNAL_get_bodyRotation",
-    "OrvikEngine.Animator::INTERNAL_set_bodyRotation",
-    "OrvikEngine.Animator::GetIKPosition",
-    "OrvikEngine.Animator::INTERNAL_CALL_SetIKPosition",
-    "OrvikEngine.Animator::GetIKRotation",
-    "OrvikEngine.Animator::INTERNAL_CALL_SetIKRotation",
-    "OrvikEngine.Animator::GetIKPositionWeight",
-    "OrvikEngine.Animator::SetIKPositionWeight",
-    "OrvikEngine.Animator::GetIKRotationWeight",
-    "OrvikEngine.Animator::SetIKRotationWeight",
-    "OrvikEngine.Animator::GetIKHintPosition",
-    "OrvikEngine.Animator::INTERNAL_CALL_SetIKHintPosition",
-    "OrvikEngine.Animator::GetIKHintPositionWeight",
-    "OrvikEngine.Animator::SetIKHintPositionWeight",
-    "OrvikEngine.Animator::INTERNAL_CALL_SetLookAtPosition",
-    "OrvikEngine.Animator::SetLookAtWeight",
-    "OrvikEngine.Animator::GetBehaviour",
-    "OrvikEngine.Animator::GetBehaviours",
-    "OrvikEngine.Animator::get_stabilizeFeet",
-    "OrvikEngine.Animator::set_stabilizeFeet",
-    "OrvikEngine.Animator::get_layerCount",
-    "OrvikEngine.Animator::GetLayerName",
-    "OrvikEngine.Animator::GetLayerIndex",
-    "OrvikEngine.Animator::GetLayerWeight",
-    "OrvikEngine.Animator::SetLayerWeight",
-    "OrvikEngine.Animator::GetCurrentAnimatorStateInfo",
-    "OrvikEngine.Animator::GetNextAnimatorStateInfo",
-    "OrvikEngine.Animator::GetAnimatorTransitionInfo",
-    "OrvikEngine.Animator::GetCurrentAnimatorClipInfo",
-    "OrvikEngine.Animator::GetNextAnimatorClipInfo",
-    "OrvikEngine.Animator::IsInTransition",
-    "OrvikEngine.Animator::get_parameters",
-    "OrvikEngine.Animator::get_feetPivotActive",
-    "OrvikEngine.Animator::set_feetPivotActive",
-    "OrvikEngine.Animator::get_pivotWeight",
-    "OrvikEngine.Animator::get_pivotPosition",
-    "OrvikEngine.Animator::INTERNAL_CALL_MatchTarget",
-    "OrvikEngine.Animator::InterruptMatchTarget",
-    "OrvikEngine.Animator::get_isMatchingTarget",
-    "OrvikEngine.Animator::get_speed",
-    "OrvikEngine.Animator::set_speed",
-    "OrvikEngine.Animator::CrossFade",
-    "OrvikEngine.Animator::Play",
-    "OrvikEngine.Animator::SetTarget",
-    "OrvikEngine.Animator::get_targetPosition",
-    "OrvikEngine.Animator::get_targetRotation",
-    "OrvikEngine.Animator::IsControlled",
-    "OrvikEngine.Animator::IsBoneTransform",
-    "OrvikEngine.Animator::get_avatarRoot",
-    "OrvikEngine.Animator::GetBoneTransform",
-    "OrvikEngine.Animator::get_cullingMode",
-    "OrvikEngine.Animator::set_cullingMode",
-    "OrvikEngine.Animator::StartPlayback",
-    "OrvikEngine.Animator::StopPlayback",
-    "OrvikEngine.Animator::get_playbackTime",
-    "OrvikEngine.Animator::set_playbackTime",
-    "OrvikEngine.Animator::StartRecording",
-    "OrvikEngine.Animator::StopRecording",
-    "OrvikEngine.Animator::get_recorderStartTime",
-    "OrvikEngine.Animator::set_recorderStartTime",
-    "OrvikEngine.Animator::get_recorderStopTime",
-    "OrvikEngine.Animator::set_recorderStopTime",
-    "OrvikEngine.Animator::get_recorderMode",
-    "OrvikEngine.Animator::get_runtimeAnimatorController",
-    "OrvikEngine.Animator::set_runtimeAnimatorController",
-    "OrvikEngine.Animator::HasState",
-    "OrvikEngine.Animator::StringToHash",
-    "OrvikEngine.Animator::get_avatar",
-    "OrvikEngine.Animator::set_avatar",
-    "OrvikEngine.Animator::GetStats",
-    "OrvikEngine.Animator::SetFloatString",
-    "OrvikEngine.Animator::SetFloatID",
-    "OrvikEngine.Animator::GetFloatString",
-    "OrvikEngine.Animator::GetFloatID",
-    "OrvikEngine.Animator::SetBoolString",
-    "OrvikEngine.Animator::SetBoolID",
-    "OrvikEngine.Animator::GetBoolString",
-    "OrvikEngine.Animator::GetBoolID",
-    "OrvikEngine.Animator::SetIntegerString",
-    "OrvikEngine.Animator::SetIntegerID",
-    "OrvikEngine.Animator::GetIntegerString",
-    "OrvikEngine.Animator::GetIntegerID",
-    "OrvikEngine.Animator::SetTriggerString",
-    "OrvikEngine.Animator::SetTriggerID",
-    "OrvikEngine.Animator::ResetTriggerString",
-    "OrvikEngine.Animator::ResetTriggerID",
-    "OrvikEngine.Animator::IsParameterControlledByCurveString",
-    "OrvikEngine.Animator::IsParameterControlledByCurveID",
-    "OrvikEngine.Animator::SetFloatStringDamp",
-    "OrvikEngine.Animator::SetFloatIDDamp",
-    "OrvikEngine.Animator::get_layersAffectMassCenter",
-    "OrvikEngine.Animator::set_layersAffectMassCenter",
-    "OrvikEngine.Animator::get_leftFeetBottomHeight",
-    "OrvikEngine.Animator::get_rightFeetBottomHeight",
-    "OrvikEngine.Animator::Update",
-    "OrvikEngine.Animator::Rebind",
-    "OrvikEngine.Animator::ResolveHash",
-    "OrvikEngine.Animator::get_isInManagerList",
-    "OrvikEngine.Animator::get_logWarnings",
-    "OrvikEngine.Animator::set_logWarnings",
-    "OrvikEngine.Animator::get_fireEvents",
-    "OrvikEngine.Animator::set_fireEvents",
-    "OrvikEngine.AnimatorUtility::OptimizeTransformHierarchy",
-    "OrvikEngine.AnimatorUtility::DeoptimizeTransformHierarchy",
-};
-static_assert(sizeof(kAnimatorModuleTables) / sizeof(kAnimatorModuleTables[0]) == 1 + 128 + 2, "the first three tables");
-
-const char* const kOverrideControllerCalls[] = {
-    "OrvikEngine.AnimatorOverrideController::Internal_CreateAnimationSet",
-    "OrvikEngine.AnimatorOverrideController::get_runtimeAnimatorController",
-    "OrvikEngine.AnimatorOverrideController::set_runtimeAnimatorController",
-    "OrvikEngine.AnimatorOverrideController::Internal_GetClipByName",
-    "OrvikEngine.AnimatorOverrideController::Internal_SetClipByName",
-    "OrvikEngine.AnimatorOverrideController::Internal_GetClip",
-    "OrvikEngine.AnimatorOverrideController::Internal_SetClip",
-    "OrvikEngine.AnimatorOverrideController::GetOriginalClips",
-    "OrvikEngine.AnimatorOverrideController::GetOverrideClips",
-};
 } // namespace
 
-TEST_F(AnimatorScripting, TheModulesTablesRegisterExactlyTheirCallsInOrder)
+TEST_F(AnimatorScripting, TheModulesTablesRegisterWhatTheAssemblyDeclaresInTheirOrder)
 {
-    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
-    const auto at = [&names](const std::string& name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
     // The first three tables run as one block, the clip tables right after.
-    const std::ptrdiff_t first = at(kAnimatorModuleTables[0]);
-    ASSERT_LT(first, static_cast<std::ptrdiff_t>(names.size()));
-    const size_t count = sizeof(kAnimatorModuleTables) / sizeof(kAnimatorModuleTables[0]);
-    for (size_t i = 0; i < count; ++i)
-        EXPECT_EQ(first + static_cast<std::ptrdiff_t>(i), at(kAnimatorModuleTables[i])) << kAnimatorModuleTables[i];
-    EXPECT_EQ(first + static_cast<std::ptrdiff_t>(count), at("OrvikEngine.AnimationClip::SampleAnimation"));
+    const RegisteredRun tables = ExpectRegisteredAsDeclared(
+        {"OrvikEngine.RuntimeAnimatorController", "OrvikEngine.AnimatorClipInfo", "OrvikEngine.Animator", "OrvikEngine.AnimatorUtility"});
+    EXPECT_EQ(131, tables.end - tables.first);
+    EXPECT_EQ("OrvikEngine.AnimationClip::SampleAnimation", RegisteredAt(tables.end));
     // The override controller's nine follow the avatar tables.
-    const std::ptrdiff_t overrides = at(kOverrideControllerCalls[0]);
-    ASSERT_LT(overrides, static_cast<std::ptrdiff_t>(names.size()));
-    ASSERT_GT(overrides, 0);
-    EXPECT_EQ(0u, names[static_cast<size_t>(overrides - 1)].find("OrvikEngine.HumanTrait::")) << names[static_cast<size_t>(overrides - 1)];
-    for (size_t i = 0; i < 9; ++i)
-        EXPECT_EQ(overrides + static_cast<std::ptrdiff_t>(i), at(kOverrideControllerCalls[i])) << kOverrideControllerCalls[i];
-
-    // No other names of these classes (none at all of the plain controller
-    // parameter class).
-    std::set<std::string> expected(std::begin(kAnimatorModuleTables), std::end(kAnimatorModuleTables));
-    expected.insert(std::begin(kOverrideControllerCalls), std::end(kOverrideControllerCalls));
-    const std::set<std::string> classes = {
-        "OrvikEngine.RuntimeAnimatorController", "OrvikEngine.AnimatorClipInfo",           "OrvikEngine.Animator",
-        "OrvikEngine.AnimatorUtility",           "OrvikEngine.AnimatorOverrideController", "OrvikEngine.AnimatorControllerParameter"};
-    std::set<std::string> registered;
-    for (const std::string& name : names)
-        if (classes.count(name.substr(0, name.find("::"))) != 0)
-            registered.insert(name);
-    EXPECT_EQ(expected, registered);
+    const RegisteredRun overrides = ExpectRegisteredAsDeclared({"OrvikEngine.AnimatorOverrideController"});
+    EXPECT_EQ(9, overrides.end - overrides.first);
+    EXPECT_EQ("OrvikEngine.HumanTrait", ClassOfCall(RegisteredAt(overrides.first - 1)));
+    // None at all of the plain controller parameter class.
+    for (const std::string& name : Scripting::GetRegisteredInternalCallNames())
+        EXPECT_NE("OrvikEngine.AnimatorControllerParameter", ClassOfCall(name)) << name;
 }
 
 TEST_F(AnimatorScripting, StringToHashIsTheCRCOfTheNamesUTF8Bytes)

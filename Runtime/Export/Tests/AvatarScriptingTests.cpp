@@ -13,6 +13,7 @@
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/AvatarBindings.h"
+#include "Runtime/Export/Tests/RegisteredCallChecks.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -113,43 +114,10 @@ protected:
 };
 } // namespace
 
-TEST_F(AvatarScripting, TheTablesAreRegisteredInOrderBuilderFirst)
+TEST_F(AvatarScripting, TheTablesRegisterWhatTheAssemblyDeclaresBuilderFirst)
 {
-    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
-    const char* const expected[] = {
-        "OrvikEngine.AvatarBuilder::INTERNAL_CALL_BuildHumanAvatar",
-        "OrvikEngine.AvatarBuilder::BuildGenericAvatar",
-        "OrvikEngine.Avatar::get_isValid",
-        "OrvikEngine.Avatar::get_isHuman",
-        "OrvikEngine.Avatar::SetMuscleMinMax",
-        "OrvikEngine.Avatar::SetParameter",
-        "OrvikEngine.Avatar::GetAxisLength",
-        "OrvikEngine.Avatar::GetPreRotation",
-        "OrvikEngine.Avatar::GetPostRotation",
-        "OrvikEngine.Avatar::INTERNAL_CALL_GetZYPostQ",
-        "OrvikEngine.Avatar::INTERNAL_CALL_GetZYRoll",
-        "OrvikEngine.Avatar::GetLimitSign",
-        "OrvikEngine.HumanTrait::get_MuscleCount",
-        "OrvikEngine.HumanTrait::get_MuscleName",
-        "OrvikEngine.HumanTrait::get_BoneCount",
-        "OrvikEngine.HumanTrait::get_BoneName",
-        "OrvikEngine.HumanTrait::MuscleFromBone",
-        "OrvikEngine.HumanTrait::BoneFromMuscle",
-        "OrvikEngine.HumanTrait::RequiredBone",
-        "OrvikEngine.HumanTrait::get_RequiredBoneCount",
-        "OrvikEngine.HumanTrait::HasCollider",
-        "OrvikEngine.HumanTrait::GetMuscleDefaultMin",
-        "OrvikEngine.HumanTrait::GetMuscleDefaultMax",
-    };
-    const auto first = std::find(names.begin(), names.end(), expected[0]);
-    ASSERT_NE(names.end(), first);
-    ASSERT_GE(names.end() - first, static_cast<long>(std::size(expected)));
-    for (size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_EQ(expected[i], first[static_cast<long>(i)]) << i;
-    // Each once; the managed declarations match the registrations both ways
-    // (the bindings' own test of every name).
-    for (const char* name : expected)
-        EXPECT_EQ(1, std::count(names.begin(), names.end(), name)) << name;
+    const RegisteredRun run = ExpectRegisteredAsDeclared({"OrvikEngine.AvatarBuilder", "OrvikEngine.Avatar", "OrvikEngine.HumanTrait"});
+    EXPECT_EQ(23, run.end - run.first);
     EXPECT_EQ("64,44,56", MonoStringToCppChecked(CallAvatarProbe("Sizes")));
 }
 

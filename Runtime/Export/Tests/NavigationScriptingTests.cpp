@@ -14,6 +14,7 @@
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/NavMeshBindings.h"
+#include "Runtime/Export/Tests/RegisteredCallChecks.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
@@ -66,124 +67,6 @@ NavMeshFixture GroundAndIsland()
     fixture.links = {link};
     return fixture;
 }
-
-// The navigation module's tables in registration order; the off-mesh
-// link's follow them.
-const char* const kNavigationInternalCalls[] = {
-    "OrvikEngine.NavMesh::INTERNAL_CALL_Raycast",
-    "OrvikEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal",
-    "OrvikEngine.NavMesh::INTERNAL_CALL_FindClosestEdge",
-    "OrvikEngine.NavMesh::INTERNAL_CALL_SamplePosition",
-    "OrvikEngine.NavMesh::SetLayerCost",
-    "OrvikEngine.NavMesh::GetLayerCost",
-    "OrvikEngine.NavMesh::GetNavMeshLayerFromName",
-    "OrvikEngine.NavMesh::SetAreaCost",
-    "OrvikEngine.NavMesh::GetAreaCost",
-    "OrvikEngine.NavMesh::GetAreaFromName",
-    "OrvikEngine.NavMesh::TriangulateInternal",
-    "OrvikEngine.NavMesh::Triangulate",
-    "OrvikEngine.NavMesh::AddOffMeshLinks",
-    "OrvikEngine.NavMesh::RestoreNavMesh",
-    "OrvikEngine.NavMesh::SetAvoidancePredictionTime",
-    "OrvikEngine.NavMesh::GetAvoidancePredictionTime",
-    "OrvikEngine.NavMesh::SetPathfindingIterationsPerFrame",
-    "OrvikEngine.NavMesh::GetPathfindingIterationsPerFrame",
-    "OrvikEngine.NavMeshPath::.ctor",
-    "OrvikEngine.NavMeshPath::DestroyNavMeshPath",
-    "OrvikEngine.NavMeshPath::GetCornersNonAlloc",
-    "OrvikEngine.NavMeshPath::CalculateCornersInternal",
-    "OrvikEngine.NavMeshPath::ClearCornersInternal",
-    "OrvikEngine.NavMeshPath::get_status",
-    "OrvikEngine.NavMeshAgent::INTERNAL_CALL_SetDestination",
-    "OrvikEngine.NavMeshAgent::INTERNAL_get_destination",
-    "OrvikEngine.NavMeshAgent::INTERNAL_set_destination",
-    "OrvikEngine.NavMeshAgent::get_stoppingDistance",
-    "OrvikEngine.NavMeshAgent::set_stoppingDistance",
-    "OrvikEngine.NavMeshAgent::INTERNAL_get_velocity",
-    "OrvikEngine.NavMeshAgent::INTERNAL_set_velocity",
-    "OrvikEngine.NavMeshAgent::INTERNAL_get_nextPosition",
-    "OrvikEngine.NavMeshAgent::INTERNAL_set_nextPosition",
-    "OrvikEngine.NavMeshAgent::INTERNAL_get_steeringTarget",
-    "OrvikEngine.NavMeshAgent::INTERNAL_get_desiredVelocity",
-    "OrvikEngine.NavMeshAgent::get_remainingDistance",
-    "OrvikEngine.NavMeshAgent::get_baseOffset",
-    "OrvikEngine.NavMeshAgent::set_baseOffset",
-    "OrvikEngine.NavMeshAgent::get_isOnOffMeshLink",
-    "OrvikEngine.NavMeshAgent::ActivateCurrentOffMeshLink",
-    "OrvikEngine.NavMeshAgent::GetCurrentOffMeshLinkDataInternal",
-    "OrvikEngine.NavMeshAgent::GetNextOffMeshLinkDataInternal",
-    "OrvikEngine.NavMeshAgent::CompleteOffMeshLink",
-    "OrvikEngine.NavMeshAgent::get_autoTraverseOffMeshLink",
-    "OrvikEngine.NavMeshAgent::set_autoTraverseOffMeshLink",
-    "OrvikEngine.NavMeshAgent::get_autoBraking",
-    "OrvikEngine.NavMeshAgent::set_autoBraking",
-    "OrvikEngine.NavMeshAgent::get_autoRepath",
-    "OrvikEngine.NavMeshAgent::set_autoRepath",
-    "OrvikEngine.NavMeshAgent::get_hasPath",
-    "OrvikEngine.NavMeshAgent::get_pathPending",
-    "OrvikEngine.NavMeshAgent::get_isPathStale",
-    "OrvikEngine.NavMeshAgent::get_pathStatus",
-    "OrvikEngine.NavMeshAgent::INTERNAL_get_pathEndPosition",
-    "OrvikEngine.NavMeshAgent::INTERNAL_CALL_Warp",
-    "OrvikEngine.NavMeshAgent::INTERNAL_CALL_Move",
-    "OrvikEngine.NavMeshAgent::StopInternal",
-    "OrvikEngine.NavMeshAgent::Resume",
-    "OrvikEngine.NavMeshAgent::ResetPath",
-    "OrvikEngine.NavMeshAgent::SetPath",
-    "OrvikEngine.NavMeshAgent::CopyPathTo",
-    "OrvikEngine.NavMeshAgent::FindClosestEdge",
-    "OrvikEngine.NavMeshAgent::INTERNAL_CALL_Raycast",
-    "OrvikEngine.NavMeshAgent::INTERNAL_CALL_CalculatePathInternal",
-    "OrvikEngine.NavMeshAgent::SamplePathPosition",
-    "OrvikEngine.NavMeshAgent::SetLayerCost",
-    "OrvikEngine.NavMeshAgent::GetLayerCost",
-    "OrvikEngine.NavMeshAgent::SetAreaCost",
-    "OrvikEngine.NavMeshAgent::GetAreaCost",
-    "OrvikEngine.NavMeshAgent::get_walkableMask",
-    "OrvikEngine.NavMeshAgent::set_walkableMask",
-    "OrvikEngine.NavMeshAgent::get_areaMask",
-    "OrvikEngine.NavMeshAgent::set_areaMask",
-    "OrvikEngine.NavMeshAgent::get_speed",
-    "OrvikEngine.NavMeshAgent::set_speed",
-    "OrvikEngine.NavMeshAgent::get_angularSpeed",
-    "OrvikEngine.NavMeshAgent::set_angularSpeed",
-    "OrvikEngine.NavMeshAgent::get_acceleration",
-    "OrvikEngine.NavMeshAgent::set_acceleration",
-    "OrvikEngine.NavMeshAgent::get_updatePosition",
-    "OrvikEngine.NavMeshAgent::set_updatePosition",
-    "OrvikEngine.NavMeshAgent::get_updateRotation",
-    "OrvikEngine.NavMeshAgent::set_updateRotation",
-    "OrvikEngine.NavMeshAgent::get_radius",
-    "OrvikEngine.NavMeshAgent::set_radius",
-    "OrvikEngine.NavMeshAgent::get_height",
-    "OrvikEngine.NavMeshAgent::set_height",
-    "OrvikEngine.NavMeshAgent::get_obstacleAvoidanceType",
-    "OrvikEngine.NavMeshAgent::set_obstacleAvoidanceType",
-    "OrvikEngine.NavMeshAgent::get_avoidancePriority",
-    "OrvikEngine.NavMeshAgent::set_avoidancePriority",
-    "OrvikEngine.NavMeshAgent::get_isOnNavMesh",
-    "OrvikEngine.NavMeshObstacle::get_height",
-    "OrvikEngine.NavMeshObstacle::set_height",
-    "OrvikEngine.NavMeshObstacle::get_radius",
-    "OrvikEngine.NavMeshObstacle::set_radius",
-    "OrvikEngine.NavMeshObstacle::INTERNAL_get_velocity",
-    "OrvikEngine.NavMeshObstacle::INTERNAL_set_velocity",
-    "OrvikEngine.NavMeshObstacle::get_carving",
-    "OrvikEngine.NavMeshObstacle::set_carving",
-    "OrvikEngine.NavMeshObstacle::get_carveOnlyStationary",
-    "OrvikEngine.NavMeshObstacle::set_carveOnlyStationary",
-    "OrvikEngine.NavMeshObstacle::get_carvingMoveThreshold",
-    "OrvikEngine.NavMeshObstacle::set_carvingMoveThreshold",
-    "OrvikEngine.NavMeshObstacle::get_carvingTimeToStationary",
-    "OrvikEngine.NavMeshObstacle::set_carvingTimeToStationary",
-    "OrvikEngine.NavMeshObstacle::get_shape",
-    "OrvikEngine.NavMeshObstacle::set_shape",
-    "OrvikEngine.NavMeshObstacle::INTERNAL_get_center",
-    "OrvikEngine.NavMeshObstacle::INTERNAL_set_center",
-    "OrvikEngine.NavMeshObstacle::INTERNAL_get_size",
-    "OrvikEngine.NavMeshObstacle::INTERNAL_set_size",
-    "OrvikEngine.NavMeshObstacle::FitExtents",
-};
 
 class NavigationScripting : public ManagedRuntimeTest
 {
@@ -343,19 +226,16 @@ TEST_F(NavigationScripting, ObstacleSettingsAndDestroyedObstacles)
               NavigationProbeText("Obstacle"));
 }
 
-TEST(NavigationBindingTable, TheModulesTablesRunInTheirOrderBeforeTheLinks)
+TEST(NavigationBindingTable, TheModulesTablesRegisterWhatTheAssemblyDeclaresBeforeTheLinks)
 {
-    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
-    if (names.empty())
+    if (Scripting::GetRegisteredInternalCallNames().empty())
         GTEST_SKIP() << "the managed runtime did not load";
-    ASSERT_EQ(113u, sizeof(kNavigationInternalCalls) / sizeof(kNavigationInternalCalls[0]));
-    const auto first = std::find(names.begin(), names.end(), kNavigationInternalCalls[0]);
-    ASSERT_NE(names.end(), first);
-    ASSERT_GE(names.end() - first, 113 + 19);
-    for (size_t i = 0; i < 113; ++i)
-        EXPECT_EQ(kNavigationInternalCalls[i], first[static_cast<std::ptrdiff_t>(i)]) << i;
-    EXPECT_EQ("OrvikEngine.OffMeshLinkData::GetOffMeshLinkInternal", first[113]);
-    EXPECT_EQ("OrvikEngine.OffMeshLink::set_endTransform", first[113 + 18]);
+    const RegisteredRun run = ExpectRegisteredAsDeclared(
+        {"OrvikEngine.NavMesh", "OrvikEngine.NavMeshPath", "OrvikEngine.NavMeshAgent", "OrvikEngine.NavMeshObstacle"});
+    EXPECT_EQ(113, run.end - run.first);
+    const RegisteredRun links = ExpectRegisteredAsDeclared({"OrvikEngine.OffMeshLinkData", "OrvikEngine.OffMeshLink"});
+    EXPECT_EQ(run.end, links.first);
+    EXPECT_EQ(19, links.end - links.first);
 }
 
 // A path of more polygons than the corner scratch on the stack holds (a row

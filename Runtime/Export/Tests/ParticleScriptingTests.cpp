@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
+#include "Runtime/Export/Tests/RegisteredCallChecks.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -34,151 +35,6 @@
 
 namespace
 {
-// The calls in their registration order.
-const char* const kParticleSystemCalls[] = {
-    "OrvikEngine.ParticleSystem::get_startDelay",
-    "OrvikEngine.ParticleSystem::set_startDelay",
-    "OrvikEngine.ParticleSystem::get_isPlaying",
-    "OrvikEngine.ParticleSystem::get_isStopped",
-    "OrvikEngine.ParticleSystem::get_isPaused",
-    "OrvikEngine.ParticleSystem::get_loop",
-    "OrvikEngine.ParticleSystem::set_loop",
-    "OrvikEngine.ParticleSystem::get_playOnAwake",
-    "OrvikEngine.ParticleSystem::set_playOnAwake",
-    "OrvikEngine.ParticleSystem::get_time",
-    "OrvikEngine.ParticleSystem::set_time",
-    "OrvikEngine.ParticleSystem::get_duration",
-    "OrvikEngine.ParticleSystem::get_playbackSpeed",
-    "OrvikEngine.ParticleSystem::set_playbackSpeed",
-    "OrvikEngine.ParticleSystem::get_particleCount",
-    "OrvikEngine.ParticleSystem::get_safeCollisionEventSize",
-    "OrvikEngine.ParticleSystem::get_enableEmission",
-    "OrvikEngine.ParticleSystem::set_enableEmission",
-    "OrvikEngine.ParticleSystem::get_emissionRate",
-    "OrvikEngine.ParticleSystem::set_emissionRate",
-    "OrvikEngine.ParticleSystem::get_startSpeed",
-    "OrvikEngine.ParticleSystem::set_startSpeed",
-    "OrvikEngine.ParticleSystem::get_startSize",
-    "OrvikEngine.ParticleSystem::set_startSize",
-    "OrvikEngine.ParticleSystem::INTERNAL_get_startColor",
-    "OrvikEngine.ParticleSystem::INTERNAL_set_startColor",
-    "OrvikEngine.ParticleSystem::get_startRotation",
-    "OrvikEngine.ParticleSystem::set_startRotation",
-    "OrvikEngine.ParticleSystem::get_startLifetime",
-    "OrvikEngine.ParticleSystem::set_startLifetime",
-    "OrvikEngine.ParticleSystem::get_gravityModifier",
-    "OrvikEngine.ParticleSystem::set_gravityModifier",
-    "OrvikEngine.ParticleSystem::get_maxParticles",
-    "OrvikEngine.ParticleSystem::set_maxParticles",
-    "OrvikEngine.ParticleSystem::get_simulationSpace",
-    "OrvikEngine.ParticleSystem::set_simulationSpace",
-    "OrvikEngine.ParticleSystem::get_randomSeed",
-    "OrvikEngine.ParticleSystem::set_randomSeed",
-    "OrvikEngine.ParticleSystem::SetParticles",
-    "OrvikEngine.ParticleSystem::GetParticles",
-    "OrvikEngine.ParticleSystem::Internal_Simulate",
-    "OrvikEngine.ParticleSystem::Internal_Play",
-    "OrvikEngine.ParticleSystem::Internal_Stop",
-    "OrvikEngine.ParticleSystem::Internal_Pause",
-    "OrvikEngine.ParticleSystem::Internal_Clear",
-    "OrvikEngine.ParticleSystem::Internal_IsAlive",
-    "OrvikEngine.ParticleSystem::INTERNAL_CALL_Emit",
-    "OrvikEngine.ParticleSystem::Internal_Emit",
-    "OrvikEngine.ParticleSystemRenderer::get_renderMode",
-    "OrvikEngine.ParticleSystemRenderer::set_renderMode",
-    "OrvikEngine.ParticleSystemRenderer::get_lengthScale",
-    "OrvikEngine.ParticleSystemRenderer::set_lengthScale",
-    "OrvikEngine.ParticleSystemRenderer::get_velocityScale",
-    "OrvikEngine.ParticleSystemRenderer::set_velocityScale",
-    "OrvikEngine.ParticleSystemRenderer::get_cameraVelocityScale",
-    "OrvikEngine.ParticleSystemRenderer::set_cameraVelocityScale",
-    "OrvikEngine.ParticleSystemRenderer::get_maxParticleSize",
-    "OrvikEngine.ParticleSystemRenderer::set_maxParticleSize",
-    "OrvikEngine.ParticleSystemRenderer::get_mesh",
-    "OrvikEngine.ParticleSystemRenderer::set_mesh",
-    "OrvikEngine.ParticleCollisionEvent::InstanceIDToCollider",
-    "OrvikEngine.ParticleSystemExtensionsImpl::GetSafeCollisionEventSize",
-    "OrvikEngine.ParticleSystemExtensionsImpl::GetCollisionEvents",
-};
-
-const char* const kLegacyParticleCalls[] = {
-    "OrvikEngine.ParticleEmitter::get_emit",
-    "OrvikEngine.ParticleEmitter::set_emit",
-    "OrvikEngine.ParticleEmitter::get_minSize",
-    "OrvikEngine.ParticleEmitter::set_minSize",
-    "OrvikEngine.ParticleEmitter::get_maxSize",
-    "OrvikEngine.ParticleEmitter::set_maxSize",
-    "OrvikEngine.ParticleEmitter::get_minEnergy",
-    "OrvikEngine.ParticleEmitter::set_minEnergy",
-    "OrvikEngine.ParticleEmitter::get_maxEnergy",
-    "OrvikEngine.ParticleEmitter::set_maxEnergy",
-    "OrvikEngine.ParticleEmitter::get_minEmission",
-    "OrvikEngine.ParticleEmitter::set_minEmission",
-    "OrvikEngine.ParticleEmitter::get_maxEmission",
-    "OrvikEngine.ParticleEmitter::set_maxEmission",
-    "OrvikEngine.ParticleEmitter::get_emitterVelocityScale",
-    "OrvikEngine.ParticleEmitter::set_emitterVelocityScale",
-    "OrvikEngine.ParticleEmitter::INTERNAL_get_worldVelocity",
-    "OrvikEngine.ParticleEmitter::INTERNAL_set_worldVelocity",
-    "OrvikEngine.ParticleEmitter::INTERNAL_get_localVelocity",
-    "OrvikEngine.ParticleEmitter::INTERNAL_set_localVelocity",
-    "OrvikEngine.ParticleEmitter::INTERNAL_get_rndVelocity",
-    "OrvikEngine.ParticleEmitter::INTERNAL_set_rndVelocity",
-    "OrvikEngine.ParticleEmitter::get_useWorldSpace",
-    "OrvikEngine.ParticleEmitter::set_useWorldSpace",
-    "OrvikEngine.ParticleEmitter::get_rndRotation",
-    "OrvikEngine.ParticleEmitter::set_rndRotation",
-    "OrvikEngine.ParticleEmitter::get_angularVelocity",
-    "OrvikEngine.ParticleEmitter::set_angularVelocity",
-    "OrvikEngine.ParticleEmitter::get_rndAngularVelocity",
-    "OrvikEngine.ParticleEmitter::set_rndAngularVelocity",
-    "OrvikEngine.ParticleEmitter::get_particles",
-    "OrvikEngine.ParticleEmitter::set_particles",
-    "OrvikEngine.ParticleEmitter::get_particleCount",
-    "OrvikEngine.ParticleEmitter::INTERNAL_CALL_ClearParticles",
-    "OrvikEngine.ParticleEmitter::Emit2",
-    "OrvikEngine.ParticleEmitter::Emit3",
-    "OrvikEngine.ParticleEmitter::Simulate",
-    "OrvikEngine.ParticleEmitter::get_enabled",
-    "OrvikEngine.ParticleEmitter::set_enabled",
-    "OrvikEngine.ParticleAnimator::get_doesAnimateColor",
-    "OrvikEngine.ParticleAnimator::set_doesAnimateColor",
-    "OrvikEngine.ParticleAnimator::INTERNAL_get_worldRotationAxis",
-    "OrvikEngine.ParticleAnimator::INTERNAL_set_worldRotationAxis",
-    "OrvikEngine.ParticleAnimator::INTERNAL_get_localRotationAxis",
-    "OrvikEngine.ParticleAnimator::INTERNAL_set_localRotationAxis",
-    "OrvikEngine.ParticleAnimator::get_sizeGrow",
-    "OrvikEngine.ParticleAnimator::set_sizeGrow",
-    "OrvikEngine.ParticleAnimator::INTERNAL_get_rndForce",
-    "OrvikEngine.ParticleAnimator::INTERNAL_set_rndForce",
-    "OrvikEngine.ParticleAnimator::INTERNAL_get_force",
-    "OrvikEngine.ParticleAnimator::INTERNAL_set_force",
-    "OrvikEngine.ParticleAnimator::get_damping",
-    "OrvikEngine.ParticleAnimator::set_damping",
-    "OrvikEngine.ParticleAnimator::get_autodestruct",
-    "OrvikEngine.ParticleAnimator::set_autodestruct",
-    "OrvikEngine.ParticleAnimator::get_colorAnimation",
-    "OrvikEngine.ParticleAnimator::set_colorAnimation",
-    "OrvikEngine.ParticleRenderer::get_particleRenderMode",
-    "OrvikEngine.ParticleRenderer::set_particleRenderMode",
-    "OrvikEngine.ParticleRenderer::get_lengthScale",
-    "OrvikEngine.ParticleRenderer::set_lengthScale",
-    "OrvikEngine.ParticleRenderer::get_velocityScale",
-    "OrvikEngine.ParticleRenderer::set_velocityScale",
-    "OrvikEngine.ParticleRenderer::get_cameraVelocityScale",
-    "OrvikEngine.ParticleRenderer::set_cameraVelocityScale",
-    "OrvikEngine.ParticleRenderer::get_maxParticleSize",
-    "OrvikEngine.ParticleRenderer::set_maxParticleSize",
-    "OrvikEngine.ParticleRenderer::get_uvAnimationXTile",
-    "OrvikEngine.ParticleRenderer::set_uvAnimationXTile",
-    "OrvikEngine.ParticleRenderer::get_uvAnimationYTile",
-    "OrvikEngine.ParticleRenderer::set_uvAnimationYTile",
-    "OrvikEngine.ParticleRenderer::get_uvAnimationCycles",
-    "OrvikEngine.ParticleRenderer::set_uvAnimationCycles",
-    "OrvikEngine.ParticleRenderer::get_uvTiles",
-    "OrvikEngine.ParticleRenderer::set_uvTiles",
-};
-
 MonoObject* ParticleProbeCall(const char* probes, const char* method, std::vector<MonoObject*> objects = {}, std::vector<int> ints = {})
 {
     ScriptingInvocation invocation("Assembly-CSharp.dll", "", probes, method);
@@ -253,42 +109,19 @@ struct ParticleFrameScope
     const float previous;
 };
 
-// The names of a table registered one after the other from its first, each
-// once, and no other name of its classes.
-void ExpectRegisteredInOrder(const char* const* table, size_t count)
-{
-    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
-    const auto first = std::find(names.begin(), names.end(), table[0]);
-    ASSERT_NE(names.end(), first);
-    ASSERT_GE(static_cast<size_t>(names.end() - first), count);
-    std::set<std::string> classes;
-    for (size_t i = 0; i < count; ++i)
-    {
-        EXPECT_EQ(table[i], first[static_cast<long>(i)]) << i;
-        EXPECT_EQ(1, std::count(names.begin(), names.end(), table[i])) << table[i];
-        const std::string name = table[i];
-        classes.insert(name.substr(0, name.find("::")));
-    }
-    const std::set<std::string> listed(table, table + count);
-    for (const std::string& name : names)
-    {
-        if (classes.count(name.substr(0, name.find("::"))) == 0)
-            continue;
-        EXPECT_EQ(1u, listed.count(name)) << name << " is registered but not in the table";
-    }
-}
 } // namespace
 
-TEST_F(ParticleCalls, BothTablesAreRegisteredOnceEachInTheirOrder)
+TEST_F(ParticleCalls, BothTablesRegisterWhatTheAssemblyDeclaresInTheirOrder)
 {
-    static_assert(std::size(kParticleSystemCalls) == 63);
-    static_assert(std::size(kLegacyParticleCalls) == 75);
-    ExpectRegisteredInOrder(kParticleSystemCalls, std::size(kParticleSystemCalls));
-    ExpectRegisteredInOrder(kLegacyParticleCalls, std::size(kLegacyParticleCalls));
+    const RegisteredRun system =
+        ExpectRegisteredAsDeclared({"OrvikEngine.ParticleSystem", "OrvikEngine.ParticleSystemRenderer",
+                                    "OrvikEngine.ParticleCollisionEvent", "OrvikEngine.ParticleSystemExtensionsImpl"});
+    EXPECT_EQ(63, system.end - system.first);
+    const RegisteredRun legacy =
+        ExpectRegisteredAsDeclared({"OrvikEngine.ParticleEmitter", "OrvikEngine.ParticleAnimator", "OrvikEngine.ParticleRenderer"});
+    EXPECT_EQ(75, legacy.end - legacy.first);
     // The modules register in the module table's order.
-    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
-    EXPECT_LT(std::find(names.begin(), names.end(), kParticleSystemCalls[62]),
-              std::find(names.begin(), names.end(), kLegacyParticleCalls[0]));
+    EXPECT_LE(system.end, legacy.first);
 }
 
 TEST_F(ParticleCalls, SetParticlesTakesTheSizeOnlyWithinTheArray)

@@ -17,6 +17,7 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/Tests/RegisteredCallChecks.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/DetailRenderer.h"
@@ -63,140 +64,6 @@ TerrainData* NewScriptTerrainData()
     data->GetHeightmap().SetSize(Vector3f(10.0f, 5.0f, 10.0f));
     return data;
 }
-
-// The terrain's, the tree's and the terrain data's calls, in their
-// registration order.
-const char* const kTerrainScriptCalls[] = {
-    "OrvikEngine.Terrain::get_editorRenderFlags",
-    "OrvikEngine.Terrain::set_editorRenderFlags",
-    "OrvikEngine.Terrain::get_terrainData",
-    "OrvikEngine.Terrain::set_terrainData",
-    "OrvikEngine.Terrain::get_treeDistance",
-    "OrvikEngine.Terrain::set_treeDistance",
-    "OrvikEngine.Terrain::get_treeBillboardDistance",
-    "OrvikEngine.Terrain::set_treeBillboardDistance",
-    "OrvikEngine.Terrain::get_treeCrossFadeLength",
-    "OrvikEngine.Terrain::set_treeCrossFadeLength",
-    "OrvikEngine.Terrain::get_treeMaximumFullLODCount",
-    "OrvikEngine.Terrain::set_treeMaximumFullLODCount",
-    "OrvikEngine.Terrain::get_detailObjectDistance",
-    "OrvikEngine.Terrain::set_detailObjectDistance",
-    "OrvikEngine.Terrain::get_detailObjectDensity",
-    "OrvikEngine.Terrain::set_detailObjectDensity",
-    "OrvikEngine.Terrain::get_collectDetailPatches",
-    "OrvikEngine.Terrain::set_collectDetailPatches",
-    "OrvikEngine.Terrain::get_heightmapPixelError",
-    "OrvikEngine.Terrain::set_heightmapPixelError",
-    "OrvikEngine.Terrain::get_heightmapMaximumLOD",
-    "OrvikEngine.Terrain::set_heightmapMaximumLOD",
-    "OrvikEngine.Terrain::get_basemapDistance",
-    "OrvikEngine.Terrain::set_basemapDistance",
-    "OrvikEngine.Terrain::get_lightmapIndex",
-    "OrvikEngine.Terrain::set_lightmapIndex",
-    "OrvikEngine.Terrain::ShiftLightmapIndex",
-    "OrvikEngine.Terrain::get_castShadows",
-    "OrvikEngine.Terrain::set_castShadows",
-    "OrvikEngine.Terrain::get_reflectionProbeUsage",
-    "OrvikEngine.Terrain::set_reflectionProbeUsage",
-    "OrvikEngine.Terrain::GetClosestReflectionProbesInternal",
-    "OrvikEngine.Terrain::get_materialType",
-    "OrvikEngine.Terrain::set_materialType",
-    "OrvikEngine.Terrain::get_materialTemplate",
-    "OrvikEngine.Terrain::set_materialTemplate",
-    "OrvikEngine.Terrain::INTERNAL_get_legacySpecular",
-    "OrvikEngine.Terrain::INTERNAL_set_legacySpecular",
-    "OrvikEngine.Terrain::get_legacyShininess",
-    "OrvikEngine.Terrain::set_legacyShininess",
-    "OrvikEngine.Terrain::get_useDefaultSmoothness",
-    "OrvikEngine.Terrain::set_useDefaultSmoothness",
-    "OrvikEngine.Terrain::get_defaultSmoothness",
-    "OrvikEngine.Terrain::set_defaultSmoothness",
-    "OrvikEngine.Terrain::get_drawHeightmap",
-    "OrvikEngine.Terrain::set_drawHeightmap",
-    "OrvikEngine.Terrain::get_drawTreesAndFoliage",
-    "OrvikEngine.Terrain::set_drawTreesAndFoliage",
-    "OrvikEngine.Terrain::INTERNAL_CALL_SampleHeight",
-    "OrvikEngine.Terrain::ApplyDelayedHeightmapModification",
-    "OrvikEngine.Terrain::INTERNAL_CALL_AddTreeInstance",
-    "OrvikEngine.Terrain::SetNeighbors",
-    "OrvikEngine.Terrain::GetPosition",
-    "OrvikEngine.Terrain::Flush",
-    "OrvikEngine.Terrain::INTERNAL_CALL_RemoveTrees",
-    "OrvikEngine.Terrain::get_activeTerrain",
-    "OrvikEngine.Terrain::get_activeTerrains",
-    "OrvikEngine.Terrain::CreateTerrainGameObject",
-    "OrvikEngine.Tree::get_data",
-    "OrvikEngine.Tree::set_data",
-    "OrvikEngine.Tree::get_hasSpeedTreeWind",
-    "OrvikEngine.TerrainData::Internal_Create",
-    "OrvikEngine.TerrainData::HasUser",
-    "OrvikEngine.TerrainData::AddUser",
-    "OrvikEngine.TerrainData::RemoveUser",
-    "OrvikEngine.TerrainData::get_heightmapWidth",
-    "OrvikEngine.TerrainData::get_heightmapHeight",
-    "OrvikEngine.TerrainData::get_heightmapResolution",
-    "OrvikEngine.TerrainData::set_heightmapResolution",
-    "OrvikEngine.TerrainData::get_heightmapScale",
-    "OrvikEngine.TerrainData::INTERNAL_get_size",
-    "OrvikEngine.TerrainData::INTERNAL_set_size",
-    "OrvikEngine.TerrainData::get_thickness",
-    "OrvikEngine.TerrainData::set_thickness",
-    "OrvikEngine.TerrainData::GetHeight",
-    "OrvikEngine.TerrainData::GetInterpolatedHeight",
-    "OrvikEngine.TerrainData::GetHeights",
-    "OrvikEngine.TerrainData::Internal_SetHeights",
-    "OrvikEngine.TerrainData::Internal_SetHeightsDelayLOD",
-    "OrvikEngine.TerrainData::GetSteepness",
-    "OrvikEngine.TerrainData::GetInterpolatedNormal",
-    "OrvikEngine.TerrainData::GetAdjustedSize",
-    "OrvikEngine.TerrainData::get_wavingGrassStrength",
-    "OrvikEngine.TerrainData::set_wavingGrassStrength",
-    "OrvikEngine.TerrainData::get_wavingGrassAmount",
-    "OrvikEngine.TerrainData::set_wavingGrassAmount",
-    "OrvikEngine.TerrainData::get_wavingGrassSpeed",
-    "OrvikEngine.TerrainData::set_wavingGrassSpeed",
-    "OrvikEngine.TerrainData::INTERNAL_get_wavingGrassTint",
-    "OrvikEngine.TerrainData::INTERNAL_set_wavingGrassTint",
-    "OrvikEngine.TerrainData::get_detailWidth",
-    "OrvikEngine.TerrainData::get_detailHeight",
-    "OrvikEngine.TerrainData::SetDetailResolution",
-    "OrvikEngine.TerrainData::get_detailResolution",
-    "OrvikEngine.TerrainData::get_detailResolutionPerPatch",
-    "OrvikEngine.TerrainData::ResetDirtyDetails",
-    "OrvikEngine.TerrainData::RefreshPrototypes",
-    "OrvikEngine.TerrainData::get_detailPrototypes",
-    "OrvikEngine.TerrainData::set_detailPrototypes",
-    "OrvikEngine.TerrainData::GetSupportedLayers",
-    "OrvikEngine.TerrainData::GetDetailLayer",
-    "OrvikEngine.TerrainData::Internal_SetDetailLayer",
-    "OrvikEngine.TerrainData::get_treeInstances",
-    "OrvikEngine.TerrainData::set_treeInstances",
-    "OrvikEngine.TerrainData::GetTreeInstance",
-    "OrvikEngine.TerrainData::INTERNAL_CALL_SetTreeInstance",
-    "OrvikEngine.TerrainData::get_treeInstanceCount",
-    "OrvikEngine.TerrainData::get_treePrototypes",
-    "OrvikEngine.TerrainData::set_treePrototypes",
-    "OrvikEngine.TerrainData::RemoveTreePrototype",
-    "OrvikEngine.TerrainData::RecalculateTreePositions",
-    "OrvikEngine.TerrainData::RemoveDetailPrototype",
-    "OrvikEngine.TerrainData::get_alphamapLayers",
-    "OrvikEngine.TerrainData::GetAlphamaps",
-    "OrvikEngine.TerrainData::get_alphamapResolution",
-    "OrvikEngine.TerrainData::set_alphamapResolution",
-    "OrvikEngine.TerrainData::get_alphamapWidth",
-    "OrvikEngine.TerrainData::get_alphamapHeight",
-    "OrvikEngine.TerrainData::get_baseMapResolution",
-    "OrvikEngine.TerrainData::set_baseMapResolution",
-    "OrvikEngine.TerrainData::Internal_SetAlphamaps",
-    "OrvikEngine.TerrainData::RecalculateBasemapIfDirty",
-    "OrvikEngine.TerrainData::SetBasemapDirty",
-    "OrvikEngine.TerrainData::GetAlphamapTexture",
-    "OrvikEngine.TerrainData::get_alphamapTextureCount",
-    "OrvikEngine.TerrainData::get_splatPrototypes",
-    "OrvikEngine.TerrainData::set_splatPrototypes",
-    "OrvikEngine.TerrainData::AddTree",
-    "OrvikEngine.TerrainData::INTERNAL_CALL_RemoveTrees",
-};
 
 class TerrainScripting : public ::testing::Test
 {
@@ -321,14 +188,10 @@ TEST_F(TerrainScripting, ProbesTreesAndNullSelves)
               CallTerrainScriptText("NullAndDestroyed"));
 }
 
-TEST_F(TerrainScripting, TheTerrainCallsAreRegisteredTogetherInTheirOrder)
+TEST_F(TerrainScripting, TheTerrainCallsRegisterWhatTheAssemblyDeclaresTogether)
 {
-    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
-    const std::ptrdiff_t first = std::find(names.begin(), names.end(), kTerrainScriptCalls[0]) - names.begin();
-    ASSERT_EQ(129u, sizeof(kTerrainScriptCalls) / sizeof(kTerrainScriptCalls[0]));
-    ASSERT_LT(first + 128, static_cast<std::ptrdiff_t>(names.size()));
-    for (size_t i = 0; i < sizeof(kTerrainScriptCalls) / sizeof(kTerrainScriptCalls[0]); ++i)
-        EXPECT_EQ(kTerrainScriptCalls[i], names[first + i]) << i;
+    const RegisteredRun run = ExpectRegisteredAsDeclared({"OrvikEngine.Terrain", "OrvikEngine.Tree", "OrvikEngine.TerrainData"});
+    EXPECT_EQ(129, run.end - run.first);
 }
 
 namespace

@@ -126,12 +126,18 @@ namespace Scripting
 void RegisterInternalCall(const char* name, const void* function);
 const std::vector<std::string>& GetRegisteredInternalCallNames();
 
-// Table form: parallel arrays of names and functions, each followed by a
-// null entry; the loop runs over the fixed count.
-template <size_t kCount> void RegisterInternalCallTable(const char* const (&names)[kCount], const void* const (&functions)[kCount])
+// One row of a bindings file's table: the registered name and its function.
+// Every bindings file lists its calls as one table of these rows, one row a
+// call, and registers it in the table's order.
+struct InternalCall
 {
-    for (size_t i = 0; i + 1 < kCount; ++i)
-        RegisterInternalCall(names[i], functions[i]);
+    const char* name;
+    const void* function;
+};
+template <size_t kCount> void RegisterInternalCalls(const InternalCall (&calls)[kCount])
+{
+    for (const InternalCall& call : calls)
+        RegisterInternalCall(call.name, call.function);
 }
 
 // The managed class of a System.Type (null for null).

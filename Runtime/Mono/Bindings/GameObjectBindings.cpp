@@ -171,62 +171,35 @@ MonoObject* GameObject_CUSTOM_Find(MonoString* name)
 }
 
 #define ICALL(name) reinterpret_cast<const void*>(&name)
-const char* const s_GameObject_IcallNames[] = {
-    "OrvikEngine.GameObject::GetComponent",
-    "OrvikEngine.GameObject::GetComponentFastPath",
-    "OrvikEngine.GameObject::GetComponentByName",
-    "OrvikEngine.GameObject::GetComponentsInternal",
-    "OrvikEngine.GameObject::get_transform",
-    "OrvikEngine.GameObject::get_layer",
-    "OrvikEngine.GameObject::set_layer",
-    "OrvikEngine.GameObject::get_active",
-    "OrvikEngine.GameObject::set_active",
-    "OrvikEngine.GameObject::SetActive",
-    "OrvikEngine.GameObject::get_activeSelf",
-    "OrvikEngine.GameObject::get_activeInHierarchy",
-    "OrvikEngine.GameObject::SetActiveRecursively",
-    "OrvikEngine.GameObject::get_isStatic",
-    "OrvikEngine.GameObject::set_isStatic",
-    "OrvikEngine.GameObject::get_isStaticBatchable",
-    "OrvikEngine.GameObject::get_tag",
-    "OrvikEngine.GameObject::set_tag",
-    "OrvikEngine.GameObject::CompareTag",
-    "OrvikEngine.GameObject::SendMessageUpwards",
-    "OrvikEngine.GameObject::SendMessage",
-    "OrvikEngine.GameObject::BroadcastMessage",
-    "OrvikEngine.GameObject::Find",
-    nullptr,
-};
-const void* const s_GameObject_IcallFuncs[] = {
-    ICALL(GameObject_CUSTOM_GetComponent),
-    ICALL(GameObject_CUSTOM_GetComponentFastPath),
-    ICALL(GameObject_CUSTOM_GetComponentByName),
-    ICALL(GameObject_CUSTOM_GetComponentsInternal),
-    ICALL(GameObject_Get_Custom_PropTransform),
-    ICALL(GameObject_Get_Custom_PropLayer),
-    ICALL(GameObject_Set_Custom_PropLayer),
-    ICALL(GameObject_Get_Custom_PropActive),
-    ICALL(GameObject_Set_Custom_PropActive),
-    ICALL(GameObject_Set_Custom_PropActive),
-    ICALL(GameObject_Get_Custom_PropActiveSelf),
-    ICALL(GameObject_Get_Custom_PropActive),
-    ICALL(GameObject_CUSTOM_SetActiveRecursively),
-    ICALL(GameObject_Get_Custom_PropIsStatic),
-    ICALL(GameObject_Set_Custom_PropIsStatic),
-    ICALL(GameObject_Get_Custom_PropIsStaticBatchable),
-    ICALL(GameObject_Get_Custom_PropTag),
-    ICALL(GameObject_Set_Custom_PropTag),
-    ICALL(GameObject_CUSTOM_CompareTag),
-    ICALL(GameObject_CUSTOM_SendMessageUpwards),
-    ICALL(GameObject_CUSTOM_SendMessage),
-    ICALL(GameObject_CUSTOM_BroadcastMessage),
-    ICALL(GameObject_CUSTOM_Find),
-    nullptr,
+const Scripting::InternalCall s_GameObject_InternalCalls[] = {
+    {"OrvikEngine.GameObject::GetComponent", ICALL(GameObject_CUSTOM_GetComponent)},
+    {"OrvikEngine.GameObject::GetComponentFastPath", ICALL(GameObject_CUSTOM_GetComponentFastPath)},
+    {"OrvikEngine.GameObject::GetComponentByName", ICALL(GameObject_CUSTOM_GetComponentByName)},
+    {"OrvikEngine.GameObject::GetComponentsInternal", ICALL(GameObject_CUSTOM_GetComponentsInternal)},
+    {"OrvikEngine.GameObject::get_transform", ICALL(GameObject_Get_Custom_PropTransform)},
+    {"OrvikEngine.GameObject::get_layer", ICALL(GameObject_Get_Custom_PropLayer)},
+    {"OrvikEngine.GameObject::set_layer", ICALL(GameObject_Set_Custom_PropLayer)},
+    {"OrvikEngine.GameObject::get_active", ICALL(GameObject_Get_Custom_PropActive)},
+    {"OrvikEngine.GameObject::set_active", ICALL(GameObject_Set_Custom_PropActive)},
+    {"OrvikEngine.GameObject::SetActive", ICALL(GameObject_Set_Custom_PropActive)},
+    {"OrvikEngine.GameObject::get_activeSelf", ICALL(GameObject_Get_Custom_PropActiveSelf)},
+    {"OrvikEngine.GameObject::get_activeInHierarchy", ICALL(GameObject_Get_Custom_PropActive)},
+    {"OrvikEngine.GameObject::SetActiveRecursively", ICALL(GameObject_CUSTOM_SetActiveRecursively)},
+    {"OrvikEngine.GameObject::get_isStatic", ICALL(GameObject_Get_Custom_PropIsStatic)},
+    {"OrvikEngine.GameObject::set_isStatic", ICALL(GameObject_Set_Custom_PropIsStatic)},
+    {"OrvikEngine.GameObject::get_isStaticBatchable", ICALL(GameObject_Get_Custom_PropIsStaticBatchable)},
+    {"OrvikEngine.GameObject::get_tag", ICALL(GameObject_Get_Custom_PropTag)},
+    {"OrvikEngine.GameObject::set_tag", ICALL(GameObject_Set_Custom_PropTag)},
+    {"OrvikEngine.GameObject::CompareTag", ICALL(GameObject_CUSTOM_CompareTag)},
+    {"OrvikEngine.GameObject::SendMessageUpwards", ICALL(GameObject_CUSTOM_SendMessageUpwards)},
+    {"OrvikEngine.GameObject::SendMessage", ICALL(GameObject_CUSTOM_SendMessage)},
+    {"OrvikEngine.GameObject::BroadcastMessage", ICALL(GameObject_CUSTOM_BroadcastMessage)},
+    {"OrvikEngine.GameObject::Find", ICALL(GameObject_CUSTOM_Find)},
 };
 } // namespace
 
 void ExportOrvikEngineGameObject()
 {
-    Scripting::RegisterInternalCallTable(s_GameObject_IcallNames, s_GameObject_IcallFuncs);
+    Scripting::RegisterInternalCalls(s_GameObject_InternalCalls);
 }
 #undef ICALL

@@ -147,13 +147,16 @@ void Gradient_CUSTOM_SetKeys(MonoObject* self, MonoArray* colorKeys, MonoArray* 
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportGradientBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Gradient::Init", ICALL(Gradient_CUSTOM_Init));
-    Scripting::RegisterInternalCall("OrvikEngine.Gradient::Cleanup", ICALL(Gradient_CUSTOM_Cleanup));
-    Scripting::RegisterInternalCall("OrvikEngine.Gradient::Evaluate", ICALL(Gradient_CUSTOM_Evaluate));
-    Scripting::RegisterInternalCall("OrvikEngine.Gradient::get_colorKeys", ICALL(Gradient_Get_Custom_PropColorKeys));
-    Scripting::RegisterInternalCall("OrvikEngine.Gradient::set_colorKeys", ICALL(Gradient_Set_Custom_PropColorKeys));
-    Scripting::RegisterInternalCall("OrvikEngine.Gradient::get_alphaKeys", ICALL(Gradient_Get_Custom_PropAlphaKeys));
-    Scripting::RegisterInternalCall("OrvikEngine.Gradient::set_alphaKeys", ICALL(Gradient_Set_Custom_PropAlphaKeys));
-    Scripting::RegisterInternalCall("OrvikEngine.Gradient::SetKeys", ICALL(Gradient_CUSTOM_SetKeys));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Gradient::Init", ICALL(Gradient_CUSTOM_Init)},
+        {"OrvikEngine.Gradient::Cleanup", ICALL(Gradient_CUSTOM_Cleanup)},
+        {"OrvikEngine.Gradient::Evaluate", ICALL(Gradient_CUSTOM_Evaluate)},
+        {"OrvikEngine.Gradient::get_colorKeys", ICALL(Gradient_Get_Custom_PropColorKeys)},
+        {"OrvikEngine.Gradient::set_colorKeys", ICALL(Gradient_Set_Custom_PropColorKeys)},
+        {"OrvikEngine.Gradient::get_alphaKeys", ICALL(Gradient_Get_Custom_PropAlphaKeys)},
+        {"OrvikEngine.Gradient::set_alphaKeys", ICALL(Gradient_Set_Custom_PropAlphaKeys)},
+        {"OrvikEngine.Gradient::SetKeys", ICALL(Gradient_CUSTOM_SetKeys)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -66,16 +66,17 @@ bool Object_CUSTOM_DoesObjectWithInstanceIDExist(int instanceID)
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineObject()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Object::FindObjectsOfType", ICALL(Object_CUSTOM_FindObjectsOfType));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::FindSceneObjectsOfType", ICALL(Object_CUSTOM_FindObjectsOfType));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::FindObjectsOfTypeIncludingAssets",
-                                    ICALL(Object_CUSTOM_FindObjectsOfTypeIncludingAssets));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::get_name", ICALL(Object_Get_Custom_PropName));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::set_name", ICALL(Object_Set_Custom_PropName));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::get_hideFlags", ICALL(Object_Get_Custom_PropHideFlags));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::set_hideFlags", ICALL(Object_Set_Custom_PropHideFlags));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::ToString", ICALL(Object_CUSTOM_ToString));
-    Scripting::RegisterInternalCall("OrvikEngine.Object::DoesObjectWithInstanceIDExist",
-                                    ICALL(Object_CUSTOM_DoesObjectWithInstanceIDExist));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Object::FindObjectsOfType", ICALL(Object_CUSTOM_FindObjectsOfType)},
+        {"OrvikEngine.Object::FindSceneObjectsOfType", ICALL(Object_CUSTOM_FindObjectsOfType)},
+        {"OrvikEngine.Object::FindObjectsOfTypeIncludingAssets", ICALL(Object_CUSTOM_FindObjectsOfTypeIncludingAssets)},
+        {"OrvikEngine.Object::get_name", ICALL(Object_Get_Custom_PropName)},
+        {"OrvikEngine.Object::set_name", ICALL(Object_Set_Custom_PropName)},
+        {"OrvikEngine.Object::get_hideFlags", ICALL(Object_Get_Custom_PropHideFlags)},
+        {"OrvikEngine.Object::set_hideFlags", ICALL(Object_Set_Custom_PropHideFlags)},
+        {"OrvikEngine.Object::ToString", ICALL(Object_CUSTOM_ToString)},
+        {"OrvikEngine.Object::DoesObjectWithInstanceIDExist", ICALL(Object_CUSTOM_DoesObjectWithInstanceIDExist)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

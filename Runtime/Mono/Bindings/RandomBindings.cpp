@@ -108,25 +108,31 @@ void SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_AddDirectionalLightInternal(const
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineRandom()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Random::get_seed", ICALL(Random_Get_Custom_PropSeed));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::set_seed", ICALL(Random_Set_Custom_PropSeed));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::Range", ICALL(Random_CUSTOM_Range));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::RandomRangeInt", ICALL(Random_CUSTOM_RandomRangeInt));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::get_value", ICALL(Random_Get_Custom_PropValue));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::get_insideUnitSphere", ICALL(Random_Get_Custom_PropInsideUnitSphere));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::GetRandomUnitCircle", ICALL(Random_CUSTOM_GetRandomUnitCircle));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::get_onUnitSphere", ICALL(Random_Get_Custom_PropOnUnitSphere));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::get_rotation", ICALL(Random_Get_Custom_PropRotation));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::get_rotationUniform", ICALL(Random_Get_Custom_PropRotationUniform));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Random::get_seed", ICALL(Random_Get_Custom_PropSeed)},
+        {"OrvikEngine.Random::set_seed", ICALL(Random_Set_Custom_PropSeed)},
+        {"OrvikEngine.Random::Range", ICALL(Random_CUSTOM_Range)},
+        {"OrvikEngine.Random::RandomRangeInt", ICALL(Random_CUSTOM_RandomRangeInt)},
+        {"OrvikEngine.Random::get_value", ICALL(Random_Get_Custom_PropValue)},
+        {"OrvikEngine.Random::get_insideUnitSphere", ICALL(Random_Get_Custom_PropInsideUnitSphere)},
+        {"OrvikEngine.Random::GetRandomUnitCircle", ICALL(Random_CUSTOM_GetRandomUnitCircle)},
+        {"OrvikEngine.Random::get_onUnitSphere", ICALL(Random_Get_Custom_PropOnUnitSphere)},
+        {"OrvikEngine.Random::get_rotation", ICALL(Random_Get_Custom_PropRotation)},
+        {"OrvikEngine.Random::get_rotationUniform", ICALL(Random_Get_Custom_PropRotationUniform)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportSphericalHarmonicsL2Bindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
-                                    ICALL(SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_ClearInternal));
-    Scripting::RegisterInternalCall("OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal",
-                                    ICALL(SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_AddAmbientLightInternal));
-    Scripting::RegisterInternalCall("OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal",
-                                    ICALL(SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_AddDirectionalLightInternal));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
+         ICALL(SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_ClearInternal)},
+        {"OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal",
+         ICALL(SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_AddAmbientLightInternal)},
+        {"OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal",
+         ICALL(SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_AddDirectionalLightInternal)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

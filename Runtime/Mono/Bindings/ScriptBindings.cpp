@@ -351,72 +351,89 @@ MonoObject* ScriptableObject_CUSTOM_CreateInstanceFromType(MonoObject* type)
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineComponent()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Component::get_transform", ICALL(Component_Get_Custom_PropTransform));
-    Scripting::RegisterInternalCall("OrvikEngine.Component::get_gameObject", ICALL(Component_Get_Custom_PropGameObject));
-    Scripting::RegisterInternalCall("OrvikEngine.Component::GetComponentFastPath", ICALL(Component_CUSTOM_GetComponentFastPath));
-    Scripting::RegisterInternalCall("OrvikEngine.Component::GetComponent", ICALL(Component_CUSTOM_GetComponent));
-    Scripting::RegisterInternalCall("OrvikEngine.Component::GetComponentsForListInternal",
-                                    ICALL(Component_CUSTOM_GetComponentsForListInternal));
-    Scripting::RegisterInternalCall("OrvikEngine.Component::CompareTag", ICALL(Component_CUSTOM_CompareTag));
-    Scripting::RegisterInternalCall("OrvikEngine.Component::SendMessageUpwards", ICALL(Component_CUSTOM_SendMessageUpwards));
-    Scripting::RegisterInternalCall("OrvikEngine.Component::SendMessage", ICALL(Component_CUSTOM_SendMessage));
-    Scripting::RegisterInternalCall("OrvikEngine.Component::BroadcastMessage", ICALL(Component_CUSTOM_BroadcastMessage));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Component::get_transform", ICALL(Component_Get_Custom_PropTransform)},
+        {"OrvikEngine.Component::get_gameObject", ICALL(Component_Get_Custom_PropGameObject)},
+        {"OrvikEngine.Component::GetComponentFastPath", ICALL(Component_CUSTOM_GetComponentFastPath)},
+        {"OrvikEngine.Component::GetComponent", ICALL(Component_CUSTOM_GetComponent)},
+        {"OrvikEngine.Component::GetComponentsForListInternal", ICALL(Component_CUSTOM_GetComponentsForListInternal)},
+        {"OrvikEngine.Component::CompareTag", ICALL(Component_CUSTOM_CompareTag)},
+        {"OrvikEngine.Component::SendMessageUpwards", ICALL(Component_CUSTOM_SendMessageUpwards)},
+        {"OrvikEngine.Component::SendMessage", ICALL(Component_CUSTOM_SendMessage)},
+        {"OrvikEngine.Component::BroadcastMessage", ICALL(Component_CUSTOM_BroadcastMessage)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportOrvikEngineBehaviour()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Behaviour::get_enabled", ICALL(Behaviour_Get_Custom_PropEnabled));
-    Scripting::RegisterInternalCall("OrvikEngine.Behaviour::set_enabled", ICALL(Behaviour_Set_Custom_PropEnabled));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Behaviour::get_enabled", ICALL(Behaviour_Get_Custom_PropEnabled)},
+        {"OrvikEngine.Behaviour::set_enabled", ICALL(Behaviour_Set_Custom_PropEnabled)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportOrvikEngineZeruVizorozud()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::.ctor", ICALL(ZeruVizorozud_CUSTOM_ZeruVizorozud));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::Internal_CancelInvokeAll",
-                                    ICALL(ZeruVizorozud_CUSTOM_Internal_CancelInvokeAll));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::Internal_IsInvokingAll",
-                                    ICALL(ZeruVizorozud_CUSTOM_Internal_IsInvokingAll));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::Invoke", ICALL(ZeruVizorozud_CUSTOM_Invoke));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::InvokeRepeating", ICALL(ZeruVizorozud_CUSTOM_InvokeRepeating));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::CancelInvoke", ICALL(ZeruVizorozud_CUSTOM_CancelInvoke));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::IsInvoking", ICALL(ZeruVizorozud_CUSTOM_IsInvoking));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::StartCoroutine_Auto", ICALL(ZeruVizorozud_CUSTOM_StartCoroutine_Auto));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::StartCoroutine", ICALL(ZeruVizorozud_CUSTOM_StartCoroutine));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::StopCoroutine", ICALL(ZeruVizorozud_CUSTOM_StopCoroutine));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::StopCoroutineViaEnumerator_Auto",
-                                    ICALL(ZeruVizorozud_CUSTOM_StopCoroutineViaEnumerator_Auto));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::StopCoroutine_Auto", ICALL(ZeruVizorozud_CUSTOM_StopCoroutine_Auto));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::StopAllCoroutines", ICALL(ZeruVizorozud_CUSTOM_StopAllCoroutines));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::get_useGUILayout", ICALL(ZeruVizorozud_Get_Custom_PropUseGUILayout));
-    Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::set_useGUILayout", ICALL(ZeruVizorozud_Set_Custom_PropUseGUILayout));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.ZeruVizorozud::.ctor", ICALL(ZeruVizorozud_CUSTOM_ZeruVizorozud)},
+        {"OrvikEngine.ZeruVizorozud::Internal_CancelInvokeAll", ICALL(ZeruVizorozud_CUSTOM_Internal_CancelInvokeAll)},
+        {"OrvikEngine.ZeruVizorozud::Internal_IsInvokingAll", ICALL(ZeruVizorozud_CUSTOM_Internal_IsInvokingAll)},
+        {"OrvikEngine.ZeruVizorozud::Invoke", ICALL(ZeruVizorozud_CUSTOM_Invoke)},
+        {"OrvikEngine.ZeruVizorozud::InvokeRepeating", ICALL(ZeruVizorozud_CUSTOM_InvokeRepeating)},
+        {"OrvikEngine.ZeruVizorozud::CancelInvoke", ICALL(ZeruVizorozud_CUSTOM_CancelInvoke)},
+        {"OrvikEngine.ZeruVizorozud::IsInvoking", ICALL(ZeruVizorozud_CUSTOM_IsInvoking)},
+        {"OrvikEngine.ZeruVizorozud::StartCoroutine_Auto", ICALL(ZeruVizorozud_CUSTOM_StartCoroutine_Auto)},
+        {"OrvikEngine.ZeruVizorozud::StartCoroutine", ICALL(ZeruVizorozud_CUSTOM_StartCoroutine)},
+        {"OrvikEngine.ZeruVizorozud::StopCoroutine", ICALL(ZeruVizorozud_CUSTOM_StopCoroutine)},
+        {"OrvikEngine.ZeruVizorozud::StopCoroutineViaEnumerator_Auto", ICALL(ZeruVizorozud_CUSTOM_StopCoroutineViaEnumerator_Auto)},
+        {"OrvikEngine.ZeruVizorozud::StopCoroutine_Auto", ICALL(ZeruVizorozud_CUSTOM_StopCoroutine_Auto)},
+        {"OrvikEngine.ZeruVizorozud::StopAllCoroutines", ICALL(ZeruVizorozud_CUSTOM_StopAllCoroutines)},
+        {"OrvikEngine.ZeruVizorozud::get_useGUILayout", ICALL(ZeruVizorozud_Get_Custom_PropUseGUILayout)},
+        {"OrvikEngine.ZeruVizorozud::set_useGUILayout", ICALL(ZeruVizorozud_Set_Custom_PropUseGUILayout)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportScriptingHostBaseClassMembers()
 {
-#define ORVIK_REGISTER_BASE_CLASS_MEMBER(name, function) Scripting::RegisterInternalCall(name, ICALL(ScriptingHostBaseClass::function))
-    ORVIK_SCRIPTING_HOST_LAYERMASK_ICALLS(ORVIK_REGISTER_BASE_CLASS_MEMBER);
-    ORVIK_SCRIPTING_HOST_COROUTINE_ICALLS(ORVIK_REGISTER_BASE_CLASS_MEMBER);
-    ORVIK_SCRIPTING_HOST_SCRIPTABLEOBJECT_ICALLS(ORVIK_REGISTER_BASE_CLASS_MEMBER);
-#undef ORVIK_REGISTER_BASE_CLASS_MEMBER
+#define ORVIK_BASE_CLASS_MEMBER_ROW(name, function)                                                                                        \
+    {                                                                                                                                      \
+        name, ICALL(ScriptingHostBaseClass::function)                                                                                      \
+    }
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        ORVIK_SCRIPTING_HOST_LAYERMASK_ICALLS(ORVIK_BASE_CLASS_MEMBER_ROW),
+        ORVIK_SCRIPTING_HOST_COROUTINE_ICALLS(ORVIK_BASE_CLASS_MEMBER_ROW),
+        ORVIK_SCRIPTING_HOST_SCRIPTABLEOBJECT_ICALLS(ORVIK_BASE_CLASS_MEMBER_ROW),
+    };
+#undef ORVIK_BASE_CLASS_MEMBER_ROW
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportOrvikEngineDebug()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::INTERNAL_CALL_DrawLine", ICALL(Debug_CUSTOM_INTERNAL_CALL_DrawLine));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::Break", ICALL(Debug_CUSTOM_Break));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::DebugBreak", ICALL(Debug_CUSTOM_DebugBreak));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::Internal_Log", ICALL(Debug_CUSTOM_Internal_Log));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::Internal_LogException", ICALL(Debug_CUSTOM_Internal_LogException));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::ClearDeveloperConsole", ICALL(Debug_CUSTOM_ClearDeveloperConsole));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::get_developerConsoleVisible", ICALL(Debug_Get_Custom_PropDeveloperConsoleVisible));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::set_developerConsoleVisible", ICALL(Debug_Set_Custom_PropDeveloperConsoleVisible));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::WriteLineToLogFile", ICALL(Debug_CUSTOM_WriteLineToLogFile));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.Debug::INTERNAL_CALL_DrawLine", ICALL(Debug_CUSTOM_INTERNAL_CALL_DrawLine)},
+        {"OrvikEngine.Debug::Break", ICALL(Debug_CUSTOM_Break)},
+        {"OrvikEngine.Debug::DebugBreak", ICALL(Debug_CUSTOM_DebugBreak)},
+        {"OrvikEngine.Debug::Internal_Log", ICALL(Debug_CUSTOM_Internal_Log)},
+        {"OrvikEngine.Debug::Internal_LogException", ICALL(Debug_CUSTOM_Internal_LogException)},
+        {"OrvikEngine.Debug::ClearDeveloperConsole", ICALL(Debug_CUSTOM_ClearDeveloperConsole)},
+        {"OrvikEngine.Debug::get_developerConsoleVisible", ICALL(Debug_Get_Custom_PropDeveloperConsoleVisible)},
+        {"OrvikEngine.Debug::set_developerConsoleVisible", ICALL(Debug_Set_Custom_PropDeveloperConsoleVisible)},
+        {"OrvikEngine.Debug::WriteLineToLogFile", ICALL(Debug_CUSTOM_WriteLineToLogFile)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 
 void ExportCrashReporter()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.CrashReport::GetReports", ICALL(CrashReport_CUSTOM_GetReports));
-    Scripting::RegisterInternalCall("OrvikEngine.CrashReport::GetReportData", ICALL(CrashReport_CUSTOM_GetReportData));
-    Scripting::RegisterInternalCall("OrvikEngine.CrashReport::RemoveReport", ICALL(CrashReport_CUSTOM_RemoveReport));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.CrashReport::GetReports", ICALL(CrashReport_CUSTOM_GetReports)},
+        {"OrvikEngine.CrashReport::GetReportData", ICALL(CrashReport_CUSTOM_GetReportData)},
+        {"OrvikEngine.CrashReport::RemoveReport", ICALL(CrashReport_CUSTOM_RemoveReport)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL

@@ -209,93 +209,48 @@ int Transform_CUSTOM_GetChildCount(MonoObject* self)
 }
 
 #define ICALL(name) reinterpret_cast<const void*>(&name)
-const char* const s_Transform_IcallNames[] = {
-    "OrvikEngine.Transform::INTERNAL_get_position",
-    "OrvikEngine.Transform::INTERNAL_set_position",
-    "OrvikEngine.Transform::INTERNAL_get_localPosition",
-    "OrvikEngine.Transform::INTERNAL_set_localPosition",
-    "OrvikEngine.Transform::INTERNAL_get_localEulerAngles",
-    "OrvikEngine.Transform::INTERNAL_set_localEulerAngles",
-    "OrvikEngine.Transform::INTERNAL_get_rotation",
-    "OrvikEngine.Transform::INTERNAL_set_rotation",
-    "OrvikEngine.Transform::INTERNAL_get_localRotation",
-    "OrvikEngine.Transform::INTERNAL_set_localRotation",
-    "OrvikEngine.Transform::INTERNAL_get_localScale",
-    "OrvikEngine.Transform::INTERNAL_set_localScale",
-    "OrvikEngine.Transform::get_parentInternal",
-    "OrvikEngine.Transform::set_parentInternal",
-    "OrvikEngine.Transform::SetParent",
-    "OrvikEngine.Transform::INTERNAL_get_worldToLocalMatrix",
-    "OrvikEngine.Transform::INTERNAL_get_localToWorldMatrix",
-    "OrvikEngine.Transform::INTERNAL_CALL_RotateAroundInternal",
-    "OrvikEngine.Transform::INTERNAL_CALL_LookAt",
-    "OrvikEngine.Transform::INTERNAL_CALL_TransformDirection",
-    "OrvikEngine.Transform::INTERNAL_CALL_InverseTransformDirection",
-    "OrvikEngine.Transform::INTERNAL_CALL_TransformVector",
-    "OrvikEngine.Transform::INTERNAL_CALL_InverseTransformVector",
-    "OrvikEngine.Transform::INTERNAL_CALL_TransformPoint",
-    "OrvikEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
-    "OrvikEngine.Transform::get_root",
-    "OrvikEngine.Transform::get_childCount",
-    "OrvikEngine.Transform::DetachChildren",
-    "OrvikEngine.Transform::SetAsFirstSibling",
-    "OrvikEngine.Transform::SetAsLastSibling",
-    "OrvikEngine.Transform::SetSiblingIndex",
-    "OrvikEngine.Transform::GetSiblingIndex",
-    "OrvikEngine.Transform::Find",
-    "OrvikEngine.Transform::INTERNAL_get_lossyScale",
-    "OrvikEngine.Transform::IsChildOf",
-    "OrvikEngine.Transform::get_hasChanged",
-    "OrvikEngine.Transform::set_hasChanged",
-    "OrvikEngine.Transform::INTERNAL_CALL_RotateAround",
-    "OrvikEngine.Transform::INTERNAL_CALL_RotateAroundLocal",
-    "OrvikEngine.Transform::GetChild",
-    "OrvikEngine.Transform::GetChildCount",
-    nullptr,
-};
-const void* const s_Transform_IcallFuncs[] = {
-    ICALL(Transform_CUSTOM_INTERNAL_get_position),
-    ICALL(Transform_CUSTOM_INTERNAL_set_position),
-    ICALL(Transform_CUSTOM_INTERNAL_get_localPosition),
-    ICALL(Transform_CUSTOM_INTERNAL_set_localPosition),
-    ICALL(Transform_CUSTOM_INTERNAL_get_localEulerAngles),
-    ICALL(Transform_CUSTOM_INTERNAL_set_localEulerAngles),
-    ICALL(Transform_CUSTOM_INTERNAL_get_rotation),
-    ICALL(Transform_CUSTOM_INTERNAL_set_rotation),
-    ICALL(Transform_CUSTOM_INTERNAL_get_localRotation),
-    ICALL(Transform_CUSTOM_INTERNAL_set_localRotation),
-    ICALL(Transform_CUSTOM_INTERNAL_get_localScale),
-    ICALL(Transform_CUSTOM_INTERNAL_set_localScale),
-    ICALL(Transform_Get_Custom_PropParentInternal),
-    ICALL(Transform_Set_Custom_PropParentInternal),
-    ICALL(Transform_CUSTOM_SetParent),
-    ICALL(Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix),
-    ICALL(Transform_CUSTOM_INTERNAL_get_localToWorldMatrix),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_LookAt),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_TransformDirection),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_TransformVector),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_TransformPoint),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint),
-    ICALL(Transform_Get_Custom_PropRoot),
-    ICALL(Transform_Get_Custom_PropChildCount),
-    ICALL(Transform_CUSTOM_DetachChildren),
-    ICALL(Transform_CUSTOM_SetAsFirstSibling),
-    ICALL(Transform_CUSTOM_SetAsLastSibling),
-    ICALL(Transform_CUSTOM_SetSiblingIndex),
-    ICALL(Transform_CUSTOM_GetSiblingIndex),
-    ICALL(Transform_CUSTOM_Find),
-    ICALL(Transform_CUSTOM_INTERNAL_get_lossyScale),
-    ICALL(Transform_CUSTOM_IsChildOf),
-    ICALL(Transform_Get_Custom_PropHasChanged),
-    ICALL(Transform_Set_Custom_PropHasChanged),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_RotateAround),
-    ICALL(Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal),
-    ICALL(Transform_CUSTOM_GetChild),
-    ICALL(Transform_CUSTOM_GetChildCount),
-    nullptr,
+const Scripting::InternalCall s_Transform_InternalCalls[] = {
+    {"OrvikEngine.Transform::INTERNAL_get_position", ICALL(Transform_CUSTOM_INTERNAL_get_position)},
+    {"OrvikEngine.Transform::INTERNAL_set_position", ICALL(Transform_CUSTOM_INTERNAL_set_position)},
+    {"OrvikEngine.Transform::INTERNAL_get_localPosition", ICALL(Transform_CUSTOM_INTERNAL_get_localPosition)},
+    {"OrvikEngine.Transform::INTERNAL_set_localPosition", ICALL(Transform_CUSTOM_INTERNAL_set_localPosition)},
+    {"OrvikEngine.Transform::INTERNAL_get_localEulerAngles", ICALL(Transform_CUSTOM_INTERNAL_get_localEulerAngles)},
+    {"OrvikEngine.Transform::INTERNAL_set_localEulerAngles", ICALL(Transform_CUSTOM_INTERNAL_set_localEulerAngles)},
+    {"OrvikEngine.Transform::INTERNAL_get_rotation", ICALL(Transform_CUSTOM_INTERNAL_get_rotation)},
+    {"OrvikEngine.Transform::INTERNAL_set_rotation", ICALL(Transform_CUSTOM_INTERNAL_set_rotation)},
+    {"OrvikEngine.Transform::INTERNAL_get_localRotation", ICALL(Transform_CUSTOM_INTERNAL_get_localRotation)},
+    {"OrvikEngine.Transform::INTERNAL_set_localRotation", ICALL(Transform_CUSTOM_INTERNAL_set_localRotation)},
+    {"OrvikEngine.Transform::INTERNAL_get_localScale", ICALL(Transform_CUSTOM_INTERNAL_get_localScale)},
+    {"OrvikEngine.Transform::INTERNAL_set_localScale", ICALL(Transform_CUSTOM_INTERNAL_set_localScale)},
+    {"OrvikEngine.Transform::get_parentInternal", ICALL(Transform_Get_Custom_PropParentInternal)},
+    {"OrvikEngine.Transform::set_parentInternal", ICALL(Transform_Set_Custom_PropParentInternal)},
+    {"OrvikEngine.Transform::SetParent", ICALL(Transform_CUSTOM_SetParent)},
+    {"OrvikEngine.Transform::INTERNAL_get_worldToLocalMatrix", ICALL(Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix)},
+    {"OrvikEngine.Transform::INTERNAL_get_localToWorldMatrix", ICALL(Transform_CUSTOM_INTERNAL_get_localToWorldMatrix)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_RotateAroundInternal", ICALL(Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_LookAt", ICALL(Transform_CUSTOM_INTERNAL_CALL_LookAt)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_TransformDirection", ICALL(Transform_CUSTOM_INTERNAL_CALL_TransformDirection)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_InverseTransformDirection", ICALL(Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_TransformVector", ICALL(Transform_CUSTOM_INTERNAL_CALL_TransformVector)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_InverseTransformVector", ICALL(Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_TransformPoint", ICALL(Transform_CUSTOM_INTERNAL_CALL_TransformPoint)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_InverseTransformPoint", ICALL(Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint)},
+    {"OrvikEngine.Transform::get_root", ICALL(Transform_Get_Custom_PropRoot)},
+    {"OrvikEngine.Transform::get_childCount", ICALL(Transform_Get_Custom_PropChildCount)},
+    {"OrvikEngine.Transform::DetachChildren", ICALL(Transform_CUSTOM_DetachChildren)},
+    {"OrvikEngine.Transform::SetAsFirstSibling", ICALL(Transform_CUSTOM_SetAsFirstSibling)},
+    {"OrvikEngine.Transform::SetAsLastSibling", ICALL(Transform_CUSTOM_SetAsLastSibling)},
+    {"OrvikEngine.Transform::SetSiblingIndex", ICALL(Transform_CUSTOM_SetSiblingIndex)},
+    {"OrvikEngine.Transform::GetSiblingIndex", ICALL(Transform_CUSTOM_GetSiblingIndex)},
+    {"OrvikEngine.Transform::Find", ICALL(Transform_CUSTOM_Find)},
+    {"OrvikEngine.Transform::INTERNAL_get_lossyScale", ICALL(Transform_CUSTOM_INTERNAL_get_lossyScale)},
+    {"OrvikEngine.Transform::IsChildOf", ICALL(Transform_CUSTOM_IsChildOf)},
+    {"OrvikEngine.Transform::get_hasChanged", ICALL(Transform_Get_Custom_PropHasChanged)},
+    {"OrvikEngine.Transform::set_hasChanged", ICALL(Transform_Set_Custom_PropHasChanged)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_RotateAround", ICALL(Transform_CUSTOM_INTERNAL_CALL_RotateAround)},
+    {"OrvikEngine.Transform::INTERNAL_CALL_RotateAroundLocal", ICALL(Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal)},
+    {"OrvikEngine.Transform::GetChild", ICALL(Transform_CUSTOM_GetChild)},
+    {"OrvikEngine.Transform::GetChildCount", ICALL(Transform_CUSTOM_GetChildCount)},
 };
 
 // Rect-transform setters store only a change beyond the tolerance.
@@ -353,35 +308,28 @@ void RectTransform_Set_Custom_PropDrivenProperties(MonoObject* self, int propert
 
 void ExportOrvikEngineTransform()
 {
-    Scripting::RegisterInternalCallTable(s_Transform_IcallNames, s_Transform_IcallFuncs);
+    Scripting::RegisterInternalCalls(s_Transform_InternalCalls);
 }
 
 void ExportRectTransformBindings()
 {
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_rect", ICALL(RectTransform_CUSTOM_INTERNAL_get_rect));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_anchorMin",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchorMin));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_anchorMin",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchorMin));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_anchorMax",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchorMax));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_anchorMax",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchorMax));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_anchoredPosition",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchoredPosition));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_anchoredPosition",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchoredPosition));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_sizeDelta",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_get_SizeDelta));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_sizeDelta",
-                                    ICALL(RectTransform_CUSTOM_INTERNAL_set_SizeDelta));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_get_pivot", ICALL(RectTransform_CUSTOM_INTERNAL_get_Pivot));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::INTERNAL_set_pivot", ICALL(RectTransform_CUSTOM_INTERNAL_set_Pivot));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::get_drivenByObject", ICALL(RectTransform_Get_Custom_PropDrivenByObject));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::set_drivenByObject", ICALL(RectTransform_Set_Custom_PropDrivenByObject));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::get_drivenProperties",
-                                    ICALL(RectTransform_Get_Custom_PropDrivenProperties));
-    Scripting::RegisterInternalCall("OrvikEngine.RectTransform::set_drivenProperties",
-                                    ICALL(RectTransform_Set_Custom_PropDrivenProperties));
+    static const Scripting::InternalCall s_InternalCalls[] = {
+        {"OrvikEngine.RectTransform::INTERNAL_get_rect", ICALL(RectTransform_CUSTOM_INTERNAL_get_rect)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_anchorMin", ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchorMin)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_anchorMin", ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchorMin)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_anchorMax", ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchorMax)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_anchorMax", ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchorMax)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_anchoredPosition", ICALL(RectTransform_CUSTOM_INTERNAL_get_AnchoredPosition)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_anchoredPosition", ICALL(RectTransform_CUSTOM_INTERNAL_set_AnchoredPosition)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_sizeDelta", ICALL(RectTransform_CUSTOM_INTERNAL_get_SizeDelta)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_sizeDelta", ICALL(RectTransform_CUSTOM_INTERNAL_set_SizeDelta)},
+        {"OrvikEngine.RectTransform::INTERNAL_get_pivot", ICALL(RectTransform_CUSTOM_INTERNAL_get_Pivot)},
+        {"OrvikEngine.RectTransform::INTERNAL_set_pivot", ICALL(RectTransform_CUSTOM_INTERNAL_set_Pivot)},
+        {"OrvikEngine.RectTransform::get_drivenByObject", ICALL(RectTransform_Get_Custom_PropDrivenByObject)},
+        {"OrvikEngine.RectTransform::set_drivenByObject", ICALL(RectTransform_Set_Custom_PropDrivenByObject)},
+        {"OrvikEngine.RectTransform::get_drivenProperties", ICALL(RectTransform_Get_Custom_PropDrivenProperties)},
+        {"OrvikEngine.RectTransform::set_drivenProperties", ICALL(RectTransform_Set_Custom_PropDrivenProperties)},
+    };
+    Scripting::RegisterInternalCalls(s_InternalCalls);
 }
 #undef ICALL
