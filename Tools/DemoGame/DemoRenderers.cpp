@@ -303,7 +303,7 @@ void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     // The sphere blends the demo's light probes (red on the left, blue on the right).
     roots.back()->QueryComponent<MeshRenderer>()->SetLightProbeUsage(1);
     roots.push_back(&AddRendererObject(writer, nextID, kDemoGlassObjectName, AssetMesh(kQuadMesh), AssetMaterial(kGlassMaterial),
-                                       Vector3f(-2.15f, -0.25f, -1.5f), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), 1.8f));
+                                       Vector3f(-2.15f, -0.45f, -1.5f), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), 1.8f));
 
     // Ten by five small cubes at half their size in a block at the upper
     // left, behind the reflective sphere, each turned its own way.

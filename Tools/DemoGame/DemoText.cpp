@@ -57,7 +57,7 @@ void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vecto
     // The text mesh gets its font before it joins the game object, so that
     // it never looks for the default font here.
     Orvik::GameObject& textObject = CreateGameObject(kDemoTextMeshObjectName, "Transform", "MeshRenderer", nullptr);
-    textObject.GetTransform().SetLocalPosition(Vector3f(-2.6f, 3.7f, 0.0f));
+    textObject.GetTransform().SetLocalPosition(Vector3f(-2.6f, 3.8f, 0.0f));
     MeshRenderer& renderer = *textObject.QueryComponent<MeshRenderer>();
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(PPtr<Material>(s_Material->GetInstanceID()), 0);
