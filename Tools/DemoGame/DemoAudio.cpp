@@ -201,7 +201,7 @@ Orvik::GameObject* AddDemoAudioToScene(SerializedFileWriter& writer, SInt64& nex
     if (spinner != nullptr)
     {
         music.GetTransform().SetParent(&spinner->GetTransform(), kKeepWorldPose);
-        music.GetTransform().SetLocalPosition(Vector3f(kDemoMusicOffset[0], kDemoMusicOffset[1], kDemoMusicOffset[2]));
+        music.GetTransform().SetLocalPosition(listenerAt - spinner->GetTransform().GetPosition());
     }
     else
     {

@@ -48,11 +48,11 @@ extern const char* const kDemoClicksObjectName; // "Clicks"
 // "Music" and "Clicks" are the scene's game objects of the sound.
 constexpr int kDemoAudioGameObjectCount = 2;
 constexpr float kDemoMusicVolume = 0.8f;
-// "Music" under the spinner at this local offset: the spinner moves on a
-// circle of radius 1 around (0, -0.5, -1) in the x-y plane and never turns,
-// so its child circles the listener at (0, 1, -10) at distance 1 in the
-// listener's own x-y plane (from side to side, no Doppler shift).
-constexpr float kDemoMusicOffset[3] = {0.0f, 1.5f, -9.0f};
+// "Music" is a child of the spinner, offset from it by the listener's
+// position less the spinner's: the spinner moves on a circle of radius 1
+// around where it starts, in the x-y plane, and never turns, so its child
+// circles the listener at distance 1 in the listener's own x-y plane (from
+// side to side, no Doppler shift).
 // "Clicks": this far ahead of the listener, its low-pass level curve running
 // from (0, 0) to (1, 1) over its maximum distance.
 constexpr float kDemoClicksDistance = 8.0f;

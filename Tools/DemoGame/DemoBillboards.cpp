@@ -133,15 +133,15 @@ void MapDemoBillboardAssets(SerializedFileWriter& writer)
 
 void AddDemoBillboardsToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
 {
-    // Twenty by ten on the ground below the sprites, the two trees in a
-    // checkerboard, each turned by its own angle about y.
+    // Twenty by ten close together on the ground at the lower left, the two
+    // trees in a checkerboard, each turned by its own angle about y.
     Object** assets = BillboardAssets();
     for (int i = 0; i < kDemoBillboardCount; ++i)
     {
         const int row = i / kDemoBillboardColumns, column = i % kDemoBillboardColumns;
         Orvik::GameObject& go = CreateGameObject(kDemoBillboardObjectPrefix + std::to_string(i), "Transform", "BillboardRenderer", nullptr);
         Transform& t = go.GetTransform();
-        t.SetLocalPosition(Vector3f(-4.75f + 0.5f * float(column), -3.9f, -0.5f + 0.3f * float(row)));
+        t.SetLocalPosition(Vector3f(-3.7f + 0.14f * float(column), -3.9f, -0.5f + 0.25f * float(row)));
         t.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), float(i * 37 % 360) * 3.14159265f / 180.0f));
         const float s = 0.8f + 0.1f * float(i % 5);
         t.SetLocalScale(Vector3f(s, s * (1.0f + 0.1f * float(row % 3)), s));

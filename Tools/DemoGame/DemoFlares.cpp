@@ -142,8 +142,11 @@ void AddDemoFlaresToScene(SerializedFileWriter& writer, SInt64& nextID, std::vec
         writer.AddObject(nextID++, *layer);
     }
 
+    // The flares' images run from their light through the middle of the
+    // screen, so the lens flare, the flare light and the halo stand near the
+    // middle of the view, which nothing else takes.
     Orvik::GameObject& lensObject = CreateGameObject(kDemoLensFlareObjectName, "Transform", "LensFlare", nullptr);
-    lensObject.GetTransform().SetPosition(Vector3f(3.0f, 3.5f, 6.0f));
+    lensObject.GetTransform().SetPosition(Vector3f(0.0f, 2.6f, 6.0f));
     LensFlare& lens = *lensObject.QueryComponent<LensFlare>();
     lens.Reset();
     lens.m_Flare = PPtr<Object>(flare->GetInstanceID());
@@ -154,9 +157,9 @@ void AddDemoFlaresToScene(SerializedFileWriter& writer, SInt64& nextID, std::vec
     writer.AddObject(nextID++, lensObject.GetTransform());
     writer.AddObject(nextID++, lens);
 
-    // A point light with a flare and a halo, to the left.
+    // A point light with a flare and a halo, below and left of the lens flare.
     Orvik::GameObject& lightObject = CreateGameObject(kDemoFlareLightName, "Transform", "Light", nullptr);
-    lightObject.GetTransform().SetPosition(Vector3f(-3.0f, 2.5f, 3.0f));
+    lightObject.GetTransform().SetPosition(Vector3f(-0.3f, 1.6f, 3.0f));
     Light& light = *lightObject.QueryComponent<Light>();
     light.SetType(kLightPoint);
     light.SetColor(ColorRGBAf(0.4f, 0.7f, 1.0f, 1.0f));
@@ -169,9 +172,9 @@ void AddDemoFlaresToScene(SerializedFileWriter& writer, SInt64& nextID, std::vec
     writer.AddObject(nextID++, lightObject.GetTransform());
     writer.AddObject(nextID++, light);
 
-    // A halo component, low on the right.
+    // A halo component, below them.
     Orvik::GameObject& haloObject = CreateGameObject(kDemoHaloObjectName, "Transform", "Halo", nullptr);
-    haloObject.GetTransform().SetPosition(Vector3f(2.0f, 0.2f, 1.0f));
+    haloObject.GetTransform().SetPosition(Vector3f(0.1f, 0.9f, 1.0f));
     Halo& halo = *haloObject.QueryComponent<Halo>();
     halo.Reset();
     halo.SetColor(ColorRGBA32(255, 140, 60, 255));

@@ -141,7 +141,7 @@ void AddDemoLegacyParticlesToScene(SerializedFileWriter& writer, SInt64& nextID,
     // and turned about the world's up axis, growing and fading from white to
     // grey; they bounce off the ground's box collider at half their speed.
     Orvik::GameObject& smokeObject =
-        AddEffectObject(roots, kDemoLegacySmokeName, "EllipsoidParticleEmitter", Vector3f(-1.8f, -2.5f, -2.0f), true);
+        AddEffectObject(roots, kDemoLegacySmokeName, "EllipsoidParticleEmitter", Vector3f(1.2f, -2.5f, -1.5f), true);
     EllipsoidParticleEmitter& smoke = *smokeObject.QueryComponent<EllipsoidParticleEmitter>();
     smoke.m_Ellipsoid = Vector3f(0.3f, 0.15f, 0.3f);
     smoke.minEmission = smoke.maxEmission = 60.0f;
@@ -199,7 +199,7 @@ void AddDemoLegacyParticlesToScene(SerializedFileWriter& writer, SInt64& nextID,
     // The one-shot burst: ten puffs at once, living a third of a second; its
     // animator then removes the whole game object.
     Orvik::GameObject& burstObject =
-        AddEffectObject(roots, kDemoLegacyOneShotName, "EllipsoidParticleEmitter", Vector3f(1.8f, -1.0f, -2.0f), false);
+        AddEffectObject(roots, kDemoLegacyOneShotName, "EllipsoidParticleEmitter", Vector3f(2.4f, -1.0f, -1.5f), false);
     EllipsoidParticleEmitter& burst = *burstObject.QueryComponent<EllipsoidParticleEmitter>();
     burst.m_Ellipsoid = Vector3f(0.2f, 0.2f, 0.2f);
     burst.m_OneShot = true;

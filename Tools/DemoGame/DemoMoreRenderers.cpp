@@ -251,8 +251,9 @@ void MapDemoMoreAssets(SerializedFileWriter& writer)
 
 void AddDemoSkinnedToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
 {
+    // Standing on the ground at the lower left, beside the billboard trees.
     Orvik::GameObject& body = CreateGameObject(kDemoSkinnedObjectName, "Transform", "SkinnedMeshRenderer", nullptr);
-    body.GetTransform().SetLocalPosition(Vector3f(3.5f, -0.5f, 0.0f));
+    body.GetTransform().SetLocalPosition(Vector3f(-0.7f, -3.3f, 3.0f));
     Orvik::GameObject& bone0 = CreateGameObject(kDemoBendingBoneParentName, "Transform", nullptr);
     Orvik::GameObject& bone1 = CreateGameObject(kDemoBendingBoneName, "Transform", nullptr);
     bone0.GetTransform().SetParent(&body.GetTransform(), kKeepWorldPose);
@@ -286,9 +287,10 @@ void AddDemoLODAndLinesToScene(SerializedFileWriter& writer, SInt64& nextID, std
     // The LOD group: the detailed sphere while it covers more than 7.5% of
     // the screen's height, the coarse one down to 2%, then nothing. The
     // cameras start about 10.3 units away (10%: detailed); the left one backs
-    // away to about 18.2 (5.7%: coarse) for the driver's far screenshot.
+    // away to about 18.2 (5.7%: coarse) for the driver's far screenshot. It
+    // stands at the right, below the static batch.
     Orvik::GameObject& root = CreateGameObject(kDemoLODGroupObjectName, "Transform", "LODGroup", nullptr);
-    root.GetTransform().SetLocalPosition(Vector3f(-2.6f, 0.9f, 0.0f));
+    root.GetTransform().SetLocalPosition(Vector3f(2.6f, 0.9f, 0.0f));
     Orvik::GameObject& detailed = AddMeshChild(writer, nextID, kDemoLODDetailedObjectName, Asset<Mesh>(kDetailedMesh), root.GetTransform());
     Orvik::GameObject& coarse = AddMeshChild(writer, nextID, kDemoLODCoarseObjectName, Asset<Mesh>(kCoarseMesh), root.GetTransform());
     LODGroup& group = *root.QueryComponent<LODGroup>();
@@ -322,10 +324,11 @@ void AddDemoLODAndLinesToScene(SerializedFileWriter& writer, SInt64& nextID, std
     writer.AddObject(nextID++, line);
     roots.push_back(&lineObject);
 
-    // The spinner the demo driver turns, leaving a trail of one second (in
-    // front of the small cubes, so that the cameras see it).
+    // The spinner the demo driver circles about this point, leaving a trail
+    // of one second, among the particle systems at the lower right (one of
+    // them simulates on it).
     Orvik::GameObject& spinner = CreateGameObject(kDemoTrailObjectName, "Transform", "TrailRenderer", nullptr);
-    spinner.GetTransform().SetLocalPosition(Vector3f(0.0f, -0.5f, -1.0f));
+    spinner.GetTransform().SetLocalPosition(Vector3f(1.6f, -1.4f, -1.0f));
     TrailRenderer& trail = *spinner.QueryComponent<TrailRenderer>();
     trail.SetTime(1.0f);
     trail.SetStartWidth(0.25f);

@@ -40,7 +40,7 @@ const char* const kDemoOptimisedBoneNames[2] = {"Demo Optimised Bone 0", "Demo O
 const char* const kDemoOptimisedMarkerName = "Demo Optimised Marker";
 const char* const kDemoOptimisedClipName = "DemoOptimisedBend";
 const char* const kDemoOptimisedAvatarName = "DemoOptimisedAvatar";
-const float kDemoOptimisedPosition[3] = {-1.1f, -0.6f, -5.5f};
+const float kDemoOptimisedPosition[3] = {-1.6f, -3.3f, 5.0f};
 const float kDemoOptimisedMarkerOffset[3] = {0.45f, 0.8f, 0.0f};
 
 namespace

@@ -32,7 +32,9 @@ constexpr int kDemoOptimisedGameObjectCount = 4;
 // kDemoOptimisedBendDegrees at the start and the other way at half the clip.
 constexpr float kDemoOptimisedClipLength = 2.0f;
 constexpr float kDemoOptimisedBendDegrees = 40.0f;
-// Where the character stands and where the marker hangs below its bone.
+// Where the character stands (on the ground at the lower left of the demo
+// cameras' view, behind the skinned cylinder) and where the marker hangs
+// below its bone.
 extern const float kDemoOptimisedPosition[3];
 extern const float kDemoOptimisedMarkerOffset[3];
 

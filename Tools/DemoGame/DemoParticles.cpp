@@ -267,15 +267,18 @@ void SetLook(ParticleSystem& system, unsigned seed, float lifetime, float speed,
 }
 } // namespace
 
+// The systems stand together at the lower right of the demo cameras' view,
+// in front of the ground, clear of the lit objects at the left and of the
+// flares in the middle.
 void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots,
                              Orvik::GameObject* spinner)
 {
-    ParticleSystem& gravity = AddSystemObject(writer, nextID, roots, kDemoGravityParticlesName, Vector3f(-2.0f, 3.0f, 2.0f));
+    ParticleSystem& gravity = AddSystemObject(writer, nextID, roots, kDemoGravityParticlesName, Vector3f(0.9f, 0.4f, -0.5f));
     SetSeed(gravity, kDemoParticleFirstSeed);
     gravity.SetGravityModifier(1.0f);
     writer.AddObject(nextID++, gravity);
 
-    ParticleSystem& delayed = AddSystemObject(writer, nextID, roots, kDemoDelayedParticlesName, Vector3f(2.0f, 3.0f, 2.0f));
+    ParticleSystem& delayed = AddSystemObject(writer, nextID, roots, kDemoDelayedParticlesName, Vector3f(2.6f, 0.4f, -0.5f));
     SetSeed(delayed, kDemoParticleFirstSeed + 1);
     delayed.SetStartDelay(0.5f);
     writer.AddObject(nextID++, delayed);
@@ -294,7 +297,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
         }
     }
 
-    ParticleSystem& oneShot = AddSystemObject(writer, nextID, roots, kDemoOneShotParticlesName, Vector3f(0.0f, 4.0f, 2.0f));
+    ParticleSystem& oneShot = AddSystemObject(writer, nextID, roots, kDemoOneShotParticlesName, Vector3f(1.6f, 0.8f, -0.5f));
     SetSeed(oneShot, kDemoParticleFirstSeed + 3);
     oneShot.SetLoop(false);
     oneShot.GetReadOnlyState().lengthInSec = 1.0f;
@@ -302,7 +305,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
 
     // A fountain: a narrow cone upwards, sixty a second under half gravity,
     // drawn back to front; a renderer-less spray below it is drawn with it.
-    ParticleSystem& fountain = AddSystemObject(writer, nextID, roots, kDemoFountainParticlesName, Vector3f(-1.4f, -1.6f, -4.0f));
+    ParticleSystem& fountain = AddSystemObject(writer, nextID, roots, kDemoFountainParticlesName, Vector3f(1.4f, -2.6f, -2.5f));
     fountain.GetGameObject().GetTransform().SetRotation(kFacingUp);
     SetLook(fountain, kDemoParticleFirstSeed + 4, 1.6f, 5.0f, 0.35f);
     fountain.SetEmissionRate(60.0f);
@@ -348,7 +351,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     }
 
     // Sparks from a box, stretched along their flight.
-    ParticleSystem& sparks = AddSystemObject(writer, nextID, roots, kDemoSparksParticlesName, Vector3f(0.9f, -0.6f, -4.0f));
+    ParticleSystem& sparks = AddSystemObject(writer, nextID, roots, kDemoSparksParticlesName, Vector3f(1.9f, -1.0f, -2.5f));
     sparks.GetGameObject().GetTransform().SetRotation(kFacingUp);
     SetLook(sparks, kDemoParticleFirstSeed + 6, 0.8f, 4.0f, 0.12f);
     sparks.SetEmissionRate(80.0f);
@@ -372,7 +375,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     writer.AddObject(nextID++, sparks);
 
     // A looping two-second burst from a sphere's surface, at 0 s and 1 s.
-    ParticleSystem& burst = AddSystemObject(writer, nextID, roots, kDemoBurstParticlesName, Vector3f(0.0f, 2.4f, -4.0f));
+    ParticleSystem& burst = AddSystemObject(writer, nextID, roots, kDemoBurstParticlesName, Vector3f(1.2f, -0.4f, -2.5f));
     SetLook(burst, kDemoParticleFirstSeed + 7, 0.9f, 2.0f, 0.3f);
     burst.GetReadOnlyState().lengthInSec = 2.0f;
     burst.SetEmissionRate(0.0f);
@@ -388,7 +391,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     writer.AddObject(nextID++, burst);
 
     // Cubes and spheres of the demo's meshes, tumbling upwards.
-    ParticleSystem& meshes = AddSystemObject(writer, nextID, roots, kDemoMeshParticlesName, Vector3f(-1.0f, 0.6f, -4.5f));
+    ParticleSystem& meshes = AddSystemObject(writer, nextID, roots, kDemoMeshParticlesName, Vector3f(2.1f, -0.6f, -2.5f));
     meshes.GetGameObject().GetTransform().SetRotation(kFacingUp);
     SetLook(meshes, kDemoParticleFirstSeed + 8, 3.0f, 2.0f, 0.3f);
     meshes.SetEmissionRate(30.0f);
@@ -403,7 +406,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     writer.AddObject(nextID++, meshes);
 
     // A ring of flat particles on the ground, from a circle's rim outwards.
-    ParticleSystem& ring = AddSystemObject(writer, nextID, roots, kDemoRingParticlesName, Vector3f(0.4f, -2.0f, -4.5f));
+    ParticleSystem& ring = AddSystemObject(writer, nextID, roots, kDemoRingParticlesName, Vector3f(1.3f, -2.3f, -3.0f));
     ring.GetGameObject().GetTransform().SetRotation(kFacingUp);
     SetLook(ring, kDemoParticleFirstSeed + 9, 1.5f, 0.3f, 0.45f);
     ring.SetEmissionRate(60.0f);
@@ -416,7 +419,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     // A smoke column: rising faster over its life, a steady sideways force,
     // a soft speed limit and the scene's wind on top; grey, fading and
     // spreading out.
-    ParticleSystem& smoke = AddSystemObject(writer, nextID, roots, kDemoSmokeParticlesName, Vector3f(1.5f, -1.4f, -4.5f));
+    ParticleSystem& smoke = AddSystemObject(writer, nextID, roots, kDemoSmokeParticlesName, Vector3f(2.4f, -2.2f, -3.0f));
     smoke.GetGameObject().GetTransform().SetRotation(kFacingUp);
     SetLook(smoke, kDemoParticleFirstSeed + 10, 3.0f, 0.6f, 0.5f);
     smoke.SetEmissionRate(40.0f);
@@ -450,7 +453,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
 
     // A flame that plays through its numbered 4 × 4 sheet over each
     // particle's life while turning.
-    ParticleSystem& flame = AddSystemObject(writer, nextID, roots, kDemoFlameParticlesName, Vector3f(-2.7f, 0.6f, -4.0f));
+    ParticleSystem& flame = AddSystemObject(writer, nextID, roots, kDemoFlameParticlesName, Vector3f(0.8f, -0.8f, -2.5f));
     flame.GetGameObject().GetTransform().SetRotation(kFacingUp);
     SetLook(flame, kDemoParticleFirstSeed + 15, 1.6f, 0.6f, 0.7f);
     flame.SetEmissionRate(6.0f);
@@ -470,7 +473,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     // Fireworks: rockets up a narrow cone, each leaving a trail while it
     // flies and bursting into 30 sparks where it dies. The trail and the
     // burst simulate in world space and play only what the rockets give them.
-    ParticleSystem& trail = AddSystemObject(writer, nextID, roots, kDemoRocketTrailParticlesName, Vector3f(2.6f, -1.8f, -4.0f));
+    ParticleSystem& trail = AddSystemObject(writer, nextID, roots, kDemoRocketTrailParticlesName, Vector3f(2.7f, -2.8f, -2.0f));
     SetLook(trail, kDemoParticleFirstSeed + 12, 0.35f, 0.2f, 0.1f);
     trail.SetEmissionRate(30.0f);
     trail.SetSimulationSpace(1);
@@ -479,7 +482,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     trail.GetShapeModule().type = ShapeModule::kSphereVolume;
     trail.GetShapeModule().radius = 0.03f;
     writer.AddObject(nextID++, trail);
-    ParticleSystem& rocketBurst = AddSystemObject(writer, nextID, roots, kDemoRocketBurstParticlesName, Vector3f(2.6f, -1.8f, -4.0f));
+    ParticleSystem& rocketBurst = AddSystemObject(writer, nextID, roots, kDemoRocketBurstParticlesName, Vector3f(2.7f, -2.8f, -2.0f));
     SetLook(rocketBurst, kDemoParticleFirstSeed + 13, 0.9f, 2.2f, 0.15f);
     rocketBurst.SetEmissionRate(0.0f);
     rocketBurst.SetSimulationSpace(1);
@@ -493,7 +496,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     sparksOfRocket.burstTime[0] = 0.0f;
     sparksOfRocket.burstParticleCount[0] = 30;
     writer.AddObject(nextID++, rocketBurst);
-    ParticleSystem& rockets = AddSystemObject(writer, nextID, roots, kDemoRocketParticlesName, Vector3f(2.6f, -1.8f, -4.0f));
+    ParticleSystem& rockets = AddSystemObject(writer, nextID, roots, kDemoRocketParticlesName, Vector3f(2.7f, -2.8f, -2.0f));
     rockets.GetGameObject().GetTransform().SetRotation(kFacingUp);
     SetLook(rockets, kDemoParticleFirstSeed + 11, 0.9f, 5.5f, 0.15f);
     rockets.SetEmissionRate(2.5f);
@@ -510,11 +513,11 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     // Sparks that bounce off a plane at the ground's height, losing a
     // little of their speed each time.
     Orvik::GameObject& planeObject = CreateGameObject(kDemoCollisionPlaneName, "Transform", nullptr);
-    planeObject.GetTransform().SetPosition(Vector3f(-2.4f, -3.3f, -4.0f));
+    planeObject.GetTransform().SetPosition(Vector3f(0.5f, -3.3f, -1.0f));
     roots.push_back(&planeObject);
     writer.AddObject(nextID++, planeObject);
     writer.AddObject(nextID++, planeObject.GetTransform());
-    ParticleSystem& bouncing = AddSystemObject(writer, nextID, roots, kDemoBouncingParticlesName, Vector3f(-2.4f, -2.2f, -4.0f));
+    ParticleSystem& bouncing = AddSystemObject(writer, nextID, roots, kDemoBouncingParticlesName, Vector3f(0.5f, -2.2f, -1.0f));
     bouncing.GetGameObject().GetTransform().SetRotation(kFacingUp);
     SetLook(bouncing, kDemoParticleFirstSeed + 14, 2.0f, 3.0f, 0.12f);
     bouncing.SetEmissionRate(40.0f);
@@ -534,7 +537,7 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     // Sparks in world space that bounce off the ground's box collider
     // through the physics world, every particle casting its ray each step,
     // and tell their script (`DemoParticles`) about it.
-    ParticleSystem& grounded = AddSystemObject(writer, nextID, roots, kDemoGroundSparksParticlesName, Vector3f(2.2f, -2.7f, -3.0f));
+    ParticleSystem& grounded = AddSystemObject(writer, nextID, roots, kDemoGroundSparksParticlesName, Vector3f(2.2f, -2.7f, -1.0f));
     grounded.GetGameObject().GetTransform().SetRotation(kFacingUp);
     SetLook(grounded, kDemoParticleFirstSeed + 16, 2.0f, 2.5f, 0.12f);
     grounded.SetEmissionRate(40.0f);

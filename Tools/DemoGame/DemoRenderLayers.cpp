@@ -90,8 +90,9 @@ void AddDemoRenderLayersToScene(SerializedFileWriter& writer, SInt64& nextID, st
                                    });
     writer.AddObject(nextID++, frame);
     Orvik::GameObject& guiObject = CreateGameObject(kDemoGUITextureObjectName, "Transform", "GUITexture", nullptr);
-    // Centred near the bottom of the camera, 120 x 40 pixels whatever its size.
-    guiObject.GetTransform().SetLocalPosition(Vector3f(0.5f, 0.1f, 1.0f));
+    // Near the bottom left of the camera, under the billboard trees, 120 x 40
+    // pixels whatever its size.
+    guiObject.GetTransform().SetLocalPosition(Vector3f(0.2f, 0.05f, 1.0f));
     guiObject.GetTransform().SetLocalScale(Vector3f(0.0f, 0.0f, 1.0f));
     GUITexture& guiTexture = *guiObject.QueryComponent<GUITexture>();
     guiTexture.SetTexture(&frame);
@@ -121,9 +122,9 @@ void AddDemoRenderLayersToScene(SerializedFileWriter& writer, SInt64& nextID, st
     material.GetSavedProperties().m_TexEnvs[Kromel::FastPropertyName("_ShadowTex")].m_Texture = PPtr<Texture>(cookie.GetInstanceID());
     writer.AddObject(nextID++, material);
 
-    // Above the ground, looking straight down at it.
+    // Above the ground at the back left, looking straight down at it.
     Orvik::GameObject& projectorObject = CreateGameObject(kDemoProjectorObjectName, "Transform", "Projector", nullptr);
-    projectorObject.GetTransform().SetPosition(Vector3f(1.5f, 0.0f, 1.0f));
+    projectorObject.GetTransform().SetPosition(Vector3f(-2.9f, 0.0f, 6.0f));
     projectorObject.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), 0.5f * float(M_PI)));
     Projector& projector = *projectorObject.QueryComponent<Projector>();
     projector.m_Orthographic = true;

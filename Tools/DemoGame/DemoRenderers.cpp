@@ -281,10 +281,11 @@ void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     MapDemoRendererAssets(writer);
 
     roots.push_back(&AddRendererObject(writer, nextID, kDemoCubeObjectName, AssetMesh(kCubeMesh), AssetMaterial(kCubeMaterial),
-                                       Vector3f(-1.6f, 3.0f, 0.0f), AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.6f), 1.6f));
+                                       Vector3f(-2.5f, 1.85f, 0.0f), AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.6f), 1.6f));
 
-    // The lit scene: the ground under everything, the sphere up to the
-    // right of the cube and a glass pane half over the cube's lower corner.
+    // The lit scene: the ground under everything, the cube at the left, the
+    // sphere at the top and a glass pane below the cube, over the horizon
+    // (the sky and the ground seen through it).
     // The ground reads the middle of the demo's second lightmap (the cool one).
     // A static box collider under its surface, 0.2 deep, for the world-mode
     // particles to bounce off.
@@ -302,7 +303,7 @@ void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     // The sphere blends the demo's light probes (red on the left, blue on the right).
     roots.back()->QueryComponent<MeshRenderer>()->SetLightProbeUsage(1);
     roots.push_back(&AddRendererObject(writer, nextID, kDemoGlassObjectName, AssetMesh(kQuadMesh), AssetMaterial(kGlassMaterial),
-                                       Vector3f(-0.6f, 2.1f, -1.5f), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), 1.8f));
+                                       Vector3f(-2.15f, -0.45f, -1.5f), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), 1.8f));
 
     // Ten by five small cubes at half their size in a block at the upper
     // left, behind the reflective sphere, each turned its own way.

@@ -52,11 +52,12 @@ void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vecto
     writer.MapReference(s_Font->GetInstanceID(), resources, kBuiltinFontLocalID);
     writer.MapReference(s_Material->GetInstanceID(), resources, kBuiltinFontMaterialLocalID);
 
-    // Upper left of the demo cameras' view, upright, centred on its origin.
+    // At the left of the demo cameras' view, above the lit cube, upright,
+    // centred on its origin.
     // The text mesh gets its font before it joins the game object, so that
     // it never looks for the default font here.
     Orvik::GameObject& textObject = CreateGameObject(kDemoTextMeshObjectName, "Transform", "MeshRenderer", nullptr);
-    textObject.GetTransform().SetLocalPosition(Vector3f(-2.5f, 4.2f, 0.0f));
+    textObject.GetTransform().SetLocalPosition(Vector3f(-2.6f, 3.8f, 0.0f));
     MeshRenderer& renderer = *textObject.QueryComponent<MeshRenderer>();
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(PPtr<Material>(s_Material->GetInstanceID()), 0);
@@ -77,9 +78,9 @@ void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vecto
     writer.AddObject(nextID++, renderer);
     writer.AddObject(nextID++, textMesh);
 
-    // In viewport units: left of the middle, near the top.
+    // In viewport units: beside the text mesh, above the middle.
     Orvik::GameObject& guiObject = CreateGameObject(kDemoGUITextObjectName, "Transform", "GUIText", nullptr);
-    guiObject.GetTransform().SetLocalPosition(Vector3f(0.25f, 0.85f, 0.0f));
+    guiObject.GetTransform().SetLocalPosition(Vector3f(kDemoGUITextViewportPosition[0], kDemoGUITextViewportPosition[1], 0.0f));
     GUIText& guiText = *guiObject.QueryComponent<GUIText>();
     guiText.SetFont(static_cast<Font*>(s_Font));
     guiText.SetText(kDemoGUITextText);

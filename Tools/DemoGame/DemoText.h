@@ -2,7 +2,8 @@
 // the built-in resources file), drawn by its mesh renderer with the font's
 // material, and a GUI text with the built-in font, drawn by the GUI layer
 // this adds to a demo camera. The text stays clear of the middle and the
-// corners of the screen, which the windowed player's tests read.
+// corners of the screen, which the windowed player's tests read, and of the
+// scene's other objects, so that the screenshots show it on its own.
 #pragma once
 
 #include <vector>
@@ -23,6 +24,10 @@ extern const char* const kDemoTextMeshObjectName; // "Demo Text Mesh"
 extern const char* const kDemoGUITextObjectName;  // "Demo GUI Text"
 extern const char* const kDemoTextMeshText;
 extern const char* const kDemoGUITextText;
+// Where the GUI text stands, in viewport units of the camera that draws it
+// (x, y from the bottom left): between the text mesh and the mesh
+// renderers to its right, clear of the flares in the middle.
+inline constexpr float kDemoGUITextViewportPosition[2] = {0.42f, 0.68f};
 
 // Makes the two game objects and adds them (with their components) to the
 // scene's writer from `nextID` on, and a GUI layer to the camera's game

@@ -167,7 +167,7 @@ public class DemoDriver : ZeruVizorozud
         if (m_Bone != null)
             m_Bone.localEulerAngles = new Vector3(0.0f, 0.0f, 90.0f * (float)System.Math.Sin(seconds));
         if (m_Spinner != null)
-            m_Spinner.localPosition = new Vector3((float)System.Math.Cos(3.0f * seconds), -0.5f + (float)System.Math.Sin(3.0f * seconds), -1.0f);
+            m_Spinner.localPosition = m_SpinnerStart + new Vector3((float)System.Math.Cos(3.0f * seconds), (float)System.Math.Sin(3.0f * seconds), 0.0f);
         if (m_LODCamera != null && m_Frames > kScreenshotFrame && m_Frames <= kFarScreenshotFrame)
             m_LODCamera.position = m_LODCamera.position + new Vector3(0.0f, 0.0f, -kCameraBackSpeed) * Time.deltaTime;
         if (m_Frames == kSnapshotFrame)
@@ -276,7 +276,8 @@ public class DemoDriver : ZeruVizorozud
     }
 
     // The particle systems (and the legacy emitters) on a layer of their own,
-    // seen alone by a camera drawn after the scene's, from in front of them.
+    // seen alone by a camera drawn after the scene's, from in front of the
+    // lower right of the scene, where they stand.
     void ViewParticles()
     {
         int moved = 0;
@@ -291,7 +292,7 @@ public class DemoDriver : ZeruVizorozud
             ++moved;
         }
         GameObject view = new GameObject("Particles View");
-        view.transform.position = new Vector3(0.0f, 0.3f, -14.0f);
+        view.transform.position = new Vector3(1.5f, -1.0f, -9.5f);
         Camera viewCamera = view.AddComponent<Camera>();
         viewCamera.clearFlags = 2;
         viewCamera.backgroundColor = new Color { r = 0.05f, g = 0.07f, b = 0.12f, a = 1.0f };

@@ -7,7 +7,8 @@
 // The optimised cylinder, bent by its animator's clip at a fixed time, skinned
 // from the animator's pose with its marker on the exposed bone, against a
 // golden of its own; deoptimised and skinned through transform bones, against
-// the same golden. One player start per process (both tests share it): a
+// the same golden. The scene's parts stand apart in the demo cameras' view.
+// One player start per process (the tests share it): a
 // program of its own, run once with the batch player's device and once with
 // a render thread.
 #include <gtest/gtest.h>
@@ -33,18 +34,26 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
+#include "Tools/DemoGame/DemoBillboards.h"
+#include "Tools/DemoGame/DemoFlares.h"
+#include "Tools/DemoGame/DemoLegacyParticles.h"
+#include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoOptimisedCharacter.h"
 #include "Tools/DemoGame/DemoRenderers.h"
+#include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/Tests/DemoPlayerCore.h"
 
 namespace
@@ -270,14 +279,70 @@ bool StartedDemoPlayerCore()
         const std::string data = AppendPathName(root, "Data");
         if (!WriteDemoGameInChild(data))
             return false;
+        // The built-in resources, for the text mesh's font (its text's box).
+        if (!PlaceDemoBuiltinResources(root).empty())
+            return false;
         g_ForcedGfxThreadingMode = IsThreadedRun() ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect;
         return StartDemoPlayerCore(data, root);
     }();
     return started;
 }
 
-// The demo's data has no built-in resources file and a few shaders that
-// are meant to fail; nothing else may go wrong.
+// A rectangle of a demo camera's viewport (0 to 1 across its half of the
+// screen, y up), grown to hold each point it is given.
+struct ViewRect
+{
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    void Hold(float x, float y)
+    {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    bool Empty() const { return maxX < minX; }
+    bool Overlaps(const ViewRect& other) const { return minX < other.maxX && other.minX < maxX && minY < other.maxY && other.minY < maxY; }
+    std::string Text() const
+    {
+        return "(" + std::to_string(minX) + ", " + std::to_string(minY) + ") to (" + std::to_string(maxX) + ", " + std::to_string(maxY) +
+               ")";
+    }
+};
+
+// A demo camera as the screenshots show it: at (0, 1, -10) looking along +z,
+// 60 degrees high, over half of a 4:3 screen.
+Vector3f ToDemoViewport(const Vector3f& world)
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 2.0f / 3.0f, 0.3f, 100.0f);
+    Vector3f clip;
+    (projection * WorldToCamera()).PerspectiveMultiplyPoint3(world, clip);
+    return Vector3f(clip.x * 0.5f + 0.5f, clip.y * 0.5f + 0.5f, 0.0f);
+}
+
+void HoldBox(ViewRect& rect, const AABB& box)
+{
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+        const Vector3f at = ToDemoViewport(box.GetCenter() + Scale(box.GetExtent(), sign));
+        rect.Hold(at.x, at.y);
+    }
+}
+
+std::string NameOf(const Object& component)
+{
+    const Orvik::GameObject* go = static_cast<const Orvik::Component&>(component).GetGameObjectPtr();
+    return go != nullptr ? go->GetName() : "";
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The demo's data has a few shaders that are meant to fail and no cursor
+// textures; nothing else may go wrong.
 void ExpectOnlyKnownErrors(const LogCapture& log)
 {
     for (const std::string& line : log.Errors())
@@ -434,6 +499,85 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual, const char* wh
         EXPECT_NEAR(expected[axis], actual[axis], 1e-4f) << what << " axis " << axis;
 }
 } // namespace
+
+// The demo scene lays its parts out so that the cameras' view shows each on
+// its own: the screen rectangles of the lit cube, the glass pane, the text
+// mesh, the billboard trees and the sprites (their renderers' world boxes),
+// of the particle systems and the legacy smoke (where they emit from), and
+// of the flares (their lights and halo, and where the flare images run:
+// from a light through the middle of the view to 0.8 of the way beyond it)
+// overlap none of the others.
+TEST(DemoRenderers, EachPartOfTheSceneStandsApartInTheCamerasView)
+{
+    ASSERT_TRUE(StartedDemoPlayerCore());
+    GetRenderManager().UpdateAllRenderers();
+    std::map<std::string, ViewRect> parts;
+    std::vector<Object*> renderers;
+    Object::FindObjectsOfType(CLASS_Renderer, &renderers, false);
+    for (Object* object : renderers)
+    {
+        const std::string name = NameOf(*object);
+        const char* part = name == kDemoCubeObjectName                    ? "lit cube"
+                           : name == kDemoGlassObjectName                 ? "glass"
+                           : name == kDemoTextMeshObjectName              ? "text mesh"
+                           : StartsWith(name, kDemoBillboardObjectPrefix) ? "billboard trees"
+                           : StartsWith(name, kDemoSpriteObjectPrefix)    ? "sprites"
+                                                                          : nullptr;
+        if (part == nullptr)
+            continue;
+        AABB box;
+        static_cast<Renderer*>(object)->GetWorldAABB(box);
+        // The text mesh's renderer learns its bounds when it first draws: its
+        // text's box through its transform.
+        if (name == kDemoTextMeshObjectName)
+        {
+            Orvik::GameObject& go = *static_cast<Orvik::Component*>(object)->GetGameObjectPtr();
+            TextRenderingPrivate::TextMesh* text = go.QueryComponent<TextRenderingPrivate::TextMesh>();
+            ASSERT_TRUE(text != nullptr && text->GetMesh() != nullptr);
+            box = BoxThrough(text->GetMesh()->GetLocalAABB(), go.GetComponent<Transform>().GetLocalToWorldMatrix());
+        }
+        HoldBox(parts[part], box);
+    }
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(CLASS_GameObject, &objects, false);
+    ViewRect& particles = parts["particles"];
+    ViewRect& flares = parts["flares"];
+    for (Object* object : objects)
+    {
+        Orvik::GameObject& go = *static_cast<Orvik::GameObject*>(object);
+        const Transform* transform = go.QueryComponent<Transform>();
+        if (transform == nullptr || !go.IsActive())
+            continue;
+        const Vector3f at = ToDemoViewport(transform->GetPosition());
+        if (go.QueryComponent<ParticleSystem>() != nullptr || go.GetName() == std::string(kDemoLegacySmokeName))
+            particles.Hold(at.x, at.y);
+        const std::string name = go.GetName();
+        if (name == kDemoLensFlareObjectName || name == kDemoFlareLightName || name == kDemoHaloObjectName)
+        {
+            flares.Hold(at.x, at.y);
+            if (name != kDemoHaloObjectName)
+                flares.Hold(0.5f - 0.8f * (at.x - 0.5f), 0.5f - 0.8f * (at.y - 0.5f));
+        }
+    }
+    ASSERT_EQ(7u, parts.size());
+    for (const auto& [name, rect] : parts)
+    {
+        ASSERT_FALSE(rect.Empty()) << name;
+        if (name != "particles" && name != "flares")
+        {
+            EXPECT_TRUE(rect.maxX > rect.minX && rect.maxY > rect.minY) << name << " " << rect.Text();
+        }
+        // In the view.
+        EXPECT_TRUE(rect.maxX > 0.0f && rect.minX < 1.0f && rect.maxY > 0.0f && rect.minY < 1.0f) << name << " " << rect.Text();
+        for (const auto& [otherName, other] : parts)
+        {
+            if (name < otherName)
+            {
+                EXPECT_FALSE(rect.Overlaps(other)) << name << " " << rect.Text() << " and " << otherName << " " << other.Text();
+            }
+        }
+    }
+}
 
 TEST(DemoRenderers, TheOptimisedCylinderDrawsLikeItsPictureFromThePoseAndDeoptimisedFromItsBones)
 {

@@ -94,8 +94,8 @@ TEST(DemoText, TheSceneShowsItsTextMeshAndGUIText)
     // With the demo's bordered GUI texture.
     EXPECT_EQ(2, GUILayer::CountElements());
 
-    // The first demo camera's GUI layer draws it around (0.25, 0.85) of the
-    // camera's rectangle.
+    // The first demo camera's GUI layer draws it around its viewport position
+    // in the camera's rectangle.
     Camera* camera = FindByGameObjectName<Camera>(CLASS_Camera, "Demo Camera 0");
     ASSERT_NE(nullptr, camera);
     const Rectf rect = camera->GetCameraRect(true);
@@ -119,13 +119,14 @@ TEST(DemoText, TheSceneShowsItsTextMeshAndGUIText)
                 maxY = std::max(maxY, y);
             }
     ASSERT_GE(maxX, 0) << "the GUI text drew nothing";
-    EXPECT_NEAR(0.25f * rect.width, (minX + maxX + 1) * 0.5f, 3.0f);
-    EXPECT_NEAR(0.85f * rect.height, (minY + maxY + 1) * 0.5f, 4.0f);
+    EXPECT_NEAR(kDemoGUITextViewportPosition[0] * rect.width, (minX + maxX + 1) * 0.5f, 3.0f);
+    EXPECT_NEAR(kDemoGUITextViewportPosition[1] * rect.height, (minY + maxY + 1) * 0.5f, 4.0f);
     EXPECT_LT(maxX - minX, 200);
     // Glyph shapes, not filled cells: the font's material samples the glyph
     // texture the font fills (the same picture with and without the render
     // thread).
-    const int cropX = int(0.25f * rect.width) - kGUICropWidth / 2, cropY = int(0.85f * rect.height) - kGUICropHeight / 2;
+    const int cropX = int(kDemoGUITextViewportPosition[0] * rect.width) - kGUICropWidth / 2,
+              cropY = int(kDemoGUITextViewportPosition[1] * rect.height) - kGUICropHeight / 2;
     ASSERT_TRUE(cropX >= 0 && cropY >= 0 && cropX + kGUICropWidth <= int(rect.width) && cropY + kGUICropHeight <= int(rect.height));
     std::vector<uint8_t> crop(size_t(kGUICropWidth) * kGUICropHeight * 4);
     for (int y = 0; y < kGUICropHeight; ++y)
