@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageOperations.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/ImageOperations.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
 

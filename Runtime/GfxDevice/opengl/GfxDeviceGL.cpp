@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/opengl/RenderSurfacesGL.h"
 #include "Runtime/GfxDevice/DrawImmediate.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

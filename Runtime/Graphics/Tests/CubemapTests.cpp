@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapFiltering.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Jobs/JobSystem.h"

@@ -15,7 +15,7 @@
 #include "Testing/GLTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Math/Color.h"
 
 namespace

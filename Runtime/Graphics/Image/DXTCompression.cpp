@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/DXTCompression.h"
+#include "Runtime/Graphics/Image/DXTCompression.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/ImageOperations.h"
+#include "Runtime/Graphics/Image/ImageOperations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/PixelMemory.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/Image/PixelMemory.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/FloatConversion.h"

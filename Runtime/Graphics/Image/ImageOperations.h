@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
 

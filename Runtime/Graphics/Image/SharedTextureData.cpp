@@ -1,10 +1,10 @@
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Image/SharedTextureData.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 
 namespace
 {

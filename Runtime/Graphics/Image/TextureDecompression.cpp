@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 
 #include <algorithm>
 #include <cstring>

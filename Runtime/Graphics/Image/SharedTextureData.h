@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Threads/ThreadSharedObject.h"
 
 class ImageReference;

@@ -1,10 +1,10 @@
-#include "Runtime/Graphics/ImageBlitting.h"
+#include "Runtime/Graphics/Image/ImageBlitting.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/PixelMemory.h"
+#include "Runtime/Graphics/Image/PixelMemory.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 
 // True for ids 1-8 and 13-20.
 bool HasImagePixelLayout(TextureFormat format);

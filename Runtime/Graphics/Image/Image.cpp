@@ -1,10 +1,10 @@
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/ImageBlitting.h"
+#include "Runtime/Graphics/Image/ImageBlitting.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
