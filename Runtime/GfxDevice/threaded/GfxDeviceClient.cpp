@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
-#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/VertexData/GenericDynamicVBO.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/LogAssert.h"
 

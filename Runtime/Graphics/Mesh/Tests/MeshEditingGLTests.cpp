@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
 #include "Runtime/Graphics/Mesh/MeshOptimizer.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshEditingTestSupport.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

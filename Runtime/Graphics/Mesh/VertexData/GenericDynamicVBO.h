@@ -9,7 +9,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/VertexData/DynamicVBO.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxBuffer;

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
 
 MeshSkinningData::MeshSkinningData(MemLabelId label) : m_BindPose(label), m_Skin(label), m_TwoBoneInfluences(label), m_OneBoneIndices(label)
 {

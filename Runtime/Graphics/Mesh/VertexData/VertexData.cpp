@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexData.h"
 
 #include <algorithm>
 #include <cmath>

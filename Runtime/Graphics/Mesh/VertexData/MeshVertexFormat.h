@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexData.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class VertexDeclaration;
