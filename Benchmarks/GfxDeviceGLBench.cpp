@@ -44,8 +44,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Mesh/VertexData/VertexChannelsInfo.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 
 namespace
 {

@@ -35,9 +35,9 @@
 #include "Runtime/Graphics/Mesh/VertexData/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -20,8 +20,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -25,7 +25,7 @@
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Transform/Transform.h"

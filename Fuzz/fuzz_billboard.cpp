@@ -19,7 +19,7 @@
 #include "Runtime/Graphics/Mesh/VertexData/GenericDynamicVBO.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace

@@ -32,7 +32,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

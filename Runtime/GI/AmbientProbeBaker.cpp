@@ -15,8 +15,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Mesh/VertexData/DynamicVBO.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/Image/SharedTextureData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

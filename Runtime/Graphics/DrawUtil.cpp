@@ -18,7 +18,7 @@
 #include "Runtime/Graphics/Sprites/Sprite.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 

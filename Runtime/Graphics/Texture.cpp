@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageOperations.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 int gTextureBaseLevel = 0;

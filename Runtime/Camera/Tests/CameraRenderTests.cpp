@@ -24,8 +24,8 @@
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SettingsTestSupport.h"
 

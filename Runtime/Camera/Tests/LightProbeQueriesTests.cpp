@@ -27,7 +27,7 @@
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSupport.h"

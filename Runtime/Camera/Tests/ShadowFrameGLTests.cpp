@@ -28,7 +28,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SettingsTestSupport.h"

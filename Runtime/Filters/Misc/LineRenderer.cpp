@@ -9,7 +9,7 @@
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -18,8 +18,8 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 

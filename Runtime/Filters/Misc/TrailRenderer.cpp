@@ -10,7 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

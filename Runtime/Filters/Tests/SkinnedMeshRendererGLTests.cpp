@@ -14,7 +14,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransformTestSupport.h"

@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransformTestSupport.h"

@@ -26,7 +26,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -22,8 +22,8 @@
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData/GenericDynamicVBO.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Testing/FactoryClientScope.h"
 #include "Testing/LogCapture.h"
 

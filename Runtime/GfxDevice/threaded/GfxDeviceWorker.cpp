@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
 #include "Runtime/Graphics/Image/SharedTextureData.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -17,7 +17,7 @@
 #include "Runtime/Graphics/CubemapFiltering.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"

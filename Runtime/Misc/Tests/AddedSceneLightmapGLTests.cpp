@@ -26,7 +26,7 @@
 #include "Runtime/Misc/Tests/LevelLoadingTestSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
 
 namespace AddedSceneLightmapGL

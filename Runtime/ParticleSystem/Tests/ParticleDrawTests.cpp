@@ -24,7 +24,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"

@@ -31,7 +31,7 @@
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/ParticleTestSheet.h"

@@ -17,8 +17,8 @@
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -12,8 +12,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ShaderImpl/GrabPass.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
-#include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MurmurHash.h"
 

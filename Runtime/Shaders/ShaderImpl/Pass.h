@@ -14,8 +14,8 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/ShaderState.h"
-#include "Runtime/Shaders/TextureBinding.h"
+#include "Runtime/Shaders/ShaderState/ShaderState.h"
+#include "Runtime/Shaders/ShaderState/TextureBinding.h"
 
 class GfxDevice;
 class Shader;

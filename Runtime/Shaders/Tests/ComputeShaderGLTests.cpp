@@ -23,7 +23,7 @@
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Testing/ComputeTestShader.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"

@@ -20,8 +20,8 @@
 #include "Runtime/Graphics/Mesh/VertexData/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData/VertexChannelsInfo.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 
 namespace threadedlistsgl
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/Mesh/VertexData/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/OrvikPropertySheet.h"
 #include "Testing/LogCapture.h"

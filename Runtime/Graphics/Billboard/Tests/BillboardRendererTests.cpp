@@ -17,7 +17,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransferTestSupport.h"
 #include "Testing/TransformTestSupport.h"

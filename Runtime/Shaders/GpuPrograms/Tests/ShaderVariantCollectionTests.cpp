@@ -23,7 +23,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
 
 #include <map>
 #include <strings.h>

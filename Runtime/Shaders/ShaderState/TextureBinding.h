@@ -9,8 +9,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 
 namespace Kromel
 {

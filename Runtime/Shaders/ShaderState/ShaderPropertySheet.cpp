@@ -1,9 +1,9 @@
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 
 #include <cstdio>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Kromel

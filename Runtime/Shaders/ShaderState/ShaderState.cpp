@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ShaderState.h"
+#include "Runtime/Shaders/ShaderState/ShaderState.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Utilities/MurmurHash.h"
 
 namespace Kromel

@@ -10,9 +10,9 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderKeywordSet.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderState/TexEnv.h"
 #include "Runtime/Threads/ThreadSharedObject.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

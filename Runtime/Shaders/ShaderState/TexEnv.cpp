@@ -1,11 +1,11 @@
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/ShaderState/TexEnv.h"
 
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Kromel

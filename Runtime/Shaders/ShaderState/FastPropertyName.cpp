@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 
 #include <cstring>
 #include <map>

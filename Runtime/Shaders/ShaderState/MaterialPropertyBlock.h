@@ -12,7 +12,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class MaterialPropertyBlock

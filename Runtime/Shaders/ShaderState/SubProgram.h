@@ -9,7 +9,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderState/ShaderKeywordSet.h"
 
 class GpuProgram;
 struct PropertyNamesSet;

@@ -1,13 +1,13 @@
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderKeywordSet.h"
-#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Kromel

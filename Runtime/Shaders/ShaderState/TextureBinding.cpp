@@ -1,6 +1,6 @@
-#include "Runtime/Shaders/TextureBinding.h"
+#include "Runtime/Shaders/ShaderState/TextureBinding.h"
 
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/ShaderState/TexEnv.h"
 
 namespace Kromel
 {

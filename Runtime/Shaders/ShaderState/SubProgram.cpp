@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/ShaderState/TexEnv.h"
 
 class Object;
 
