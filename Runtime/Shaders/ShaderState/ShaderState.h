@@ -12,7 +12,6 @@
 #include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class ChannelAssigns;
 class Shader;
 
 namespace Kromel
@@ -116,10 +115,6 @@ public:
     // programs when the pass's own cannot be used.
     void FindSubProgramsToUse(::Shader* shader, Pass* pass, SubProgram* out[kShaderTypeCount], const ShaderPassContext& context);
     bool GetSupportsFullForwardShadows() const;
-    // Programs, fixed-function state and device states of the pass; the
-    // vertex variant's channels, or null without one.
-    const ChannelAssigns* ApplyShaderState(uint32_t key, const PropertySheet* sheet, ShaderPassContext& context, ::Shader* shader,
-                                           Pass* pass);
     void ReleasePrograms();
 
     FloatVal alphaTestRef;
