@@ -9,7 +9,7 @@
 
 #include "Runtime/Camera/SkyboxGenerator.h"
 #include "Runtime/GI/AmbientProbeBaker.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 
 namespace
 {

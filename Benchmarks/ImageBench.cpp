@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Graphics/DXTCompression.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/DXTCompression.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
-#include "Runtime/Graphics/ImageOperations.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/Image/ImageOperations.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Jobs/JobSystem.h"
 
 #define STB_DXT_STATIC

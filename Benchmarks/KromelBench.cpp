@@ -18,7 +18,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Shaders/Kromel/GpuProgramBlob.h"
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "Benchmarks/BenchEngine.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/GaitrixAnimation.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
 #include "Runtime/Interfaces/AnimatorSkinMatrices.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/generic/CRC32.h"

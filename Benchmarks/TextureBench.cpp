@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Geometry/TextureAtlas.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 #define STB_IMAGE_RESIZE_STATIC

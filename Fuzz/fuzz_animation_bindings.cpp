@@ -20,7 +20,7 @@
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Sprites/Sprite.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
 #include "Testing/RecordingGfxDevice.h"

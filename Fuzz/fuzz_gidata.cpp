@@ -31,7 +31,7 @@
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/ShaderImpl/GrabPass.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/SettingsTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderBuilder.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace

@@ -5,7 +5,8 @@
 # from every .cpp/.c file of the calling folder (recursively, Tests/ excluded),
 # minus the EXCLUDE patterns, plus SOURCES (files of other folders that belong
 # to this library's layer). Folders that share a GROUP build one library
-# together: their code calls each other both ways, so it is one layer.
+# together: their code calls each other both ways, so it is one layer. A
+# folder whose GROUP is another folder's library (GfxDevice) joins it.
 # HEADERS names header-only files of other folders that belong to this layer.
 #
 # When a Tests/ folder exists, the GoogleTest executable <label>_tests (from

@@ -13,7 +13,7 @@
 #include "Runtime/Misc/GameObjectSearches.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"

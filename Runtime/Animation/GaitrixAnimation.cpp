@@ -5,7 +5,7 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
 #include "Runtime/Interfaces/AnimatorSkinMatrices.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/gaitrix/animation/Controller.h"

@@ -24,7 +24,7 @@
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 void Camera::Cull(CullResults& results)

@@ -4,7 +4,7 @@
 // blurred mip chain of a reflection cube (possibly over several frames).
 #pragma once
 
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 
 class ChannelAssigns;
 class GfxDevice;

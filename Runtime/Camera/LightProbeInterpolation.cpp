@@ -6,7 +6,7 @@
 #include "Runtime/Camera/LightProbeUtils.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 
 void GetBarycentricCoordinatesForOuterCell(const Vector3f* corners[], const dynamic_array<Vector3f>& hullRays, const Vector3f& position,
                                            const Tetrahedron& cell, Vector4f& weights, float& t)

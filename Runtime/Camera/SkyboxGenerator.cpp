@@ -1,8 +1,8 @@
 #include "Runtime/Camera/SkyboxGenerator.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexChannelsInfo.h"
 
 const Vector3f kCubemapOrthoBases[6][3] = {
     {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)}, // +X

@@ -13,7 +13,7 @@
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

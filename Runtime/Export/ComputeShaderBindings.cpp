@@ -15,7 +15,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace

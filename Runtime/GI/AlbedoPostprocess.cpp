@@ -12,7 +12,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GI/Enlighten/GIDataFormats.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 void PackedUVStream::Init(int count, const Vector2f* source, int32_t a, int32_t b)

@@ -3,7 +3,7 @@
 // spherical-harmonics functions per colour channel with solid-angle weights.
 #pragma once
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Math/Vector3.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/GI/GIHashes.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LightProbeGroup.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Image/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Math/Random/Random.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexChannelsInfo.h"
 
 // The inputs a program or pass can read; -1 is none.
 enum VertexComponent : int

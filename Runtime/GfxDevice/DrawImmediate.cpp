@@ -4,8 +4,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/VertexData/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexChannelsInfo.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Graphics/Mesh/VertexData/DynamicVBO.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 
 namespace
 {

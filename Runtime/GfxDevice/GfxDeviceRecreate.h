@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderState/ShaderKeywordSet.h"
 
 // What the release keeps for the re-creation: the head of the shared pass
 // context (its keyword word count and global keywords) and the global

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
 

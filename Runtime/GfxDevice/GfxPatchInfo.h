@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxPatchInfo

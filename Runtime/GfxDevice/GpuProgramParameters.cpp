@@ -8,8 +8,8 @@
 #endif
 
 #include "Runtime/GfxDevice/GfxPatchInfo.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 void PropertyNamesSet::Add(int name, uint32_t bytes)

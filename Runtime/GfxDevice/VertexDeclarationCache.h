@@ -6,7 +6,7 @@
 #include <map>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexChannelsInfo.h"
 
 class VertexDeclaration;
 

@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/ShaderState/TexEnv.h"
 
 // Inside the named namespace, so that the file's helpers cannot meet other
 // files' in a jumbo build.

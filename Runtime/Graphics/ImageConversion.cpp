@@ -15,7 +15,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/DXTCompression.h"
+#include "Runtime/Graphics/Image/DXTCompression.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"

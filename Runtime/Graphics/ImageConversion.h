@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 // Appends to buffer: when the capacity is short it grows to the larger of the

@@ -6,7 +6,7 @@
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 
 using OrvikEngine::Animation::BoundCurve;
 using OrvikEngine::Animation::GenericBinding;

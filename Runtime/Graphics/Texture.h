@@ -13,8 +13,8 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Shaders/ShaderState/TexEnv.h"
 
 class GfxDevice;
 class ImageReference;

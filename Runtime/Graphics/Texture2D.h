@@ -7,7 +7,7 @@
 // the reading transfer (loading thread).
 #pragma once
 
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Image/SharedTextureData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/SerializeUtility.h"

@@ -8,12 +8,12 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/DXTCompression.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/DXTCompression.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
-#include "Runtime/Graphics/ImageOperations.h"
+#include "Runtime/Graphics/Image/ImageOperations.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 extern char** environ;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "PlatformDependent/Linux/PlatformCursors.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 class Texture2DCursorTexture : public CursorTexture

@@ -11,7 +11,7 @@
 
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 
 class Shader : public TextAsset
 {

@@ -17,7 +17,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Network/ForwardLinearAllocator.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/Wind/SpeedTreeWind.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

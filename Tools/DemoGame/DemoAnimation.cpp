@@ -19,7 +19,7 @@
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DemoGame/DemoClips.h"

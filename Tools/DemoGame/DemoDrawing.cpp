@@ -7,7 +7,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"

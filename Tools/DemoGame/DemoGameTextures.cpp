@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/DXTCompression.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/DXTCompression.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Animation/GaitrixAnimation.h"
 #include "Runtime/Animation/Tests/AnimatorBindingFixtures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
 #include "Runtime/Interfaces/AnimatorSkinMatrices.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"

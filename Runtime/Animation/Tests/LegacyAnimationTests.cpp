@@ -27,7 +27,7 @@
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"

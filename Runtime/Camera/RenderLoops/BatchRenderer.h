@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class BuiltinShaderParamValues;

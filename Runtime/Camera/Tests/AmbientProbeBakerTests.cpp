@@ -13,7 +13,7 @@
 #include "Runtime/Camera/SkyboxGenerator.h"
 #include "Runtime/Camera/Tests/CameraGLFixture.h"
 #include "Runtime/GI/AmbientProbeBaker.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Material.h"

@@ -7,7 +7,7 @@
 
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Testing/CameraTestSupport.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Testing/GLTestSupport.h"
 
 namespace

@@ -13,7 +13,7 @@
 
 #include "Runtime/Camera/CubemapGPUUtility.h"
 #include "Runtime/Camera/Tests/CameraGLFixture.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
 
 namespace

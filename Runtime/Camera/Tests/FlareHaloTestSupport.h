@@ -15,7 +15,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Testing/CameraTestSupport.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/VertexData/GenericDynamicVBO.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"

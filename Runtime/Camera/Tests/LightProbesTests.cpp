@@ -16,8 +16,8 @@
 
 #include "Runtime/Camera/LightProbeUtils.h"
 #include "Runtime/Camera/LightProbes.h"
-#include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Utilities/SpookyV2.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSupport.h"

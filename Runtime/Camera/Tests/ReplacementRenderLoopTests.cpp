@@ -5,7 +5,7 @@
 
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Testing/LightTestSupport.h"
-#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
 
 namespace
 {

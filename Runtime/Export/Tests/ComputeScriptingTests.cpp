@@ -26,7 +26,7 @@
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Testing/ComputeTestShader.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"

@@ -12,7 +12,7 @@
 #endif
 
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
 
 namespace SkinningDetail
 {

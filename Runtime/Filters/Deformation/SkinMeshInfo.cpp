@@ -7,7 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Deformation/SkinGeneric.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
 #include "Runtime/Jobs/Jobs.h"
 
 namespace

@@ -11,12 +11,12 @@
 #include "Runtime/GI/ExtractionHelpers.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include <algorithm>
 #include <cstdio>
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/SpookyV2.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GI/ExtractionHelpers.h"
 #include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 OrvikGPUCubeMapTextureUpdater::OrvikGPUCubeMapTextureUpdater(Cubemap& cubemap, Enlighten::TextureFormat format)

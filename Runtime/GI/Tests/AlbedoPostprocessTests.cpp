@@ -9,7 +9,7 @@
 
 #include "Runtime/GI/AlbedoRenderer.h"
 #include "Runtime/GI/Enlighten/GIDataFormats.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 #include "Runtime/GI/Enlighten/EnlightenInputs.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 
 namespace

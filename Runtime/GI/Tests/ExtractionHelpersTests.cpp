@@ -12,7 +12,7 @@
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LightProbeGroup.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Image/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Shaders/Kromel/ShaderParser.h"

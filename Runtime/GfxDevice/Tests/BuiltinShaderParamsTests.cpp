@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace

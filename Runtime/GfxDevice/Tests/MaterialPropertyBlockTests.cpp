@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SettingsTestSupport.h"
 

@@ -2,9 +2,9 @@
 // device's library).
 #include <gtest/gtest.h>
 
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/TexEnv.h"
 #include "Testing/LogCapture.h"
 
 using Kromel::PropertySheet;

@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Shaders/TextureBinding.h"
+#include "Runtime/Shaders/ShaderState/TextureBinding.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -13,8 +13,8 @@
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/RenderSurfacesGL.h"
 #include "Runtime/GfxDevice/DrawImmediate.h"
-#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Mesh/VertexData/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

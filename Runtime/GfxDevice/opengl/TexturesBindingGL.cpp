@@ -14,8 +14,8 @@
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/SparseTexturesGL.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -9,10 +9,10 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
+#include "Runtime/Graphics/Image/SharedTextureData.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 

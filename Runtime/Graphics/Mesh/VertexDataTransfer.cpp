@@ -3,7 +3,7 @@
 // typeless block in the file's byte order (the mesh swaps them afterwards).
 #include <cstring>
 
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexData.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "External/Substance/SubstanceKit.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 
 // A cache file: the kit's 16-byte texture description, the pixel byte count
 // N (signed 32-bit) and N bytes of pixels of every mip level.

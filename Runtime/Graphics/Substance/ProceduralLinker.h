@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "External/Substance/SubstanceKit.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 
 class ProceduralTexture;
 struct SubstanceInput;

@@ -11,7 +11,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Substance/ProceduralCache.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Graphics/DXTCompression.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/DXTCompression.h"
+#include "Runtime/Graphics/Image/Image.h"
 
 #define STB_DXT_STATIC
 #define STB_DXT_IMPLEMENTATION

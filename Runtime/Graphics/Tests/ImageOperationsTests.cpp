@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Graphics/DXTCompression.h"
-#include "Runtime/Graphics/ImageOperations.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/Image/DXTCompression.h"
+#include "Runtime/Graphics/Image/ImageOperations.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Testing/LogCapture.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageBlitting.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/ImageBlitting.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Testing/LogCapture.h"
 

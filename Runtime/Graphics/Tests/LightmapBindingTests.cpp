@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"

@@ -15,8 +15,8 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 
 namespace
 {

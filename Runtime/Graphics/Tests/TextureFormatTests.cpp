@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Geometry/TextureAtlas.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Testing/LogCapture.h"

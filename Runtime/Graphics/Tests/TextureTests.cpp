@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"

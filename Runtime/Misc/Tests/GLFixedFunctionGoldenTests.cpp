@@ -14,7 +14,7 @@
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/opengl/FixedFunctionGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Substance/ProceduralCache.h"
 #include "Testing/SubstanceTestSupport.h"
 #include "Runtime/Misc/CachingManager.h"

@@ -27,8 +27,8 @@ struct KromelColor
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
-#include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 // The parser's stacks are allocated under the shader label.

@@ -12,8 +12,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ShaderImpl/GrabPass.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
-#include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MurmurHash.h"
 
@@ -178,7 +178,7 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const PropertySheet* sh
 {
     if (m_Type == kPassNormal)
     {
-        const ChannelAssigns* channels = m_State.ApplyShaderState(stateKey, sheet, context, shader, this);
+        const ChannelAssigns* channels = ApplyShaderState(m_State, stateKey, sheet, context, shader, this);
         GfxDevice& device = GetGfxDevice();
         if (!device.IsShaderActive(kShaderFragment))
             device.SetTextureCombiners(m_Combiners, sheet, context);
@@ -251,19 +251,19 @@ void Pass::DidClearAllTempRenderTextures()
 
 namespace Kromel
 {
-const ChannelAssigns* ShaderState::ApplyShaderState(uint32_t key, const PropertySheet* sheet, ShaderPassContext& context, ::Shader* shader,
-                                                    Pass* pass)
+const ChannelAssigns* ApplyShaderState(ShaderState& state, uint32_t key, const PropertySheet* sheet, ShaderPassContext& context,
+                                       ::Shader* shader, Pass* pass)
 {
     SubProgram* chosen[kShaderTypeCount];
-    FindSubProgramsToUse(shader, pass, chosen, context);
+    state.FindSubProgramsToUse(shader, pass, chosen, context);
     GfxDevice& device = GetGfxDevice();
     GraphicsHelper::SetShaders(device, chosen, sheet, context);
     const ChannelAssigns* channels = nullptr;
     if (chosen[kShaderVertex] != nullptr)
         channels = &chosen[kShaderVertex]->GetChannels();
     else
-        ApplyFixedFunctionState(sheet, context);
-    ApplyDeviceStates(key, sheet, context);
+        state.ApplyFixedFunctionState(sheet, context);
+    state.ApplyDeviceStates(key, sheet, context);
     return channels;
 }
 } // namespace Kromel

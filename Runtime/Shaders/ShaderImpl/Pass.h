@@ -14,8 +14,8 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/ShaderState.h"
-#include "Runtime/Shaders/TextureBinding.h"
+#include "Runtime/Shaders/ShaderState/ShaderState.h"
+#include "Runtime/Shaders/ShaderState/TextureBinding.h"
 
 class GfxDevice;
 class Shader;
@@ -142,4 +142,13 @@ private:
     int m_GrabTextureName = -1;
     PropertyNamesSet m_PropertyNames;
 };
+
+// Applies the render state of a normal pass: one variant per stage for the
+// context's keywords handed to the device, the fixed-function values when no
+// vertex variant is chosen, then the device states of the key. Gives the
+// vertex variant's channels, or null without one. It lives with the passes
+// rather than with the state block in the device library: the variants come
+// from the pass's programs.
+const ChannelAssigns* ApplyShaderState(ShaderState& state, uint32_t key, const PropertySheet* sheet, ShaderPassContext& context,
+                                       ::Shader* shader, Pass* pass);
 } // namespace Kromel

@@ -11,10 +11,10 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
-#include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/SubProgram.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Kromel

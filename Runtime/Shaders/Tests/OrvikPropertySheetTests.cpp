@@ -8,8 +8,8 @@
 
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/OrvikPropertySheet.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/ShaderTestClasses.h"
 #include "Testing/TransferTestSupport.h"
 #include "Testing/SettingsTestSupport.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexData.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Terrain/Tests/DetailTestSupport.h"
 

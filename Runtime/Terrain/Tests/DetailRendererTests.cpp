@@ -8,7 +8,7 @@
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Tests/DetailTestSupport.h"
 #include "Runtime/Transform/Transform.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Video/Tests/VideoTestSupport.h"
 #include "Testing/LogCapture.h"

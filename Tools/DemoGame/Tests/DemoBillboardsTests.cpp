@@ -22,7 +22,7 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"

@@ -23,7 +23,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerScreenSetup.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Animation/GaitrixAnimation.h"
 #include "Runtime/Animation/GaitrixClipBuilder.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
 #include "Runtime/Interfaces/AnimatorSkinMatrices.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"

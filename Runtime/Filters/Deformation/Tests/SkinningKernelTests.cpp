@@ -9,7 +9,7 @@
 
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/VertexData/SharedMeshData.h"
 
 namespace
 {

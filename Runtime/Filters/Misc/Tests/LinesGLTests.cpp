@@ -12,7 +12,7 @@
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Testing/LogCapture.h"
 
 namespace

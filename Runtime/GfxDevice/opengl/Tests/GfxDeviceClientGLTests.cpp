@@ -14,8 +14,8 @@
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Testing/GLTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Math/Color.h"
 
 namespace

@@ -13,10 +13,10 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Testing/GLTestSupport.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
-#include "Runtime/Graphics/DXTCompression.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageOperations.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/Image/DXTCompression.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/ImageOperations.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/VertexData/VertexData.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Testing/SubstanceTestSupport.h"
 #include "Testing/LogCapture.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Testing/SubstanceTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"

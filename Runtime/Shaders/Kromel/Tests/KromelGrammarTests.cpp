@@ -9,8 +9,8 @@
 
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
 #include "Runtime/Shaders/Kromel/Tests/ParserDump.h"
-#include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
 #include "Testing/LogCapture.h"
 
 using namespace Kromel;

@@ -7,7 +7,7 @@
 
 #include "KromelGrammar.hh"
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
-#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderState/ShaderSystem.h"
 #include "Testing/TestSupport.h"
 
 using namespace Kromel;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
-#include "Runtime/Shaders/ShaderKeywordSet.h"
-#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderState/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderState/ShaderTags.h"
 
 using namespace Kromel;
 
