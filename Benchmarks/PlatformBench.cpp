@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Settings/PlayerPrefs.h"
 #include "Runtime/Utilities/FileVFS.h"
 
 namespace

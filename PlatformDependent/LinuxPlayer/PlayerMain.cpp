@@ -21,7 +21,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Settings/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerScreenSetup.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PluginInterface/Plugins.h"

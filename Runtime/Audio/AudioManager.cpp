@@ -10,7 +10,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 
 #include <algorithm>

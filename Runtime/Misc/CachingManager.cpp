@@ -19,7 +19,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Substance/ProceduralCache.h"
 #include "Runtime/Misc/ApplicationDataPaths.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/FileVFS.h"

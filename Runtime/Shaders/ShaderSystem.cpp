@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/TimeManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderTags.h"

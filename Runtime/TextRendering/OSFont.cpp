@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFreeType.h"
 #include "Runtime/Threads/BlockingWait.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Testing/TestSupport.h"

@@ -15,7 +15,7 @@
 
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Testing/LogCapture.h"

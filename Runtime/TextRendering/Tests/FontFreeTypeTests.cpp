@@ -14,7 +14,7 @@
 #include <climits>
 #include <thread>
 
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/TextRendering/FontFreeType.h"

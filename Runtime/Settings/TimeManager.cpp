@@ -1,4 +1,4 @@
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Settings/PlayerPrefs.h"
 
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/GlobalPreferences.h"
 #include "Runtime/Utilities/ScopedCFString.h"
 #include "Runtime/Utilities/Word.h"

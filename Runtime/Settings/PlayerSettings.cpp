@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 #include <algorithm>
 #include <cmath>
