@@ -40,7 +40,7 @@
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/PlayerWindow.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"

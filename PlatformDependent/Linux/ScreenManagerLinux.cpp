@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "PlatformDependent/Linux/PlayerWindow.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/RenderManager.h"

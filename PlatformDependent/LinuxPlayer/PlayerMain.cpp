@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "PlatformDependent/Linux/ContextGL.h"
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "PlatformDependent/Linux/DisplayManagerScripting.h"
 #include "PlatformDependent/Linux/PlayerWindow.h"
 #include "PlatformDependent/Linux/QuitSignals.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/BitmapFont.h"
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "PlatformDependent/Linux/InputConfiguration.h"
 #include "PlatformDependent/Linux/JoystickInput.h"
 #include "PlatformDependent/Linux/PlayerWindow.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"

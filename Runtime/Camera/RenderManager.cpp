@@ -1,6 +1,6 @@
 #include "Runtime/Camera/RenderManager.h"
 
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"

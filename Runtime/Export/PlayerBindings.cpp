@@ -29,7 +29,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Word.h"
 #include "PlatformDependent/Linux/OpenURL.h"
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectSearches.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/FileUtilities.h"

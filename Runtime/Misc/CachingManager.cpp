@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PlatformDependent/Linux/MessageDigest.h"
+#include "PlatformDependent/Linux/Foundation/MessageDigest.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Substance/ProceduralCache.h"
 #include "Runtime/Misc/ApplicationDataPaths.h"

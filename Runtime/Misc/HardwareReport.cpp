@@ -4,9 +4,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "PlatformDependent/Linux/MessageDigest.h"
+#include "PlatformDependent/Linux/Foundation/MessageDigest.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Misc/CPUInfo.h"

@@ -3,8 +3,8 @@
 #include <limits>
 #include <vector>
 
-#include "PlatformDependent/Linux/ContextGL.h"
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "Runtime/Misc/PlayerScreenSetup.h"
 #include "PlatformDependent/Linux/PlatformCursors.h"
 #include "PlatformDependent/Linux/PlatformInput.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "PlatformDependent/Linux/MessageDigest.h"
+#include "PlatformDependent/Linux/Foundation/MessageDigest.h"
 #include "Runtime/Misc/LzmaStreamDecoder.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/CRC.h"

@@ -19,7 +19,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 
 MonoVTable** gClassIDToVTable = nullptr;
 

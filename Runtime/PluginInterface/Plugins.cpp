@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <map>
 
-#include "PlatformDependent/Linux/PluginUtilities.h"
+#include "PlatformDependent/Linux/PluginInterface/PluginUtilities.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Threads/Mutex.h"

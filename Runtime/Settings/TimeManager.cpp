@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "PlatformDependent/Linux/WebCamTexture.h"
+#include "PlatformDependent/Linux/Video/WebCamTexture.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/TextureFormat.h"

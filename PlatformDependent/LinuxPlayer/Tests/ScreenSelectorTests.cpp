@@ -26,7 +26,7 @@
 #include "PlatformDependent/Linux/JoystickInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/ScreenSelector.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

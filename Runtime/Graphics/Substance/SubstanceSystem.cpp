@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "PlatformDependent/Linux/MessageDigest.h"
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/MessageDigest.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Threads/JobManager/JobManager.h"
 
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Profiler/TimeHelper.h"

@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/LocalFileSystemLinux.h"
+#include "PlatformDependent/Linux/VirtualFileSystem/LocalFileSystemLinux.h"
 
 #include <cerrno>
 #include <climits>

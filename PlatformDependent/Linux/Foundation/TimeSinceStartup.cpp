@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 
 #include <cstdint>
 #include <ctime>

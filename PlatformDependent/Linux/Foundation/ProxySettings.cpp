@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/ProxySettings.h"
+#include "PlatformDependent/Linux/Foundation/ProxySettings.h"
 
 #include <cctype>
 #include <cstdlib>

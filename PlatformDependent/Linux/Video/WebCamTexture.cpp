@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/WebCamTexture.h"
+#include "PlatformDependent/Linux/Video/WebCamTexture.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The display list and the secondary outputs of the OpenGL device. Headless
 // the platform lists one virtual screen: the offscreen back buffer.
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"

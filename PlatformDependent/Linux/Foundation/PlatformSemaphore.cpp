@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
 
 #include <cerrno>
 

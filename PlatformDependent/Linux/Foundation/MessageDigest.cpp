@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/MessageDigest.h"
+#include "PlatformDependent/Linux/Foundation/MessageDigest.h"
 
 #include <cstring>
 #include <openssl/evp.h>

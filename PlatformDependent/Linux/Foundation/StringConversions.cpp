@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/StringConversions.h"
+#include "PlatformDependent/Linux/Foundation/StringConversions.h"
 
 #include "Runtime/Utilities/Word.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 
 class GfxDevice;
 

@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include "PlatformDependent/Linux/MessageDigest.h"
+#include "PlatformDependent/Linux/Foundation/MessageDigest.h"
 
 namespace
 {

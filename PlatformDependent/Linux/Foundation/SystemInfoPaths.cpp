@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace systeminfo

@@ -9,7 +9,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"

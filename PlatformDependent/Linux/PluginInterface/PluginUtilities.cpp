@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/PluginUtilities.h"
+#include "PlatformDependent/Linux/PluginInterface/PluginUtilities.h"
 
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/FileVFS.h"
