@@ -1,4 +1,4 @@
-#include "Runtime/Misc/MeshWelding.h"
+#include "Runtime/Graphics/Mesh/MeshWelding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/Dynamics3/CollisionMeshData.h"
+#include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/IPhysics.h"
