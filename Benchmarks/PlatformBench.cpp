@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Settings/PlayerPrefs.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PluginInterface/Plugins.h"
 #include "Runtime/Utilities/Argv.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Mono/CloneObject.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Jobs/Jobs.h"

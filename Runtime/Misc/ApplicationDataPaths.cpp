@@ -5,8 +5,8 @@
 #include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace

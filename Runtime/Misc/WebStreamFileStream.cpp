@@ -8,7 +8,7 @@
 #include "Runtime/Misc/LzmaStreamDecoder.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/CRC.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"

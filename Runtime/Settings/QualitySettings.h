@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class QualitySettings : public GlobalGameManager
 {

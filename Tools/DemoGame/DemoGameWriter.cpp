@@ -39,7 +39,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Umbra/UmbraModule.h"

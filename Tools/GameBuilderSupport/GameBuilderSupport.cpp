@@ -15,7 +15,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 void StartGameBuilderEngine()

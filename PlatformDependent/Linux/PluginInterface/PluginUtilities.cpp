@@ -1,7 +1,7 @@
 #include "PlatformDependent/Linux/PluginInterface/PluginUtilities.h"
 
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 std::string FindPluginExecutable(const std::string& name)

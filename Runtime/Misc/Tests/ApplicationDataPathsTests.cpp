@@ -7,8 +7,8 @@
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Testing/TestSupport.h"
 
 namespace

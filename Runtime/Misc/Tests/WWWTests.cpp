@@ -28,7 +28,7 @@
 #include "Runtime/Misc/Tests/QuitSignalTestSupport.h"
 #include "Runtime/Misc/WWWCurl.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Testing/DownloadTestServer.h"
 #include "Testing/DownloadTestSupport.h"
 #include "Testing/EngineClasses.h"

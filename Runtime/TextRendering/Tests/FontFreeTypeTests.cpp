@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "Runtime/Settings/TimeManager.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/BaseClasses/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/TextRendering/FontFreeType.h"
 #include "Runtime/TextRendering/Tests/FontTestSupport.h"

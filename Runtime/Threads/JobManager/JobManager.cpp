@@ -5,7 +5,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Threads/AtomicQueue.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

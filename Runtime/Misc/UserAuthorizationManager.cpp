@@ -1,4 +1,4 @@
-#include "Runtime/Input/UserAuthorizationManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"

@@ -1,4 +1,4 @@
-#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Mono/CloneObject.h"
 
 #include <algorithm>
 #include <string>

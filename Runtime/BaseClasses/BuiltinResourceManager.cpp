@@ -1,4 +1,4 @@
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/BaseClasses/BuiltinResourceManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Runtime/GI/AmbientProbeBaker.h"
+#include "Runtime/Camera/AmbientProbeBaker.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Runtime/Geometry/TextureAtlas.h"
+#include "Runtime/Graphics/TextureAtlas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/GfxDeviceRecreate.h"
+#include "Runtime/Camera/GfxDeviceRecreate.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Transform/GameObjectBounds.h"
+#include "Runtime/Graphics/GameObjectBounds.h"
 
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"

@@ -1,4 +1,4 @@
-#include "Testing/TestAsset.h"
+#include "Testing/TestAssets/TestAsset.h"
 
 #include <pthread.h>
 
@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Testing/ManualClock.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 
 #include <cerrno>
 #include <cstdint>
