@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Camera/SkyboxGenerator.h"
-#include "Runtime/GI/AmbientProbeBaker.h"
+#include "Runtime/Camera/AmbientProbeBaker.h"
 #include "Runtime/Graphics/Image/Image.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "Benchmarks/BenchScripting.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 

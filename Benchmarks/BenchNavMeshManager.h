@@ -12,7 +12,7 @@
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Tools/NavMeshDataWriter/NavMeshDataWriter.h"
 

@@ -40,7 +40,7 @@
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Misc/WWWCurl.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tools/ContainerWriter/ContainerWriter.h"
 

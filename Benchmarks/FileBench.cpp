@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Runtime/File/AsyncReadManager.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace

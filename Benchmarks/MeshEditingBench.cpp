@@ -20,7 +20,7 @@
 
 #include "Runtime/Graphics/Mesh/MeshOptimizer.h"
 #include "Runtime/Graphics/TriStripper.h"
-#include "Runtime/Misc/MeshWelding.h"
+#include "Runtime/Graphics/Mesh/MeshWelding.h"
 
 namespace
 {

@@ -30,7 +30,7 @@
 #include "Runtime/AI/Internal/Obstacles/DynamicMesh.h"
 #include "Runtime/AI/Internal/Obstacles/NavMeshCarving.h"
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -15,7 +15,7 @@
 
 #include "Benchmarks/BenchEngine.h"
 #include "Benchmarks/BenchParticleCurves.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"

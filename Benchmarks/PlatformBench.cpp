@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Runtime/Misc/PlayerPrefs.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Settings/PlayerPrefs.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 
 namespace
 {

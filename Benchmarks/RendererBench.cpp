@@ -23,7 +23,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "Benchmarks/BenchEngine.h"
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"

@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 const int kSmallBenchAssetClassID = 296;

@@ -25,7 +25,7 @@
 #include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Tools/ProceduralPackageWriter/ProceduralPackageWriter.h"
 
 namespace

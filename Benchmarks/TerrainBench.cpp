@@ -20,7 +20,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Shaders/ScriptMapper.h"

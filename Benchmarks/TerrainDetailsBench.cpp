@@ -20,7 +20,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData/VertexData.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Shaders/ScriptMapper.h"

@@ -21,7 +21,7 @@ extern "C"
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Tools/MediaWriter/MovieWriter.h"
 

@@ -13,7 +13,7 @@
 
 #include "Benchmarks/BenchEngine.h"
 #include "External/VideoCapture/VideoCapture.h"
-#include "PlatformDependent/Linux/WebCamTexture.h"
+#include "PlatformDependent/Linux/Video/WebCamTexture.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 

@@ -17,7 +17,7 @@
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 

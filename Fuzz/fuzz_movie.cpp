@@ -10,7 +10,7 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Video/MovieTexture.h"
 
 namespace

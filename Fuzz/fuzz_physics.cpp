@@ -44,7 +44,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ITerrainManager.h"

@@ -23,7 +23,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/Collider2D.h"

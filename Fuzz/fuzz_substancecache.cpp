@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceSystem.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "Fuzz/FuzzAudioSupport.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Fuzz/FuzzWebCamFrameRecord.h"
-#include "PlatformDependent/Linux/WebCamTexture.h"
+#include "PlatformDependent/Linux/Video/WebCamTexture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace

@@ -36,7 +36,17 @@ Fails (exit 1) when
     is over 20,000 characters;
   - a Set...Hook or Set...Hooks declared in a header outside the tests is not
     in the ```hooks block of ARCHITECTURE.md, a line of that block has no
-    reason, or a name it lists appears in no such header.
+    reason, or a name it lists appears in no such header;
+  - a source or header builds into a library whose folders do not hold it
+    (a library's folders: each folder the build or the block gives it, with
+    its subfolders that are not another library's; a header belongs where the
+    source of its name builds);
+  - a file outside External/<Kit> includes a header of that kit that the
+    kit's public list does not name. The list is the kit's include/ folder
+    and the paragraph of External/<Kit>/README.md that starts with
+    "Public headers:"; a paragraph "Test headers:" names those that only
+    tests, test tools, benchmarks and fuzz targets may include. Both name
+    files in backquotes, relative to the kit's folder.
 """
 import collections
 import os
@@ -213,6 +223,41 @@ def check_docs(source_dir, architecture, folders, files):
     return problems
 
 
+def read_kit_headers(source_dir):
+    """The headers each kit of External/ lets the engine include: the public
+    ones, and those for tests only."""
+    kits = {}
+    external = os.path.join(source_dir, "External")
+    if not os.path.isdir(external):
+        return kits
+    for kit in sorted(os.listdir(external)):
+        folder = os.path.join(external, kit)
+        if not os.path.isdir(folder):
+            continue
+        public, tests = set(), set()
+        include_dir = os.path.join(folder, "include")
+        for dirpath, _, filenames in os.walk(include_dir):
+            for name in filenames:
+                public.add(os.path.relpath(os.path.join(dirpath, name), folder))
+        try:
+            text = open(os.path.join(folder, "README.md"), encoding="utf-8").read()
+        except OSError:
+            text = ""
+        for paragraph in re.split(r"\n\s*\n", text):
+            paragraph = paragraph.strip()
+            for start, names in (("Public headers:", public), ("Test headers:", tests)):
+                if paragraph.startswith(start):
+                    names.update(re.findall(r"`([^`]+)`", paragraph))
+        kits[kit] = (public, tests)
+    return kits
+
+
+def is_test_code(path):
+    """Tests, test tools, benchmarks and fuzz targets."""
+    parts = path.split("/")
+    return "Tests" in parts or parts[0] in ("Testing", "Tools", "Benchmarks", "Fuzz")
+
+
 def main():
     build_dir = sys.argv[1]
     source_dir = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -236,6 +281,14 @@ def main():
     folders.extend(f for f in planned_folders if f[0] not in built_folders)
     # Longest folder first, so that a nested folder wins over its parent.
     folders.sort(key=lambda f: -len(f[0]))
+
+    def folder_of(path):
+        """The library folder that holds a path, with its library."""
+        for folder, lib in folders:
+            if path.startswith(folder + "/"):
+                return folder, lib
+        return None, None
+
     if problems:
         print("\n".join(problems))
         return 1
@@ -332,6 +385,10 @@ def main():
                 continue
             path = os.path.normpath(os.path.join(rel_dir, name))
             lib = library_of(path)
+            folder, folder_lib = folder_of(path)
+            if lib is not None and lib != folder_lib:
+                where = f"the folder {folder} ({folder_lib})" if folder else "no library's folder"
+                problems.append(f"{path} builds into {lib} but lies in {where}")
             if lib is None or lib not in rank or (lib in tools and is_tool_header(path)):
                 continue
             user_rank = highest(lib) if lib in tools else rank[lib]
@@ -359,6 +416,31 @@ def main():
         for (path, target), used in sorted(order.allowed.items()):
             if not used:
                 problems.append(f"the folder order of {order.library} allows {path} to include {target}, which it does not")
+
+    # What the engine includes of the kits.
+    kits = read_kit_headers(source_dir)
+    kit_include = re.compile(r'\s*#\s*include\s*"External/([^/"]+)/([^"]+)"')
+    for dirpath, dirnames, filenames in os.walk(source_dir):
+        rel_dir = os.path.relpath(dirpath, source_dir)
+        dirnames[:] = [d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d == "build")]
+        for name in sorted(filenames):
+            if not name.endswith((".h", ".cpp", ".c")):
+                continue
+            path = os.path.normpath(os.path.join(rel_dir, name))
+            try:
+                lines = open(os.path.join(source_dir, path), encoding="utf-8", errors="replace").readlines()
+            except OSError:
+                continue
+            for number, line in enumerate(lines, 1):
+                m = kit_include.match(line)
+                if not m or m.group(1) not in kits or path.startswith(f"External/{m.group(1)}/"):
+                    continue
+                public, test_only = kits[m.group(1)]
+                header = m.group(2)
+                if header in public or (header in test_only and is_test_code(path)):
+                    continue
+                kind = "a test header" if header in test_only else "not a public header"
+                problems.append(f"{path}:{number} includes External/{m.group(1)}/{header}, {kind} of the kit")
 
     # Test programs: what they include and what they link.
     for exe, lib, test_dir, links in tests:

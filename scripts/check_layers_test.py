@@ -31,6 +31,7 @@ allow High/Base/d.cpp High/b.h  # a reason
 MANIFEST = """folder OrvikLow Low
 file OrvikLow Low/a.cpp
 folder OrvikHigh High
+folder OrvikHigh Other
 file OrvikHigh High/b.cpp
 file OrvikHigh Other/moved.cpp
 file OrvikHigh High/Base/c.cpp
@@ -46,8 +47,8 @@ test high_tests OrvikHigh High/Tests
 
 FILES = {
     "Low/a.h": "#pragma once\n",
-    "Low/a.cpp": '#include "Low/a.h"\n',
     "Low/README.md": "# Low\n\nOrvikLow: the bottom.\n",
+    "Low/a.cpp": '#include "Low/a.h"\n#include "External/Kit/kit.h"\n#include "External/Boxed/include/boxed.h"\n',
     "High/b.h": '#pragma once\n#include "Low/a.h"\n',
     "High/b.cpp": '#include "High/b.h"\n#include "High/Base/c.h"\n#include "Future/Planned/p.h"\n',
     "High/README.md": "# High\n\nOrvikHigh, on OrvikLow.\n",
@@ -56,7 +57,7 @@ FILES = {
     "Tool/writer.h": '#pragma once\n#include "Low/a.h"\n',
     "Tool/writer.cpp": '#include "Tool/writer.h"\n',
     "Tool/README.md": "# Tool\n\nOrvikTool, a test tool.\n",
-    "Low/Tests/a_tests.cpp": '#include "Low/a.h"\n#include "Tool/writer.h"\n',
+    "Low/Tests/a_tests.cpp": '#include "Low/a.h"\n#include "Tool/writer.h"\n#include "External/Kit/kit_testing.h"\n',
     "High/Tests/b_tests.cpp": '#include "High/b.h"\n#include "High/Tests/helper.h"\n',
     "High/Tests/helper.h": "#pragma once\n",
     "High/Base/c.h": '#pragma once\n#include "Low/a.h"\n',
@@ -64,6 +65,14 @@ FILES = {
     "High/Base/d.cpp": '#include "High/b.h"\n',
     "Future/Planned/p.h": '#pragma once\n#include "Low/a.h"\n',
     "Future/Planned/p.cpp": '#include "Future/Planned/p.h"\n',
+    # A kit with a public list in its README and one with an include/ folder.
+    "External/Kit/README.md": "# Kit\n\nPublic headers: `kit.h`,\n`more.h`.\n\nTest headers: `kit_testing.h`.\n",
+    "External/Kit/kit.h": '#pragma once\n#include "External/Kit/internal.h"\n',
+    "External/Kit/more.h": "#pragma once\n",
+    "External/Kit/kit_testing.h": "#pragma once\n",
+    "External/Kit/internal.h": "#pragma once\n",
+    "External/Boxed/include/boxed.h": "#pragma once\n",
+    "External/Boxed/boxed_internal.h": "#pragma once\n",
 }
 
 
@@ -137,6 +146,36 @@ class CheckLayers(Fixture):
                 MANIFEST,
                 "High/Base/c.cpp:2 (base) includes Other/moved.h (top)",
             ),
+            "source outside its library's folders": (
+                {"High/stray.cpp": '#include "Low/a.h"\n'},
+                MANIFEST + "file OrvikLow High/stray.cpp\n",
+                "High/stray.cpp builds into OrvikLow but lies in the folder High (OrvikHigh)",
+            ),
+            "header beside a source of another library": (
+                {"High/stray.h": "#pragma once\n", "High/stray.cpp": '#include "High/stray.h"\n'},
+                MANIFEST + "file OrvikLow High/stray.cpp\n",
+                "High/stray.h builds into OrvikLow but lies in the folder High (OrvikHigh)",
+            ),
+            "source in no library's folder": (
+                {"Loose/l.cpp": '#include "Low/a.h"\n'},
+                MANIFEST + "file OrvikLow Loose/l.cpp\n",
+                "Loose/l.cpp builds into OrvikLow but lies in no library's folder",
+            ),
+            "kit header outside its public list": (
+                {"Low/a.cpp": '#include "Low/a.h"\n#include "External/Kit/internal.h"\n'},
+                MANIFEST,
+                "Low/a.cpp:2 includes External/Kit/internal.h, not a public header of the kit",
+            ),
+            "kit header outside its include folder": (
+                {"High/b.cpp": '#include "External/Boxed/boxed_internal.h"\n'},
+                MANIFEST,
+                "High/b.cpp:1 includes External/Boxed/boxed_internal.h, not a public header of the kit",
+            ),
+            "kit test header in a library": (
+                {"Low/a.cpp": '#include "External/Kit/kit_testing.h"\n'},
+                MANIFEST,
+                "Low/a.cpp:1 includes External/Kit/kit_testing.h, a test header of the kit",
+            ),
             "file of an ordered library without a tier": (
                 {"Stray/s.cpp": '#include "High/b.h"\n'},
                 MANIFEST + "file OrvikHigh Stray/s.cpp\n",
@@ -148,6 +187,20 @@ class CheckLayers(Fixture):
                 code, out = self.run_check(changes=changes, manifest=manifest)
                 self.assertEqual(code, 1, out)
                 self.assertIn(expected, out)
+
+
+class KitHeaders(Fixture):
+    """Every public header of the list may be included, over several lines of
+    the paragraph; tests may include the test headers too."""
+
+    def test_listed_headers_pass(self):
+        code, out = self.run_check(
+            changes={
+                "High/b.h": '#pragma once\n#include "Low/a.h"\n#include "External/Kit/more.h"\n',
+                "High/Tests/b_tests.cpp": '#include "High/b.h"\n#include "External/Kit/kit_testing.h"\n',
+            }
+        )
+        self.assertEqual(code, 0, out)
 
 
 class AllowedIncludes(Fixture):
@@ -188,7 +241,7 @@ class Docs(Fixture):
             "a README that does not name its library": (
                 {"High/README.md": "# High\n\nOrvikHighest, a longer name.\n"},
                 ARCHITECTURE,
-                "OrvikHigh has no README.md in its folders (High) that names it",
+                "OrvikHigh has no README.md in its folders (High, Other) that names it",
             ),
             "a README over its size": ({"Tool/README.md": "OrvikTool\n" + "x" * 6135}, ARCHITECTURE, "Tool/README.md is 6145 bytes, over 6144"),
             "a README of a folder without a library": ({"Future/README.md": "y" * 6145}, ARCHITECTURE, "Future/README.md is 6145 bytes"),

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "External/FMOD/FMODKitInternal.h"
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
 #include "Runtime/Threads/BlockingWait.h"
 
 using namespace FMODKit;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "External/FMOD/FMODKitInternal.h"
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 
 using namespace FMODKit;
 

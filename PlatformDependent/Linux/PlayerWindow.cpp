@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 bool g_PopUpWindowStyle = false;

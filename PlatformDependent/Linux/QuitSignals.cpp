@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "PlatformDependent/Linux/ContextGL.h"
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "PlatformDependent/Linux/DisplayManagerScripting.h"
 #include "PlatformDependent/Linux/PlayerWindow.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
@@ -21,12 +21,12 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Settings/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerScreenSetup.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PluginInterface/Plugins.h"
 #include "Runtime/Utilities/Argv.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Input/UserAuthorizationManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

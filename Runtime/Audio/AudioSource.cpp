@@ -13,7 +13,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 
 template <class T> class ImmediatePtr

@@ -2,7 +2,7 @@
 // conversions between world, camera, viewport and screen coordinates.
 #include <cmath>
 
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"

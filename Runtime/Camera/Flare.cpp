@@ -18,7 +18,7 @@
 #include "Runtime/Graphics/Mesh/VertexData/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Serialize/BitField.h"

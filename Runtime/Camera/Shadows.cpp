@@ -26,7 +26,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/Matrix4x4Kernels.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ScriptMapper.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 // A limit's use-default-values is 1 exactly when the native limit is not
 // modified; any other value read from a script marks it modified.

@@ -1,7 +1,7 @@
 // The members of "OrvikEngine.Debug" that read the player core (the build's
 // debug flag, the console file); the others are the scripting host's.
 #include "Runtime/Export/BindingsRegistration.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Misc/PlayerServices.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/IMGUI/RectOffset.h"
+#include "Runtime/Mono/RectOffset.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"

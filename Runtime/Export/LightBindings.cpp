@@ -9,7 +9,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"

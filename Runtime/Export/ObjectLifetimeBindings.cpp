@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Mono/CloneObject.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"

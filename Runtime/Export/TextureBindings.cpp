@@ -15,7 +15,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Export/BindingsRegistration.h"
-#include "Runtime/Geometry/TextureAtlas.h"
+#include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "PlatformDependent/Linux/WebCamTexture.h"
+#include "PlatformDependent/Linux/Video/WebCamTexture.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 
 GfxDeviceStats::GfxDeviceStats()
 {

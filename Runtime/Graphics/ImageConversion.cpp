@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image/DXTCompression.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 void AppendToBufferWithSpaceReservation(dynamic_array<uint8_t>& buffer, const void* bytes, size_t count)

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/BaseClasses/BuiltinResourceManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"

@@ -8,7 +8,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Interfaces/IGUI.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"

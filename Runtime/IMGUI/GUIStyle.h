@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/IMGUI/GUIContent.h"
-#include "Runtime/IMGUI/RectOffset.h"
+#include "Runtime/Mono/RectOffset.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"

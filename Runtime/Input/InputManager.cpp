@@ -1,5 +1,5 @@
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 
 #include <atomic>
 #include <cmath>

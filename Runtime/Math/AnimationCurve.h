@@ -10,7 +10,7 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 // A slope of positive infinity marks a stepped segment (negative infinity does not).

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Math/FloatConversion.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 struct ColorRGBAf
 {

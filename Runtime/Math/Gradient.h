@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Color.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 // The merged, sorted key list of a gradient with precomputed reciprocals.
 struct OptimizedGradient

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 // A byte array stored as a "vector" whose own node ends with the padding to

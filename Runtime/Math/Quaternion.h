@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 struct Quaternionf
 {

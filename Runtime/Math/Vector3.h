@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "Runtime/Math/FloatConversion.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 struct Vector3f
 {

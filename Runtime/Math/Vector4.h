@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 struct Vector4f
 {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "Runtime/Misc/ApplicationDataPaths.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "Runtime/Misc/CachingFileStreams.h"
 
 #include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/PlayerScreenSetup.h"
 
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 void SwitchToBatchmode()

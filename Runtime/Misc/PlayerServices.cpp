@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Threads/Mutex.h"

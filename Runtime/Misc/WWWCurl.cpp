@@ -15,8 +15,8 @@
 #include <curl/curl.h>
 #include <sys/mman.h>
 
-#include "PlatformDependent/Linux/ProxySettings.h"
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/ProxySettings.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/PlayerPause.h"

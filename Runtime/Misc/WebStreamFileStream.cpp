@@ -4,11 +4,11 @@
 #include <cstring>
 #include <set>
 
-#include "PlatformDependent/Linux/MessageDigest.h"
+#include "PlatformDependent/Linux/Foundation/MessageDigest.h"
 #include "Runtime/Misc/LzmaStreamDecoder.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/CRC.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"

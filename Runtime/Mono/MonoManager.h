@@ -70,7 +70,7 @@ void SetMonoRootDomainRefusedForTesting(bool refused);
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptManager.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class ScriptingManager : public GlobalGameManager
 {

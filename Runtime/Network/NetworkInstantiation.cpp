@@ -9,7 +9,7 @@
 #include "External/RakNet/PeerInterface.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Mono/CloneObject.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Network/BitstreamPacker.h"

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Network/Sockets.h"
 #include "Runtime/Threads/Mutex.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Transform/GameObjectBounds.h"
+#include "Runtime/Graphics/GameObjectBounds.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Physics2D/Box2D.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class Rigidbody2D;
 

@@ -3,11 +3,11 @@
 #include <dlfcn.h>
 #include <map>
 
-#include "PlatformDependent/Linux/PluginUtilities.h"
+#include "PlatformDependent/Linux/PluginInterface/PluginUtilities.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"

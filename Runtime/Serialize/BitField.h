@@ -3,7 +3,7 @@
 // 31 set as well.
 #pragma once
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 struct BitField
 {

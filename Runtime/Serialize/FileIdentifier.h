@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Utilities/OrvikGUID.h"
 
 struct FileIdentifier

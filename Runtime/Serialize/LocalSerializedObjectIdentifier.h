@@ -2,7 +2,7 @@
 // the file's externals (0: the file itself) and the object's local ID in it.
 #pragma once
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 struct LocalSerializedObjectIdentifier
 {

@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/ResourceImage.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 ResourceImage::ResourceImage(const std::string& path, bool streamed) : m_Data(nullptr), m_Size(0), m_Path(path)

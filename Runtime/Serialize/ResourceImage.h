@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class ResourceImage
 {

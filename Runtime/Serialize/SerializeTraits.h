@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Utilities/vector_map.h"
 

@@ -2,7 +2,7 @@
 // fixture writers.
 #pragma once
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 enum
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 // One node, 24 bytes, stored in files exactly as in memory.

@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFreeType.h"
 #include "Runtime/Threads/BlockingWait.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

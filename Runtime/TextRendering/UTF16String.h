@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 struct UTF16String
 {

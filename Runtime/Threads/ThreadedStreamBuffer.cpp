@@ -5,7 +5,7 @@
 #include <ctime>
 #include <new>
 
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 

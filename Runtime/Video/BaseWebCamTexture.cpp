@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "PlatformDependent/Linux/WebCamTexture.h"
+#include "PlatformDependent/Linux/Video/WebCamTexture.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageOperations.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"

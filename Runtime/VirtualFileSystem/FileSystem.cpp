@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "PlatformDependent/Linux/LocalFileSystemLinux.h"
+#include "PlatformDependent/Linux/VirtualFileSystem/LocalFileSystemLinux.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Math/Color.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class SerializedFileWriter;
 class TypeTree;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class MonoScript;
 class Object;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class Object;
 class SerializedFileWriter;

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class AnimationClip;
 class SerializedFileWriter;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class Object;
 class Shader;

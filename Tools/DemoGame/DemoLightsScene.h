@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class SerializedFileWriter;
 namespace Orvik

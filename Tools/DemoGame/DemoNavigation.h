@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Tools/NavMeshDataWriter/NavMeshDataWriter.h"
 
 class Object;

@@ -3,7 +3,7 @@
 // bounciness 0.2) written into "mainData" beside them.
 #pragma once
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class PhysicsManager;
 class SerializedFileWriter;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class SerializedFileWriter;
 namespace Orvik

@@ -24,7 +24,7 @@
 
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class SerializedFileWriter;
 class TerrainData;

@@ -7,7 +7,7 @@
 // grass sway.
 #pragma once
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class SerializedFileWriter;
 class TerrainData;

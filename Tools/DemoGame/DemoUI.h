@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class Object;
 class SerializedFileWriter;

@@ -28,7 +28,7 @@
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/ResourceImage.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/Hash128.h"
 

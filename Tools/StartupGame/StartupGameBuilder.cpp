@@ -16,7 +16,7 @@
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"

@@ -4,8 +4,8 @@
 #include <sched.h>
 #include <thread>
 
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 
 TEST(PlatformSemaphore, SignalsAreCountedAndWaitsBlockUntilSignalled)
 {

@@ -10,10 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "PlatformDependent/Linux/MessageDigest.h"
-#include "PlatformDependent/Linux/ProxySettings.h"
-#include "PlatformDependent/Linux/StringConversions.h"
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/MessageDigest.h"
+#include "PlatformDependent/Linux/Foundation/ProxySettings.h"
+#include "PlatformDependent/Linux/Foundation/StringConversions.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 
 namespace
 {

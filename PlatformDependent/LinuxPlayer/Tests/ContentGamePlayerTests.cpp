@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/DownloadTestServer.h"

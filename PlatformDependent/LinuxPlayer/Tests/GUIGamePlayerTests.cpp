@@ -23,7 +23,7 @@
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
 #include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/TestSupport.h"
 #include "Testing/XvfbEnvironment.h"

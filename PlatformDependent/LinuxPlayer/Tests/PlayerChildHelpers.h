@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/TestSupport.h"
 

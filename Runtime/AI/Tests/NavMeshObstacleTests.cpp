@@ -18,7 +18,7 @@
 #include "Runtime/AI/Internal/Obstacles/NavMeshCarving.h"
 #include "Runtime/AI/Tests/NavigationTestSupport.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"

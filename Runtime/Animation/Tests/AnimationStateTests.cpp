@@ -15,7 +15,7 @@
 #include "Runtime/Animation/Tests/AnimationTestEnvironment.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"

@@ -19,7 +19,7 @@
 #include "Runtime/gaitrix/animation/AnimationSet.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
 #include "Testing/ControllerFixtures.h"
-#include "Testing/TestAsset.h"
+#include "Testing/TestAssets/TestAsset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace controllerfixtures;

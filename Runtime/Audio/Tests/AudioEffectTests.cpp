@@ -16,7 +16,7 @@
 #include "Runtime/Audio/AudioMasterDSP.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/PluginInterface/Plugins.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 

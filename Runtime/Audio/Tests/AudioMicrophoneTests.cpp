@@ -8,7 +8,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
-#include "Runtime/Input/UserAuthorizationManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Tools/MediaWriter/MediaWriter.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ManualClock.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/Mesh/VertexData/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/BaseClasses/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
 #include "Runtime/Camera/Tests/CameraGLFixture.h"
-#include "Runtime/GI/AmbientProbeBaker.h"
+#include "Runtime/Camera/AmbientProbeBaker.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"

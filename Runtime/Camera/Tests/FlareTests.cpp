@@ -11,7 +11,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Tests/FlareHaloTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 
 namespace

@@ -17,8 +17,8 @@
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Transform/GameObjectBounds.h"
+#include "Runtime/Settings/TimeManager.h"
+#include "Runtime/Graphics/GameObjectBounds.h"
 #include "Runtime/Transform/Transform.h"
 
 physx::PxControllerManager* gControllerManager = nullptr;

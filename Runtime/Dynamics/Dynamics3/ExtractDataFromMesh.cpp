@@ -2,7 +2,7 @@
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/TriStripper.h"
-#include "Runtime/Misc/MeshWelding.h"
+#include "Runtime/Graphics/Mesh/MeshWelding.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsConversions.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Transform/GameObjectBounds.h"
+#include "Runtime/Graphics/GameObjectBounds.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

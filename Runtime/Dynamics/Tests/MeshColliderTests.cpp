@@ -16,7 +16,7 @@
 #include "External/PhysX/PxMeshes.h"
 #include "External/PhysX/PxPhysics.h"
 #include "External/PhysX/PxShape.h"
-#include "Runtime/Dynamics/Dynamics3/CollisionMeshData.h"
+#include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 #include "Runtime/Dynamics/Dynamics3/ExtractDataFromMesh.h"
 #include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/NxMemoryStream.h"

@@ -24,7 +24,7 @@
 #include "Runtime/Export/Tests/AudioScriptingTestFixture.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Input/UserAuthorizationManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "PlatformDependent/Linux/DisplayManagerScripting.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Mesh/VertexData/VertexData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/IAnimation.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/BaseClasses/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"

@@ -24,7 +24,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GI/Enlighten/GIKitConversions.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"

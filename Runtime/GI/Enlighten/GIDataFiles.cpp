@@ -2,7 +2,7 @@
 
 #include "External/Enlighten/EnlightenKit.h"
 #include "Runtime/GI/Enlighten/OrvikGeoStream.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"

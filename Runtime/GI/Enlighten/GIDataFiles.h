@@ -7,7 +7,7 @@
 
 #include "External/Enlighten/EnlightenKit.h"
 #include "Runtime/GI/Enlighten/GIDataFormats.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Utilities/Hash128.h"
 
 class FileAccessor;

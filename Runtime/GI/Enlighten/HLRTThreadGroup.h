@@ -5,7 +5,7 @@
 #pragma once
 
 #include "External/Enlighten/EnlightenThreads.h"
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Thread;

@@ -6,7 +6,7 @@
 #include <malloc.h>
 #endif
 
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/FixedFunctionGL.h"

@@ -1,7 +1,7 @@
 // The registry half of the GL contexts: live contexts, master and main
 // context, switching with the device's state cache kept consistent, present
 // and destruction.
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

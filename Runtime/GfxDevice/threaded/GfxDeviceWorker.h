@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Threads/Mutex.h"

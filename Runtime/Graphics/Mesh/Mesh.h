@@ -12,7 +12,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Camera/IntermediateUsers.h"
-#include "Runtime/Dynamics/Dynamics3/CollisionMeshData.h"
+#include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/Interfaces/ICachingManager.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 
 std::map<ProceduralTexture*, SubstanceTexture_> ProceduralMaterial::unusedMap;
 

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Graphics/Renderer.h"
-#include "Runtime/Transform/GameObjectBounds.h"
+#include "Runtime/Graphics/GameObjectBounds.h"
 #include "Testing/NearEquality.h"
 #include "Testing/TransformTestSupport.h"
 

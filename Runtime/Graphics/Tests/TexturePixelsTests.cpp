@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Geometry/TextureAtlas.h"
+#include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"

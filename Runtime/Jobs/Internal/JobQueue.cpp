@@ -4,7 +4,7 @@
 #include <chrono>
 #include <new>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 AtomicStack* JobQueue::g_GroupPool = nullptr;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OrvikScene.h"

@@ -6,9 +6,9 @@
 
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Testing/TestSupport.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/ApplicationInfo.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/WWW.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystemStorage.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

@@ -9,9 +9,9 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/BaseClasses/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Testing/LogCapture.h"

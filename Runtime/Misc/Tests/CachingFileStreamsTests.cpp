@@ -9,7 +9,7 @@
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/WWW.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Testing/DownloadTestServer.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"

@@ -15,8 +15,8 @@
 
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"

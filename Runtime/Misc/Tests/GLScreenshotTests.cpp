@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"

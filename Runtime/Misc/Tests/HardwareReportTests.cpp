@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "PlatformDependent/Linux/MessageDigest.h"
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/Foundation/MessageDigest.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/HardwareReport.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Utilities/GlobalPreferences.h"

@@ -1,5 +1,5 @@
 // Shared fixture of the loading-operation tests: the test asset's data folder
-// and persistent manager (see Testing/TestAsset.h), and the preload manager
+// and persistent manager (see Testing/TestAssets/TestAsset.h), and the preload manager
 // released (its thread joined) after every test.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
-#include "Testing/TestAsset.h"
+#include "Testing/TestAssets/TestAsset.h"
 
 // The engine's classes and the test asset, once per process.
 inline void RegisterLoadingTestClasses()

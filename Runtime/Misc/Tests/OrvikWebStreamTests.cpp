@@ -14,7 +14,7 @@
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Utilities/CRC.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
-#include "Testing/PersistentManagerTestSupport.h"
+#include "Testing/TestAssets/PersistentManagerTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Testing/TestSupport.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "Testing/SubstanceTestSupport.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 

@@ -12,7 +12,7 @@
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 
 class QuitSignalFromAnotherThread
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Misc/SettingsChangeCallbacks.h"
 #include "Runtime/Misc/TextureLimits.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Input/UserAuthorizationManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Misc/Tests/GOCreationTestsSupport.h"
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 #include "Runtime/Transform/Transform.h"

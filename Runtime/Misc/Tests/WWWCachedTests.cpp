@@ -16,7 +16,7 @@
 #include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CRC.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Testing/DownloadTestServer.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"

@@ -20,7 +20,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -28,7 +28,7 @@
 #include "Runtime/Misc/Tests/QuitSignalTestSupport.h"
 #include "Runtime/Misc/WWWCurl.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Testing/DownloadTestServer.h"
 #include "Testing/DownloadTestSupport.h"
 #include "Testing/EngineClasses.h"

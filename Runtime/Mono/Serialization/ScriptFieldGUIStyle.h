@@ -3,7 +3,7 @@
 // function per visitor; until it does, GUIStyle fields are not serialized.
 #pragma once
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 template <bool kSwap> class StreamedBinaryRead;
 template <bool kSwap> class StreamedBinaryWrite;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 struct DataToCreateNullWrapper;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingUtility.h"

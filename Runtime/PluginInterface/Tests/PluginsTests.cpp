@@ -13,7 +13,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/PluginInterface/Plugins.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"

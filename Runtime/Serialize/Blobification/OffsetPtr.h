@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 template <class T> class OffsetPtr
 {

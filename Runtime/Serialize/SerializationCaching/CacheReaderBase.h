@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class CacheReaderBase
 {

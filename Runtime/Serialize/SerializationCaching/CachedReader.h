@@ -10,7 +10,7 @@
 
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializationCaching/CacheReaderBase.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class CachedReader
 {

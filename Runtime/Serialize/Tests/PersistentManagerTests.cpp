@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Testing/PersistentManagerTestSupport.h"
+#include "Testing/TestAssets/PersistentManagerTestSupport.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/LogCapture.h"

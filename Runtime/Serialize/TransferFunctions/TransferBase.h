@@ -5,7 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 template <class T> inline void SwapEndianBytes(T& value)

@@ -1,7 +1,7 @@
 // The game's typed preferences.
 #include <gtest/gtest.h>
 
-#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Settings/PlayerPrefs.h"
 
 namespace
 {

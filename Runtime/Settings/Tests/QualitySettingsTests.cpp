@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PlayerPrefs.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/PlayerPrefs.h"
+#include "Runtime/Settings/QualitySettings.h"
 
 namespace
 {

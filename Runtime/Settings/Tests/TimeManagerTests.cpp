@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/LogCapture.h"

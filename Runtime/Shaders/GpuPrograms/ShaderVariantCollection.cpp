@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/VertexData/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData/MeshVertexFormat.h"
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Terrain/Tests/DetailTestSupport.h"
 #include "Runtime/Terrain/Tests/TerrainLoadingTestSupport.h"
-#include "Testing/TestAsset.h"
+#include "Testing/TestAssets/TestAsset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace

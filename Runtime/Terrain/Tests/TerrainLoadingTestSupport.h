@@ -11,7 +11,7 @@
 #include "Runtime/Misc/LoadOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
-#include "Testing/TestAsset.h"
+#include "Testing/TestAssets/TestAsset.h"
 
 // True once the condition holds; false when it still does not after about ten seconds.
 inline bool WaitForTerrainLoad(const std::function<bool()>& condition)

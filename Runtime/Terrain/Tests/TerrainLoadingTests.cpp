@@ -7,7 +7,7 @@
 #include "Runtime/Misc/LoadOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Terrain/Tests/TerrainLoadingTestSupport.h"
-#include "Testing/TestAsset.h"
+#include "Testing/TestAssets/TestAsset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace

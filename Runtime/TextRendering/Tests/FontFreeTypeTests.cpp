@@ -14,8 +14,8 @@
 #include <climits>
 #include <thread>
 
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Settings/TimeManager.h"
+#include "Runtime/BaseClasses/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/TextRendering/FontFreeType.h"
 #include "Runtime/TextRendering/Tests/FontTestSupport.h"

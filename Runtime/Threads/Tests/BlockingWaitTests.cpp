@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
 #include "Runtime/Threads/BlockingWait.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"

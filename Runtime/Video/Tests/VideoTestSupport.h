@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Tools/MediaWriter/MovieWriter.h"
 
 void RegisterVideoTestClassesOnce();

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "PlatformDependent/Linux/WebCamTexture.h"
+#include "PlatformDependent/Linux/Video/WebCamTexture.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Video/Tests/VideoTestSupport.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 

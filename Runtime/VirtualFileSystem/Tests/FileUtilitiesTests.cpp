@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileVFS.h"
 #include "Runtime/Utilities/OrvikGUID.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/TestFiles.h"

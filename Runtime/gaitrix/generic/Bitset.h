@@ -1,7 +1,7 @@
 // A fixed set of N bits in 32-bit words: bit k is bit k mod 32 of word k / 32.
 #pragma once
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 namespace gaitrix
 {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <mutex>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Utilities/CRC.h"
 
 namespace gaitrix

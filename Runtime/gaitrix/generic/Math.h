@@ -9,7 +9,7 @@
 #include <cmath>
 #include <emmintrin.h>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 namespace math
 {

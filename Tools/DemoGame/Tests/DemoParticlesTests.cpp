@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Utilities/PathNameUtility.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Testing/LogCapture.h"

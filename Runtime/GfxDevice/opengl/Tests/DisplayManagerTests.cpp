@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Testing/GLTestSupport.h"
-#include "PlatformDependent/Linux/ContextGL.h"
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/DisplayManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Math/Color.h"

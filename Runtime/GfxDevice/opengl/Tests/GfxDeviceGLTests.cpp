@@ -23,7 +23,7 @@
 #endif
 
 #include "Testing/GLTestSupport.h"
-#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/GfxDeviceGL/ContextGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"

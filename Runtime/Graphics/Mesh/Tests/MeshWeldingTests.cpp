@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Misc/MeshWelding.h"
+#include "Runtime/Graphics/Mesh/MeshWelding.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 // A channel's bit in every channel mask is 1 << channel.
 enum ShaderChannel : int

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Testing/SubstanceTestSupport.h"
-#include "Testing/TestAsset.h"
+#include "Testing/TestAssets/TestAsset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "PlatformDependent/Linux/WebCamTexture.h"
+#include "PlatformDependent/Linux/Video/WebCamTexture.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
