@@ -3,19 +3,11 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-<<<<<<< HEAD:Runtime/Shaders/ShaderState/ShaderSystem.cpp
 #include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/ShaderState/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderState/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderState/ShaderTags.h"
-=======
-#include "Runtime/Settings/TimeManager.h"
-#include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/Shaders/ShaderState/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderState/ShaderKeywordSet.h"
-#include "Runtime/Shaders/ShaderState/ShaderTags.h"
->>>>>>> h178fold:Runtime/Shaders/ShaderSystem.cpp
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Kromel
