@@ -669,8 +669,11 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
         if (chdir(root.c_str()) != 0)
             _exit(127);
         const std::string exe = root + "/Game/OrvikPlayer";
-        // "-demo-stay": the demo would quit after its frames, perhaps before the signal.
-        execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-fullscreen", "0", "-demo-stay", nullptr);
+        // "-demo-stay": the demo would quit after its frames, perhaps before the
+        // signal. Nothing drawn is looked at: a small window keeps the frames
+        // that run while the sound reaches the device cheap.
+        execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-fullscreen", "0", "-screen-width", "320", "-screen-height", "240",
+              "-demo-stay", nullptr);
         _exit(127);
     }
     ASSERT_GT(pid, 0);
