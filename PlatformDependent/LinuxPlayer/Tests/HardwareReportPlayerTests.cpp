@@ -156,7 +156,11 @@ std::string RunPlayer(const std::string& name, const std::string& url, const std
             _exit(127);
         const std::string exe = root + "/Game/OrvikPlayer";
         // "-demo-stay": the demo would quit after its frames, perhaps before the signal.
-        std::vector<std::string> args{exe, "-logfile", log, "-screen-fullscreen", "0", "-demo-stay"};
+        // Nothing drawn is looked at: a small window (the report names the
+        // desktop's size, not the window's) keeps the frames that run until
+        // the signal cheap.
+        std::vector<std::string> args{exe,   "-logfile",       log,   "-screen-fullscreen", "0", "-screen-width",
+                                      "320", "-screen-height", "240", "-demo-stay"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (std::string& arg : args)

@@ -166,7 +166,9 @@ TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxesTheJointsTheFlagTheCrateA
     {
         SCOPED_TRACE(threading);
         std::filesystem::remove(shot);
-        const WindowedRun run = RunWindowedGame(root, "physics", threading);
+        // Only frame 50's screenshot is compared: the driver quits a few
+        // frames after it rather than at its own 60.
+        const WindowedRun run = RunWindowedGame(root, "physics", threading, {"-demo-quit-frame", "53"});
         EXPECT_EQ(0, run.status) << run.text;
         EXPECT_NE(std::string::npos, run.text.find("DemoDriver asked for the far screenshot\n")) << run.text;
         EXPECT_EQ(std::string::npos, run.text.find("Could not create actor")) << run.text;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PlatformDependent/Linux/Foundation/TimeSinceStartup.h"
 #include "Testing/ChildProcess.h"
@@ -92,10 +93,11 @@ struct WindowedRun
 };
 
 // Runs the game laid out under root (<root>/Game/OrvikPlayer) windowed at
-// 640 x 480 with a threading switch, its HOME and log in
-// <test home>/home-<name>-mt (or -st), until it quits by itself (SIGTERM
-// after 60 s).
-inline WindowedRun RunWindowedGame(const std::string& root, const std::string& name, const char* threading)
+// 640 x 480 with a threading switch (and the extra arguments), its HOME and
+// log in <test home>/home-<name>-mt (or -st), until it quits by itself
+// (SIGTERM after 60 s).
+inline WindowedRun RunWindowedGame(const std::string& root, const std::string& name, const char* threading,
+                                   const std::vector<std::string>& extraArgs = {})
 {
     const std::string home = GetTestHome() + "/home-" + name + (threading + std::strlen("-force-gfx"));
     std::filesystem::create_directories(home);
@@ -103,9 +105,10 @@ inline WindowedRun RunWindowedGame(const std::string& root, const std::string& n
     std::filesystem::remove(log);
     setenv("HOME", home.c_str(), 1);
     WindowedRun run;
-    const int pid = StartProgram({root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "640", "-screen-height", "480",
-                                  "-screen-fullscreen", "0", threading},
-                                 home + "/output.txt", root);
+    std::vector<std::string> command = {root + "/Game/OrvikPlayer", "-logfile", log,      "-screen-width", "640", "-screen-height", "480",
+                                        "-screen-fullscreen",       "0",        threading};
+    command.insert(command.end(), extraArgs.begin(), extraArgs.end());
+    const int pid = StartProgram(command, home + "/output.txt", root);
     if (pid > 0)
         run.status = WaitForExit(pid, 60.0);
     run.text = ReadText(log);

@@ -817,8 +817,9 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
 {
     // The driver clears the back buffer of the real OpenGL device to
     // (0.2, 0.4, 0.6) and asks for a screenshot in the same frame; the file
-    // is written before the player ends.
-    const RunningDemo demo = StartDemo("screenshot", {}, "");
+    // is written before the player ends. Only the screenshots of frames 10
+    // and 35 are looked at: the driver quits at frame 38, not its own 60.
+    const RunningDemo demo = StartDemo("screenshot", {}, "", {"-demo-quit-frame", "38"});
     ASSERT_GT(demo.pid, 0);
     const int status = WaitForOwnExit(demo.pid, 30000);
     const std::string text = ReadFile(demo.log);
@@ -893,7 +894,8 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
 
 TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
 {
-    const RunningDemo demo = StartDemo("driver-mt", {}, "", {"-force-gfx-mt"});
+    // Only the screenshots of frames 10 and 35 are compared: the driver quits at frame 38.
+    const RunningDemo demo = StartDemo("driver-mt", {}, "", {"-force-gfx-mt", "-demo-quit-frame", "38"});
     ASSERT_GT(demo.pid, 0);
     const int status = WaitForOwnExit(demo.pid, 30000);
     const std::string text = ReadFile(demo.log);

@@ -223,7 +223,7 @@ void DrawColour(float r, float g, float b)
 // Runs the game under root windowed at 640 x 480 with the given threading
 // switch, HOME and log file, until it quits by itself (SIGTERM after 60 s);
 // its wait status (-1 when it could not be started).
-// `quitFrame` (0: the driver's own 60) ends runs that need only the first screenshot early.
+// `quitFrame` (0: the driver's own 60) ends runs early that need only the screenshots before it.
 int RunWindowedDemoPlayer(const std::string& root, const std::string& home, const std::string& log, const char* threading,
                           int quitFrame = 0, const char* demoSwitch = nullptr)
 {
@@ -235,12 +235,14 @@ int RunWindowedDemoPlayer(const std::string& root, const std::string& home, cons
         if (chdir(root.c_str()) != 0)
             _exit(127);
         const std::string exe = root + "/Game/OrvikPlayer";
+        std::vector<const char*> argv = {exe.c_str(), "-logfile",           log.c_str(), "-screen-width", "640", "-screen-height",
+                                         "480",       "-screen-fullscreen", "0",         threading};
         if (quitFrame > 0)
-            execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen",
-                  "0", threading, "-demo-quit-frame", quitAfter.c_str(), nullptr);
-        else
-            execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen",
-                  "0", threading, demoSwitch, nullptr);
+            argv.insert(argv.end(), {"-demo-quit-frame", quitAfter.c_str()});
+        if (demoSwitch != nullptr)
+            argv.push_back(demoSwitch);
+        argv.push_back(nullptr);
+        execv(exe.c_str(), const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     if (pid < 0)
@@ -667,8 +669,11 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
         if (chdir(root.c_str()) != 0)
             _exit(127);
         const std::string exe = root + "/Game/OrvikPlayer";
-        // "-demo-stay": the demo would quit after its frames, perhaps before the signal.
-        execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-fullscreen", "0", "-demo-stay", nullptr);
+        // "-demo-stay": the demo would quit after its frames, perhaps before the
+        // signal. Nothing drawn is looked at: a small window keeps the frames
+        // that run while the sound reaches the device cheap.
+        execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-fullscreen", "0", "-screen-width", "320", "-screen-height", "240",
+              "-demo-stay", nullptr);
         _exit(127);
     }
     ASSERT_GT(pid, 0);
@@ -810,8 +815,9 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         fs::remove(farScreenshot);
         fs::remove(textScreenshot);
         fs::remove(movieScreenshot);
-        // The driver quits the player by itself some frames after the screenshot.
-        const int status = RunWindowedDemoPlayer(root, home, log, threading, 0, "-demo-movie-view");
+        // The driver quits the player by itself a few frames after the last
+        // screenshot (the movie's, frame 55) rather than at its own 60.
+        const int status = RunWindowedDemoPlayer(root, home, log, threading, 58, "-demo-movie-view");
         const std::string text = ReadText(log);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << threading << "\n" << text;
         EXPECT_NE(std::string::npos, text.find("DemoDriver quits")) << text;
