@@ -1,5 +1,6 @@
 #include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <new>
@@ -179,6 +180,8 @@ void dtNodeQueue::modify(dtNode* node)
 dtNavMeshQuery::dtNavMeshQuery() : m_NavMesh(nullptr), m_SmallNodePool(nullptr), m_NodePool(nullptr), m_OpenList(nullptr)
 {
     clearSearch();
+    for (uint32_t& block : m_WarmBlocks)
+        block = kNoWarmBlock;
 }
 
 dtNavMeshQuery::~dtNavMeshQuery()
@@ -236,6 +239,44 @@ float dtNavMeshQuery::getCostFactor(PolyRef ref, const dtQueryFilter& filter) co
     return filter.getAreaCost(m_NavMesh->getPolyArea(ref));
 }
 
+inline void dtNavMeshQuery::warmBlock(const dtMeshTile& tile, PolyRef ref)
+{
+    // A search that meets a polygon for the first time mostly goes on to
+    // read its neighbours, which lie near it in its tile's arrays: the
+    // records of its block of polygons (and, in a small tile, all its
+    // vertices) are asked for from memory together rather than one by one
+    // as each is met.
+    const uint32_t index = GetPolyRefIndex(ref);
+    const uint32_t block = (GetPolyRefTile(ref) << 8) ^ (index / kWarmBlockPolygons);
+    uint32_t& slot = m_WarmBlocks[(block ^ (block >> 6)) & (kWarmBlockSlots - 1)];
+    if (slot == block)
+        return;
+    slot = block;
+    warmRecords(tile, index - index % kWarmBlockPolygons);
+}
+
+void dtNavMeshQuery::warmRecords(const dtMeshTile& tile, uint32_t first)
+{
+    const uint32_t end = std::min<uint32_t>(first + kWarmBlockPolygons, static_cast<uint32_t>(tile.polygonCount));
+    const char* polygons = reinterpret_cast<const char*>(&tile.polygons[first]);
+    const size_t polygonBytes = sizeof(dtPoly) * (end - first);
+    for (size_t at = 0; at < polygonBytes; at += kCacheLineBytes)
+        __builtin_prefetch(polygons + at);
+    const char* counts = reinterpret_cast<const char*>(&tile.borderLinks[first]);
+    for (size_t at = 0; at < sizeof(uint16_t) * (end - first); at += kCacheLineBytes)
+        __builtin_prefetch(counts + at);
+    const char* links = reinterpret_cast<const char*>(&tile.firstLink[first]);
+    for (size_t at = 0; at < sizeof(int) * (end - first); at += kCacheLineBytes)
+        __builtin_prefetch(links + at);
+    if (tile.polygonCount <= static_cast<int>(kWarmBlockPolygons))
+    {
+        const char* vertices = reinterpret_cast<const char*>(tile.vertices);
+        const size_t vertexBytes = std::min<size_t>(3 * sizeof(float) * static_cast<size_t>(tile.header->vertexCount), kWarmVertexBytes);
+        for (size_t at = 0; at < vertexBytes; at += kCacheLineBytes)
+            __builtin_prefetch(vertices + at);
+    }
+}
+
 NavStatus dtNavMeshQuery::initSlicedFindPath(PolyRef startRef, PolyRef endRef, const float* startPos, const float* endPos,
                                              const dtQueryFilter* filter)
 {
@@ -274,6 +315,8 @@ NavStatus dtNavMeshQuery::initSlicedFindPath(PolyRef startRef, PolyRef endRef, c
     start->total = dtVdist(endPos, closest) * kHeuristicScale;
     start->word = kNodeOpen;
     m_OpenList->push(start);
+    for (uint32_t& block : m_WarmBlocks)
+        block = kNoWarmBlock;
     m_Query.lastBestNode = start;
     m_Query.lastBestHeuristic = start->total;
     m_Query.status = kNavInProgress;
@@ -346,6 +389,7 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             nextLink = walked != 0 ? m_NavMesh->getLink(bestTile->firstLink[index]) : nullptr;
             base = bestRef & ~kPolyRefIndexMask;
             bestFactor = filter.getAreaCost(bestPoly->area);
+            warmBlock(*bestTile, bestRef);
         }
 
         for (;;)
@@ -388,11 +432,27 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             if (neighbour == nullptr || neighbourIsConnection)
             {
                 if (!neighbourIsConnection)
+                {
                     m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                    warmBlock(*neighbourTile, neighbourRef);
+                }
                 if (!filter.passFilter(neighbourIsConnection ? m_NavMesh->getPolyFlags(neighbourRef) : neighbourPoly->flags))
                     continue;
                 if (neighbour == nullptr)
+                {
                     neighbour = m_NodePool->addNode(neighbourRef, bucket);
+                    // A node met for the first time is likely to be expanded:
+                    // the first of the links it walks then is asked for now.
+                    if (neighbourTile != nullptr && neighbour != nullptr)
+                    {
+                        const uint32_t index = GetPolyRefIndex(neighbourRef);
+                        if (neighbourTile->borderLinks[index] != 0)
+                        {
+                            if (const dtLink* first = m_NavMesh->getLink(neighbourTile->firstLink[index]))
+                                __builtin_prefetch(first);
+                        }
+                    }
+                }
                 if (neighbour == nullptr)
                 {
                     m_Query.status |= kNavOutOfNodes;
