@@ -248,7 +248,7 @@ inline void dtNavMeshQuery::warmBlock(const dtMeshTile& tile, PolyRef ref)
     // as each is met.
     const uint32_t index = GetPolyRefIndex(ref);
     const uint32_t block = (GetPolyRefTile(ref) << 8) ^ (index / kWarmBlockPolygons);
-    uint32_t& slot = m_WarmBlocks[(block ^ (block >> 6)) & (kWarmBlockSlots - 1)];
+    uint32_t& slot = m_WarmBlocks[(block * 2654435761u) >> (32 - kWarmBlockSlotBits)];
     if (slot == block)
         return;
     slot = block;
@@ -427,15 +427,19 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             const bool neighbourIsConnection = IsConnectionRef(neighbourRef);
             const dtMeshTile* neighbourTile = nullptr;
             const dtPoly* neighbourPoly = nullptr;
+            // A ground neighbour's record, read when it has no node yet, is
+            // asked for while the pool's chain is walked.
+            if (!neighbourIsConnection)
+            {
+                m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                __builtin_prefetch(neighbourPoly);
+            }
             uint32_t bucket;
             dtNode* neighbour = m_NodePool->findNode(neighbourRef, bucket);
             if (neighbour == nullptr || neighbourIsConnection)
             {
                 if (!neighbourIsConnection)
-                {
-                    m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
                     warmBlock(*neighbourTile, neighbourRef);
-                }
                 if (!filter.passFilter(neighbourIsConnection ? m_NavMesh->getPolyFlags(neighbourRef) : neighbourPoly->flags))
                     continue;
                 if (neighbour == nullptr)

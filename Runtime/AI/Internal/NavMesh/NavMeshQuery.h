@@ -331,7 +331,8 @@ private:
     dtNodePool* m_NodePool;
     dtNodeQueue* m_OpenList;
     static constexpr uint32_t kWarmBlockPolygons = 64;
-    static constexpr uint32_t kWarmBlockSlots = 64;
+    static constexpr uint32_t kWarmBlockSlotBits = 6;
+    static constexpr uint32_t kWarmBlockSlots = 1u << kWarmBlockSlotBits;
     static constexpr uint32_t kNoWarmBlock = 0xFFFFFFFFu;
     static constexpr size_t kWarmVertexBytes = 2048;
     static constexpr size_t kCacheLineBytes = 64;
