@@ -15,6 +15,7 @@ const float kHeuristicScale = 0.999f;
 const float kPortalMinLengthSqr = 0.0001f;
 const float kPortalClampMin = 0.05f;
 const float kPortalClampMax = 0.95f;
+const size_t kCacheLineBytes = 64;
 
 template <class T, class... Args> T* NewThroughHooks(Args... args)
 {
@@ -182,6 +183,7 @@ dtNavMeshQuery::dtNavMeshQuery() : m_NavMesh(nullptr), m_SmallNodePool(nullptr),
     clearSearch();
     for (uint32_t& block : m_WarmBlocks)
         block = kNoWarmBlock;
+    m_WarmSum = 0;
 }
 
 dtNavMeshQuery::~dtNavMeshQuery()
@@ -244,8 +246,8 @@ inline void dtNavMeshQuery::warmBlock(const dtMeshTile& tile, PolyRef ref)
     // A search that meets a polygon for the first time mostly goes on to
     // read its neighbours, which lie near it in its tile's arrays: the
     // records of its block of polygons (and, in a small tile, all its
-    // vertices) are asked for from memory together rather than one by one
-    // as each is met.
+    // vertices) are read from memory together rather than one by one as
+    // each is met.
     const uint32_t index = GetPolyRefIndex(ref);
     const uint32_t block = (GetPolyRefTile(ref) << 8) ^ (index / kWarmBlockPolygons);
     uint32_t& slot = m_WarmBlocks[(block * 2654435761u) >> (32 - kWarmBlockSlotBits)];
@@ -255,26 +257,32 @@ inline void dtNavMeshQuery::warmBlock(const dtMeshTile& tile, PolyRef ref)
     warmRecords(tile, index - index % kWarmBlockPolygons);
 }
 
+namespace
+{
+// One byte of every cache line of the range, summed. Plain reads, not
+// prefetch hints (which a busy machine may drop): none depends on another,
+// so their misses overlap.
+uint32_t TouchLines(const void* start, size_t bytes)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(start);
+    uint32_t sum = 0;
+    for (size_t at = 0; at < bytes; at += kCacheLineBytes)
+        sum += p[at];
+    return sum;
+}
+} // namespace
+
 void dtNavMeshQuery::warmRecords(const dtMeshTile& tile, uint32_t first)
 {
-    const uint32_t end = std::min<uint32_t>(first + kWarmBlockPolygons, static_cast<uint32_t>(tile.polygonCount));
-    const char* polygons = reinterpret_cast<const char*>(&tile.polygons[first]);
-    const size_t polygonBytes = sizeof(dtPoly) * (end - first);
-    for (size_t at = 0; at < polygonBytes; at += kCacheLineBytes)
-        __builtin_prefetch(polygons + at);
-    const char* counts = reinterpret_cast<const char*>(&tile.borderLinks[first]);
-    for (size_t at = 0; at < sizeof(uint16_t) * (end - first); at += kCacheLineBytes)
-        __builtin_prefetch(counts + at);
-    const char* links = reinterpret_cast<const char*>(&tile.firstLink[first]);
-    for (size_t at = 0; at < sizeof(int) * (end - first); at += kCacheLineBytes)
-        __builtin_prefetch(links + at);
+    const uint32_t count = std::min<uint32_t>(first + kWarmBlockPolygons, static_cast<uint32_t>(tile.polygonCount)) - first;
+    uint32_t sum = TouchLines(&tile.polygons[first], sizeof(dtPoly) * count);
+    sum += TouchLines(&tile.borderLinks[first], sizeof(uint16_t) * count);
+    sum += TouchLines(&tile.firstLink[first], sizeof(int) * count);
     if (tile.polygonCount <= static_cast<int>(kWarmBlockPolygons))
-    {
-        const char* vertices = reinterpret_cast<const char*>(tile.vertices);
-        const size_t vertexBytes = std::min<size_t>(3 * sizeof(float) * static_cast<size_t>(tile.header->vertexCount), kWarmVertexBytes);
-        for (size_t at = 0; at < vertexBytes; at += kCacheLineBytes)
-            __builtin_prefetch(vertices + at);
-    }
+        sum += TouchLines(tile.vertices,
+                          std::min<size_t>(3 * sizeof(float) * static_cast<size_t>(tile.header->vertexCount), kWarmVertexBytes));
+    // Kept, so that the reads are made.
+    m_WarmSum += sum;
 }
 
 NavStatus dtNavMeshQuery::initSlicedFindPath(PolyRef startRef, PolyRef endRef, const float* startPos, const float* endPos,

@@ -315,7 +315,7 @@ private:
 
     void clearSearch();
     float getCostFactor(PolyRef ref, const dtQueryFilter& filter) const;
-    // Asks for the records near a polygon the search meets, once per block
+    // Reads the records near a polygon the search meets, once per block
     // of kWarmBlockPolygons polygons while the block keeps its slot.
     void warmBlock(const dtMeshTile& tile, PolyRef ref);
     void warmRecords(const dtMeshTile& tile, uint32_t firstPolygon);
@@ -335,9 +335,10 @@ private:
     static constexpr uint32_t kWarmBlockSlots = 1u << kWarmBlockSlotBits;
     static constexpr uint32_t kNoWarmBlock = 0xFFFFFFFFu;
     static constexpr size_t kWarmVertexBytes = 2048;
-    static constexpr size_t kCacheLineBytes = 64;
-    // The blocks warmBlock asked for in this search, by slot.
+    // The blocks warmBlock read in this search, by slot.
     uint32_t m_WarmBlocks[kWarmBlockSlots];
+    // What the reads of warmBlock gave; never used.
+    uint32_t m_WarmSum;
 };
 
 // Through the navigation core's hooks; null when the pools cannot be made
