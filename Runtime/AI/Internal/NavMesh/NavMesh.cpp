@@ -518,9 +518,8 @@ float CellOverhang(const float* tileBounds, int x, int y, float tileSize)
 
 // The squared distance from the centre to a search box, computed as the
 // distance to a point is (dtVdistSqr): for a point inside the box it is
-// never larger than the point's. Inlined: the nearest search measures a
-// box at every node it passes.
-__attribute__((always_inline)) inline float BoundsDistanceSqr(const float* center, const float* bounds)
+// never larger than the point's.
+float BoundsDistanceSqr(const float* center, const float* bounds)
 {
     // Below the minimum the first difference is the positive one, above the
     // maximum the second, inside neither.
