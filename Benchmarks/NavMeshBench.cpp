@@ -19,7 +19,12 @@
 // polygon). Counters give what both found. Four of the searched paths stop
 // short of the end polygon: Detour moves the end onto the last polygon's
 // boundary before pulling, the engine keeps the end position, so it reports
-// four corners fewer.
+// four corners fewer. The engine's searches expand about 3.2 times as many
+// nodes as Detour's (1.16 M): a node sits where its parent's position
+// projects onto the portal (within its middle 90%), and that placement alone
+// makes the difference; placed at the portals' middles, as Detour places
+// them, the same searches expand 0.39 M nodes (0.37 M with the heuristic
+// also measured from the node's position).
 //
 // Crowds on the demo game's navigation ground: ai/crowd_500 (the manager's
 // frame over 500 agents on game objects, on the job queue's workers against

@@ -1,5 +1,6 @@
 #include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <new>
@@ -14,6 +15,7 @@ const float kHeuristicScale = 0.999f;
 const float kPortalMinLengthSqr = 0.0001f;
 const float kPortalClampMin = 0.05f;
 const float kPortalClampMax = 0.95f;
+const size_t kCacheLineBytes = 64;
 
 template <class T, class... Args> T* NewThroughHooks(Args... args)
 {
@@ -179,6 +181,9 @@ void dtNodeQueue::modify(dtNode* node)
 dtNavMeshQuery::dtNavMeshQuery() : m_NavMesh(nullptr), m_SmallNodePool(nullptr), m_NodePool(nullptr), m_OpenList(nullptr)
 {
     clearSearch();
+    for (uint32_t& block : m_WarmBlocks)
+        block = kNoWarmBlock;
+    m_WarmSum = 0;
 }
 
 dtNavMeshQuery::~dtNavMeshQuery()
@@ -236,6 +241,50 @@ float dtNavMeshQuery::getCostFactor(PolyRef ref, const dtQueryFilter& filter) co
     return filter.getAreaCost(m_NavMesh->getPolyArea(ref));
 }
 
+inline void dtNavMeshQuery::warmBlock(const dtMeshTile& tile, PolyRef ref)
+{
+    // A search that meets a polygon for the first time mostly goes on to
+    // read its neighbours, which lie near it in its tile's arrays: the
+    // records of its block of polygons (and, in a small tile, all its
+    // vertices) are read from memory together rather than one by one as
+    // each is met.
+    const uint32_t index = GetPolyRefIndex(ref);
+    const uint32_t block = (GetPolyRefTile(ref) << 8) ^ (index / kWarmBlockPolygons);
+    uint32_t& slot = m_WarmBlocks[(block * 2654435761u) >> (32 - kWarmBlockSlotBits)];
+    if (slot == block)
+        return;
+    slot = block;
+    warmRecords(tile, index - index % kWarmBlockPolygons);
+}
+
+namespace
+{
+// One byte of every cache line of the range, summed. Plain reads, not
+// prefetch hints (which a busy machine may drop): none depends on another,
+// so their misses overlap.
+uint32_t TouchLines(const void* start, size_t bytes)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(start);
+    uint32_t sum = 0;
+    for (size_t at = 0; at < bytes; at += kCacheLineBytes)
+        sum += p[at];
+    return sum;
+}
+} // namespace
+
+void dtNavMeshQuery::warmRecords(const dtMeshTile& tile, uint32_t first)
+{
+    const uint32_t count = std::min<uint32_t>(first + kWarmBlockPolygons, static_cast<uint32_t>(tile.polygonCount)) - first;
+    uint32_t sum = TouchLines(&tile.polygons[first], sizeof(dtPoly) * count);
+    sum += TouchLines(&tile.borderLinks[first], sizeof(uint16_t) * count);
+    sum += TouchLines(&tile.firstLink[first], sizeof(int) * count);
+    if (tile.polygonCount <= static_cast<int>(kWarmBlockPolygons))
+        sum += TouchLines(tile.vertices,
+                          std::min<size_t>(3 * sizeof(float) * static_cast<size_t>(tile.header->vertexCount), kWarmVertexBytes));
+    // Kept, so that the reads are made.
+    m_WarmSum += sum;
+}
+
 NavStatus dtNavMeshQuery::initSlicedFindPath(PolyRef startRef, PolyRef endRef, const float* startPos, const float* endPos,
                                              const dtQueryFilter* filter)
 {
@@ -274,6 +323,8 @@ NavStatus dtNavMeshQuery::initSlicedFindPath(PolyRef startRef, PolyRef endRef, c
     start->total = dtVdist(endPos, closest) * kHeuristicScale;
     start->word = kNodeOpen;
     m_OpenList->push(start);
+    for (uint32_t& block : m_WarmBlocks)
+        block = kNoWarmBlock;
     m_Query.lastBestNode = start;
     m_Query.lastBestHeuristic = start->total;
     m_Query.status = kNavInProgress;
@@ -346,6 +397,7 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             nextLink = walked != 0 ? m_NavMesh->getLink(bestTile->firstLink[index]) : nullptr;
             base = bestRef & ~kPolyRefIndexMask;
             bestFactor = filter.getAreaCost(bestPoly->area);
+            warmBlock(*bestTile, bestRef);
         }
 
         for (;;)
@@ -383,16 +435,36 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             const bool neighbourIsConnection = IsConnectionRef(neighbourRef);
             const dtMeshTile* neighbourTile = nullptr;
             const dtPoly* neighbourPoly = nullptr;
+            // A ground neighbour's record, read when it has no node yet, is
+            // asked for while the pool's chain is walked.
+            if (!neighbourIsConnection)
+            {
+                m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                __builtin_prefetch(neighbourPoly);
+            }
             uint32_t bucket;
             dtNode* neighbour = m_NodePool->findNode(neighbourRef, bucket);
             if (neighbour == nullptr || neighbourIsConnection)
             {
                 if (!neighbourIsConnection)
-                    m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                    warmBlock(*neighbourTile, neighbourRef);
                 if (!filter.passFilter(neighbourIsConnection ? m_NavMesh->getPolyFlags(neighbourRef) : neighbourPoly->flags))
                     continue;
                 if (neighbour == nullptr)
+                {
                     neighbour = m_NodePool->addNode(neighbourRef, bucket);
+                    // A node met for the first time is likely to be expanded:
+                    // the first of the links it walks then is asked for now.
+                    if (neighbourTile != nullptr && neighbour != nullptr)
+                    {
+                        const uint32_t index = GetPolyRefIndex(neighbourRef);
+                        if (neighbourTile->borderLinks[index] != 0)
+                        {
+                            if (const dtLink* first = m_NavMesh->getLink(neighbourTile->firstLink[index]))
+                                __builtin_prefetch(first);
+                        }
+                    }
+                }
                 if (neighbour == nullptr)
                 {
                     m_Query.status |= kNavOutOfNodes;

@@ -5,6 +5,7 @@
 // its own, used by one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/AI/Internal/NavMesh/NavMeshTypes.h"
@@ -314,6 +315,10 @@ private:
 
     void clearSearch();
     float getCostFactor(PolyRef ref, const dtQueryFilter& filter) const;
+    // Reads the records near a polygon the search meets, once per block
+    // of kWarmBlockPolygons polygons while the block keeps its slot.
+    void warmBlock(const dtMeshTile& tile, PolyRef ref);
+    void warmRecords(const dtMeshTile& tile, uint32_t firstPolygon);
     // Reverses the parent chain ending at `last`; the chain length.
     int reverseChain(dtNode* last);
     void projectOnPolygon(const float* vertices, int count, const float* position, float* out) const;
@@ -325,6 +330,15 @@ private:
     dtNodePool* m_SmallNodePool;
     dtNodePool* m_NodePool;
     dtNodeQueue* m_OpenList;
+    static constexpr uint32_t kWarmBlockPolygons = 64;
+    static constexpr uint32_t kWarmBlockSlotBits = 6;
+    static constexpr uint32_t kWarmBlockSlots = 1u << kWarmBlockSlotBits;
+    static constexpr uint32_t kNoWarmBlock = 0xFFFFFFFFu;
+    static constexpr size_t kWarmVertexBytes = 2048;
+    // The blocks warmBlock read in this search, by slot.
+    uint32_t m_WarmBlocks[kWarmBlockSlots];
+    // What the reads of warmBlock gave; never used.
+    uint32_t m_WarmSum;
 };
 
 // Through the navigation core's hooks; null when the pools cannot be made
