@@ -48,6 +48,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
 
 namespace
 {
@@ -79,6 +81,10 @@ struct EngineFixture
             InitializeGfxDevice();
         AwakeFromLoadQueue queue(kMemTempAlloc);
         LoadManagers(queue);
+        // The two network managers' frame stages run, as in the player (their
+        // classes' initialisation fills them).
+        NetworkManager::InitializeClass();
+        MasterServerInterface::InitializeClass();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 #include "Runtime/Video/MovieTexture.h"
 
@@ -48,15 +49,44 @@ void CleanupModule_Audio()
     CleanupAudioModule();
 }
 
+namespace
+{
+// The module the frame's audio stages run.
+AudioModule* s_FrameModule = nullptr;
+
+void ForwardAudioFixedUpdate()
+{
+    s_FrameModule->FixedUpdate();
+}
+
+void ForwardAudioUpdate()
+{
+    s_FrameModule->Update();
+}
+
+void ForwardAudioUpdateVideoTextures()
+{
+    s_FrameModule->UpdateVideoTextures();
+}
+} // namespace
+
 IAudio* InitializeAudioModule()
 {
     AudioModule* module = ORVIK_NEW(AudioModule, kMemAudio)();
     SetIAudio(module);
+    s_FrameModule = module;
+    gPlayerLoopModuleStages.AudioFixedUpdate = &ForwardAudioFixedUpdate;
+    gPlayerLoopModuleStages.AudioUpdate = &ForwardAudioUpdate;
+    gPlayerLoopModuleStages.AudioUpdateVideoTextures = &ForwardAudioUpdateVideoTextures;
     return module;
 }
 
 void CleanupAudioModule()
 {
+    gPlayerLoopModuleStages.AudioFixedUpdate = nullptr;
+    gPlayerLoopModuleStages.AudioUpdate = nullptr;
+    gPlayerLoopModuleStages.AudioUpdateVideoTextures = nullptr;
+    s_FrameModule = nullptr;
     AudioModule* module = static_cast<AudioModule*>(GetIAudio());
     SetIAudio(nullptr);
     ORVIK_DELETE(module, kMemAudio);

@@ -19,7 +19,7 @@ public:
     // Pauses or resumes the listener, and all sound with the player.
     virtual void SetListenerPause(bool pause) { (void)pause; }
     virtual void SetApplicationPause(bool pause) { (void)pause; }
-    // Frame hooks: after each fixed step and once per frame.
+    // Each fixed step and once per frame (the module's frame stages call them).
     virtual void FixedUpdate() {}
     virtual void Update() {}
     // The video textures: stopped at an accepted quit, updated before

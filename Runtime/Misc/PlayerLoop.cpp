@@ -15,7 +15,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/Cursors.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -26,11 +25,11 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/PlayerLoopStages.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -55,26 +54,6 @@ inline void CallSlot(PlayerLookCallbacks::Callback* slot)
         slot();
 }
 
-// Adds the time of a block of work to one statistics field.
-class ScopedFrameTimer
-{
-public:
-    explicit ScopedFrameTimer(uint64_t& field) : m_Field(field), m_Start(GetTimestamp()) {}
-    ~ScopedFrameTimer() { m_Field += GetTimestamp() - m_Start; }
-    ScopedFrameTimer(const ScopedFrameTimer&) = delete;
-    ScopedFrameTimer& operator=(const ScopedFrameTimer&) = delete;
-
-private:
-    uint64_t& m_Field;
-    uint64_t m_Start;
-};
-
-void UpdateDelayedCalls(int mode)
-{
-    ScopedFrameTimer timer(gFrameStats.delayedCallTime);
-    GetDelayedCallManager().Update(mode);
-}
-
 int CurrentVSyncCount()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -93,53 +72,6 @@ void PresentSequence()
     std::memset(&gFrameStats, 0, sizeof(gFrameStats));
 }
 
-void SendMouseEvents()
-{
-    const BuildSettings* build = GetBuildSettingsPtr();
-    if (build == nullptr || !build->usesOnMouseEvents)
-        return;
-    GUIManager* gui = GetGUIManagerPtr();
-    ScriptingInvocation invocation(GetCommonScriptingClasses().sendMouseEvents_DoSendMouseEvents);
-    invocation.Arguments().AddInt(gui != nullptr && gui->GetMouseUsed() ? 1 : 0);
-    invocation.Arguments().AddInt(1);
-    if (invocation.HasMethod())
-        invocation.Invoke();
-}
-
-void FixedSteps(bool playing)
-{
-    TimeManager& time = GetTimeManager();
-    gFrameStats.fixedStepCount = 0;
-    IAudio* audio = GetIAudio();
-    // A quit request ends the catch-up; the frame then ends as usual.
-    while (!TimeManager::IsFrameWaitWakeUpPending() && time.StepFixedTime() && playing)
-    {
-        if (gFrameStats.fixedStepCount == 0)
-            CallSlot(gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition);
-        if (audio != nullptr)
-            audio->FixedUpdate();
-        {
-            ScopedFrameTimer timer(gFrameStats.fixedBehaviourTime);
-            GetFixedBehaviourManager().Update();
-        }
-        {
-            ScopedFrameTimer timer(gFrameStats.animationTime);
-            CallSlot(gPlayerLoopCallbacks.AnimatorFixedUpdateFKMove);
-            CallSlot(gPlayerLoopCallbacks.LegacyAnimationUpdate);
-        }
-        {
-            ScopedFrameTimer timer(gFrameStats.fixedPhysicsTime);
-            CallSlot(gPlayerLoopCallbacks.PhysicsFixedUpdate);
-            CallSlot(gPlayerLoopCallbacks.Physics2DFixedUpdate);
-        }
-        CallSlot(gPlayerLoopCallbacks.AnimatorFixedUpdateRetargetIKWrite);
-        UpdateDelayedCalls(DelayedCallManager::kDelayedFixedStep);
-        ++gFrameStats.fixedStepCount;
-    }
-    // A catch-up cut short (a quit request, or a world that stopped playing)
-    // left the clock on the fixed step: the rest of the frame runs on its own.
-    time.LeaveFixedTimeStep();
-}
 } // namespace
 
 uint64_t GetTimestamp()
@@ -320,176 +252,522 @@ void PlayerTakeScreenShots()
     UpdateCaptureScreenshot();
 }
 
-void PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hookEvent)
+// ---- The frame ----
+
+struct PlayerLoopFrame
+{
+    bool batchMode;
+    bool performRendering;
+    IHookEvent* hookEvent;
+    // Set by a step that ends the frame before its last stage.
+    bool ended;
+    GfxDevice* device;
+    GfxPresentMode presentMode;
+    bool playing;
+    bool validDevice;
+    bool textFieldInputBefore;
+};
+
+namespace
+{
+// The player core's own steps, each named as its stage.
+namespace PlayerLoopCoreSteps
+{
+void UpdateTime(PlayerLoopFrame&)
 {
     IClusterRenderer* cluster = GetIClusterRenderer();
     if (cluster == nullptr || cluster->ShouldUpdateTime())
         PlayerUpdateTime();
-    CallSlot(gPlayerLoopCallbacks.UnusedSlot22);
-    CallSlot(gPlayerLoopCallbacks.UnusedSlot21);
+}
 
+// A frame inside a frame is refused (the running one keeps the flag); a
+// lost device that cannot be restored skips the frame.
+void EnterFrame(PlayerLoopFrame& frame)
+{
     if (s_InsidePlayerLoop)
     {
         ErrorString("PlayerLoop called recursively!");
+        frame.ended = true;
         return;
     }
     s_InsidePlayerLoop = true;
-
-    GfxDevice& device = GetGfxDevice();
-    if (!device.IsValidState() && !device.HandleInvalidState())
+    frame.device = &GetGfxDevice();
+    if (!frame.device->IsValidState() && !frame.device->HandleInvalidState())
     {
         LogString("Skipped frame because GfxDevice is in invalid state (device lost)");
         s_InsidePlayerLoop = false;
+        frame.ended = true;
+    }
+}
+
+void ProcessMouseInWindow(PlayerLoopFrame& frame)
+{
+    if (!frame.batchMode)
+        ::ProcessMouseInWindow();
+}
+
+void ReadFrameState(PlayerLoopFrame& frame)
+{
+    frame.presentMode = frame.device->GetPresentMode();
+    frame.playing = IsWorldPlaying();
+}
+
+void PresentBeforeUpdate(PlayerLoopFrame& frame)
+{
+    if (frame.presentMode != kPresentBeforeUpdate)
         return;
-    }
+    if (!frame.batchMode)
+        ::PresentBeforeUpdate(frame.presentMode);
+    frame.device->ResetFrameStats();
+}
 
-    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
-        substances->Update(false);
-    CallSlot(gPlayerLoopCallbacks.NScreenUpdate);
-    if (!batchMode)
-        ProcessMouseInWindow();
-
-    const GfxPresentMode presentMode = device.GetPresentMode();
-    const bool playing = IsWorldPlaying();
-
-    if (presentMode == kPresentBeforeUpdate)
-    {
-        if (!batchMode)
-            PresentBeforeUpdate(presentMode);
-        device.ResetFrameStats();
-    }
-
+void UpdateWebStreams(PlayerLoopFrame&)
+{
     OrvikWebStream::UpdateAllOrvikWebStreams();
+}
+
+void UpdatePreloading(PlayerLoopFrame&)
+{
     GetPreloadManager().UpdatePreloading();
-    if (performRendering)
-        Orvik::GetScene().NotifyInvisible();
+}
+
+void NotifyInvisible(PlayerLoopFrame&)
+{
+    Orvik::GetScene().NotifyInvisible();
+}
+
+void RenderBufferGarbageCollect(PlayerLoopFrame&)
+{
     if (RenderBufferManager* renderBuffers = GetRenderBufferManagerPtr())
         renderBuffers->GarbageCollect(15);
-    CallSlot(gPlayerLoopCallbacks.TextRenderingGarbageCollect);
-    CallSlot(gPlayerLoopCallbacks.UpdateCanvasRectTransform);
+}
 
-    InputManager& input = GetInputManager();
-    if (playing)
-        input.ProcessInput();
+void ProcessInput(PlayerLoopFrame&)
+{
+    GetInputManager().ProcessInput();
+}
 
-    // Coroutine records whose managed objects were finalized (queued on the
-    // runtime's finalizer thread) are released here, on the main thread.
+// Coroutine records whose managed objects were finalized (queued on the
+// runtime's finalizer thread) are released here, on the main thread.
+void ProcessFinalizedCoroutines(PlayerLoopFrame&)
+{
     Coroutine::ProcessFinalizedCoroutines();
-    UpdateDelayedCalls(DelayedCallManager::kDelayedBeforeFixedSteps);
-    TimeManager& time = GetTimeManager();
-    if (std::fabs(time.GetTimeScale()) <= 0.000001f)
-        CallSlot(gPlayerLoopCallbacks.PhysicsRefreshWhenPaused);
-    FixedSteps(playing);
+}
 
-    if (playing)
-    {
-        CallSlot(gPlayerLoopCallbacks.PhysicsUpdate);
-        CallSlot(gPlayerLoopCallbacks.Physics2DUpdate);
-    }
+void DelayedCallsBeforeFixedSteps(PlayerLoopFrame&)
+{
+    GetDelayedCallManager().Update(DelayedCallManager::kDelayedBeforeFixedSteps);
+}
 
-    const bool textFieldInputBefore = input.GetTextFieldInput();
+void FixedBehaviourUpdate(PlayerLoopFrame&)
+{
+    GetFixedBehaviourManager().Update();
+}
+
+void DelayedCallsAfterFixedStep(PlayerLoopFrame&)
+{
+    GetDelayedCallManager().Update(DelayedCallManager::kDelayedFixedStep);
+}
+
+// A text field that takes keyboard input during the frame resets the
+// axes at its end (ResetInputAxes).
+void ReadTextFieldInput(PlayerLoopFrame& frame)
+{
+    frame.textFieldInputBefore = GetInputManager().GetTextFieldInput();
+}
+
+void SendQueuedGUIEvents(PlayerLoopFrame&)
+{
     if (GUIManager* gui = GetGUIManagerPtr())
         gui->SendQueuedEvents();
-    if (playing)
-        SendMouseEvents();
+}
 
-    CallSlot(gPlayerLoopCallbacks.AIUpdate);
-    CallSlot(gPlayerLoopCallbacks.WindUpdate);
-    {
-        ScopedFrameTimer timer(gFrameStats.behaviourTime);
-        GetBehaviourManager().Update();
-    }
-    UpdateDelayedCalls(DelayedCallManager::kDelayedAfterUpdate);
-    CallSlot(gPlayerLoopCallbacks.AIUpdatePostScript);
+void SendMouseEvents(PlayerLoopFrame&)
+{
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || !build->usesOnMouseEvents)
+        return;
+    GUIManager* gui = GetGUIManagerPtr();
+    ScriptingInvocation invocation(GetCommonScriptingClasses().sendMouseEvents_DoSendMouseEvents);
+    invocation.Arguments().AddInt(gui != nullptr && gui->GetMouseUsed() ? 1 : 0);
+    invocation.Arguments().AddInt(1);
+    if (invocation.HasMethod())
+        invocation.Invoke();
+}
 
-    if (playing)
-    {
-        ScopedFrameTimer timer(gFrameStats.animationTime);
-        CallSlot(gPlayerLoopCallbacks.AnimatorUpdateFKMove);
-        CallSlot(gPlayerLoopCallbacks.LegacyAnimationUpdate);
-        CallSlot(gPlayerLoopCallbacks.AnimatorUpdateRetargetIKWrite);
-        if (Object* network = GetManagerPtrFromContext(ManagerContext::kNetworkManager))
-            static_cast<GameManager*>(network)->NetworkUpdate();
-        if (Object* masterServer = GetManagerPtrFromContext(ManagerContext::kMasterServerInterface))
-            static_cast<GameManager*>(masterServer)->NetworkUpdate();
-    }
+void BehaviourUpdate(PlayerLoopFrame&)
+{
+    GetBehaviourManager().Update();
+}
 
-    IAudio* audio = GetIAudio();
-    CallSlot(gPlayerLoopCallbacks.ParticleSystemBeginUpdateAll);
-    {
-        ScopedFrameTimer timer(gFrameStats.behaviourTime);
-        GetLateBehaviourManager().Update();
-    }
-    UpdateDelayedCalls(DelayedCallManager::kDelayedAfterUpdate);
-    if (audio != nullptr)
-        audio->Update();
-    CallSlot(gPlayerLoopCallbacks.ParticlesLegacyUpdateAllParticleSystems);
+void DelayedCallsAfterUpdate(PlayerLoopFrame&)
+{
+    GetDelayedCallManager().Update(DelayedCallManager::kDelayedAfterUpdate);
+}
 
-    // Whether the device can draw, sampled once for the rendering steps below.
-    const bool valid = device.IsValidState();
-    if (performRendering && valid)
-        CallSlot(gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate);
-    CallSlot(gPlayerLoopCallbacks.ParticleSystemEndUpdateAll);
+void LateBehaviourUpdate(PlayerLoopFrame&)
+{
+    GetLateBehaviourManager().Update();
+}
+
+void DelayedCallsAfterLateUpdate(PlayerLoopFrame&)
+{
+    GetDelayedCallManager().Update(DelayedCallManager::kDelayedAfterUpdate);
+}
+
+// Whether the device can draw, sampled once for the stages after it.
+void ReadDeviceState(PlayerLoopFrame& frame)
+{
+    frame.validDevice = frame.device->IsValidState();
+}
+
+void UpdateAllRenderers(PlayerLoopFrame&)
+{
     GetRenderManager().UpdateAllRenderers();
-    CallSlot(gPlayerLoopCallbacks.GISceneManagerUpdate);
-    if (hookEvent != nullptr)
-        hookEvent->Execute();
+}
 
-    if (performRendering && valid)
+void HookEvent(PlayerLoopFrame& frame)
+{
+    if (frame.hookEvent != nullptr)
+        frame.hookEvent->Execute();
+}
+
+void UpdateAllSkinnedMeshes(PlayerLoopFrame&)
+{
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, nullptr);
+}
+
+void UpdateManagerUpdate(PlayerLoopFrame&)
+{
+    GetUpdateManager().Update();
+}
+
+// Batch mode has no window: the end of the frame's calls and the
+// screenshots run without drawing.
+void Render(PlayerLoopFrame& frame)
+{
+    if (frame.batchMode)
     {
-        ScopedFrameTimer timer(gFrameStats.skinningTime);
-        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, nullptr);
+        GetDelayedCallManager().Update(DelayedCallManager::kDelayedEndOfFrame);
+        UpdateCaptureScreenshot();
+        return;
+    }
+    PlayerRender(false);
+    GetDelayedCallManager().Update(DelayedCallManager::kDelayedEndOfFrame);
+    UpdateCaptureScreenshot();
+    frame.device->EndFrame();
+    PresentAfterDraw(frame.presentMode);
+}
+
+void ClearIntermediateRenderers(PlayerLoopFrame&)
+{
+    Orvik::GetScene().ClearIntermediateRenderers();
+}
+
+void SetRequestedResolution(PlayerLoopFrame&)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr && screen->SetRequestedResolution())
+    {
+        gHasFrameToPresent = false;
+        gIsFirstFrame = false;
+    }
+}
+
+void InputEndFrame(PlayerLoopFrame&)
+{
+    GetInputManager().InputEndFrame();
+}
+
+void ClearGUIEvents(PlayerLoopFrame&)
+{
+    GetGUIEventManager().ClearEvents();
+}
+
+void HandleShadersWithErrors(PlayerLoopFrame&)
+{
+    Shader::HandleShadersWithErrors();
+}
+
+void ResetInputAxes(PlayerLoopFrame& frame)
+{
+    InputManager& input = GetInputManager();
+    if (!frame.textFieldInputBefore && input.GetTextFieldInput())
+        input.ResetInputAxes();
+}
+
+void MemoryFrameMaintenance(PlayerLoopFrame&)
+{
+    GetMemoryManager().FrameMaintenance(false);
+}
+
+void ExecuteGameCenterCallbacks(PlayerLoopFrame&)
+{
+    GameCenter::ExecuteGameCenterCallbacks();
+}
+
+void ResetFrameStatsAfterDraw(PlayerLoopFrame& frame)
+{
+    if (frame.presentMode == kPresentAfterDraw)
+        frame.device->ResetFrameStats();
+}
+
+void LeaveFrame(PlayerLoopFrame&)
+{
+    s_InsidePlayerLoop = false;
+}
+} // namespace PlayerLoopCoreSteps
+
+namespace PlayerLoopStageTable
+{
+using enum PlayerLoopStep;
+using enum PlayerLoopRendering;
+using enum PlayerLoopCondition;
+
+#define ORVIK_SLOT(name) #name, &gPlayerLoopCallbacks.name, nullptr
+#define ORVIK_MODULE_STAGE(name) #name, &gPlayerLoopModuleStages.name, nullptr
+#define ORVIK_CORE_STEP(name) #name, nullptr, &PlayerLoopCoreSteps::name
+
+// clang-format off
+constexpr PlayerLoopStage kStages[] = {
+    // stage                                                    step       rendering     condition        timer
+    {ORVIK_CORE_STEP(UpdateTime),                               kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(EnterFrame),                               kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_MODULE_STAGE(ProceduralTextureUpdate),               kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(NScreenUpdate),                                 kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(ProcessMouseInWindow),                     kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(ReadFrameState),                           kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(PresentBeforeUpdate),                      kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(UpdateWebStreams),                         kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(UpdatePreloading),                         kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(NotifyInvisible),                          kVariable, kRendering,   kAlways,         nullptr},
+    {ORVIK_CORE_STEP(RenderBufferGarbageCollect),               kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(TextRenderingGarbageCollect),                   kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(UpdateCanvasRectTransform),                     kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(ProcessInput),                             kVariable, kNone,        kPlaying,        nullptr},
+    {ORVIK_CORE_STEP(ProcessFinalizedCoroutines),               kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(DelayedCallsBeforeFixedSteps),             kVariable, kNone,        kAlways,         &FrameStats::delayedCallTime},
+    {ORVIK_SLOT(PhysicsRefreshWhenPaused),                      kVariable, kNone,        kPaused,         nullptr},
+    // The fixed steps, while the world plays and fixed time is due.
+    {ORVIK_SLOT(PhysicsResetInterpolatedTransformPosition),     kFixed,    kNone,        kFirstFixedStep, nullptr},
+    {ORVIK_MODULE_STAGE(AudioFixedUpdate),                      kFixed,    kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(FixedBehaviourUpdate),                     kFixed,    kNone,        kAlways,         &FrameStats::fixedBehaviourTime},
+    {ORVIK_SLOT(AnimatorFixedUpdateFKMove),                     kFixed,    kNone,        kAlways,         &FrameStats::animationTime},
+    {ORVIK_SLOT(LegacyAnimationUpdate),                         kFixed,    kNone,        kAlways,         &FrameStats::animationTime},
+    {ORVIK_SLOT(PhysicsFixedUpdate),                            kFixed,    kNone,        kAlways,         &FrameStats::fixedPhysicsTime},
+    {ORVIK_SLOT(Physics2DFixedUpdate),                          kFixed,    kNone,        kAlways,         &FrameStats::fixedPhysicsTime},
+    {ORVIK_SLOT(AnimatorFixedUpdateRetargetIKWrite),            kFixed,    kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(DelayedCallsAfterFixedStep),               kFixed,    kNone,        kAlways,         &FrameStats::delayedCallTime},
+    // The rest of the frame.
+    {ORVIK_SLOT(PhysicsUpdate),                                 kVariable, kNone,        kPlaying,        nullptr},
+    {ORVIK_SLOT(Physics2DUpdate),                               kVariable, kNone,        kPlaying,        nullptr},
+    {ORVIK_CORE_STEP(ReadTextFieldInput),                       kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(SendQueuedGUIEvents),                      kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(SendMouseEvents),                          kVariable, kNone,        kPlaying,        nullptr},
+    {ORVIK_SLOT(AIUpdate),                                      kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(WindUpdate),                                    kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(BehaviourUpdate),                          kVariable, kNone,        kAlways,         &FrameStats::behaviourTime},
+    {ORVIK_CORE_STEP(DelayedCallsAfterUpdate),                  kVariable, kNone,        kAlways,         &FrameStats::delayedCallTime},
+    {ORVIK_SLOT(AIUpdatePostScript),                            kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(AnimatorUpdateFKMove),                          kVariable, kNone,        kPlaying,        &FrameStats::animationTime},
+    {ORVIK_SLOT(LegacyAnimationUpdate),                         kVariable, kNone,        kPlaying,        &FrameStats::animationTime},
+    {ORVIK_SLOT(AnimatorUpdateRetargetIKWrite),                 kVariable, kNone,        kPlaying,        &FrameStats::animationTime},
+    {ORVIK_MODULE_STAGE(NetworkManagerUpdate),                  kVariable, kNone,        kPlaying,        nullptr},
+    {ORVIK_MODULE_STAGE(MasterServerInterfaceUpdate),           kVariable, kNone,        kPlaying,        nullptr},
+    {ORVIK_SLOT(ParticleSystemBeginUpdateAll),                  kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(LateBehaviourUpdate),                      kVariable, kNone,        kAlways,         &FrameStats::behaviourTime},
+    {ORVIK_CORE_STEP(DelayedCallsAfterLateUpdate),              kVariable, kNone,        kAlways,         &FrameStats::delayedCallTime},
+    {ORVIK_MODULE_STAGE(AudioUpdate),                           kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(ParticlesLegacyUpdateAllParticleSystems),       kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(ReadDeviceState),                          kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(PhysicsSkinnedClothUpdate),                     kVariable, kValidDevice, kAlways,         nullptr},
+    {ORVIK_SLOT(ParticleSystemEndUpdateAll),                    kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(UpdateAllRenderers),                       kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(GISceneManagerUpdate),                          kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(HookEvent),                                kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(UpdateAllSkinnedMeshes),                   kVariable, kValidDevice, kAlways,         &FrameStats::skinningTime},
+    {ORVIK_CORE_STEP(UpdateManagerUpdate),                      kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(HookEvent),                                kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_MODULE_STAGE(AudioUpdateVideoTextures),              kVariable, kValidDevice, kAlways,         nullptr},
+    {ORVIK_SLOT(AlignCanvasRectTransformWithCamera),            kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(WillRenderCanvases),                            kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(CanvasManagerEmitWorldGeometry),                kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_SLOT(CanvasmanagerEmitScreenSpaceCameraGeometry),    kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(Render),                                   kVariable, kRendering,   kAlways,         &FrameStats::renderTime},
+    {ORVIK_CORE_STEP(ClearIntermediateRenderers),               kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(SetRequestedResolution),                   kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(InputEndFrame),                            kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(ClearGUIEvents),                           kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(HandleShadersWithErrors),                  kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(ResetInputAxes),                           kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(MemoryFrameMaintenance),                   kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(ExecuteGameCenterCallbacks),               kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(ResetFrameStatsAfterDraw),                 kVariable, kNone,        kAlways,         nullptr},
+    {ORVIK_CORE_STEP(LeaveFrame),                               kVariable, kNone,        kAlways,         nullptr},
+};
+// clang-format on
+
+#undef ORVIK_SLOT
+#undef ORVIK_MODULE_STAGE
+#undef ORVIK_CORE_STEP
+
+constexpr size_t kStageCount = sizeof(kStages) / sizeof(kStages[0]);
+
+constexpr size_t FindFixedStages(bool end)
+{
+    size_t first = kStageCount;
+    size_t last = kStageCount;
+    for (size_t i = 0; i < kStageCount; ++i)
+    {
+        if (kStages[i].step != kFixed)
+            continue;
+        if (first == kStageCount)
+            first = i;
+        last = i + 1;
+    }
+    return end ? last : first;
+}
+
+// The fixed-step stages stand together, so that the frame runs them as one
+// loop where they stand.
+constexpr size_t kFirstFixed = FindFixedStages(false);
+constexpr size_t kEndFixed = FindFixedStages(true);
+
+constexpr bool FixedStagesStandTogether()
+{
+    for (size_t i = kFirstFixed; i < kEndFixed; ++i)
+    {
+        if (kStages[i].step != kFixed)
+            return false;
+    }
+    return kFirstFixed < kEndFixed;
+}
+static_assert(FixedStagesStandTogether(), "the fixed-step stages are one run of the table");
+
+// Exactly one of a slot and a core step names what a stage calls.
+constexpr bool EveryStageCallsOneThing()
+{
+    for (const PlayerLoopStage& stage : kStages)
+    {
+        if ((stage.slot == nullptr) == (stage.coreStep == nullptr))
+            return false;
+    }
+    return true;
+}
+static_assert(EveryStageCallsOneThing(), "a stage is a slot or a core step");
+} // namespace PlayerLoopStageTable
+
+// Adds the time of a run of stages that share a statistics field to that
+// field: one clock reading ends a run and starts the next.
+class StageTimer
+{
+public:
+    StageTimer() = default;
+    StageTimer(const StageTimer&) = delete;
+    StageTimer& operator=(const StageTimer&) = delete;
+    ~StageTimer() { Switch(nullptr); }
+
+    void Switch(uint64_t FrameStats::*field)
+    {
+        if (field == m_Field)
+            return;
+        const uint64_t now = GetTimestamp();
+        if (m_Field != nullptr)
+            gFrameStats.*m_Field += now - m_Start;
+        m_Field = field;
+        m_Start = now;
     }
 
-    GetUpdateManager().Update();
-    if (hookEvent != nullptr)
-        hookEvent->Execute();
+private:
+    uint64_t FrameStats::*m_Field = nullptr;
+    uint64_t m_Start = 0;
+};
 
-    if (performRendering && valid && audio != nullptr)
-        audio->UpdateVideoTextures();
-
-    CallSlot(gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera);
-    CallSlot(gPlayerLoopCallbacks.WillRenderCanvases);
-    CallSlot(gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry);
-    CallSlot(gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry);
-
-    if (performRendering)
+bool StageRuns(const PlayerLoopStage& stage, const PlayerLoopFrame& frame)
+{
+    switch (stage.rendering)
     {
-        ScopedFrameTimer timer(gFrameStats.renderTime);
-        if (batchMode)
+    case PlayerLoopRendering::kNone:
+        break;
+    case PlayerLoopRendering::kRendering:
+        if (!frame.performRendering)
+            return false;
+        break;
+    case PlayerLoopRendering::kValidDevice:
+        if (!frame.performRendering || !frame.validDevice)
+            return false;
+        break;
+    }
+    switch (stage.condition)
+    {
+    case PlayerLoopCondition::kAlways:
+        return true;
+    case PlayerLoopCondition::kPlaying:
+        return frame.playing;
+    case PlayerLoopCondition::kPaused:
+        return std::fabs(GetTimeManager().GetTimeScale()) <= 0.000001f;
+    case PlayerLoopCondition::kFirstFixedStep:
+        return gFrameStats.fixedStepCount == 0;
+    }
+    return false;
+}
+
+// Runs the stages [first, last) in order, until a step ends the frame.
+void RunStages(size_t first, size_t last, PlayerLoopFrame& frame)
+{
+    StageTimer timer;
+    for (size_t i = first; i < last && !frame.ended; ++i)
+    {
+        const PlayerLoopStage& stage = PlayerLoopStageTable::kStages[i];
+        if (!StageRuns(stage, frame))
+            continue;
+        if (stage.slot != nullptr)
         {
-            GetDelayedCallManager().Update(DelayedCallManager::kDelayedEndOfFrame);
-            UpdateCaptureScreenshot();
+            PlayerLookCallbacks::Callback* callback = *stage.slot;
+            if (callback == nullptr)
+                continue;
+            timer.Switch(stage.timer);
+            callback();
         }
         else
         {
-            PlayerRender(false);
-            GetDelayedCallManager().Update(DelayedCallManager::kDelayedEndOfFrame);
-            UpdateCaptureScreenshot();
-            device.EndFrame();
-            PresentAfterDraw(presentMode);
+            timer.Switch(stage.timer);
+            stage.coreStep(frame);
         }
     }
+}
 
-    Orvik::GetScene().ClearIntermediateRenderers();
-    if (ScreenManager* screen = GetScreenManagerPtr())
+void FixedSteps(PlayerLoopFrame& frame)
+{
+    TimeManager& time = GetTimeManager();
+    gFrameStats.fixedStepCount = 0;
+    // A quit request ends the catch-up; the frame then ends as usual.
+    while (!TimeManager::IsFrameWaitWakeUpPending() && time.StepFixedTime() && frame.playing)
     {
-        if (screen->SetRequestedResolution())
-        {
-            gHasFrameToPresent = false;
-            gIsFirstFrame = false;
-        }
+        RunStages(PlayerLoopStageTable::kFirstFixed, PlayerLoopStageTable::kEndFixed, frame);
+        ++gFrameStats.fixedStepCount;
     }
+    // A catch-up cut short (a quit request, or a world that stopped playing)
+    // left the clock on the fixed step: the rest of the frame runs on its own.
+    time.LeaveFixedTimeStep();
+}
+} // namespace
 
-    input.InputEndFrame();
-    GetGUIEventManager().ClearEvents();
-    Shader::HandleShadersWithErrors();
-    if (!textFieldInputBefore && input.GetTextFieldInput())
-        input.ResetInputAxes();
+const PlayerLoopStage* GetPlayerLoopStages(size_t& count)
+{
+    count = PlayerLoopStageTable::kStageCount;
+    return PlayerLoopStageTable::kStages;
+}
 
-    GetMemoryManager().FrameMaintenance(false);
-    GameCenter::ExecuteGameCenterCallbacks();
-    if (presentMode == kPresentAfterDraw)
-        device.ResetFrameStats();
-    s_InsidePlayerLoop = false;
+void PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hookEvent)
+{
+    PlayerLoopFrame frame = {};
+    frame.batchMode = batchMode;
+    frame.performRendering = performRendering;
+    frame.hookEvent = hookEvent;
+    RunStages(0, PlayerLoopStageTable::kFirstFixed, frame);
+    if (frame.ended)
+        return;
+    FixedSteps(frame);
+    RunStages(PlayerLoopStageTable::kEndFixed, PlayerLoopStageTable::kStageCount, frame);
 }

@@ -1,6 +1,7 @@
 // One frame of the game: time and pacing, loading integration, input,
-// delayed calls, fixed steps, the scripts' updates, the module slots of
-// gPlayerLoopCallbacks, rendering and presentation. Main thread only.
+// delayed calls, fixed steps, the scripts' updates, the modules' stages,
+// rendering and presentation, run in the order of the stage table
+// (PlayerLoopStages.h). Main thread only.
 #pragma once
 
 #include <cstdint>

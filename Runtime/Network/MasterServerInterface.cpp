@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -589,9 +590,30 @@ void MasterServerInterface::RegisterClass()
                           PRODUCE, false, false);
 }
 
+namespace
+{
+void ForwardMasterServerUpdate()
+{
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+        masterServer->NetworkUpdate();
+}
+} // namespace
+
+// The frame's master-server stage runs the interface's update once per frame.
+void MasterServerInterface::InitializeClass()
+{
+    gPlayerLoopModuleStages.MasterServerInterfaceUpdate = &ForwardMasterServerUpdate;
+}
+
+void MasterServerInterface::CleanupClass()
+{
+    gPlayerLoopModuleStages.MasterServerInterfaceUpdate = nullptr;
+}
+
 void RegisterClass_MasterServerInterface()
 {
-    RegisterInitializeClassCallback(CLASS_MasterServerInterface, MasterServerInterface::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(CLASS_MasterServerInterface, MasterServerInterface::RegisterClass,
+                                    MasterServerInterface::InitializeClass, nullptr, MasterServerInterface::CleanupClass);
 }
 
 MasterServerInterface& GetMasterServerInterface()

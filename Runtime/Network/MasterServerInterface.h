@@ -100,6 +100,9 @@ public:
     int GetClassIDVirtualInternal() const override { return CLASS_MasterServerInterface; }
     static int GetClassIDStatic() { return CLASS_MasterServerInterface; }
     static void RegisterClass();
+    // Fill and clear the frame's stage of the class.
+    static void InitializeClass();
+    static void CleanupClass();
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
 
 private:

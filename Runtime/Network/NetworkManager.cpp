@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Settings/TimeManager.h"
 #include "Runtime/Network/ConnectionTester.h"
@@ -992,9 +993,30 @@ void NetworkManager::RegisterClass()
     Object::RegisterClass(CLASS_NetworkManager, CLASS_GlobalGameManager, "NetworkManager", sizeof(NetworkManager), PRODUCE, false, false);
 }
 
+namespace
+{
+void ForwardNetworkUpdate()
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->NetworkUpdate();
+}
+} // namespace
+
+// The frame's network stage runs the manager's update once per frame.
+void NetworkManager::InitializeClass()
+{
+    gPlayerLoopModuleStages.NetworkManagerUpdate = &ForwardNetworkUpdate;
+}
+
+void NetworkManager::CleanupClass()
+{
+    gPlayerLoopModuleStages.NetworkManagerUpdate = nullptr;
+}
+
 void RegisterClass_NetworkManager()
 {
-    RegisterInitializeClassCallback(CLASS_NetworkManager, NetworkManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(CLASS_NetworkManager, NetworkManager::RegisterClass, NetworkManager::InitializeClass, nullptr,
+                                    NetworkManager::CleanupClass);
 }
 
 NetworkManager& GetNetworkManager()

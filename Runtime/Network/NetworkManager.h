@@ -361,6 +361,9 @@ public:
     int GetClassIDVirtualInternal() const override { return CLASS_NetworkManager; }
     static int GetClassIDStatic() { return CLASS_NetworkManager; }
     static void RegisterClass();
+    // Fill and clear the frame's stage of the class.
+    static void InitializeClass();
+    static void CleanupClass();
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
 
     DECLARE_OBJECT_SERIALIZE()

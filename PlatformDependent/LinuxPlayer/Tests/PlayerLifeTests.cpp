@@ -203,8 +203,8 @@ TEST_F(PlayerLifeTest, FrameCallsEveryFilledSlotInItsPlace)
     // The 0.07 s let pass (and the frames' pacing before it) make three steps due.
     const int fixedSteps = GetFrameStats().fixedStepCount;
     EXPECT_EQ(3, fixedSteps);
-    // Reserved 23 and 22, NScreen, text GC, canvas rect transforms.
-    std::vector<int> expected = {23, 22, 30, 24, 19};
+    // NScreen, text GC, canvas rect transforms.
+    std::vector<int> expected = {30, 24, 19};
     for (int step = 0; step < fixedSteps; ++step)
     {
         if (step == 0)
@@ -214,7 +214,7 @@ TEST_F(PlayerLifeTest, FrameCallsEveryFilledSlotInItsPlace)
     }
     // Physics, AI, wind, AI after scripts, animation, particles, cloth,
     // particles end, GI, canvases. Overlays (18) are drawn only with a
-    // window; 14 and 31 are never called.
+    // window; 14 and the reserved 22, 23 and 31 are never called.
     expected.insert(expected.end(), {8, 12, 1, 28, 2, 5, 15, 4, 25, 27, 10, 26, 29, 20, 21, 16, 17});
     EXPECT_EQ(expected, s_Calls);
     EXPECT_FALSE(IsInsidePlayerLoop());

@@ -3,3 +3,4 @@
 static_assert(sizeof(PlayerLookCallbacks) == 31 * sizeof(void*), "the frame loop's 31 slots");
 
 constinit PlayerLookCallbacks gPlayerLoopCallbacks;
+constinit PlayerLoopModuleStages gPlayerLoopModuleStages;

@@ -1,5 +1,7 @@
 // Named slots the frame loop calls at fixed places; each module stores a
-// small forwarding function in its slots when it initialises.
+// small forwarding function in its slots when it initialises. The order of
+// the frame is the player core's stage table (Runtime/Misc/PlayerLoopStages.h),
+// not the order of the fields.
 #pragma once
 
 struct PlayerLookCallbacks
@@ -44,3 +46,23 @@ struct PlayerLookCallbacks
 };
 
 extern PlayerLookCallbacks gPlayerLoopCallbacks;
+
+// The frame's stages of the subsystems the slots above do not name: the
+// procedural textures, the network manager and the master-server interface,
+// and audio. Each subsystem fills and clears its own the same way, from its
+// class or module initialisation; an empty one is skipped.
+struct PlayerLoopModuleStages
+{
+    typedef PlayerLookCallbacks::Callback Callback;
+
+    constexpr PlayerLoopModuleStages() = default;
+
+    Callback* ProceduralTextureUpdate = nullptr;
+    Callback* NetworkManagerUpdate = nullptr;
+    Callback* MasterServerInterfaceUpdate = nullptr;
+    Callback* AudioFixedUpdate = nullptr;
+    Callback* AudioUpdate = nullptr;
+    Callback* AudioUpdateVideoTextures = nullptr;
+};
+
+extern PlayerLoopModuleStages gPlayerLoopModuleStages;

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Graphics/Substance/SubstanceSystem.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -30,6 +31,20 @@ void SubstanceArchive::RegisterClass()
     Object::RegisterClass(CLASS_SubstanceArchive, CLASS_NamedObject, "SubstanceArchive", sizeof(SubstanceArchive), PRODUCE, false, false);
 }
 
+namespace
+{
+void ForwardProceduralTextureUpdate()
+{
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        system->Update(false);
+}
+} // namespace
+
+void SubstanceArchive::InitializeClass()
+{
+    gPlayerLoopModuleStages.ProceduralTextureUpdate = &ForwardProceduralTextureUpdate;
+}
+
 void SubstanceArchive::PostInitializeClass()
 {
     if (g_SubstanceSystem == nullptr)
@@ -38,6 +53,7 @@ void SubstanceArchive::PostInitializeClass()
 
 void SubstanceArchive::CleanupClass()
 {
+    gPlayerLoopModuleStages.ProceduralTextureUpdate = nullptr;
     SubstanceSystem* system = g_SubstanceSystem;
     g_SubstanceSystem = nullptr;
     if (system != nullptr)

@@ -22,7 +22,9 @@ public:
     static int GetClassIDStatic() { return CLASS_SubstanceArchive; }
     int GetClassIDVirtualInternal() const override { return CLASS_SubstanceArchive; }
     static void RegisterClass();
-    static void InitializeClass() {}
+    // Fills the frame's procedural-texture stage; the system itself is made
+    // with the graphics (PostInitializeClass). CleanupClass clears both.
+    static void InitializeClass();
     static void PostInitializeClass();
     static void CleanupClass();
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
