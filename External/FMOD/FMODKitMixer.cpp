@@ -1149,6 +1149,69 @@ struct PendingSum
 };
 } // namespace
 
+namespace
+{
+// What feeds a unit, summed into its input buffer. Silent sources add
+// nothing; the first one is copied rather than added to zeros, and a lone
+// unit's result at full mix is only pointed at until the sum needs the
+// buffer. Sources wait in pending and are summed together.
+struct UnitInputSum
+{
+    UnitInputSum(float* in, size_t block) : in(in), block(block) {}
+    void Flush()
+    {
+        pending.Flush(in, block, !summed);
+        summed = true;
+    }
+    void Take(const float* from, float mix, UnitImpl* owner = nullptr)
+    {
+        if (!summed && !lone && pending.count == 0 && mix == 1.0f)
+        {
+            lone = from;
+            loneUnit = owner;
+            return;
+        }
+        if (lone)
+        {
+            pending.from[pending.count] = lone;
+            pending.mix[pending.count++] = 1.0f;
+            lone = nullptr;
+            loneUnit = nullptr;
+        }
+        if (pending.count == PendingSum::kMost)
+            Flush();
+        pending.from[pending.count] = from;
+        pending.mix[pending.count++] = mix;
+    }
+    // A group's channel mix or the reverb sends: still being added to while
+    // channels mix (a unit played on a channel is processed then), so summed
+    // at once then.
+    void CopyIn(const float* from, bool channelsMixed)
+    {
+        Take(from, 1.0f);
+        if (!channelsMixed)
+        {
+            if (lone)
+            {
+                std::memcpy(in, lone, block * sizeof(float));
+                lone = nullptr;
+                loneUnit = nullptr;
+                summed = true;
+            }
+            else
+                Flush();
+        }
+    }
+
+    float* in;
+    size_t block;
+    const float* lone = nullptr;
+    UnitImpl* loneUnit = nullptr; // the unit whose result lone is
+    bool summed = false;
+    PendingSum pending;
+};
+} // namespace
+
 const float* SystemImpl::Process(UnitImpl* unit)
 {
     if (unit->m_ProcessedBlock == m_BlockIndex)
@@ -1170,39 +1233,8 @@ const float* SystemImpl::Process(UnitImpl* unit)
         unit->m_Silent = true;
         return out;
     }
-    // What feeds the unit, summed into in. Silent sources add nothing; the
-    // first one is copied rather than added to zeros, and a lone unit's
-    // result at full mix is only pointed at until the sum needs in. Sources
-    // wait in pending and are summed together.
-    const float* lone = nullptr;
-    UnitImpl* loneUnit = nullptr; // the unit whose result lone is
-    bool summed = false;
-    PendingSum pending;
-    auto flush = [&]()
-    {
-        pending.Flush(in, block, !summed);
-        summed = true;
-    };
-    auto take = [&](const float* from, float mix, UnitImpl* owner = nullptr)
-    {
-        if (!summed && !lone && pending.count == 0 && mix == 1.0f)
-        {
-            lone = from;
-            loneUnit = owner;
-            return;
-        }
-        if (lone)
-        {
-            pending.from[pending.count] = lone;
-            pending.mix[pending.count++] = 1.0f;
-            lone = nullptr;
-            loneUnit = nullptr;
-        }
-        if (pending.count == PendingSum::kMost)
-            flush();
-        pending.from[pending.count] = from;
-        pending.mix[pending.count++] = mix;
-    };
+    // What feeds the unit, summed into in.
+    UnitInputSum sum(in, block);
     // By index: a callback below may not change the graph, but the list must
     // not be walked by an iterator a change would invalidate.
     for (size_t i = 0; i < unit->m_Inputs.size(); ++i)
@@ -1213,38 +1245,20 @@ const float* SystemImpl::Process(UnitImpl* unit)
         float mix = std::min(connection->m_Mix, kMaxLevel);
         if (mix == 0.0f || source->m_Silent)
             continue;
-        take(result, mix, source);
+        sum.Take(result, mix, source);
     }
-    // The mixes below are still being added to while channels mix (a unit
-    // played on a channel is processed then), so they are summed at once then.
-    auto copyIn = [&](const float* from)
-    {
-        take(from, 1.0f);
-        if (!m_ChannelsMixed)
-        {
-            if (lone)
-            {
-                std::memcpy(in, lone, block * sizeof(float));
-                lone = nullptr;
-                loneUnit = nullptr;
-                summed = true;
-            }
-            else
-                flush();
-        }
-    };
     if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
-        copyIn(unit->m_FeedGroup->m_ChannelMix.Data());
+        sum.CopyIn(unit->m_FeedGroup->m_ChannelMix.Data(), m_ChannelsMixed);
     if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
-        copyIn(m_ReverbSends.Data());
-    if (pending.count > 0)
-        flush();
-    const bool silent = !summed && !lone;
+        sum.CopyIn(m_ReverbSends.Data(), m_ChannelsMixed);
+    if (sum.pending.count > 0)
+        sum.Flush();
+    const bool silent = !sum.summed && !sum.lone;
     // The unit's input as it passes on unchanged.
     auto passOn = [&]() -> const float*
     {
-        if (lone && !summed)
-            unit->m_Result = lone;
+        if (sum.lone && !sum.summed)
+            unit->m_Result = sum.lone;
         else
         {
             if (silent)
@@ -1261,7 +1275,7 @@ const float* SystemImpl::Process(UnitImpl* unit)
     case UnitKind::Reverb:
     {
         // The tail goes on after the sends fall silent.
-        const float* from = lone && !summed ? lone : in;
+        const float* from = sum.lone && !sum.summed ? sum.lone : in;
         if (silent)
             std::memset(in, 0, block * sizeof(float));
         unit->m_Result = out;
@@ -1281,21 +1295,21 @@ const float* SystemImpl::Process(UnitImpl* unit)
     // The callback reads the one source's result where it lies (callbacks
     // only read their input), else the sum; the output holds a copy of it.
     const float* from = in;
-    if (lone && !summed)
+    if (sum.lone && !sum.summed)
     {
-        from = lone;
-        if (loneUnit)
+        from = sum.lone;
+        if (sum.loneUnit)
         {
             // Along a chain the result goes where the unit before the source
             // left its own, which the source has read and nothing reads again:
             // the memory just used rather than the unit's own.
-            if (loneUnit->m_SpareResult)
+            if (sum.loneUnit->m_SpareResult)
             {
-                out = loneUnit->m_SpareResult;
-                loneUnit->m_SpareResult = nullptr;
+                out = sum.loneUnit->m_SpareResult;
+                sum.loneUnit->m_SpareResult = nullptr;
             }
-            if (loneUnit->m_WroteResult && loneUnit->m_Outputs.size() == 1 && loneUnit->m_PlayingChannels == 0)
-                unit->m_SpareResult = const_cast<float*>(lone);
+            if (sum.loneUnit->m_WroteResult && sum.loneUnit->m_Outputs.size() == 1 && sum.loneUnit->m_PlayingChannels == 0)
+                unit->m_SpareResult = const_cast<float*>(sum.lone);
         }
     }
     else if (silent)
