@@ -414,92 +414,8 @@ void GfxDeviceWorker::Run()
         RunCommandInline(stream);
 }
 
-void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& stream)
-{
-    // Each family of commands runs in a function of its own.
-    switch (command)
-    {
-    case kGfxCmd_CreateBlendState:
-    case kGfxCmd_CreateDepthState:
-    case kGfxCmd_CreateStencilState:
-    case kGfxCmd_CreateRasterState:
-    case kGfxCmd_SetFFLighting:
-        RunStateCommand(command, stream);
-        break;
-    case kGfxCmd_PresentFrame:
-    case kGfxCmd_InsertCPUFence:
-    case kGfxCmd_CaptureScreenshot:
-    case kGfxCmd_Quit:
-    case kGfxCmd_DynamicVBOReleaseChunk:
-    case kGfxCmd_DynamicVBODrawChunk:
-    case kGfxCmd_CallDisplayList:
-    case kGfxCmd_EndDisplayList:
-    case kGfxCmd_ReleaseThreadOwnership:
-    case kGfxCmd_AcquireThreadOwnership:
-    case kGfxCmd_BeginFrameStats:
-    case kGfxCmd_EndFrameStats:
-    case kGfxCmd_SynchronizeStats:
-        RunFrameCommand(command, stream);
-        break;
-    case kGfxCmd_CreateIndexBuffer:
-    case kGfxCmd_CreateVertexBuffer:
-    case kGfxCmd_UpdateIndexBuffer:
-    case kGfxCmd_UpdateVertexBuffer:
-    case kGfxCmd_EndWriteIndices:
-    case kGfxCmd_EndWriteVertices:
-    case kGfxCmd_DeleteIndexBuffer:
-    case kGfxCmd_DeleteVertexBuffer:
-    case kGfxCmd_GetVertexDeclaration:
-    case kGfxCmd_DrawBuffers:
-        RunBufferCommand(command, stream);
-        break;
-    case kGfxCmd_CreateTextureCombiners:
-    case kGfxCmd_DeleteTextureCombiners:
-    case kGfxCmd_SetTextureCombiners:
-    case kGfxCmd_SetMaterialProperties:
-    case kGfxCmd_CreateGpuProgram:
-    case kGfxCmd_SetShadersMainThread:
-        RunShaderCommand(command, stream);
-        break;
-    case kGfxCmd_EndGeometryJobFrame:
-    case kGfxCmd_SyncGeometryJob:
-    case kGfxCmd_ScheduleGeometryJobsInternal:
-    case kGfxCmd_CreateGPUSkinPoseBuffer:
-    case kGfxCmd_DeleteGPUSkinPoseBuffer:
-    case kGfxCmd_DynamicBatchBillboards:
-    case kGfxCmd_UpdateSkinPoseBuffer:
-        RunGeometryCommand(command, stream);
-        break;
-    case kGfxCmd_CreateRenderColorSurface:
-    case kGfxCmd_CreateRenderDepthSurface:
-    case kGfxCmd_DestroyRenderSurface:
-    case kGfxCmd_SetRenderTargets:
-    case kGfxCmd_UploadTexture2D:
-    case kGfxCmd_UploadTextureSubData2D:
-    case kGfxCmd_UploadTextureCube:
-    case kGfxCmd_UploadTexture3D:
-    case kGfxCmd_CreateSparseTexture:
-    case kGfxCmd_UploadSparseTextureTile:
-    case kGfxCmd_ReadbackImage:
-        RunTextureCommand(command, stream);
-        break;
-    case kGfxCmd_SetComputeBufferData:
-    case kGfxCmd_CreateComputeProgram:
-    case kGfxCmd_DestroyComputeProgram:
-    case kGfxCmd_CreateComputeConstantBuffers:
-    case kGfxCmd_DestroyComputeConstantBuffers:
-    case kGfxCmd_UpdateComputeConstantBuffers:
-    case kGfxCmd_UpdateComputeResources:
-        RunComputeCommand(command, stream);
-        break;
-    default:
-        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
-        break;
-    }
-}
-
 // Device state objects and the fixed-function lighting switch.
-void GfxDeviceWorker::RunStateCommand(int command, ThreadedStreamBuffer& stream)
+GFXSTREAM_INLINE void GfxDeviceWorker::RunStateCommand(int command, ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     switch (command)
@@ -547,7 +463,7 @@ void GfxDeviceWorker::RunStateCommand(int command, ThreadedStreamBuffer& stream)
 
 // Presents, CPU fences, screenshots, the quit, dynamic geometry chunks,
 // display lists, the device's thread binding and the frame statistics.
-void GfxDeviceWorker::RunFrameCommand(int command, ThreadedStreamBuffer& stream)
+GFXSTREAM_INLINE void GfxDeviceWorker::RunFrameCommand(int command, ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     switch (command)
@@ -643,7 +559,7 @@ void GfxDeviceWorker::RunFrameCommand(int command, ThreadedStreamBuffer& stream)
 
 // Vertex and index buffers, vertex declarations and the draw read item by
 // item.
-void GfxDeviceWorker::RunBufferCommand(int command, ThreadedStreamBuffer& stream)
+GFXSTREAM_INLINE void GfxDeviceWorker::RunBufferCommand(int command, ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     switch (command)
@@ -781,7 +697,7 @@ void GfxDeviceWorker::RunBufferCommand(int command, ThreadedStreamBuffer& stream
 }
 
 // Texture combiners, material properties and GPU programs.
-void GfxDeviceWorker::RunShaderCommand(int command, ThreadedStreamBuffer& stream)
+GFXSTREAM_INLINE void GfxDeviceWorker::RunShaderCommand(int command, ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     switch (command)
@@ -856,7 +772,7 @@ void GfxDeviceWorker::RunShaderCommand(int command, ThreadedStreamBuffer& stream
 }
 
 // Geometry jobs, GPU skinning and billboard batches.
-void GfxDeviceWorker::RunGeometryCommand(int command, ThreadedStreamBuffer& stream)
+GFXSTREAM_INLINE void GfxDeviceWorker::RunGeometryCommand(int command, ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     switch (command)
@@ -932,7 +848,7 @@ void GfxDeviceWorker::RunGeometryCommand(int command, ThreadedStreamBuffer& stre
 }
 
 // Render surfaces and targets, texture uploads and image readback.
-void GfxDeviceWorker::RunTextureCommand(int command, ThreadedStreamBuffer& stream)
+GFXSTREAM_INLINE void GfxDeviceWorker::RunTextureCommand(int command, ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     switch (command)
@@ -1053,7 +969,7 @@ void GfxDeviceWorker::RunTextureCommand(int command, ThreadedStreamBuffer& strea
 }
 
 // Compute buffers, programs, constant buffers and resource bindings.
-void GfxDeviceWorker::RunComputeCommand(int command, ThreadedStreamBuffer& stream)
+GFXSTREAM_INLINE void GfxDeviceWorker::RunComputeCommand(int command, ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     switch (command)
@@ -1151,6 +1067,91 @@ void GfxDeviceWorker::RunComputeCommand(int command, ThreadedStreamBuffer& strea
     }
     case kGfxCmd_UpdateComputeResources:
         RunUpdateComputeResources(stream);
+        break;
+    default:
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
+        break;
+    }
+}
+
+void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& stream)
+{
+    // Each family of commands is a function of its own, inlined here (one
+    // frame, as for a single switch).
+    switch (command)
+    {
+    case kGfxCmd_CreateBlendState:
+    case kGfxCmd_CreateDepthState:
+    case kGfxCmd_CreateStencilState:
+    case kGfxCmd_CreateRasterState:
+    case kGfxCmd_SetFFLighting:
+        RunStateCommand(command, stream);
+        break;
+    case kGfxCmd_PresentFrame:
+    case kGfxCmd_InsertCPUFence:
+    case kGfxCmd_CaptureScreenshot:
+    case kGfxCmd_Quit:
+    case kGfxCmd_DynamicVBOReleaseChunk:
+    case kGfxCmd_DynamicVBODrawChunk:
+    case kGfxCmd_CallDisplayList:
+    case kGfxCmd_EndDisplayList:
+    case kGfxCmd_ReleaseThreadOwnership:
+    case kGfxCmd_AcquireThreadOwnership:
+    case kGfxCmd_BeginFrameStats:
+    case kGfxCmd_EndFrameStats:
+    case kGfxCmd_SynchronizeStats:
+        RunFrameCommand(command, stream);
+        break;
+    case kGfxCmd_CreateIndexBuffer:
+    case kGfxCmd_CreateVertexBuffer:
+    case kGfxCmd_UpdateIndexBuffer:
+    case kGfxCmd_UpdateVertexBuffer:
+    case kGfxCmd_EndWriteIndices:
+    case kGfxCmd_EndWriteVertices:
+    case kGfxCmd_DeleteIndexBuffer:
+    case kGfxCmd_DeleteVertexBuffer:
+    case kGfxCmd_GetVertexDeclaration:
+    case kGfxCmd_DrawBuffers:
+        RunBufferCommand(command, stream);
+        break;
+    case kGfxCmd_CreateTextureCombiners:
+    case kGfxCmd_DeleteTextureCombiners:
+    case kGfxCmd_SetTextureCombiners:
+    case kGfxCmd_SetMaterialProperties:
+    case kGfxCmd_CreateGpuProgram:
+    case kGfxCmd_SetShadersMainThread:
+        RunShaderCommand(command, stream);
+        break;
+    case kGfxCmd_EndGeometryJobFrame:
+    case kGfxCmd_SyncGeometryJob:
+    case kGfxCmd_ScheduleGeometryJobsInternal:
+    case kGfxCmd_CreateGPUSkinPoseBuffer:
+    case kGfxCmd_DeleteGPUSkinPoseBuffer:
+    case kGfxCmd_DynamicBatchBillboards:
+    case kGfxCmd_UpdateSkinPoseBuffer:
+        RunGeometryCommand(command, stream);
+        break;
+    case kGfxCmd_CreateRenderColorSurface:
+    case kGfxCmd_CreateRenderDepthSurface:
+    case kGfxCmd_DestroyRenderSurface:
+    case kGfxCmd_SetRenderTargets:
+    case kGfxCmd_UploadTexture2D:
+    case kGfxCmd_UploadTextureSubData2D:
+    case kGfxCmd_UploadTextureCube:
+    case kGfxCmd_UploadTexture3D:
+    case kGfxCmd_CreateSparseTexture:
+    case kGfxCmd_UploadSparseTextureTile:
+    case kGfxCmd_ReadbackImage:
+        RunTextureCommand(command, stream);
+        break;
+    case kGfxCmd_SetComputeBufferData:
+    case kGfxCmd_CreateComputeProgram:
+    case kGfxCmd_DestroyComputeProgram:
+    case kGfxCmd_CreateComputeConstantBuffers:
+    case kGfxCmd_DestroyComputeConstantBuffers:
+    case kGfxCmd_UpdateComputeConstantBuffers:
+    case kGfxCmd_UpdateComputeResources:
+        RunComputeCommand(command, stream);
         break;
     default:
         RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
