@@ -13,7 +13,9 @@ character literals and preprocessor lines blanked. A "{" opens a function body
 when every brace around it is a namespace, class, struct, union or extern
 block and the text since the previous declaration holds a parameter list and
 no "=" outside brackets (so a table's or variable's initialiser is not one);
-the braces of a constructor's member initialisers are passed over. A
+the braces of a constructor's member initialisers are passed over, and a
+line ending in a call-like macro without a semicolon (followed by a line
+that starts a name) does not join the declaration after it. A
 function's length is its lines from the first line of its declaration
 (template and attribute lines included) to its closing brace, both counted;
 lambdas and local classes count in the function that holds them.
@@ -175,7 +177,19 @@ def functions(path):
         if c == "\n":
             line += 1
             if header:
-                header.append(" ")
+                # A line that ends a call-like macro at namespace or class
+                # scope (no semicolon after it) and a line that starts a new
+                # name: the macro is not part of the next declaration.
+                stripped = "".join(header).rstrip()
+                if (
+                    stripped.endswith(")")
+                    and stripped.count("(") == stripped.count(")")
+                    and all(k == "scope" for k in stack)
+                    and re.match(r"[ \t]*(?!(?:const|noexcept|override|final|requires|try|volatile|throw)\b)[A-Za-z_~]", text[i + 1 : i + 200])
+                ):
+                    header, header_line, in_init_list = [], None, False
+                else:
+                    header.append(" ")
             i += 1
             continue
         at_scope = all(k == "scope" for k in stack)

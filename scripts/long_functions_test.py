@@ -52,6 +52,9 @@ class Counting(unittest.TestCase):
             ),
             # A constructor's member initialisers in braces, and a qualified name.
             ("A::A(int v)\n    : m_V{v}, m_W(2)\n{\n    m_V = v;\n}\n", [("A::A", 1, 5)]),
+            # A call-like macro without a semicolon is not part of the next
+            # function, whose first line is its own.
+            ("IMPLEMENT_THING(T)\n\nvoid T::Run(int a,\n            int b) const\n{\n}\n", [("T::Run", 3, 6)]),
             # An access label does not start the next declaration.
             ("class C\n{\npublic:\n    void P()\n    {\n    }\n};\n", [("P", 4, 6)]),
         ]
