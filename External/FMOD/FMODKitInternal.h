@@ -484,6 +484,7 @@ public:
 private:
     const float* Process(UnitImpl* unit);
     void MixChannels(uint64_t blockClock);
+    void MixAudibleChannel(ChannelImpl* channel, unsigned first, unsigned count, double step, bool sends, bool& ends);
     void ChooseVoices();
 };
 

@@ -822,11 +822,203 @@ void SystemImpl::ChooseVoices()
         m_VoiceOrder[i]->m_Virtual = true;
 }
 
-void SystemImpl::MixChannels(uint64_t blockClock)
+namespace
+{
+// The frames of this block a channel plays: from its start delay to its end
+// or pause delay, each exact to the frame; ends or pauses when the block
+// reaches that delay.
+void ChannelBlockWindow(const ChannelImpl& channel, uint64_t blockClock, unsigned frames, unsigned& first, unsigned& last, bool& ends,
+                        bool& pauses)
+{
+    first = 0;
+    last = frames;
+    ends = false;
+    pauses = false;
+    if (channel.m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_START])
+    {
+        uint64_t start = DelayClock(channel, FMOD_DELAYTYPE_DSPCLOCK_START);
+        if (start > blockClock)
+            first = start - blockClock >= frames ? frames : static_cast<unsigned>(start - blockClock);
+    }
+    uint64_t limit = blockClock + frames;
+    unsigned endFrame = frames + 1;
+    unsigned pauseFrame = frames + 1;
+    if (channel.m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_END])
+    {
+        uint64_t end = DelayClock(channel, FMOD_DELAYTYPE_DSPCLOCK_END);
+        if (end < limit)
+            endFrame = end > blockClock ? static_cast<unsigned>(end - blockClock) : 0;
+    }
+    if (channel.m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_PAUSE])
+    {
+        uint64_t pause = DelayClock(channel, FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
+        if (pause < limit)
+            pauseFrame = pause > blockClock ? static_cast<unsigned>(pause - blockClock) : 0;
+    }
+    if (endFrame <= frames && endFrame <= pauseFrame)
+    {
+        last = endFrame;
+        ends = true;
+    }
+    else if (pauseFrame <= frames)
+    {
+        last = pauseFrame;
+        pauses = true;
+    }
+}
+} // namespace
+
+// One audible channel's frames [first, first + count) of the block: its
+// gains ramped from the last block's, mixed into its group's channel mix
+// (straight for a mono or paired stereo sound), into the reverb sends, and
+// into its history when it keeps one. ends when its sound or stream ran out.
+void SystemImpl::MixAudibleChannel(ChannelImpl* channel, unsigned first, unsigned count, double step, bool sends, bool& ends)
 {
     const unsigned frames = BlockLength();
     const int outputs = OutputChannels();
     const size_t block = static_cast<size_t>(frames) * outputs;
+    float* rows = m_SourceScratch.Data();
+    float gains[kMaxChannels * kMaxChannels];
+    int sources = channel->m_Sound ? std::min(channel->m_Sound->m_Channels, kMaxChannels) : outputs;
+    ChannelGains(*channel, sources, outputs, gains);
+    const float* start = channel->m_HasMixed ? channel->m_LastGains : gains;
+    GroupImpl* group = channel->m_Group;
+    float send = sends ? SendLevel(*channel) : 0.0f;
+    // The first channel of a group in this block: a mono sound
+    // mixed straight into the stereo mix writes it rather than
+    // adding to a cleared one, and only the frames it leaves are cleared.
+    const bool direct = !channel->m_Pull && channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f;
+    // A stereo sound at the output's channels, each side to its own speaker, goes straight into the mix too.
+    const bool pair = !channel->m_Pull && channel->m_Sound && sources == 2 && outputs == 2 && !channel->m_History && send == 0.0f &&
+                      start[1] == 0.0f && gains[1] == 0.0f && start[kMaxChannels] == 0.0f && gains[kMaxChannels] == 0.0f;
+    const bool fresh = !group->m_ChannelMixUsed;
+    if (fresh && !direct && !pair)
+        group->m_ChannelMix.Clear();
+    group->m_ChannelMixUsed = true;
+    unsigned made;
+    bool pulledEnd = false;
+    if (channel->m_Pull && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
+    {
+        float frames1 = static_cast<float>(count);
+        StereoSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, start[0], start[1], (gains[0] - start[0]) / frames1,
+                           (gains[1] - start[1]) / frames1};
+        made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
+    }
+    else if (channel->m_Pull && sources == 2 && outputs == 2 && !channel->m_History && send == 0.0f && start[1] == 0.0f &&
+             gains[1] == 0.0f && start[kMaxChannels] == 0.0f && gains[kMaxChannels] == 0.0f)
+    {
+        // A stereo stream at the output's channels: straight into the mix.
+        float frames1 = static_cast<float>(count);
+        const float startLeft = start[0], startRight = start[kMaxChannels + 1];
+        PairSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, startLeft, startRight,
+                         (gains[0] - startLeft) / frames1, (gains[kMaxChannels + 1] - startRight) / frames1};
+        made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
+    }
+    else if (channel->m_Pull)
+    {
+        RowSink sink = {rows, frames};
+        // Frames a late source leaves are silence.
+        for (int c = 0; c < sources; ++c)
+            std::memset(rows + static_cast<size_t>(c) * frames, 0, count * sizeof(float));
+        made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
+        if (made > 0)
+            Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, group->m_ChannelMix.Data(), outputs);
+        if (made > 0 && send > 0.0f)
+        {
+            if (!m_ReverbSendsUsed)
+            {
+                m_ReverbSends.Clear();
+                m_ReverbSendsUsed = true;
+            }
+            Distribute(rows, frames, sources, first, made, count, start, gains, send, m_ReverbSends.Data(), outputs);
+        }
+        if (channel->m_History)
+        {
+            float* own = m_ChannelScratch.Data();
+            std::memset(own, 0, block * sizeof(float));
+            if (made > 0)
+                Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, own, outputs);
+            channel->m_History->Append(own, frames);
+        }
+    }
+    else if (direct)
+    {
+        // The common case in one pass: a mono sound straight into the stereo mix.
+        float frames1 = static_cast<float>(count);
+        float* mix = group->m_ChannelMix.Data();
+        StereoSink sink = {mix + static_cast<size_t>(first) * 2, start[0], start[1], (gains[0] - start[0]) / frames1,
+                           (gains[1] - start[1]) / frames1,      fresh};
+        made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
+        if (fresh && mix)
+            ClearStereoOutside(mix, first, made, frames);
+    }
+    else if (pair)
+    {
+        float frames1 = static_cast<float>(count);
+        const float startLeft = start[0], startRight = start[kMaxChannels + 1];
+        float* mix = group->m_ChannelMix.Data();
+        PairSink sink = {mix + static_cast<size_t>(first) * 2,
+                         startLeft,
+                         startRight,
+                         (gains[0] - startLeft) / frames1,
+                         (gains[kMaxChannels + 1] - startRight) / frames1,
+                         fresh};
+        made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
+        if (fresh && mix)
+            ClearStereoOutside(mix, first, made, frames);
+    }
+    else
+    {
+        if (channel->m_Sound)
+        {
+            RowSink sink = {rows, frames};
+            made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
+        }
+        else
+        {
+            // A unit played on the channel: its output, frame for frame.
+            const float* produced = Process(channel->m_SourceUnit);
+            for (int s = 0; s < sources; ++s)
+                for (unsigned i = 0; i < count; ++i)
+                    rows[static_cast<size_t>(s) * frames + i] = produced[(static_cast<size_t>(first) + i) * outputs + s];
+            made = count;
+            channel->m_Position += count;
+        }
+        if (made > 0)
+        {
+            if (channel->m_History)
+            {
+                float* own = m_ChannelScratch.Data();
+                std::memset(own, 0, block * sizeof(float));
+                Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, own, outputs);
+                for (size_t i = 0; i < block; ++i)
+                    group->m_ChannelMix.Data()[i] += own[i];
+                channel->m_History->Append(own, frames);
+            }
+            else
+                Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, group->m_ChannelMix.Data(), outputs);
+            if (send > 0.0f)
+            {
+                if (!m_ReverbSendsUsed)
+                {
+                    m_ReverbSends.Clear();
+                    m_ReverbSendsUsed = true;
+                }
+                Distribute(rows, frames, sources, first, made, count, start, gains, send, m_ReverbSends.Data(), outputs);
+            }
+        }
+        else if (channel->m_History)
+            channel->m_History->AppendSilence(frames);
+    }
+    if (channel->m_Pull ? pulledEnd : (channel->m_Sound && made < count))
+        ends = true;
+    std::memcpy(channel->m_LastGains, gains, sizeof(gains));
+    channel->m_HasMixed = true;
+}
+
+void SystemImpl::MixChannels(uint64_t blockClock)
+{
+    const unsigned frames = BlockLength();
     m_Master->m_ChannelMixUsed = false;
     for (GroupImpl* group : m_Groups)
         group->m_ChannelMixUsed = false;
@@ -838,8 +1030,6 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                   std::any_of(m_Reverbs.begin(), m_Reverbs.end(), [](const ReverbImpl* reverb) { return reverb->m_Active; }));
     ChooseVoices();
 
-    float* rows = m_SourceScratch.Data();
-    float gains[kMaxChannels * kMaxChannels];
     for (ChannelImpl* channel : m_Live)
     {
         if (channel->m_Ended || channel->m_Paused)
@@ -849,43 +1039,11 @@ void SystemImpl::MixChannels(uint64_t blockClock)
             channel->m_Ended = true;
             continue;
         }
-        // The frames of this block the channel plays: from its start delay
-        // to its end or pause delay, each exact to the frame.
         unsigned first = 0;
         unsigned last = frames;
         bool ends = false;
         bool pauses = false;
-        if (channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_START])
-        {
-            uint64_t start = DelayClock(*channel, FMOD_DELAYTYPE_DSPCLOCK_START);
-            if (start > blockClock)
-                first = start - blockClock >= frames ? frames : static_cast<unsigned>(start - blockClock);
-        }
-        uint64_t limit = blockClock + frames;
-        unsigned endFrame = frames + 1;
-        unsigned pauseFrame = frames + 1;
-        if (channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_END])
-        {
-            uint64_t end = DelayClock(*channel, FMOD_DELAYTYPE_DSPCLOCK_END);
-            if (end < limit)
-                endFrame = end > blockClock ? static_cast<unsigned>(end - blockClock) : 0;
-        }
-        if (channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_PAUSE])
-        {
-            uint64_t pause = DelayClock(*channel, FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
-            if (pause < limit)
-                pauseFrame = pause > blockClock ? static_cast<unsigned>(pause - blockClock) : 0;
-        }
-        if (endFrame <= frames && endFrame <= pauseFrame)
-        {
-            last = endFrame;
-            ends = true;
-        }
-        else if (pauseFrame <= frames)
-        {
-            last = pauseFrame;
-            pauses = true;
-        }
+        ChannelBlockWindow(*channel, blockClock, frames, first, last, ends, pauses);
 
         if (first < last)
         {
@@ -912,146 +1070,7 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                     channel->m_Position += count;
             }
             else
-            {
-                int sources = channel->m_Sound ? std::min(channel->m_Sound->m_Channels, kMaxChannels) : outputs;
-                ChannelGains(*channel, sources, outputs, gains);
-                const float* start = channel->m_HasMixed ? channel->m_LastGains : gains;
-                GroupImpl* group = channel->m_Group;
-                float send = sends ? SendLevel(*channel) : 0.0f;
-                // The first channel of a group in this block: a mono sound
-                // mixed straight into the stereo mix writes it rather than
-                // adding to a cleared one, and only the frames it leaves are cleared.
-                const bool direct =
-                    !channel->m_Pull && channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f;
-                // A stereo sound at the output's channels, each side to its own speaker, goes straight into the mix too.
-                const bool pair = !channel->m_Pull && channel->m_Sound && sources == 2 && outputs == 2 && !channel->m_History &&
-                                  send == 0.0f && start[1] == 0.0f && gains[1] == 0.0f && start[kMaxChannels] == 0.0f &&
-                                  gains[kMaxChannels] == 0.0f;
-                const bool fresh = !group->m_ChannelMixUsed;
-                if (fresh && !direct && !pair)
-                    group->m_ChannelMix.Clear();
-                group->m_ChannelMixUsed = true;
-                unsigned made;
-                bool pulledEnd = false;
-                if (channel->m_Pull && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
-                {
-                    float frames1 = static_cast<float>(count);
-                    StereoSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, start[0], start[1],
-                                       (gains[0] - start[0]) / frames1, (gains[1] - start[1]) / frames1};
-                    made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
-                }
-                else if (channel->m_Pull && sources == 2 && outputs == 2 && !channel->m_History && send == 0.0f && start[1] == 0.0f &&
-                         gains[1] == 0.0f && start[kMaxChannels] == 0.0f && gains[kMaxChannels] == 0.0f)
-                {
-                    // A stereo stream at the output's channels: straight into the mix.
-                    float frames1 = static_cast<float>(count);
-                    const float startLeft = start[0], startRight = start[kMaxChannels + 1];
-                    PairSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, startLeft, startRight,
-                                     (gains[0] - startLeft) / frames1, (gains[kMaxChannels + 1] - startRight) / frames1};
-                    made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
-                }
-                else if (channel->m_Pull)
-                {
-                    RowSink sink = {rows, frames};
-                    // Frames a late source leaves are silence.
-                    for (int c = 0; c < sources; ++c)
-                        std::memset(rows + static_cast<size_t>(c) * frames, 0, count * sizeof(float));
-                    made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
-                    if (made > 0)
-                        Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, group->m_ChannelMix.Data(), outputs);
-                    if (made > 0 && send > 0.0f)
-                    {
-                        if (!m_ReverbSendsUsed)
-                        {
-                            m_ReverbSends.Clear();
-                            m_ReverbSendsUsed = true;
-                        }
-                        Distribute(rows, frames, sources, first, made, count, start, gains, send, m_ReverbSends.Data(), outputs);
-                    }
-                    if (channel->m_History)
-                    {
-                        float* own = m_ChannelScratch.Data();
-                        std::memset(own, 0, block * sizeof(float));
-                        if (made > 0)
-                            Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, own, outputs);
-                        channel->m_History->Append(own, frames);
-                    }
-                }
-                else if (direct)
-                {
-                    // The common case in one pass: a mono sound straight into the stereo mix.
-                    float frames1 = static_cast<float>(count);
-                    float* mix = group->m_ChannelMix.Data();
-                    StereoSink sink = {mix + static_cast<size_t>(first) * 2, start[0], start[1], (gains[0] - start[0]) / frames1,
-                                       (gains[1] - start[1]) / frames1,      fresh};
-                    made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
-                    if (fresh && mix)
-                        ClearStereoOutside(mix, first, made, frames);
-                }
-                else if (pair)
-                {
-                    float frames1 = static_cast<float>(count);
-                    const float startLeft = start[0], startRight = start[kMaxChannels + 1];
-                    float* mix = group->m_ChannelMix.Data();
-                    PairSink sink = {mix + static_cast<size_t>(first) * 2,
-                                     startLeft,
-                                     startRight,
-                                     (gains[0] - startLeft) / frames1,
-                                     (gains[kMaxChannels + 1] - startRight) / frames1,
-                                     fresh};
-                    made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
-                    if (fresh && mix)
-                        ClearStereoOutside(mix, first, made, frames);
-                }
-                else
-                {
-                    if (channel->m_Sound)
-                    {
-                        RowSink sink = {rows, frames};
-                        made =
-                            RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
-                    }
-                    else
-                    {
-                        // A unit played on the channel: its output, frame for frame.
-                        const float* produced = Process(channel->m_SourceUnit);
-                        for (int s = 0; s < sources; ++s)
-                            for (unsigned i = 0; i < count; ++i)
-                                rows[static_cast<size_t>(s) * frames + i] = produced[(static_cast<size_t>(first) + i) * outputs + s];
-                        made = count;
-                        channel->m_Position += count;
-                    }
-                    if (made > 0)
-                    {
-                        if (channel->m_History)
-                        {
-                            float* own = m_ChannelScratch.Data();
-                            std::memset(own, 0, block * sizeof(float));
-                            Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, own, outputs);
-                            for (size_t i = 0; i < block; ++i)
-                                group->m_ChannelMix.Data()[i] += own[i];
-                            channel->m_History->Append(own, frames);
-                        }
-                        else
-                            Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, group->m_ChannelMix.Data(), outputs);
-                        if (send > 0.0f)
-                        {
-                            if (!m_ReverbSendsUsed)
-                            {
-                                m_ReverbSends.Clear();
-                                m_ReverbSendsUsed = true;
-                            }
-                            Distribute(rows, frames, sources, first, made, count, start, gains, send, m_ReverbSends.Data(), outputs);
-                        }
-                    }
-                    else if (channel->m_History)
-                        channel->m_History->AppendSilence(frames);
-                }
-                if (channel->m_Pull ? pulledEnd : (channel->m_Sound && made < count))
-                    ends = true;
-                std::memcpy(channel->m_LastGains, gains, sizeof(gains));
-                channel->m_HasMixed = true;
-            }
+                MixAudibleChannel(channel, first, count, step, sends, ends);
         }
         else if (channel->m_History && !channel->m_Virtual)
             channel->m_History->AppendSilence(frames);
@@ -1149,6 +1168,69 @@ struct PendingSum
 };
 } // namespace
 
+namespace
+{
+// What feeds a unit, summed into its input buffer. Silent sources add
+// nothing; the first one is copied rather than added to zeros, and a lone
+// unit's result at full mix is only pointed at until the sum needs the
+// buffer. Sources wait in pending and are summed together.
+struct UnitInputSum
+{
+    UnitInputSum(float* in, size_t block) : in(in), block(block) {}
+    void Flush()
+    {
+        pending.Flush(in, block, !summed);
+        summed = true;
+    }
+    void Take(const float* from, float mix, UnitImpl* owner = nullptr)
+    {
+        if (!summed && !lone && pending.count == 0 && mix == 1.0f)
+        {
+            lone = from;
+            loneUnit = owner;
+            return;
+        }
+        if (lone)
+        {
+            pending.from[pending.count] = lone;
+            pending.mix[pending.count++] = 1.0f;
+            lone = nullptr;
+            loneUnit = nullptr;
+        }
+        if (pending.count == PendingSum::kMost)
+            Flush();
+        pending.from[pending.count] = from;
+        pending.mix[pending.count++] = mix;
+    }
+    // A group's channel mix or the reverb sends: still being added to while
+    // channels mix (a unit played on a channel is processed then), so summed
+    // at once then.
+    void CopyIn(const float* from, bool channelsMixed)
+    {
+        Take(from, 1.0f);
+        if (!channelsMixed)
+        {
+            if (lone)
+            {
+                std::memcpy(in, lone, block * sizeof(float));
+                lone = nullptr;
+                loneUnit = nullptr;
+                summed = true;
+            }
+            else
+                Flush();
+        }
+    }
+
+    float* in;
+    size_t block;
+    const float* lone = nullptr;
+    UnitImpl* loneUnit = nullptr; // the unit whose result lone is
+    bool summed = false;
+    PendingSum pending;
+};
+} // namespace
+
 const float* SystemImpl::Process(UnitImpl* unit)
 {
     if (unit->m_ProcessedBlock == m_BlockIndex)
@@ -1170,39 +1252,8 @@ const float* SystemImpl::Process(UnitImpl* unit)
         unit->m_Silent = true;
         return out;
     }
-    // What feeds the unit, summed into in. Silent sources add nothing; the
-    // first one is copied rather than added to zeros, and a lone unit's
-    // result at full mix is only pointed at until the sum needs in. Sources
-    // wait in pending and are summed together.
-    const float* lone = nullptr;
-    UnitImpl* loneUnit = nullptr; // the unit whose result lone is
-    bool summed = false;
-    PendingSum pending;
-    auto flush = [&]()
-    {
-        pending.Flush(in, block, !summed);
-        summed = true;
-    };
-    auto take = [&](const float* from, float mix, UnitImpl* owner = nullptr)
-    {
-        if (!summed && !lone && pending.count == 0 && mix == 1.0f)
-        {
-            lone = from;
-            loneUnit = owner;
-            return;
-        }
-        if (lone)
-        {
-            pending.from[pending.count] = lone;
-            pending.mix[pending.count++] = 1.0f;
-            lone = nullptr;
-            loneUnit = nullptr;
-        }
-        if (pending.count == PendingSum::kMost)
-            flush();
-        pending.from[pending.count] = from;
-        pending.mix[pending.count++] = mix;
-    };
+    // What feeds the unit, summed into in.
+    UnitInputSum sum(in, block);
     // By index: a callback below may not change the graph, but the list must
     // not be walked by an iterator a change would invalidate.
     for (size_t i = 0; i < unit->m_Inputs.size(); ++i)
@@ -1213,38 +1264,20 @@ const float* SystemImpl::Process(UnitImpl* unit)
         float mix = std::min(connection->m_Mix, kMaxLevel);
         if (mix == 0.0f || source->m_Silent)
             continue;
-        take(result, mix, source);
+        sum.Take(result, mix, source);
     }
-    // The mixes below are still being added to while channels mix (a unit
-    // played on a channel is processed then), so they are summed at once then.
-    auto copyIn = [&](const float* from)
-    {
-        take(from, 1.0f);
-        if (!m_ChannelsMixed)
-        {
-            if (lone)
-            {
-                std::memcpy(in, lone, block * sizeof(float));
-                lone = nullptr;
-                loneUnit = nullptr;
-                summed = true;
-            }
-            else
-                flush();
-        }
-    };
     if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
-        copyIn(unit->m_FeedGroup->m_ChannelMix.Data());
+        sum.CopyIn(unit->m_FeedGroup->m_ChannelMix.Data(), m_ChannelsMixed);
     if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
-        copyIn(m_ReverbSends.Data());
-    if (pending.count > 0)
-        flush();
-    const bool silent = !summed && !lone;
+        sum.CopyIn(m_ReverbSends.Data(), m_ChannelsMixed);
+    if (sum.pending.count > 0)
+        sum.Flush();
+    const bool silent = !sum.summed && !sum.lone;
     // The unit's input as it passes on unchanged.
     auto passOn = [&]() -> const float*
     {
-        if (lone && !summed)
-            unit->m_Result = lone;
+        if (sum.lone && !sum.summed)
+            unit->m_Result = sum.lone;
         else
         {
             if (silent)
@@ -1261,7 +1294,7 @@ const float* SystemImpl::Process(UnitImpl* unit)
     case UnitKind::Reverb:
     {
         // The tail goes on after the sends fall silent.
-        const float* from = lone && !summed ? lone : in;
+        const float* from = sum.lone && !sum.summed ? sum.lone : in;
         if (silent)
             std::memset(in, 0, block * sizeof(float));
         unit->m_Result = out;
@@ -1281,21 +1314,21 @@ const float* SystemImpl::Process(UnitImpl* unit)
     // The callback reads the one source's result where it lies (callbacks
     // only read their input), else the sum; the output holds a copy of it.
     const float* from = in;
-    if (lone && !summed)
+    if (sum.lone && !sum.summed)
     {
-        from = lone;
-        if (loneUnit)
+        from = sum.lone;
+        if (sum.loneUnit)
         {
             // Along a chain the result goes where the unit before the source
             // left its own, which the source has read and nothing reads again:
             // the memory just used rather than the unit's own.
-            if (loneUnit->m_SpareResult)
+            if (sum.loneUnit->m_SpareResult)
             {
-                out = loneUnit->m_SpareResult;
-                loneUnit->m_SpareResult = nullptr;
+                out = sum.loneUnit->m_SpareResult;
+                sum.loneUnit->m_SpareResult = nullptr;
             }
-            if (loneUnit->m_WroteResult && loneUnit->m_Outputs.size() == 1 && loneUnit->m_PlayingChannels == 0)
-                unit->m_SpareResult = const_cast<float*>(lone);
+            if (sum.loneUnit->m_WroteResult && sum.loneUnit->m_Outputs.size() == 1 && sum.loneUnit->m_PlayingChannels == 0)
+                unit->m_SpareResult = const_cast<float*>(sum.lone);
         }
     }
     else if (silent)

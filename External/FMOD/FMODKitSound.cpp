@@ -405,6 +405,111 @@ SoundImpl::~SoundImpl()
     Delete(m_Stream);
 }
 
+namespace
+{
+// A raw memory block or a user-created sample: the whole sound in memory in
+// its own format (the caller's block kept, or copied, or filled by the
+// caller's callbacks), its float samples made finite.
+FMOD_RESULT CreateSampleInMemory(SystemImpl* system, const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, bool user,
+                                 FMOD::Sound** sound)
+{
+    // A memory block of the record's length holds the sound from its file offset on.
+    if (!user && exinfo && exinfo->fileoffset >= exinfo->length)
+        return kFMODFileBad;
+    FMOD_CREATESOUNDEXINFO bounded = exinfo ? *exinfo : FMOD_CREATESOUNDEXINFO();
+    if (!user && exinfo)
+        bounded.length = exinfo->length - exinfo->fileoffset;
+    SoundImpl* made = nullptr;
+    FMOD_RESULT described = Describe(system, mode, exinfo ? &bounded : nullptr, made);
+    if (described != FMOD_OK)
+        return described;
+    made->m_Type = exinfo->suggestedsoundtype != kFMODSoundTypeUnknown ? exinfo->suggestedsoundtype : kFMODSoundTypeRaw;
+    FMOD_RESULT filled = FMOD_OK;
+    if (user)
+        filled = FillUserSound(made, *exinfo);
+    else if (mode & kFMODModeMemoryNoCopy)
+    {
+        made->m_Data = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(name_or_data)) + exinfo->fileoffset;
+        made->m_OwnsData = false;
+    }
+    else
+    {
+        made->m_Data = static_cast<unsigned char*>(Allocate(made->m_Bytes, kFMODMemorySampleData));
+        if (made->m_Data)
+            std::memcpy(made->m_Data, name_or_data + exinfo->fileoffset, made->m_Bytes);
+        else
+            filled = kFMODOutOfMemory;
+    }
+    // The caller's own memory is never written: float data that is not finite is refused there.
+    if (filled == FMOD_OK && (mode & kFMODModeMemoryNoCopy) && !user && NonFiniteFloats(*made, 0, made->m_Bytes, false) > 0)
+        filled = kFMODInvalidParameter;
+    else if (filled == FMOD_OK)
+    {
+        if (size_t cleared = NonFiniteFloats(*made, 0, made->m_Bytes, true))
+            Diagnose("a sound's %zu float samples that were not finite became silence", cleared);
+    }
+    if (filled != FMOD_OK)
+    {
+        Delete(made);
+        return filled;
+    }
+    Mutex::AutoLock lock(system->m_Lock);
+    system->m_Sounds.push_back(made);
+    *sound = made;
+    return FMOD_OK;
+}
+
+// A sound opened in the background: the request (with the kit's copy of a
+// memory block, or the name) goes to the stream thread, and the sound is
+// listed as loading.
+FMOD_RESULT QueueBackgroundOpen(SystemImpl* system, SoundImpl* made, const char* name_or_data, FMOD_MODE mode,
+                                FMOD_CREATESOUNDEXINFO* exinfo, unsigned char* copy, uint64_t memoryBytes, bool byName, FMOD::Sound** sound)
+{
+    OpenRequest* request = New<OpenRequest>(kFMODMemoryObject);
+    if (!request)
+    {
+        Free(copy);
+        Delete(made);
+        return kFMODOutOfMemory;
+    }
+    request->m_Sound = made;
+    request->m_Mode = mode;
+    if (exinfo)
+    {
+        request->m_Exinfo = *exinfo;
+        request->m_HasExinfo = true;
+    }
+    if (copy)
+    {
+        request->m_Memory = copy;
+        request->m_MemoryBytes = memoryBytes;
+    }
+    else if (byName)
+        request->m_Name = name_or_data;
+    else
+    {
+        size_t length = std::strlen(name_or_data);
+        request->m_NameCopy = static_cast<char*>(Allocate(length + 1, kFMODMemoryObject));
+        if (!request->m_NameCopy)
+        {
+            Delete(request);
+            Delete(made);
+            return kFMODOutOfMemory;
+        }
+        std::memcpy(request->m_NameCopy, name_or_data, length + 1);
+        request->m_Name = request->m_NameCopy;
+    }
+    made->m_OpenState.store(kFMODOpenStateLoading);
+    {
+        Mutex::AutoLock lock(system->m_Lock);
+        system->m_Sounds.push_back(made);
+    }
+    system->m_StreamThread->QueueOpen(request);
+    *sound = made;
+    return FMOD_OK;
+}
+} // namespace
+
 FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, FMOD::Sound** sound)
 {
     SystemImpl* system = Impl(this);
@@ -430,52 +535,7 @@ FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, 
     const bool background = (mode & kFMODModeNonBlocking) != 0;
     // Raw memory and user-created samples, whole in memory in their own format.
     if (!stream && !background && (user || (fromMemory && (mode & kFMODModeRaw))))
-    {
-        // A memory block of the record's length holds the sound from its file offset on.
-        if (!user && exinfo && exinfo->fileoffset >= exinfo->length)
-            return kFMODFileBad;
-        FMOD_CREATESOUNDEXINFO bounded = exinfo ? *exinfo : FMOD_CREATESOUNDEXINFO();
-        if (!user && exinfo)
-            bounded.length = exinfo->length - exinfo->fileoffset;
-        SoundImpl* made = nullptr;
-        FMOD_RESULT described = Describe(system, mode, exinfo ? &bounded : nullptr, made);
-        if (described != FMOD_OK)
-            return described;
-        made->m_Type = exinfo->suggestedsoundtype != kFMODSoundTypeUnknown ? exinfo->suggestedsoundtype : kFMODSoundTypeRaw;
-        FMOD_RESULT filled = FMOD_OK;
-        if (user)
-            filled = FillUserSound(made, *exinfo);
-        else if (mode & kFMODModeMemoryNoCopy)
-        {
-            made->m_Data = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(name_or_data)) + exinfo->fileoffset;
-            made->m_OwnsData = false;
-        }
-        else
-        {
-            made->m_Data = static_cast<unsigned char*>(Allocate(made->m_Bytes, kFMODMemorySampleData));
-            if (made->m_Data)
-                std::memcpy(made->m_Data, name_or_data + exinfo->fileoffset, made->m_Bytes);
-            else
-                filled = kFMODOutOfMemory;
-        }
-        // The caller's own memory is never written: float data that is not finite is refused there.
-        if (filled == FMOD_OK && (mode & kFMODModeMemoryNoCopy) && !user && NonFiniteFloats(*made, 0, made->m_Bytes, false) > 0)
-            filled = kFMODInvalidParameter;
-        else if (filled == FMOD_OK)
-        {
-            if (size_t cleared = NonFiniteFloats(*made, 0, made->m_Bytes, true))
-                Diagnose("a sound's %zu float samples that were not finite became silence", cleared);
-        }
-        if (filled != FMOD_OK)
-        {
-            Delete(made);
-            return filled;
-        }
-        Mutex::AutoLock lock(system->m_Lock);
-        system->m_Sounds.push_back(made);
-        *sound = made;
-        return FMOD_OK;
-    }
+        return CreateSampleInMemory(system, name_or_data, mode, exinfo, user, sound);
 
     SoundImpl* made = New<SoundImpl>(kFMODMemoryObject, system);
     if (!made)
@@ -515,50 +575,7 @@ FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, 
         }
     }
     if (background)
-    {
-        OpenRequest* request = New<OpenRequest>(kFMODMemoryObject);
-        if (!request)
-        {
-            Free(copy);
-            Delete(made);
-            return kFMODOutOfMemory;
-        }
-        request->m_Sound = made;
-        request->m_Mode = mode;
-        if (exinfo)
-        {
-            request->m_Exinfo = *exinfo;
-            request->m_HasExinfo = true;
-        }
-        if (copy)
-        {
-            request->m_Memory = copy;
-            request->m_MemoryBytes = memoryBytes;
-        }
-        else if (userFiles || user)
-            request->m_Name = name_or_data;
-        else
-        {
-            size_t length = std::strlen(name_or_data);
-            request->m_NameCopy = static_cast<char*>(Allocate(length + 1, kFMODMemoryObject));
-            if (!request->m_NameCopy)
-            {
-                Delete(request);
-                Delete(made);
-                return kFMODOutOfMemory;
-            }
-            std::memcpy(request->m_NameCopy, name_or_data, length + 1);
-            request->m_Name = request->m_NameCopy;
-        }
-        made->m_OpenState.store(kFMODOpenStateLoading);
-        {
-            Mutex::AutoLock lock(system->m_Lock);
-            system->m_Sounds.push_back(made);
-        }
-        system->m_StreamThread->QueueOpen(request);
-        *sound = made;
-        return FMOD_OK;
-    }
+        return QueueBackgroundOpen(system, made, name_or_data, mode, exinfo, copy, memoryBytes, userFiles || user, sound);
     FMOD_RESULT opened = OpenSound(made, name_or_data, memory, memoryBytes, mode, exinfo);
     if (opened == FMOD_OK && made->m_Stream)
         made->m_Stream->m_SourceMemory = copy; // the stream goes on reading its copy

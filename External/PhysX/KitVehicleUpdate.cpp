@@ -164,6 +164,84 @@ void PxVehicleSuspensionRaycasts(PxBatchQuery* batchQuery, uint32_t nbVehicles, 
     batchQuery->execute();
 }
 
+namespace
+{
+// A wheel's state before the sub-steps: its suspension line and the points
+// its forces act on, and from its suspension raycast whether it touches the
+// ground, its jounce, the surface's friction and the tire's directions on it
+// (cast: the wheel's raycast result, if any).
+void MeasureWheel(WheelState& state, const PxVehicleNoDrive* vehicle, uint32_t i, const PxRaycastResult* cast, const PxTransform& pose,
+                  const PxTransform& massFrame, const PxVehicleSurfaceToTireFrictions& frictionPairs)
+{
+    const PxVehicleWheelsSimData& sim = vehicle->mWheelsSimData;
+    state.enabled = !sim.getIsWheelDisabled(i);
+    if (!state.enabled)
+        return;
+    const PxVehicleSuspensionData& suspension = sim.getSuspensionData(i);
+    const float radius = sim.getWheelData(i).mRadius;
+    state.line = LineOf(massFrame, sim, i);
+    state.jounce = -suspension.mMaxDroop;
+    state.suspensionPoint = massFrame.transform(sim.getSuspForceAppPointOffset(i));
+    state.tirePoint = massFrame.transform(sim.getTireForceAppPointOffset(i));
+    if (cast != nullptr && cast->hasBlock && cast->block.distance <= state.line.length)
+    {
+        state.hit = &cast->block;
+        state.grounded = true;
+        state.jounce = std::min(suspension.mMaxCompression,
+                                std::max(-suspension.mMaxDroop, suspension.mMaxCompression + 2.0f * radius - cast->block.distance));
+        const uint32_t surface = SurfaceOf(frictionPairs, cast->block.shape);
+        state.surfaceType = frictionPairs.getSurfaceTypeId(surface);
+        state.friction = frictionPairs.getFriction(surface, sim.getTireData(i).mType);
+        // The wheel's heading turned by its steer, flat on the ground.
+        const float steer = vehicle->getSteerAngle(i);
+        const PxVec3 heading = pose.q.rotate(PxVec3(std::sin(steer), 0.0f, std::cos(steer)));
+        const PxVec3 normal = Normalised(cast->block.normal);
+        state.longitudinal = Normalised(heading - normal * normal.dot(heading));
+        state.lateral = Normalised(normal.cross(state.longitudinal));
+    }
+}
+
+// The wheels' query results after the step: the suspension, the wheel's
+// local pose, and for a grounded wheel its contact and tire forces' inputs.
+void ReportWheels(const PxVehicleNoDrive* vehicle, const PxRigidDynamic* actor, const WheelState* states, uint32_t wheels,
+                  PxVehicleWheelQueryResult& query)
+{
+    const PxVehicleWheelsSimData& sim = vehicle->mWheelsSimData;
+    const PxTransform massLocal = actor->getCMassLocalPose();
+    const uint32_t reported = std::min(wheels, query.wheelCount);
+    for (uint32_t i = 0; i < reported; ++i)
+    {
+        const WheelState& state = states[i];
+        PxWheelQueryResult& result = query.wheelQueryResults[i];
+        result = PxWheelQueryResult();
+        if (!state.enabled)
+            continue;
+        result.suspLineStart = state.line.start;
+        result.suspLineDir = state.line.direction;
+        result.suspLineLength = state.line.length;
+        result.isInAir = !state.grounded;
+        result.suspJounce = state.jounce;
+        result.steerAngle = vehicle->getSteerAngle(i);
+        const PxVec3 travel = Normalised(sim.getSuspTravelDirection(i));
+        const float half = 0.5f * result.steerAngle;
+        result.localPose = PxTransform(massLocal.transform(sim.getWheelCentreOffset(i) - travel * state.jounce),
+                                       massLocal.q * PxQuat(0.0f, std::sin(half), 0.0f, std::cos(half)));
+        if (!state.grounded)
+            continue;
+        result.tireContactShape = state.hit->shape;
+        result.tireSurfaceType = state.surfaceType;
+        result.tireContactPoint = state.hit->position;
+        result.tireContactNormal = state.hit->normal;
+        result.tireFriction = state.friction;
+        result.suspSpringForce = state.springForce;
+        result.tireLongitudinalDir = state.longitudinal;
+        result.tireLateralDir = state.lateral;
+        result.longitudinalSlip = state.longSlip;
+        result.lateralSlip = state.latSlip;
+    }
+}
+} // namespace
+
 void PxVehicleUpdates(float timestep, const PxVec3& gravity, const PxVehicleSurfaceToTireFrictions& frictionPairs, uint32_t nbVehicles,
                       PxVehicleNoDrive** vehicles, PxVehicleWheelQueryResult* vehicleWheelQueryResults, void*)
 {
@@ -201,35 +279,8 @@ void PxVehicleUpdates(float timestep, const PxVec3& gravity, const PxVehicleSurf
 
         WheelState states[PX_MAX_NB_WHEELS];
         for (uint32_t i = 0; i < wheels; ++i)
-        {
-            WheelState& state = states[i];
-            state.enabled = !sim.getIsWheelDisabled(i);
-            if (!state.enabled)
-                continue;
-            const PxVehicleSuspensionData& suspension = sim.getSuspensionData(i);
-            const float radius = sim.getWheelData(i).mRadius;
-            state.line = LineOf(massFrame, sim, i);
-            state.jounce = -suspension.mMaxDroop;
-            state.suspensionPoint = massFrame.transform(sim.getSuspForceAppPointOffset(i));
-            state.tirePoint = massFrame.transform(sim.getTireForceAppPointOffset(i));
-            const PxRaycastResult* cast = vehicle->m_SuspensionResults != nullptr ? &vehicle->m_SuspensionResults[i] : nullptr;
-            if (cast != nullptr && cast->hasBlock && cast->block.distance <= state.line.length)
-            {
-                state.hit = &cast->block;
-                state.grounded = true;
-                state.jounce = std::min(suspension.mMaxCompression,
-                                        std::max(-suspension.mMaxDroop, suspension.mMaxCompression + 2.0f * radius - cast->block.distance));
-                const uint32_t surface = SurfaceOf(frictionPairs, cast->block.shape);
-                state.surfaceType = frictionPairs.getSurfaceTypeId(surface);
-                state.friction = frictionPairs.getFriction(surface, sim.getTireData(i).mType);
-                // The wheel's heading turned by its steer, flat on the ground.
-                const float steer = vehicle->getSteerAngle(i);
-                const PxVec3 heading = pose.q.rotate(PxVec3(std::sin(steer), 0.0f, std::cos(steer)));
-                const PxVec3 normal = Normalised(cast->block.normal);
-                state.longitudinal = Normalised(heading - normal * normal.dot(heading));
-                state.lateral = Normalised(normal.cross(state.longitudinal));
-            }
-        }
+            MeasureWheel(states[i], vehicle, i, vehicle->m_SuspensionResults != nullptr ? &vehicle->m_SuspensionResults[i] : nullptr, pose,
+                         massFrame, frictionPairs);
 
         for (uint32_t step = 0; step < steps; ++step)
         {
@@ -302,38 +353,7 @@ void PxVehicleUpdates(float timestep, const PxVec3& gravity, const PxVehicleSurf
 
         if (vehicleWheelQueryResults == nullptr || vehicleWheelQueryResults[v].wheelQueryResults == nullptr)
             continue;
-        const PxTransform massLocal = actor->getCMassLocalPose();
-        const uint32_t reported = std::min(wheels, vehicleWheelQueryResults[v].wheelCount);
-        for (uint32_t i = 0; i < reported; ++i)
-        {
-            const WheelState& state = states[i];
-            PxWheelQueryResult& result = vehicleWheelQueryResults[v].wheelQueryResults[i];
-            result = PxWheelQueryResult();
-            if (!state.enabled)
-                continue;
-            result.suspLineStart = state.line.start;
-            result.suspLineDir = state.line.direction;
-            result.suspLineLength = state.line.length;
-            result.isInAir = !state.grounded;
-            result.suspJounce = state.jounce;
-            result.steerAngle = vehicle->getSteerAngle(i);
-            const PxVec3 travel = Normalised(sim.getSuspTravelDirection(i));
-            const float half = 0.5f * result.steerAngle;
-            result.localPose = PxTransform(massLocal.transform(sim.getWheelCentreOffset(i) - travel * state.jounce),
-                                           massLocal.q * PxQuat(0.0f, std::sin(half), 0.0f, std::cos(half)));
-            if (!state.grounded)
-                continue;
-            result.tireContactShape = state.hit->shape;
-            result.tireSurfaceType = state.surfaceType;
-            result.tireContactPoint = state.hit->position;
-            result.tireContactNormal = state.hit->normal;
-            result.tireFriction = state.friction;
-            result.suspSpringForce = state.springForce;
-            result.tireLongitudinalDir = state.longitudinal;
-            result.tireLateralDir = state.lateral;
-            result.longitudinalSlip = state.longSlip;
-            result.lateralSlip = state.latSlip;
-        }
+        ReportWheels(vehicle, actor, states, wheels, vehicleWheelQueryResults[v]);
     }
 }
 } // namespace physx

@@ -247,6 +247,78 @@ size_t LevelBytes(int format, int w, int h)
     return static_cast<size_t>((w + 3) / 4) * static_cast<size_t>((h + 3) / 4) * (format == kSubstanceFormatDXT5 ? 16 : 8);
 }
 
+// Draws one source at the output's size into pixels (RGBA8): an image input
+// through the host's lock, or a pattern with its colour, seed and time.
+void DrawSource(SubstanceHandle_* h, const Source& s, int width, int height, size_t userData, uint8_t* pixels)
+{
+    if (s.params.pattern == kSubstancePatternImage)
+    {
+        size_t described = h->described.size();
+        for (size_t d = 0; d < h->described.size(); ++d)
+            if (h->linked.inputs[h->described[d]].uid == s.colorInput)
+                described = d;
+        SubstanceTextureInput_* current = nullptr;
+        if (described < h->described.size())
+        {
+            current = const_cast<SubstanceTextureInput_*>(h->images[described]);
+            SubstanceTextureInput_ preferred{};
+            preferred.level0Width = static_cast<uint32_t>(width);
+            preferred.level0Height = static_cast<uint32_t>(height);
+            preferred.pixelFormat = static_cast<uint8_t>(IsImageFormat(s.imageFormat) ? s.imageFormat : 0);
+            preferred.mipmapCount = 1;
+            if (h->context->imageLock != nullptr)
+                h->context->imageLock(h, userData, static_cast<uint32_t>(described), &current, &preferred);
+        }
+        SampleImage(current, width, height, pixels);
+        if (described < h->described.size() && h->context->imageUnlock != nullptr)
+            h->context->imageUnlock(h, userData, static_cast<uint32_t>(described), current);
+        return;
+    }
+    SubstancePatternParams params = s.params;
+    if (const Input* color = FindInput(h->linked, s.colorInput); color != nullptr && color->kitType == kSubstanceInputFloat4)
+        std::memcpy(params.colorA, color->value, sizeof(params.colorA));
+    const Input* seed = FindInput(h->linked, s.seedInput);
+    const Input* time = FindInput(h->linked, s.timeInput);
+    const float t = time != nullptr && std::isfinite(time->value[0]) ? time->value[0] : 0.0f;
+    SubstanceRenderPattern(params, width, height, t, seed != nullptr ? static_cast<uint32_t>(SaturateToInt(seed->value[0])) : 0u, pixels);
+}
+
+// The mip chain from level 0 in RGBA8: raw levels each from the one before
+// inside the buffer, DXT levels encoded from RGBA8 levels made beside it.
+void WriteMipChain(uint8_t* buffer, const uint8_t* level, const Output& output, int width, int height, int levels)
+{
+    const bool raw = output.format == kSubstanceFormatRGBA8;
+    std::vector<uint8_t> scratch[2];
+    uint8_t* out = buffer;
+    int w = width, hgt = height;
+    for (int l = 0; l < levels; ++l)
+    {
+        if (raw)
+        {
+            if (level != out)
+                std::memcpy(out, level, LevelBytes(output.format, w, hgt));
+            level = out;
+            out += LevelBytes(output.format, w, hgt);
+        }
+        else
+            out += EncodeDXT(level, w, hgt, output.format == kSubstanceFormatDXT5, out);
+        if (l + 1 < levels)
+        {
+            const int nw = std::max(w / 2, 1), nh = std::max(hgt / 2, 1);
+            uint8_t* next = out;
+            if (!raw)
+            {
+                scratch[l % 2].resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+                next = scratch[l % 2].data();
+            }
+            Downsample(level, w, hgt, next);
+            level = next;
+            w = nw;
+            hgt = nh;
+        }
+    }
+}
+
 int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
 {
     const Output& output = h->linked.outputs[index];
@@ -315,38 +387,7 @@ int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
             }
             sourcePixels[i] = owned[i].get();
         }
-        const Source& s = *FindSource(h->linked, sourceUIDs[i]);
-        if (s.params.pattern == kSubstancePatternImage)
-        {
-            size_t described = h->described.size();
-            for (size_t d = 0; d < h->described.size(); ++d)
-                if (h->linked.inputs[h->described[d]].uid == s.colorInput)
-                    described = d;
-            SubstanceTextureInput_* current = nullptr;
-            if (described < h->described.size())
-            {
-                current = const_cast<SubstanceTextureInput_*>(h->images[described]);
-                SubstanceTextureInput_ preferred{};
-                preferred.level0Width = static_cast<uint32_t>(width);
-                preferred.level0Height = static_cast<uint32_t>(height);
-                preferred.pixelFormat = static_cast<uint8_t>(IsImageFormat(s.imageFormat) ? s.imageFormat : 0);
-                preferred.mipmapCount = 1;
-                if (h->context->imageLock != nullptr)
-                    h->context->imageLock(h, userData, static_cast<uint32_t>(described), &current, &preferred);
-            }
-            SampleImage(current, width, height, sourcePixels[i]);
-            if (described < h->described.size() && h->context->imageUnlock != nullptr)
-                h->context->imageUnlock(h, userData, static_cast<uint32_t>(described), current);
-            continue;
-        }
-        SubstancePatternParams params = s.params;
-        if (const Input* color = FindInput(h->linked, s.colorInput); color != nullptr && color->kitType == kSubstanceInputFloat4)
-            std::memcpy(params.colorA, color->value, sizeof(params.colorA));
-        const Input* seed = FindInput(h->linked, s.seedInput);
-        const Input* time = FindInput(h->linked, s.timeInput);
-        const float t = time != nullptr && std::isfinite(time->value[0]) ? time->value[0] : 0.0f;
-        SubstanceRenderPattern(params, width, height, t, seed != nullptr ? static_cast<uint32_t>(SaturateToInt(seed->value[0])) : 0u,
-                               sourcePixels[i]);
+        DrawSource(h, *FindSource(h->linked, sourceUIDs[i]), width, height, userData, sourcePixels[i]);
     }
 
     // Level 0 in RGBA8: the first source itself, or the channels composed.
@@ -379,37 +420,7 @@ int ComputeOutput(SubstanceHandle_* h, size_t index, size_t userData)
     else if (raw)
         level = buffer;
 
-    // The chain: raw levels each from the one before inside the buffer; DXT
-    // levels encoded from RGBA8 levels made beside it.
-    std::vector<uint8_t> scratch[2];
-    uint8_t* out = buffer;
-    int w = width, hgt = height;
-    for (int l = 0; l < levels; ++l)
-    {
-        if (raw)
-        {
-            if (level != out)
-                std::memcpy(out, level, LevelBytes(output.format, w, hgt));
-            level = out;
-            out += LevelBytes(output.format, w, hgt);
-        }
-        else
-            out += EncodeDXT(level, w, hgt, output.format == kSubstanceFormatDXT5, out);
-        if (l + 1 < levels)
-        {
-            const int nw = std::max(w / 2, 1), nh = std::max(hgt / 2, 1);
-            uint8_t* next = out;
-            if (!raw)
-            {
-                scratch[l % 2].resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
-                next = scratch[l % 2].data();
-            }
-            Downsample(level, w, hgt, next);
-            level = next;
-            w = nw;
-            hgt = nh;
-        }
-    }
+    WriteMipChain(buffer, level, output, width, height, levels);
     SubstanceTexture_& result = h->results[index];
     result = SubstanceTexture_{};
     result.buffer = buffer;

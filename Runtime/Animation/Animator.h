@@ -247,6 +247,12 @@ public:
     // while the world plays.
     static void UpdateAvatars(Animator** animators, size_t count, float deltaTime, bool runFKMove, bool runRetargetIKWrite,
                               float unscaledDeltaTime);
+    // Its stages and the steps of the second: the per-layer IK passes and
+    // the main thread's apply of what the write jobs left.
+    static void UpdateForwardStage(Animator** animators, size_t count, Job* jobs, float deltaTime, float unscaledDeltaTime);
+    static void UpdateRetargetIKWriteStage(Animator** animators, size_t count, Job* jobs, float deltaTime, float unscaledDeltaTime);
+    static void RunIKPasses(Job* jobs, const dynamic_array<Animator*>& humans, int maxLayers);
+    static void ApplyWritesMainThread(const dynamic_array<Animator*>& written, float deltaTime, float unscaledDeltaTime);
     // This animator alone, both stages (a script's manual update).
     void Update(float deltaTime);
     using Behaviour::Update;

@@ -152,225 +152,251 @@ void Animator::UpdateAvatars(Animator** animators, size_t count, float deltaTime
     }
 
     if (runFKMove)
+        UpdateForwardStage(animators, count, jobs, deltaTime, unscaledDeltaTime);
+    if (runRetargetIKWrite)
+        UpdateRetargetIKWriteStage(animators, count, jobs, deltaTime, unscaledDeltaTime);
+}
+
+// The forward stage: the animators selected, their state machines, one batch
+// of forward jobs, then on the main thread their clip events, behaviours and
+// root motion.
+void Animator::UpdateForwardStage(Animator** animators, size_t count, Job* jobs, float deltaTime, float unscaledDeltaTime)
+{
+    dynamic_array<Animator*> selected(kMemTempAlloc);
+    selected.reserve(count);
+    // Without a state machine on the main thread (or a recorder) no
+    // script runs before the evaluation, so each InitStep may be its
+    // job's; and when every animator's steps after it only take its own
+    // root, none runs before the batch ends, so the jobs take the roots
+    // too (no clip event or behaviour could fire).
+    bool initInJobs = true;
+    bool ownRoots = true;
+    for (size_t i = 0; i < count; ++i)
     {
-        dynamic_array<Animator*> selected(kMemTempAlloc);
-        selected.reserve(count);
-        // Without a state machine on the main thread (or a recorder) no
-        // script runs before the evaluation, so each InitStep may be its
-        // job's; and when every animator's steps after it only take its own
-        // root, none runs before the batch ends, so the jobs take the roots
-        // too (no clip event or behaviour could fire).
-        bool initInJobs = true;
-        bool ownRoots = true;
-        for (size_t i = 0; i < count; ++i)
+        Animator& animator = *animators[i];
+        if (!animator.IsInitialize())
+            animator.CreateObject();
+        if (!animator.IsInitialize() ||
+            !(animator.m_CullingMode != kCullCompletely || animator.m_AvatarDataSet.m_AvatarMemory->m_FirstEval || animator.m_Visible))
+            continue;
+        selected.push_back(&animator);
+        // Readers of the last pose finish before it changes.
+        if (animator.m_GlobalSpacePoseFence.HasFenceBeenUsed())
+            CompleteFenceInternal(animator.m_GlobalSpacePoseFence);
+        animator.m_JobDeltaTime = animator.BatchDeltaTime(deltaTime, unscaledDeltaTime);
+        initInJobs = initInJobs && animator.m_MultiThreadedStateMachine && animator.m_RecorderMode == 0;
+        ownRoots = ownRoots && animator.MovesOnlyItsOwnRoot();
+    }
+    if (!initInJobs)
+    {
+        for (Animator* animator : selected)
         {
-            Animator& animator = *animators[i];
-            if (!animator.IsInitialize())
-                animator.CreateObject();
-            if (!animator.IsInitialize() ||
-                !(animator.m_CullingMode != kCullCompletely || animator.m_AvatarDataSet.m_AvatarMemory->m_FirstEval || animator.m_Visible))
-                continue;
-            selected.push_back(&animator);
-            // Readers of the last pose finish before it changes.
-            if (animator.m_GlobalSpacePoseFence.HasFenceBeenUsed())
-                CompleteFenceInternal(animator.m_GlobalSpacePoseFence);
-            animator.m_JobDeltaTime = animator.BatchDeltaTime(deltaTime, unscaledDeltaTime);
-            initInJobs = initInJobs && animator.m_MultiThreadedStateMachine && animator.m_RecorderMode == 0;
-            ownRoots = ownRoots && animator.MovesOnlyItsOwnRoot();
+            animator->InitStep(animator->m_JobDeltaTime);
+            animator->m_AvatarDataSet.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
         }
-        if (!initInJobs)
+        for (Animator* animator : selected)
+            if (!animator->m_MultiThreadedStateMachine && animator->IsInitialize())
+                animator->EvaluateSMInternal();
+        // The state machines' behaviours may have changed what the
+        // steps after the evaluation do.
+        ownRoots = true;
+        for (Animator* animator : selected)
+            if (animator->IsInitialize() && !animator->MovesOnlyItsOwnRoot())
+            {
+                ownRoots = false;
+                break;
+            }
+    }
+    uint32_t scheduled = 0;
+    for (Animator* animator : selected)
+    {
+        if (!animator->IsInitialize())
+            continue;
+        animator->m_JobRunsInitStep = initInJobs;
+        animator->m_JobTakesRoot = ownRoots;
+        jobs[scheduled++] = Job{initInJobs || ownRoots ? FKStepOwnStatic : FKStepStatic, animator};
+    }
+    RunJobs(jobs, scheduled);
+    if (!ownRoots)
+    {
         {
+            ImmediateDestructionDisabled disabled;
             for (Animator* animator : selected)
             {
-                animator->InitStep(animator->m_JobDeltaTime);
-                animator->m_AvatarDataSet.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
+                if (animator->IsInitialize())
+                    animator->FireAnimationEvents();
+                if (animator->IsInitialize())
+                    animator->FireBehaviours(gaitrix::statemachine::kOnStateEnter | gaitrix::statemachine::kOnStateUpdate |
+                                             gaitrix::statemachine::kOnStateExit);
             }
-            for (Animator* animator : selected)
-                if (!animator->m_MultiThreadedStateMachine && animator->IsInitialize())
-                    animator->EvaluateSMInternal();
-            // The state machines' behaviours may have changed what the
-            // steps after the evaluation do.
-            ownRoots = true;
-            for (Animator* animator : selected)
-                if (animator->IsInitialize() && !animator->MovesOnlyItsOwnRoot())
-                {
-                    ownRoots = false;
-                    break;
-                }
         }
-        uint32_t scheduled = 0;
+        // A script's "OnAnimatorMove" may not free an animator of the
+        // batch while the batch still holds it.
+        ImmediateDestructionDisabled disabled;
         for (Animator* animator : selected)
         {
             if (!animator->IsInitialize())
                 continue;
-            animator->m_JobRunsInitStep = initInJobs;
-            animator->m_JobTakesRoot = ownRoots;
-            jobs[scheduled++] = Job{initInJobs || ownRoots ? FKStepOwnStatic : FKStepStatic, animator};
-        }
-        RunJobs(jobs, scheduled);
-        if (!ownRoots)
-        {
-            {
-                ImmediateDestructionDisabled disabled;
-                for (Animator* animator : selected)
-                {
-                    if (animator->IsInitialize())
-                        animator->FireAnimationEvents();
-                    if (animator->IsInitialize())
-                        animator->FireBehaviours(gaitrix::statemachine::kOnStateEnter | gaitrix::statemachine::kOnStateUpdate |
-                                                 gaitrix::statemachine::kOnStateExit);
-                }
-            }
-            // A script's "OnAnimatorMove" may not free an animator of the
-            // batch while the batch still holds it.
-            ImmediateDestructionDisabled disabled;
-            for (Animator* animator : selected)
-            {
-                if (!animator->IsInitialize())
-                    continue;
-                animator->ApplyOnAnimatorMove();
-                if (ControllerMemory* memory = ControllerMemoryOf(animator->m_AvatarDataSet); memory != nullptr && memory->m_FirstEval == 1)
-                    memory->m_FirstEval = 2;
-            }
+            animator->ApplyOnAnimatorMove();
+            if (ControllerMemory* memory = ControllerMemoryOf(animator->m_AvatarDataSet); memory != nullptr && memory->m_FirstEval == 1)
+                memory->m_FirstEval = 2;
         }
     }
+}
 
-    if (runRetargetIKWrite)
+// The retarget, IK and write stage: the visible animators selected, the
+// human ones retargeted, solved and written (with their IK passes), every
+// write job, then the main thread's apply.
+void Animator::UpdateRetargetIKWriteStage(Animator** animators, size_t count, Job* jobs, float deltaTime, float unscaledDeltaTime)
+{
+    dynamic_array<Animator*> written(kMemTempAlloc);
+    dynamic_array<Animator*> humans(kMemTempAlloc);
+    written.reserve(count);
+    int maxLayers = 0;
+    for (size_t i = 0; i < count; ++i)
     {
-        dynamic_array<Animator*> written(kMemTempAlloc);
-        dynamic_array<Animator*> humans(kMemTempAlloc);
-        written.reserve(count);
-        int maxLayers = 0;
-        for (size_t i = 0; i < count; ++i)
+        Animator& animator = *animators[i];
+        if (!animator.IsInitialize())
+            animator.CreateObject();
+        // Out of view nothing is written, and the first evaluation is
+        // over only once it has been: until then an animator culled
+        // completely keeps running its forward stage.
+        if (!animator.IsInitialize() || !animator.m_Visible)
+            continue;
+        written.push_back(&animator);
+        maxLayers = std::max(maxLayers, animator.GetLayerCount());
+        ControllerWorkspace* workspace = WorkspaceOf(animator.m_AvatarDataSet);
+        if (animator.IsHuman())
         {
-            Animator& animator = *animators[i];
-            if (!animator.IsInitialize())
-                animator.CreateObject();
-            // Out of view nothing is written, and the first evaluation is
-            // over only once it has been: until then an animator culled
-            // completely keeps running its forward stage.
-            if (!animator.IsInitialize() || !animator.m_Visible)
-                continue;
-            written.push_back(&animator);
-            maxLayers = std::max(maxLayers, animator.GetLayerCount());
-            ControllerWorkspace* workspace = WorkspaceOf(animator.m_AvatarDataSet);
-            if (animator.IsHuman())
-            {
-                humans.push_back(&animator);
-                workspace->m_IKHints = true;
-                workspace->m_IKPassRequested = true;
-            }
-            workspace->m_WritePending = true;
+            humans.push_back(&animator);
+            workspace->m_IKHints = true;
+            workspace->m_IKPassRequested = true;
         }
-        if (!humans.empty())
+        workspace->m_WritePending = true;
+    }
+    if (!humans.empty())
+    {
+        RunBatch(jobs, humans.data(), humans.size(), RetargetStepStatic);
+        RunBatch(jobs, humans.data(), humans.size(), AvatarIKAndEndStepStatic);
+        RunBatch(jobs, humans.data(), humans.size(), AvatarWriteStepStatic);
+        RunIKPasses(jobs, humans, maxLayers);
+    }
+    // An animator whose apply only sweeps its own hierarchy's changes
+    // has it made by its write job when the sweep reaches no receiver;
+    // but a float or reference curve may run a script (one that enables
+    // a behaviour), and then every apply stays on the main thread, in
+    // order. (Read after the IK callbacks, which may have changed the
+    // scene.)
+    bool applyInJobs = true;
+    dynamic_array<Transform*> roots(kMemTempAlloc);
+    roots.resize_uninitialized(written.size());
+    for (size_t i = 0; i < written.size() && applyInJobs; ++i)
+    {
+        Animator& animator = *written[i];
+        const OrvikEngine::Animation::AnimatorGenericBindingConstant* generic = animator.m_AvatarDataSet.m_GenericBindingConstant;
+        if (animator.IsInitialize() && generic != nullptr && (generic->floatCurveCount != 0 || generic->pptrCurveCount != 0))
+            applyInJobs = false;
+        roots[i] =
+            animator.m_HasTransformHierarchy && animator.GetGameObjectPtr() != nullptr ? &animator.GetComponent<Transform>() : nullptr;
+    }
+    dynamic_array<bool> shared(kMemTempAlloc);
+    if (applyInJobs)
+    {
+        shared.resize_initialized(written.size(), false);
+        FindSharedHierarchies(roots.data(), roots.size(), shared.data());
+    }
+    uint32_t scheduled = 0;
+    for (size_t i = 0; i < written.size(); ++i)
+    {
+        Animator& animator = *written[i];
+        if (!animator.IsInitialize())
+            continue;
+        const bool own = applyInJobs && roots[i] != nullptr && !shared[i] && animator.AppliesOnlyTransformChanges();
+        if (own)
         {
-            RunBatch(jobs, humans.data(), humans.size(), RetargetStepStatic);
-            RunBatch(jobs, humans.data(), humans.size(), AvatarIKAndEndStepStatic);
-            RunBatch(jobs, humans.data(), humans.size(), AvatarWriteStepStatic);
-            // Nor may an "OnAnimatorIK" script.
-            ImmediateDestructionDisabled disabled;
-            for (int layer = 0; layer < maxLayers; ++layer)
-            {
-                for (Animator* animator : humans)
-                {
-                    if (!animator->IsInitialize())
-                        continue;
-                    const gaitrix::animation::ControllerConstant* controller = animator->m_AvatarDataSet.m_ControllerConstant;
-                    bool ran = false;
-                    if (layer < animator->GetLayerCount() && controller->m_LayerArray[layer]->m_IKPass)
-                    {
-                        animator->ApplyOnAnimatorIK(layer);
-                        ran = true;
-                    }
-                    // The callbacks may have torn the animator down.
-                    if (ControllerWorkspace* workspace = WorkspaceOf(animator->m_AvatarDataSet))
-                    {
-                        workspace->m_IKHints = false;
-                        workspace->m_IKPassRequested = ran;
-                        workspace->m_WritePending = ran;
-                    }
-                }
-                RunBatch(jobs, humans.data(), humans.size(), AvatarIKAndEndStepStatic);
-                RunBatch(jobs, humans.data(), humans.size(), AvatarWriteStepStatic);
-            }
+            animator.m_JobEndsFirstEval = deltaTime != 0.0f;
+            jobs[scheduled++] = Job{AvatarWriteStepOwnStatic, &animator};
         }
-        // An animator whose apply only sweeps its own hierarchy's changes
-        // has it made by its write job when the sweep reaches no receiver;
-        // but a float or reference curve may run a script (one that enables
-        // a behaviour), and then every apply stays on the main thread, in
-        // order. (Read after the IK callbacks, which may have changed the
-        // scene.)
-        bool applyInJobs = true;
-        dynamic_array<Transform*> roots(kMemTempAlloc);
-        roots.resize_uninitialized(written.size());
-        for (size_t i = 0; i < written.size() && applyInJobs; ++i)
+        else
+            jobs[scheduled++] = Job{AvatarWriteStepStatic, &animator};
+    }
+    RunJobs(jobs, scheduled);
+    ApplyWritesMainThread(written, deltaTime, unscaledDeltaTime);
+}
+
+// The per-layer IK passes of the human animators: each layer's "OnAnimatorIK"
+// callbacks, then the layer's IK and write jobs.
+void Animator::RunIKPasses(Job* jobs, const dynamic_array<Animator*>& humans, int maxLayers)
+{
+    // An "OnAnimatorIK" script may not free an animator of the batch while
+    // the batch still holds it.
+    ImmediateDestructionDisabled disabled;
+    for (int layer = 0; layer < maxLayers; ++layer)
+    {
+        for (Animator* animator : humans)
         {
-            Animator& animator = *written[i];
-            const OrvikEngine::Animation::AnimatorGenericBindingConstant* generic = animator.m_AvatarDataSet.m_GenericBindingConstant;
-            if (animator.IsInitialize() && generic != nullptr && (generic->floatCurveCount != 0 || generic->pptrCurveCount != 0))
-                applyInJobs = false;
-            roots[i] =
-                animator.m_HasTransformHierarchy && animator.GetGameObjectPtr() != nullptr ? &animator.GetComponent<Transform>() : nullptr;
-        }
-        dynamic_array<bool> shared(kMemTempAlloc);
-        if (applyInJobs)
-        {
-            shared.resize_initialized(written.size(), false);
-            FindSharedHierarchies(roots.data(), roots.size(), shared.data());
-        }
-        uint32_t scheduled = 0;
-        for (size_t i = 0; i < written.size(); ++i)
-        {
-            Animator& animator = *written[i];
-            if (!animator.IsInitialize())
-                continue;
-            const bool own = applyInJobs && roots[i] != nullptr && !shared[i] && animator.AppliesOnlyTransformChanges();
-            if (own)
-            {
-                animator.m_JobEndsFirstEval = deltaTime != 0.0f;
-                jobs[scheduled++] = Job{AvatarWriteStepOwnStatic, &animator};
-            }
-            else
-                jobs[scheduled++] = Job{AvatarWriteStepStatic, &animator};
-        }
-        RunJobs(jobs, scheduled);
-        ImmediateDestructionDisabled disabled;
-        for (Animator* animator : written)
-        {
-            if (animator->m_AppliedInJob)
-            {
-                animator->m_AppliedInJob = false;
-                continue;
-            }
-            if (animator->GetGameObjectPtr() == nullptr || !animator->GetGameObject().IsActive() || !animator->IsInitialize())
-                continue;
-            const GaitrixDataSet& set = animator->m_AvatarDataSet;
-            if (animator->m_HasTransformHierarchy)
-            {
-                if (set.m_GenericBindingConstant != nullptr && set.m_AvatarBindingConstant != nullptr)
-                    OrvikEngine::Animation::SetTransformPropertyApplyMainThread(
-                        animator->GetComponent<Transform>(), *set.m_GenericBindingConstant, *set.m_AvatarBindingConstant);
-            }
-            else
-            {
-                gaitrix::skeleton::SkeletonPose* toFree = nullptr;
-                gaitrix::skeleton::SkeletonPose* pose = animator->GetGlobalSpaceSkeletonPose(&toFree);
-                if (pose != nullptr && set.m_AvatarConstant != nullptr && set.m_AvatarBindingConstant != nullptr)
-                    OrvikEngine::Animation::SetFlattenedSkeletonTransformsMainThread(*set.m_AvatarBindingConstant, *pose,
-                                                                                     *set.m_AvatarConstant);
-                FreeGlobalSpaceSkeletonPose(toFree);
-            }
-            if (set.m_GenericBindingConstant != nullptr && set.m_AvatarOutput->m_DynamicValues != nullptr)
-            {
-                OrvikEngine::Animation::SetGenericFloatPropertyValues(*set.m_GenericBindingConstant, *set.m_AvatarOutput->m_DynamicValues);
-                OrvikEngine::Animation::SetGenericPPtrPropertyValues(*set.m_GenericBindingConstant, *set.m_AvatarOutput->m_DynamicValues);
-            }
             if (!animator->IsInitialize())
                 continue;
-            animator->Record(animator->BatchDeltaTime(deltaTime, unscaledDeltaTime));
-            if (deltaTime != 0.0f)
-                animator->m_AvatarDataSet.m_AvatarMemory->m_FirstEval = false;
+            const gaitrix::animation::ControllerConstant* controller = animator->m_AvatarDataSet.m_ControllerConstant;
+            bool ran = false;
+            if (layer < animator->GetLayerCount() && controller->m_LayerArray[layer]->m_IKPass)
+            {
+                animator->ApplyOnAnimatorIK(layer);
+                ran = true;
+            }
+            // The callbacks may have torn the animator down.
+            if (ControllerWorkspace* workspace = WorkspaceOf(animator->m_AvatarDataSet))
+            {
+                workspace->m_IKHints = false;
+                workspace->m_IKPassRequested = ran;
+                workspace->m_WritePending = ran;
+            }
         }
+        RunBatch(jobs, humans.data(), humans.size(), AvatarIKAndEndStepStatic);
+        RunBatch(jobs, humans.data(), humans.size(), AvatarWriteStepStatic);
+    }
+}
+
+// What the write jobs left to the main thread, animator by animator: the
+// transforms, the float and reference properties and the recording.
+void Animator::ApplyWritesMainThread(const dynamic_array<Animator*>& written, float deltaTime, float unscaledDeltaTime)
+{
+    ImmediateDestructionDisabled disabled;
+    for (Animator* animator : written)
+    {
+        if (animator->m_AppliedInJob)
+        {
+            animator->m_AppliedInJob = false;
+            continue;
+        }
+        if (animator->GetGameObjectPtr() == nullptr || !animator->GetGameObject().IsActive() || !animator->IsInitialize())
+            continue;
+        const GaitrixDataSet& set = animator->m_AvatarDataSet;
+        if (animator->m_HasTransformHierarchy)
+        {
+            if (set.m_GenericBindingConstant != nullptr && set.m_AvatarBindingConstant != nullptr)
+                OrvikEngine::Animation::SetTransformPropertyApplyMainThread(animator->GetComponent<Transform>(),
+                                                                            *set.m_GenericBindingConstant, *set.m_AvatarBindingConstant);
+        }
+        else
+        {
+            gaitrix::skeleton::SkeletonPose* toFree = nullptr;
+            gaitrix::skeleton::SkeletonPose* pose = animator->GetGlobalSpaceSkeletonPose(&toFree);
+            if (pose != nullptr && set.m_AvatarConstant != nullptr && set.m_AvatarBindingConstant != nullptr)
+                OrvikEngine::Animation::SetFlattenedSkeletonTransformsMainThread(*set.m_AvatarBindingConstant, *pose,
+                                                                                 *set.m_AvatarConstant);
+            FreeGlobalSpaceSkeletonPose(toFree);
+        }
+        if (set.m_GenericBindingConstant != nullptr && set.m_AvatarOutput->m_DynamicValues != nullptr)
+        {
+            OrvikEngine::Animation::SetGenericFloatPropertyValues(*set.m_GenericBindingConstant, *set.m_AvatarOutput->m_DynamicValues);
+            OrvikEngine::Animation::SetGenericPPtrPropertyValues(*set.m_GenericBindingConstant, *set.m_AvatarOutput->m_DynamicValues);
+        }
+        if (!animator->IsInitialize())
+            continue;
+        animator->Record(animator->BatchDeltaTime(deltaTime, unscaledDeltaTime));
+        if (deltaTime != 0.0f)
+            animator->m_AvatarDataSet.m_AvatarMemory->m_FirstEval = false;
     }
 }
 

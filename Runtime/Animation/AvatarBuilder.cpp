@@ -372,6 +372,186 @@ std::string GenerateAvatarMap(Orvik::GameObject& gameObject, NamedTransforms& tr
     return std::string();
 }
 
+namespace
+{
+// The human's skeleton: every mapped bone and the transforms from it up to
+// the hips, under a root that stands for the hips' parent, each mapped bone
+// with its axes. Null when memory ran out.
+Skeleton* BuildHumanSkeleton(const Skeleton* skeleton, UInt32 count, const PartMap& body, const PartMap& left, const PartMap& right,
+                             UInt32& mappedCount, gaitrix::memory::ChainedAllocator& allocator)
+{
+    std::vector<bool> mapped(count, false), marked(count, false);
+    for (const PartMap* part : {&body, &left, &right})
+    {
+        for (const std::vector<int>& indices : part->bones)
+        {
+            for (int index : indices)
+                mapped[static_cast<size_t>(index)] = true;
+        }
+    }
+    const int hips = body.bones[0].empty() ? -1 : body.bones[0][0];
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        if (!mapped[i])
+            continue;
+        for (int at = static_cast<int>(i); at >= 0; at = skeleton->m_Node[at].m_ParentId)
+        {
+            marked[static_cast<size_t>(at)] = true;
+            if (at == hips)
+                break;
+        }
+    }
+    UInt32 markedCount = 0;
+    mappedCount = 0;
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        markedCount += marked[i] ? 1 : 0;
+        mappedCount += mapped[i] ? 1 : 0;
+    }
+    Skeleton* humanSkeleton = gaitrix::skeleton::CreateSkeleton(markedCount + 1, mappedCount, allocator);
+    if (humanSkeleton == nullptr)
+        return nullptr;
+    const int hipsParent = skeleton->m_Node[hips].m_ParentId;
+    humanSkeleton->m_ID[0] = hipsParent >= 0 ? skeleton->m_ID[hipsParent] : 0;
+    humanSkeleton->m_Node[0].m_ParentId = -1;
+    humanSkeleton->m_Node[0].m_AxesId = -1;
+    UInt32 node = 1;
+    SInt32 axes = 0;
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        if (!marked[i])
+            continue;
+        humanSkeleton->m_ID[node] = skeleton->m_ID[i];
+        const int parent = skeleton->m_Node[i].m_ParentId;
+        humanSkeleton->m_Node[node].m_ParentId =
+            parent >= 0 ? gaitrix::skeleton::SkeletonFindNode(*humanSkeleton, skeleton->m_ID[parent]) : -1;
+        humanSkeleton->m_Node[node].m_AxesId = mapped[i] ? axes++ : -1;
+        ++node;
+    }
+    return humanSkeleton;
+}
+
+// The described limits of the human's bones, in radians.
+void SetHumanBoneLimits(gaitrix::human::Human* human, Skeleton* humanSkeleton, const HumanDescription& description)
+{
+    const std::vector<OrvikStr> names = HumanTrait::GetBoneName();
+    for (int bone = 0; bone < HumanTrait::kBoneCount; ++bone)
+    {
+        const HumanBone* described = FindHumanBone(description, names[static_cast<size_t>(bone)]);
+        if (described == nullptr || !described->m_Limit.m_Modified)
+            continue;
+        SInt32 humanIndex = -1;
+        if (bone < HumanTrait::kBodyBoneCount)
+            humanIndex = human->m_HumanBoneIndex[bone];
+        else if (bone < HumanTrait::kRightHandBoneStart && human->m_LeftHand.Get() != nullptr)
+            humanIndex = human->m_LeftHand->m_HandBoneIndex[bone - HumanTrait::kLeftHandBoneStart];
+        else if (bone >= HumanTrait::kRightHandBoneStart && human->m_RightHand.Get() != nullptr)
+            humanIndex = human->m_RightHand->m_HandBoneIndex[bone - HumanTrait::kRightHandBoneStart];
+        if (humanIndex < 0 || humanSkeleton->m_Node[humanIndex].m_AxesId < 0)
+            continue;
+        math::Axes& limits = humanSkeleton->m_AxesArray[humanSkeleton->m_Node[humanIndex].m_AxesId];
+        const SkeletonBoneLimit& limit = described->m_Limit;
+        limits.m_Limit.m_Min =
+            math::float4(limit.m_Min.x * kDegreesToRadians, limit.m_Min.y * kDegreesToRadians, limit.m_Min.z * kDegreesToRadians, 0.0f);
+        limits.m_Limit.m_Max =
+            math::float4(limit.m_Max.x * kDegreesToRadians, limit.m_Max.y * kDegreesToRadians, limit.m_Max.z * kDegreesToRadians, 0.0f);
+    }
+}
+
+// The human over its skeleton: its pose, hands and bone indices, the
+// description's twists and stretches, then its mass, axes and collider from
+// the global T-pose, and the described limits. Null when memory ran out.
+gaitrix::human::Human* BuildHuman(const Skeleton* skeleton, const SkeletonPose* globalTPose, const NamedTransforms& transforms,
+                                  const HumanDescription& description, gaitrix::memory::ChainedAllocator& allocator)
+{
+    const UInt32 count = static_cast<UInt32>(transforms.size());
+    PartMap body, left, right;
+    body.Build(description, transforms, 0, HumanTrait::kBodyBoneCount);
+    left.Build(description, transforms, HumanTrait::kLeftHandBoneStart, HumanTrait::kFingerBoneCount);
+    right.Build(description, transforms, HumanTrait::kRightHandBoneStart, HumanTrait::kFingerBoneCount);
+    UInt32 mappedCount = 0;
+    Skeleton* humanSkeleton = BuildHumanSkeleton(skeleton, count, body, left, right, mappedCount, allocator);
+    if (humanSkeleton == nullptr)
+        return nullptr;
+    SkeletonPose* humanPose = gaitrix::skeleton::CreateSkeletonPose(*humanSkeleton, allocator);
+    gaitrix::human::Human* human =
+        humanPose != nullptr ? gaitrix::human::CreateHuman(humanSkeleton, humanPose, 0, mappedCount, allocator) : nullptr;
+    if (human == nullptr)
+        return nullptr;
+    if (left.Any())
+        human->m_LeftHand = gaitrix::hand::CreateHand(allocator);
+    if (right.Any())
+        human->m_RightHand = gaitrix::hand::CreateHand(allocator);
+    if ((left.Any() && human->m_LeftHand.IsNull()) || (right.Any() && human->m_RightHand.IsNull()))
+        return nullptr;
+    human->m_HasLeftHand = left.Any();
+    human->m_HasRightHand = right.Any();
+    const auto humanNode = [&](int index) { return gaitrix::skeleton::SkeletonFindNode(*humanSkeleton, skeleton->m_ID[index]); };
+    for (int bone = 0; bone < HumanTrait::kBodyBoneCount; ++bone)
+    {
+        if (!body.bones[static_cast<size_t>(bone)].empty())
+            human->m_HumanBoneIndex[bone] = humanNode(body.bones[static_cast<size_t>(bone)][0]);
+    }
+    for (int bone = 0; bone < HumanTrait::kFingerBoneCount; ++bone)
+    {
+        if (human->m_LeftHand.Get() != nullptr && !left.bones[static_cast<size_t>(bone)].empty())
+            human->m_LeftHand->m_HandBoneIndex[bone] = humanNode(left.bones[static_cast<size_t>(bone)][0]);
+        if (human->m_RightHand.Get() != nullptr && !right.bones[static_cast<size_t>(bone)].empty())
+            human->m_RightHand->m_HandBoneIndex[bone] = humanNode(right.bones[static_cast<size_t>(bone)][0]);
+    }
+    human->m_ArmTwist = description.m_ArmTwist;
+    human->m_ForeArmTwist = description.m_ForeArmTwist;
+    human->m_UpperLegTwist = description.m_UpperLegTwist;
+    human->m_LegTwist = description.m_LegTwist;
+    human->m_ArmStretch = description.m_ArmStretch;
+    human->m_LegStretch = description.m_LegStretch;
+    human->m_FeetSpacing = description.m_FeetSpacing;
+
+    SkeletonPose* humanGlobal = gaitrix::skeleton::CreateSkeletonPose(*humanSkeleton, allocator);
+    if (humanGlobal == nullptr)
+        return nullptr;
+    gaitrix::skeleton::SkeletonPoseCopy(*skeleton, *globalTPose, *humanSkeleton, *humanGlobal);
+    humanGlobal->m_X[0] = math::xform();
+    gaitrix::human::HumanAdjustMass(human);
+    gaitrix::human::HumanSetupAxes(human, humanGlobal);
+    gaitrix::human::HumanSetupCollider(human, humanGlobal);
+    if (human->m_LeftHand.Get() != nullptr)
+        gaitrix::hand::HandSetupAxes(*human->m_LeftHand, *humanGlobal, *humanSkeleton, true);
+    if (human->m_RightHand.Get() != nullptr)
+        gaitrix::hand::HandSetupAxes(*human->m_RightHand, *humanGlobal, *humanSkeleton, false);
+
+    SetHumanBoneLimits(human, humanSkeleton, description);
+    return human;
+}
+
+// The chain of transforms from the root down to the root motion transform,
+// and that transform's global T-pose. False when memory ran out.
+bool BuildRootMotionSkeleton(const Skeleton* skeleton, const SkeletonPose* globalTPose, const NamedTransforms& transforms,
+                             const HumanDescription& description, Skeleton*& rootMotionSkeleton, SInt32& rootMotionIndex,
+                             math::xform& rootMotionX, gaitrix::memory::ChainedAllocator& allocator)
+{
+    rootMotionIndex = GetIndexFromBoneName(transforms.begin(), transforms.end(), description.m_RootMotionBoneName);
+    if (rootMotionIndex >= 0)
+    {
+        rootMotionX = globalTPose->m_X[rootMotionIndex];
+        std::vector<int> chain;
+        for (int at = rootMotionIndex; at >= 0; at = skeleton->m_Node[at].m_ParentId)
+            chain.push_back(at);
+        std::reverse(chain.begin(), chain.end());
+        rootMotionSkeleton = gaitrix::skeleton::CreateSkeleton(static_cast<UInt32>(chain.size()), 0, allocator);
+        if (rootMotionSkeleton == nullptr)
+            return false;
+        for (size_t i = 0; i < chain.size(); ++i)
+        {
+            rootMotionSkeleton->m_ID[i] = skeleton->m_ID[chain[i]];
+            rootMotionSkeleton->m_Node[i].m_ParentId = static_cast<SInt32>(i) - 1;
+            rootMotionSkeleton->m_Node[i].m_AxesId = -1;
+        }
+    }
+    return true;
+}
+} // namespace
+
 std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOptimizeTransformHierarchy,
                         const HumanDescription& description, Options options)
 {
@@ -434,148 +614,14 @@ std::string BuildAvatar(Avatar& avatar, Orvik::GameObject& gameObject, bool doOp
     math::xform rootMotionX;
     if (options.m_AvatarType == kHumanoid)
     {
-        PartMap body, left, right;
-        body.Build(description, transforms, 0, HumanTrait::kBodyBoneCount);
-        left.Build(description, transforms, HumanTrait::kLeftHandBoneStart, HumanTrait::kFingerBoneCount);
-        right.Build(description, transforms, HumanTrait::kRightHandBoneStart, HumanTrait::kFingerBoneCount);
-        std::vector<bool> mapped(count, false), marked(count, false);
-        for (const PartMap* part : {&body, &left, &right})
-        {
-            for (const std::vector<int>& indices : part->bones)
-            {
-                for (int index : indices)
-                    mapped[static_cast<size_t>(index)] = true;
-            }
-        }
-        const int hips = body.bones[0].empty() ? -1 : body.bones[0][0];
-        for (UInt32 i = 0; i < count; ++i)
-        {
-            if (!mapped[i])
-                continue;
-            for (int at = static_cast<int>(i); at >= 0; at = skeleton->m_Node[at].m_ParentId)
-            {
-                marked[static_cast<size_t>(at)] = true;
-                if (at == hips)
-                    break;
-            }
-        }
-        UInt32 markedCount = 0, mappedCount = 0;
-        for (UInt32 i = 0; i < count; ++i)
-        {
-            markedCount += marked[i] ? 1 : 0;
-            mappedCount += mapped[i] ? 1 : 0;
-        }
-        Skeleton* humanSkeleton = gaitrix::skeleton::CreateSkeleton(markedCount + 1, mappedCount, allocator);
-        if (humanSkeleton == nullptr)
-            return outOfMemory();
-        const int hipsParent = skeleton->m_Node[hips].m_ParentId;
-        humanSkeleton->m_ID[0] = hipsParent >= 0 ? skeleton->m_ID[hipsParent] : 0;
-        humanSkeleton->m_Node[0].m_ParentId = -1;
-        humanSkeleton->m_Node[0].m_AxesId = -1;
-        UInt32 node = 1;
-        SInt32 axes = 0;
-        for (UInt32 i = 0; i < count; ++i)
-        {
-            if (!marked[i])
-                continue;
-            humanSkeleton->m_ID[node] = skeleton->m_ID[i];
-            const int parent = skeleton->m_Node[i].m_ParentId;
-            humanSkeleton->m_Node[node].m_ParentId =
-                parent >= 0 ? gaitrix::skeleton::SkeletonFindNode(*humanSkeleton, skeleton->m_ID[parent]) : -1;
-            humanSkeleton->m_Node[node].m_AxesId = mapped[i] ? axes++ : -1;
-            ++node;
-        }
-        SkeletonPose* humanPose = gaitrix::skeleton::CreateSkeletonPose(*humanSkeleton, allocator);
-        human = humanPose != nullptr ? gaitrix::human::CreateHuman(humanSkeleton, humanPose, 0, mappedCount, allocator) : nullptr;
+        human = BuildHuman(skeleton, globalTPose, transforms, description, allocator);
         if (human == nullptr)
             return outOfMemory();
-        if (left.Any())
-            human->m_LeftHand = gaitrix::hand::CreateHand(allocator);
-        if (right.Any())
-            human->m_RightHand = gaitrix::hand::CreateHand(allocator);
-        if ((left.Any() && human->m_LeftHand.IsNull()) || (right.Any() && human->m_RightHand.IsNull()))
-            return outOfMemory();
-        human->m_HasLeftHand = left.Any();
-        human->m_HasRightHand = right.Any();
-        const auto humanNode = [&](int index) { return gaitrix::skeleton::SkeletonFindNode(*humanSkeleton, skeleton->m_ID[index]); };
-        for (int bone = 0; bone < HumanTrait::kBodyBoneCount; ++bone)
-        {
-            if (!body.bones[static_cast<size_t>(bone)].empty())
-                human->m_HumanBoneIndex[bone] = humanNode(body.bones[static_cast<size_t>(bone)][0]);
-        }
-        for (int bone = 0; bone < HumanTrait::kFingerBoneCount; ++bone)
-        {
-            if (human->m_LeftHand.Get() != nullptr && !left.bones[static_cast<size_t>(bone)].empty())
-                human->m_LeftHand->m_HandBoneIndex[bone] = humanNode(left.bones[static_cast<size_t>(bone)][0]);
-            if (human->m_RightHand.Get() != nullptr && !right.bones[static_cast<size_t>(bone)].empty())
-                human->m_RightHand->m_HandBoneIndex[bone] = humanNode(right.bones[static_cast<size_t>(bone)][0]);
-        }
-        human->m_ArmTwist = description.m_ArmTwist;
-        human->m_ForeArmTwist = description.m_ForeArmTwist;
-        human->m_UpperLegTwist = description.m_UpperLegTwist;
-        human->m_LegTwist = description.m_LegTwist;
-        human->m_ArmStretch = description.m_ArmStretch;
-        human->m_LegStretch = description.m_LegStretch;
-        human->m_FeetSpacing = description.m_FeetSpacing;
-
-        SkeletonPose* humanGlobal = gaitrix::skeleton::CreateSkeletonPose(*humanSkeleton, allocator);
-        if (humanGlobal == nullptr)
-            return outOfMemory();
-        gaitrix::skeleton::SkeletonPoseCopy(*skeleton, *globalTPose, *humanSkeleton, *humanGlobal);
-        humanGlobal->m_X[0] = math::xform();
-        gaitrix::human::HumanAdjustMass(human);
-        gaitrix::human::HumanSetupAxes(human, humanGlobal);
-        gaitrix::human::HumanSetupCollider(human, humanGlobal);
-        if (human->m_LeftHand.Get() != nullptr)
-            gaitrix::hand::HandSetupAxes(*human->m_LeftHand, *humanGlobal, *humanSkeleton, true);
-        if (human->m_RightHand.Get() != nullptr)
-            gaitrix::hand::HandSetupAxes(*human->m_RightHand, *humanGlobal, *humanSkeleton, false);
-
-        // Limits set in the description, in radians.
-        const std::vector<OrvikStr> names = HumanTrait::GetBoneName();
-        for (int bone = 0; bone < HumanTrait::kBoneCount; ++bone)
-        {
-            const HumanBone* described = FindHumanBone(description, names[static_cast<size_t>(bone)]);
-            if (described == nullptr || !described->m_Limit.m_Modified)
-                continue;
-            SInt32 humanIndex = -1;
-            if (bone < HumanTrait::kBodyBoneCount)
-                humanIndex = human->m_HumanBoneIndex[bone];
-            else if (bone < HumanTrait::kRightHandBoneStart && human->m_LeftHand.Get() != nullptr)
-                humanIndex = human->m_LeftHand->m_HandBoneIndex[bone - HumanTrait::kLeftHandBoneStart];
-            else if (bone >= HumanTrait::kRightHandBoneStart && human->m_RightHand.Get() != nullptr)
-                humanIndex = human->m_RightHand->m_HandBoneIndex[bone - HumanTrait::kRightHandBoneStart];
-            if (humanIndex < 0 || humanSkeleton->m_Node[humanIndex].m_AxesId < 0)
-                continue;
-            math::Axes& limits = humanSkeleton->m_AxesArray[humanSkeleton->m_Node[humanIndex].m_AxesId];
-            const SkeletonBoneLimit& limit = described->m_Limit;
-            limits.m_Limit.m_Min =
-                math::float4(limit.m_Min.x * kDegreesToRadians, limit.m_Min.y * kDegreesToRadians, limit.m_Min.z * kDegreesToRadians, 0.0f);
-            limits.m_Limit.m_Max =
-                math::float4(limit.m_Max.x * kDegreesToRadians, limit.m_Max.y * kDegreesToRadians, limit.m_Max.z * kDegreesToRadians, 0.0f);
-        }
     }
-    else if (!description.m_RootMotionBoneName.empty())
-    {
-        rootMotionIndex = GetIndexFromBoneName(transforms.begin(), transforms.end(), description.m_RootMotionBoneName);
-        if (rootMotionIndex >= 0)
-        {
-            rootMotionX = globalTPose->m_X[rootMotionIndex];
-            std::vector<int> chain;
-            for (int at = rootMotionIndex; at >= 0; at = skeleton->m_Node[at].m_ParentId)
-                chain.push_back(at);
-            std::reverse(chain.begin(), chain.end());
-            rootMotionSkeleton = gaitrix::skeleton::CreateSkeleton(static_cast<UInt32>(chain.size()), 0, allocator);
-            if (rootMotionSkeleton == nullptr)
-                return outOfMemory();
-            for (size_t i = 0; i < chain.size(); ++i)
-            {
-                rootMotionSkeleton->m_ID[i] = skeleton->m_ID[chain[i]];
-                rootMotionSkeleton->m_Node[i].m_ParentId = static_cast<SInt32>(i) - 1;
-                rootMotionSkeleton->m_Node[i].m_AxesId = -1;
-            }
-        }
-    }
+    else if (!description.m_RootMotionBoneName.empty() &&
+             !BuildRootMotionSkeleton(skeleton, globalTPose, transforms, description, rootMotionSkeleton, rootMotionIndex, rootMotionX,
+                                      allocator))
+        return outOfMemory();
 
     gaitrix::animation::AvatarConstant* constant = gaitrix::animation::CreateAvatarConstant(
         skeleton, tpose, defaultPose, human, rootMotionSkeleton, rootMotionIndex, rootMotionX, allocator);

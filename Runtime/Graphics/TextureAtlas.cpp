@@ -84,6 +84,98 @@ Node* Node::Insert(float w, float h, float p, bool alignTo4)
     return left->Insert(w, h, p, alignTo4);
 }
 
+namespace
+{
+// The compressed textures' blocks copied into the atlas level by level, as
+// far as a texture's place stays on block boundaries (DXT1 into a DXT5 atlas
+// made DXT5).
+void CopyBlocksIntoAtlas(const SharedTextureData* atlasData, TextureFormat atlasFormat, int width, int height, int atlasLevels,
+                         Texture2D** textures, const std::vector<int>& order, const std::vector<Node*>& nodes)
+{
+    const int blockBytes = atlasFormat == kTexFormatDXT1 ? 8 : 16;
+    for (int index : order)
+    {
+        Texture2D& texture = *textures[index];
+        if (!texture.HasTextureData())
+        {
+            ErrorString(Format("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in the texture "
+                               "importer advanced settings\n",
+                               texture.GetName()));
+            continue;
+        }
+        const int levels = std::min(texture.CountDataMipmaps(), atlasLevels);
+        int x = static_cast<int>(nodes[index]->x), y = static_cast<int>(nodes[index]->y);
+        int nodeWidth = static_cast<int>(nodes[index]->width), nodeHeight = static_cast<int>(nodes[index]->height);
+        int inWidth = texture.GetDataWidth(), inHeight = texture.GetDataHeight();
+        int levelWidth = width, levelHeight = height;
+        for (int level = 0; level < levels; ++level)
+        {
+            uint8_t* destination = atlasData->GetData() + CalculateMipMapOffset(width, height, atlasFormat, level) +
+                                   (static_cast<size_t>(y / 4) * (levelWidth / 4) + x / 4) * blockBytes;
+            const uint8_t* source = texture.GetRawImageData(0) + CalculateMipMapOffset(texture.GetDataWidth(), texture.GetDataHeight(),
+                                                                                       texture.GetTextureFormat(), level);
+            if (texture.GetTextureFormat() == atlasFormat)
+                BlitCopyCompressedImage(atlasFormat, source, inWidth, inHeight, destination, levelWidth, levelHeight, false);
+            else
+                BlitCopyCompressedDXT1ToDXT5(source, inWidth, inHeight, destination, levelWidth, levelHeight);
+            const bool more = nodeWidth >= 8 && nodeHeight >= 8;
+            x /= 2;
+            y /= 2;
+            nodeWidth /= 2;
+            nodeHeight /= 2;
+            inWidth = std::max(inWidth / 2, 4);
+            inHeight = std::max(inHeight / 2, 4);
+            levelWidth = std::max(levelWidth / 2, 4);
+            levelHeight = std::max(levelHeight / 2, 4);
+            if (!more || x % 4 != 0 || y % 4 != 0)
+                break;
+        }
+    }
+}
+
+// The textures' pixels blitted into their places level by level (scaled
+// where a texture was made smaller), cut to the place less the padding.
+void BlitIntoAtlas(Texture2D* atlas, int atlasLevels, Texture2D** textures, const std::vector<int>& order, const std::vector<Node*>& nodes,
+                   const std::vector<int>& widths, const std::vector<int>& heights, int padding)
+{
+    Image scratch;
+    for (int index : order)
+    {
+        Texture2D& texture = *textures[index];
+        const int levels = std::min(texture.CountDataMipmaps(), atlasLevels);
+        int x = static_cast<int>(nodes[index]->x), y = static_cast<int>(nodes[index]->y);
+        int w = widths[index], h = heights[index];
+        int cw = std::min(w, std::max(1, static_cast<int>(nodes[index]->width) - padding));
+        int ch = std::min(h, std::max(1, static_cast<int>(nodes[index]->height) - padding));
+        for (int level = 0; level < levels; ++level)
+        {
+            ImageReference atlasLevel;
+            if (atlas->GetWriteImageReference(&atlasLevel, 0, level))
+            {
+                ImageReference region = atlasLevel.ClipImage(x, y, cw, ch);
+                ImageReference input;
+                if (!texture.GetImageReferenceInternal(&input, 0, level))
+                {
+                    scratch.SetImage(w, h, kTexFormatRGBA32, false);
+                    texture.ExtractImage(&scratch, 0);
+                    input = scratch;
+                }
+                const bool same = input.GetWidth() == region.GetWidth() && input.GetHeight() == region.GetHeight();
+                region.BlitImage(input, same ? ImageReference::BLIT_COPY : ImageReference::BLIT_BILINEAR_SCALE);
+            }
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+            x /= 2;
+            y /= 2;
+            cw /= 2;
+            ch /= 2;
+            if (cw == 0 || ch == 0)
+                break;
+        }
+    }
+}
+} // namespace
+
 bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D** textures, Rectf* outRects, int padding, int textureFlags)
 {
     const int maxSize = std::max(maxAtlasSize, 8);
@@ -205,86 +297,9 @@ bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D**
     const int atlasLevels = atlas->CountDataMipmaps();
 
     if (mode != 0)
-    {
-        const int blockBytes = atlasFormat == kTexFormatDXT1 ? 8 : 16;
-        for (int index : order)
-        {
-            Texture2D& texture = *textures[index];
-            if (!texture.HasTextureData())
-            {
-                ErrorString(
-                    Format("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in the texture "
-                           "importer advanced settings\n",
-                           texture.GetName()));
-                continue;
-            }
-            const int levels = std::min(texture.CountDataMipmaps(), atlasLevels);
-            int x = static_cast<int>(nodes[index]->x), y = static_cast<int>(nodes[index]->y);
-            int nodeWidth = static_cast<int>(nodes[index]->width), nodeHeight = static_cast<int>(nodes[index]->height);
-            int inWidth = texture.GetDataWidth(), inHeight = texture.GetDataHeight();
-            int levelWidth = width, levelHeight = height;
-            for (int level = 0; level < levels; ++level)
-            {
-                uint8_t* destination = atlasData->GetData() + CalculateMipMapOffset(width, height, atlasFormat, level) +
-                                       (static_cast<size_t>(y / 4) * (levelWidth / 4) + x / 4) * blockBytes;
-                const uint8_t* source = texture.GetRawImageData(0) + CalculateMipMapOffset(texture.GetDataWidth(), texture.GetDataHeight(),
-                                                                                           texture.GetTextureFormat(), level);
-                if (texture.GetTextureFormat() == atlasFormat)
-                    BlitCopyCompressedImage(atlasFormat, source, inWidth, inHeight, destination, levelWidth, levelHeight, false);
-                else
-                    BlitCopyCompressedDXT1ToDXT5(source, inWidth, inHeight, destination, levelWidth, levelHeight);
-                const bool more = nodeWidth >= 8 && nodeHeight >= 8;
-                x /= 2;
-                y /= 2;
-                nodeWidth /= 2;
-                nodeHeight /= 2;
-                inWidth = std::max(inWidth / 2, 4);
-                inHeight = std::max(inHeight / 2, 4);
-                levelWidth = std::max(levelWidth / 2, 4);
-                levelHeight = std::max(levelHeight / 2, 4);
-                if (!more || x % 4 != 0 || y % 4 != 0)
-                    break;
-            }
-        }
-    }
+        CopyBlocksIntoAtlas(atlasData, atlasFormat, width, height, atlasLevels, textures, order, nodes);
     else
-    {
-        Image scratch;
-        for (int index : order)
-        {
-            Texture2D& texture = *textures[index];
-            const int levels = std::min(texture.CountDataMipmaps(), atlasLevels);
-            int x = static_cast<int>(nodes[index]->x), y = static_cast<int>(nodes[index]->y);
-            int w = widths[index], h = heights[index];
-            int cw = std::min(w, std::max(1, static_cast<int>(nodes[index]->width) - padding));
-            int ch = std::min(h, std::max(1, static_cast<int>(nodes[index]->height) - padding));
-            for (int level = 0; level < levels; ++level)
-            {
-                ImageReference atlasLevel;
-                if (atlas->GetWriteImageReference(&atlasLevel, 0, level))
-                {
-                    ImageReference region = atlasLevel.ClipImage(x, y, cw, ch);
-                    ImageReference input;
-                    if (!texture.GetImageReferenceInternal(&input, 0, level))
-                    {
-                        scratch.SetImage(w, h, kTexFormatRGBA32, false);
-                        texture.ExtractImage(&scratch, 0);
-                        input = scratch;
-                    }
-                    const bool same = input.GetWidth() == region.GetWidth() && input.GetHeight() == region.GetHeight();
-                    region.BlitImage(input, same ? ImageReference::BLIT_COPY : ImageReference::BLIT_BILINEAR_SCALE);
-                }
-                w = std::max(w / 2, 1);
-                h = std::max(h / 2, 1);
-                x /= 2;
-                y /= 2;
-                cw /= 2;
-                ch /= 2;
-                if (cw == 0 || ch == 0)
-                    break;
-            }
-        }
-    }
+        BlitIntoAtlas(atlas, atlasLevels, textures, order, nodes, widths, heights, padding);
     delete root;
     return true;
 }

@@ -292,24 +292,7 @@ void GUIManager::DoGUIEvent(InputEvent& e, bool isEvent)
     m_SortedScripts.clear();
     ++m_Walking;
     if (!layoutList.empty())
-    {
-        const int64_t type = current.type;
-        current.type = InputEvent::kLayout;
-        IMGUI::BeginWindows(state, true, !modal);
-        for (GUIScript* script : layoutList)
-        {
-            if (!alive(script))
-                continue;
-            CallScript(*script, 1);
-            m_SortedScripts.push_back(SortedScript{state.m_OnGUIState.m_Depth, script});
-        }
-        state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
-        IMGUI::EndWindows(state, !modal);
-        state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
-        std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end(),
-                         [](const SortedScript& a, const SortedScript& b) { return a.depth < b.depth; });
-        state.m_CurrentEvent->type = type;
-    }
+        RunLayoutPass(state, current, layoutList, modal);
 
     // Windows go before the first script behind depth 0 (or the last one).
     size_t windowPosition = m_SortedScripts.empty() ? 0 : m_SortedScripts.size() - 1;
@@ -321,57 +304,9 @@ void GUIManager::DoGUIEvent(InputEvent& e, bool isEvent)
         }
 
     if (isEvent)
-    {
-        state.m_MouseUsed = m_MouseUsed ? 1 : 0;
-        for (size_t i = 0; i < m_SortedScripts.size() && state.m_CurrentEvent->type != InputEvent::kUsed; ++i)
-        {
-            GUIScript* script = m_SortedScripts[i].script;
-            const bool windowsHere = modal ? i == 0 : i == windowPosition;
-            if (windowsHere)
-            {
-                IMGUI::BeginWindows(state, true, !modal);
-                if (state.m_CurrentEvent->type == InputEvent::kUsed)
-                {
-                    IMGUI::EndWindows(state, !modal);
-                    break;
-                }
-            }
-            if (alive(script) && CallScript(*script, 1))
-                state.m_CurrentEvent->type = InputEvent::kUsed;
-            if (windowsHere)
-                IMGUI::EndWindows(state, !modal);
-        }
-        const int64_t type = e.type;
-        const bool eventUsed = state.m_CurrentEvent->type == InputEvent::kUsed;
-        if (type == InputEvent::kMouseDown && !eventUsed)
-            state.m_MultiFrameGUIState.m_KeyboardControl = 0;
-        if ((type == InputEvent::kMouseDown || type == InputEvent::kMouseUp) && eventUsed)
-            state.m_MouseUsed = 1;
-    }
+        SendEventToScripts(state, e, modal, windowPosition);
     else
-    {
-        state.m_MouseUsed = 0;
-        m_MouseUsed = false;
-        IMGUI::BeginWindows(state, true, !modal);
-        for (size_t i = m_SortedScripts.size(); i-- > 0;)
-        {
-            GUIScript* script = m_SortedScripts[i].script;
-            if (alive(script))
-                CallScript(*script, 1);
-            if (i == windowPosition)
-            {
-                state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
-                IMGUI::EndWindows(state, !modal);
-                state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
-            }
-        }
-        if (modal)
-        {
-            state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
-            IMGUI::RepaintModalWindow(state);
-            state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
-        }
-    }
+        RepaintScripts(state, modal, windowPosition);
 
     if (tabDirection != 0 && state.m_CurrentEvent->type != InputEvent::kUsed && !m_SortedScripts.empty())
     {
@@ -393,6 +328,86 @@ void GUIManager::DoGUIEvent(InputEvent& e, bool isEvent)
     m_MasterGUIState.EndFrame();
     m_MouseUsed = state.m_MouseUsed != 0;
     e.type = state.m_CurrentEvent->type;
+}
+
+// The layout pass of the scripts with automatic layout (current is the
+// event the pass began with), which sorts them by depth.
+void GUIManager::RunLayoutPass(GUIState& state, InputEvent& current, const dynamic_array<GUIScript*>& layoutList, bool modal)
+{
+    const int64_t type = current.type;
+    current.type = InputEvent::kLayout;
+    IMGUI::BeginWindows(state, true, !modal);
+    for (GUIScript* script : layoutList)
+    {
+        if (script->removed)
+            continue;
+        CallScript(*script, 1);
+        m_SortedScripts.push_back(SortedScript{state.m_OnGUIState.m_Depth, script});
+    }
+    state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
+    IMGUI::EndWindows(state, !modal);
+    state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
+    std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end(),
+                     [](const SortedScript& a, const SortedScript& b) { return a.depth < b.depth; });
+    state.m_CurrentEvent->type = type;
+}
+
+// An input event, front to back until a script or a window uses it; windows
+// take it at the script windowPosition (the first with a modal window).
+void GUIManager::SendEventToScripts(GUIState& state, const InputEvent& e, bool modal, size_t windowPosition)
+{
+    state.m_MouseUsed = m_MouseUsed ? 1 : 0;
+    for (size_t i = 0; i < m_SortedScripts.size() && state.m_CurrentEvent->type != InputEvent::kUsed; ++i)
+    {
+        GUIScript* script = m_SortedScripts[i].script;
+        const bool windowsHere = modal ? i == 0 : i == windowPosition;
+        if (windowsHere)
+        {
+            IMGUI::BeginWindows(state, true, !modal);
+            if (state.m_CurrentEvent->type == InputEvent::kUsed)
+            {
+                IMGUI::EndWindows(state, !modal);
+                break;
+            }
+        }
+        if (!script->removed && CallScript(*script, 1))
+            state.m_CurrentEvent->type = InputEvent::kUsed;
+        if (windowsHere)
+            IMGUI::EndWindows(state, !modal);
+    }
+    const int64_t type = e.type;
+    const bool eventUsed = state.m_CurrentEvent->type == InputEvent::kUsed;
+    if (type == InputEvent::kMouseDown && !eventUsed)
+        state.m_MultiFrameGUIState.m_KeyboardControl = 0;
+    if ((type == InputEvent::kMouseDown || type == InputEvent::kMouseUp) && eventUsed)
+        state.m_MouseUsed = 1;
+}
+
+// The repaint, back to front, the windows drawn after the script
+// windowPosition and a modal window last.
+void GUIManager::RepaintScripts(GUIState& state, bool modal, size_t windowPosition)
+{
+    state.m_MouseUsed = 0;
+    m_MouseUsed = false;
+    IMGUI::BeginWindows(state, true, !modal);
+    for (size_t i = m_SortedScripts.size(); i-- > 0;)
+    {
+        GUIScript* script = m_SortedScripts[i].script;
+        if (!script->removed)
+            CallScript(*script, 1);
+        if (i == windowPosition)
+        {
+            state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
+            IMGUI::EndWindows(state, !modal);
+            state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
+        }
+    }
+    if (modal)
+    {
+        state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
+        IMGUI::RepaintModalWindow(state);
+        state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
+    }
 }
 
 GUIManager*& GUIManagerInstance()

@@ -76,6 +76,10 @@ private:
     void DropRemoved();
     // Calls one script's handler, remembered as the one being called.
     bool CallScript(GUIScript& script, int layoutType);
+    // DoGUIEvent's passes over the scripts with automatic layout.
+    void RunLayoutPass(GUIState& state, InputEvent& current, const dynamic_array<GUIScript*>& layoutList, bool modal);
+    void SendEventToScripts(GUIState& state, const InputEvent& e, bool modal, size_t windowPosition);
+    void RepaintScripts(GUIState& state, bool modal, size_t windowPosition);
 
     dynamic_array<GUIScript*> m_GUIScripts;
     bool m_MouseUsed = false;

@@ -385,6 +385,31 @@ private:
     // False, with an error naming the identifier, when the packet is shorter.
     bool HasBytes(unsigned bytes, uint8_t id) const;
     void SendFailure(int reason);
+    // The handlers of ProcessPacket's table, one per received message (or
+    // per group of messages handled alike), and the client's init request
+    // that an accepted connection sends.
+    struct ReceivedMessage;
+    void MsgIgnored(const ReceivedMessage& message);
+    void MsgRemoteProcedureCall(const ReceivedMessage& message);
+    void MsgConnectionAccepted(const ReceivedMessage& message);
+    void SendClientInitRequest(const ReceivedMessage& message);
+    void MsgConnectionAttemptFailed(const ReceivedMessage& message);
+    void MsgAlreadyConnected(const ReceivedMessage& message);
+    void MsgNewIncomingConnection(const ReceivedMessage& message);
+    void MsgConnectionRefused(const ReceivedMessage& message);
+    void MsgDisconnection(const ReceivedMessage& message);
+    void MsgInvalidPassword(const ReceivedMessage& message);
+    void MsgModifiedPacket(const ReceivedMessage& message);
+    void MsgPong(const ReceivedMessage& message);
+    void MsgNatTargetFailed(const ReceivedMessage& message);
+    void MsgNatPunchthroughFailed(const ReceivedMessage& message);
+    void MsgNatPunchthroughSucceeded(const ReceivedMessage& message);
+    void MsgStateUpdateReceived(const ReceivedMessage& message);
+    void MsgClientInitReceived(const ReceivedMessage& message);
+    void MsgRemoveRPCsReceived(const ReceivedMessage& message);
+    void MsgRequestInit(const ReceivedMessage& message);
+    void MsgRelayed(const ReceivedMessage& message);
+    void MsgProxyInitReply(const ReceivedMessage& message);
     // True, with an error, for a group outside 0 to 31.
     bool RefuseGroup(int group) const;
     void RebuildPrefabToAsset();

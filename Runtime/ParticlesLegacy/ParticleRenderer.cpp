@@ -337,6 +337,111 @@ int ParticleRenderer::FrameForRatio(float t, int wholeFrames, int frameCount)
     return static_cast<int>(frame % frameCount);
 }
 
+namespace
+{
+// What every particle's quad is made from: the mode, the matrix to view
+// space, the axes of the axis-aligned modes, the camera's velocity in the
+// particles' space, the size limit (a z + b) and the stretch scales.
+struct ParticleQuadSetup
+{
+    int mode;
+    Matrix4x4f M;
+    Vector3f A, U;
+    Vector3f cameraVelocity;
+    float a, b;
+    float velocityScale, lengthScale, cameraVelocityScale;
+};
+
+// The four view-space corners of one particle's quad (P its view-space
+// centre), by the mode: a billboard, a stretched quad, or an axis-aligned one.
+void ParticleQuadCorners(const ParticleQuadSetup& q, const Particle& p, const Vector3f& P, bool rotated, Vector3f corner[4])
+{
+    const float c = std::cos(p.rotation), s = std::sin(p.rotation);
+    auto clampedHalf = [&](float z) { return 0.5f * std::min(p.size, q.a * z + q.b); };
+    switch (q.mode)
+    {
+    case ParticleRenderer::kBillboard:
+    case ParticleRenderer::kSortedBillboard:
+    {
+        const float h = clampedHalf(P.z);
+        if (!rotated)
+        {
+            corner[0] = Vector3f(P.x - h, P.y + h, P.z);
+            corner[1] = Vector3f(P.x + h, P.y + h, P.z);
+            corner[2] = Vector3f(P.x + h, P.y - h, P.z);
+            corner[3] = Vector3f(P.x - h, P.y - h, P.z);
+        }
+        else
+        {
+            corner[0] = Vector3f(P.x + h * (s - c), P.y + h * (s + c), P.z);
+            corner[1] = Vector3f(P.x + h * (s + c), P.y + h * (c - s), P.z);
+            corner[2] = Vector3f(P.x + h * (c - s), P.y - h * (s + c), P.z);
+            corner[3] = Vector3f(P.x - h * (s + c), P.y + h * (s - c), P.z);
+        }
+        break;
+    }
+    case ParticleRenderer::kStretchAhead:
+    case ParticleRenderer::kStretchBehind:
+    {
+        const Vector3f v = p.velocity - q.cameraVelocityScale * q.cameraVelocity;
+        const float speed2 = SqrMagnitude(v);
+        const float L = speed2 > 0.00001f ? q.velocityScale + q.lengthScale * p.size / std::sqrt(speed2) : 0.0f;
+        const Vector3f tail = q.mode == ParticleRenderer::kStretchAhead ? p.position + v * L : p.position - v * L;
+        const Vector3f H = P;
+        const Vector3f Tp = q.M.MultiplyPoint3(tail);
+        const float h = clampedHalf(Tp.z);
+        Vector3f side;
+        if (q.mode == ParticleRenderer::kStretchAhead)
+        {
+            Vector3f d(Tp.x - H.x, Tp.y - H.y, 0.0f);
+            const float d2 = d.x * d.x + d.y * d.y;
+            if (d2 < 0.00001f)
+                d = Vector3f(1.0f, 0.0f, 0.0f);
+            else
+                d /= std::sqrt(d2);
+            side = Vector3f(-d.y, d.x, 0.0f) * h;
+        }
+        else
+        {
+            Vector3f K(Tp.y * H.z - H.y * Tp.z, Tp.z * H.x - Tp.x * H.z, 0.0f);
+            const float k = Magnitude(K);
+            K = k > 0.0f ? K / k : Vector3f::zero;
+            side = K * h;
+        }
+        corner[0] = H + side;
+        corner[1] = Tp + side;
+        corner[2] = Tp - side;
+        corner[3] = H - side;
+        break;
+    }
+    case ParticleRenderer::kHorizontal:
+    case ParticleRenderer::kVertical:
+    {
+        if (!rotated)
+        {
+            const float h = clampedHalf(P.z - 0.70710677f * p.size);
+            corner[0] = Corner(q.M, p.position - h * q.A + h * q.U);
+            corner[1] = Corner(q.M, p.position + h * q.A + h * q.U);
+            corner[2] = Corner(q.M, p.position + h * q.A - h * q.U);
+            corner[3] = Corner(q.M, p.position - h * q.A - h * q.U);
+        }
+        else
+        {
+            const float h = clampedHalf(P.z);
+            corner[0] = Corner(q.M, p.position + h * (c * q.A + s * q.U));
+            corner[1] = Corner(q.M, p.position + h * (c * q.U - s * q.A));
+            corner[2] = Corner(q.M, p.position - h * (c * q.A + s * q.U));
+            corner[3] = Corner(q.M, p.position - h * (c * q.U - s * q.A));
+        }
+        break;
+    }
+    default:
+        corner[0] = corner[1] = corner[2] = corner[3] = Vector3f::zero;
+        break;
+    }
+}
+} // namespace
+
 void ParticleRenderer::Render(int, const ChannelAssigns& channels)
 {
     ParticleEmitter* emitter = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<ParticleEmitter>() : nullptr;
@@ -402,6 +507,7 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
         whole = 0.0;
     const int T = static_cast<int>(std::min(whole, 2147483647.0));
 
+    const ParticleQuadSetup quad = {mode, M, A, U, cameraVelocity, a, b, m_VelocityScale, m_LengthScale, m_CameraVelocityScale};
     DynamicVBO& vbo = device.GetDynamicVBO();
     const uint64_t vertexCount = static_cast<uint64_t>(count) * 4;
     void* chunk = nullptr;
@@ -419,90 +525,8 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
         const Particle& p = particles[i];
         const Vector3f P = M.MultiplyPoint3(p.position);
         rotated = rotated || p.rotation != 0.0f;
-        const float c = std::cos(p.rotation), s = std::sin(p.rotation);
         Vector3f corner[4];
-        auto clampedHalf = [&](float z) { return 0.5f * std::min(p.size, a * z + b); };
-        switch (mode)
-        {
-        case kBillboard:
-        case kSortedBillboard:
-        {
-            const float h = clampedHalf(P.z);
-            if (!rotated)
-            {
-                corner[0] = Vector3f(P.x - h, P.y + h, P.z);
-                corner[1] = Vector3f(P.x + h, P.y + h, P.z);
-                corner[2] = Vector3f(P.x + h, P.y - h, P.z);
-                corner[3] = Vector3f(P.x - h, P.y - h, P.z);
-            }
-            else
-            {
-                corner[0] = Vector3f(P.x + h * (s - c), P.y + h * (s + c), P.z);
-                corner[1] = Vector3f(P.x + h * (s + c), P.y + h * (c - s), P.z);
-                corner[2] = Vector3f(P.x + h * (c - s), P.y - h * (s + c), P.z);
-                corner[3] = Vector3f(P.x - h * (s + c), P.y + h * (s - c), P.z);
-            }
-            break;
-        }
-        case kStretchAhead:
-        case kStretchBehind:
-        {
-            const Vector3f v = p.velocity - m_CameraVelocityScale * cameraVelocity;
-            const float speed2 = SqrMagnitude(v);
-            const float L = speed2 > 0.00001f ? m_VelocityScale + m_LengthScale * p.size / std::sqrt(speed2) : 0.0f;
-            const Vector3f tail = mode == kStretchAhead ? p.position + v * L : p.position - v * L;
-            const Vector3f H = P;
-            const Vector3f Tp = M.MultiplyPoint3(tail);
-            const float h = clampedHalf(Tp.z);
-            Vector3f side;
-            if (mode == kStretchAhead)
-            {
-                Vector3f d(Tp.x - H.x, Tp.y - H.y, 0.0f);
-                const float d2 = d.x * d.x + d.y * d.y;
-                if (d2 < 0.00001f)
-                    d = Vector3f(1.0f, 0.0f, 0.0f);
-                else
-                    d /= std::sqrt(d2);
-                side = Vector3f(-d.y, d.x, 0.0f) * h;
-            }
-            else
-            {
-                Vector3f K(Tp.y * H.z - H.y * Tp.z, Tp.z * H.x - Tp.x * H.z, 0.0f);
-                const float k = Magnitude(K);
-                K = k > 0.0f ? K / k : Vector3f::zero;
-                side = K * h;
-            }
-            corner[0] = H + side;
-            corner[1] = Tp + side;
-            corner[2] = Tp - side;
-            corner[3] = H - side;
-            break;
-        }
-        case kHorizontal:
-        case kVertical:
-        {
-            if (!rotated)
-            {
-                const float h = clampedHalf(P.z - 0.70710677f * p.size);
-                corner[0] = Corner(M, p.position - h * A + h * U);
-                corner[1] = Corner(M, p.position + h * A + h * U);
-                corner[2] = Corner(M, p.position + h * A - h * U);
-                corner[3] = Corner(M, p.position - h * A - h * U);
-            }
-            else
-            {
-                const float h = clampedHalf(P.z);
-                corner[0] = Corner(M, p.position + h * (c * A + s * U));
-                corner[1] = Corner(M, p.position + h * (c * U - s * A));
-                corner[2] = Corner(M, p.position - h * (c * A + s * U));
-                corner[3] = Corner(M, p.position - h * (c * U - s * A));
-            }
-            break;
-        }
-        default:
-            corner[0] = corner[1] = corner[2] = corner[3] = Vector3f::zero;
-            break;
-        }
+        ParticleQuadCorners(quad, p, P, rotated, corner);
 
         ColorRGBA32 color = p.color;
         if (swizzle)

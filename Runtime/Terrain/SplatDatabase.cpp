@@ -386,6 +386,109 @@ Texture2D* SplatDatabase::PrepareGeneratedMap(Texture2D* map, int side)
     return map;
 }
 
+namespace
+{
+// A layer's sampler over its texture: the mip whose texels match the base
+// map's at the layer's tiling, read as 32-bit colours, and the fixed-point
+// steps and offsets that walk it. False when its pixels could not be read
+// (the block is then clear).
+bool FillLayerSampler(LayerSampler& sampler, Texture2D* texture, const SplatPrototype& splat, const Vector3f& size, int baseSide)
+{
+    const int64_t w = texture->GetDataWidth();
+    const int64_t h = texture->GetDataHeight();
+    const double tilesX = static_cast<double>(size.x / splat.tileSize.x);
+    const double tilesZ = static_cast<double>(size.z / splat.tileSize.y);
+    const int64_t a = std::max<int64_t>(1, ToInteger(static_cast<double>(baseSide) / tilesX));
+    const int64_t b = std::max<int64_t>(1, ToInteger(static_cast<double>(baseSide) / tilesZ));
+    const int64_t quotient = (w * h) / (a * b);
+    int64_t mip = quotient > 0 ? ToInteger(0.5 * std::log2(static_cast<double>(quotient))) : 0;
+    mip = std::clamp<int64_t>(mip, 0, std::max(texture->CountDataMipmaps() - 1, 0));
+    const int minimum = GetMinimumTextureMipSizeForFormat(texture->HasTextureData() ? texture->GetTextureFormat() : kTexFormatARGB32);
+    const int64_t mw = std::max<int64_t>(w >> mip, minimum);
+    const int64_t mh = std::max<int64_t>(h >> mip, minimum);
+    sampler.block.resize_initialized(static_cast<size_t>(mw * mh), ColorRGBA32(0, 0, 0, 0));
+    const bool read = texture->GetPixels32(static_cast<int>(mip), sampler.block.data(), static_cast<int>(mw * mh));
+    if (!read)
+        std::fill(sampler.block.begin(), sampler.block.end(), ColorRGBA32(0, 0, 0, 0));
+    sampler.width = mw;
+    sampler.xmask = mw * 65536 - 1;
+    sampler.ymask = mh * 65536 - 1;
+    sampler.xstep = ToInteger(tilesX * static_cast<double>(mw) / baseSide * 65536.0);
+    sampler.ystep = ToInteger(tilesZ * static_cast<double>(mh) / baseSide * 65536.0);
+    sampler.xoff = ToInteger(static_cast<double>(splat.tileOffset.x / size.x) * tilesX * static_cast<double>(mw) * 65536.0);
+    sampler.y =
+        (sampler.ystep / 2 + ToInteger(static_cast<double>(splat.tileOffset.y / size.z) * tilesZ * static_cast<double>(mh) * 65536.0)) &
+        sampler.ymask;
+    return read;
+}
+
+// The base map's texels: each the layers' texels under it, weighted by the
+// alphamap.
+void BlendBasemapTexels(ImageReference& image, dynamic_array<LayerSampler>& samplers, const dynamic_array<UInt8>& weights, size_t layers,
+                        int64_t resolution, int baseSide)
+{
+    const int64_t astep = (resolution * 65536) / baseSide;
+    int64_t rowAccumulator = 0;
+    for (int row = 0; row < baseSide; ++row, rowAccumulator += astep)
+    {
+        const int64_t arow = rowAccumulator >> 16;
+        for (LayerSampler& sampler : samplers)
+        {
+            sampler.x = (sampler.xstep / 2 + sampler.xoff) & sampler.xmask;
+            sampler.rowOffset = (sampler.y >> 16) * sampler.width;
+        }
+        uint8_t* texel = image.GetRowPtr(row);
+        int64_t columnAccumulator = 0;
+        for (int column = 0; column < baseSide; ++column, columnAccumulator += astep, texel += 4)
+        {
+            const UInt8* w = weights.data() + static_cast<size_t>((columnAccumulator >> 16) + resolution * arow) * layers;
+            ChannelSums sums;
+            for (size_t i = 0; i < layers; ++i)
+            {
+                LayerSampler& sampler = samplers[i];
+                const ColorRGBA32& p = sampler.block.size() == 1
+                                           ? sampler.block[0]
+                                           : sampler.block[static_cast<size_t>((sampler.x >> 16) + sampler.rowOffset)];
+                sums.Add(PackTexel(p), w[i]);
+                sampler.x = (sampler.x + sampler.xstep) & sampler.xmask;
+            }
+            sums.Store(texel);
+        }
+        for (LayerSampler& sampler : samplers)
+            sampler.y = (sampler.y + sampler.ystep) & sampler.ymask;
+    }
+}
+
+// The specular and metallic map's texels: the layers' values weighted by the
+// alphamap.
+void BlendSpecularTexels(ImageReference& specular, const dynamic_array<SplatPrototype>& splats, const dynamic_array<UInt8>& weights,
+                         size_t layers, int64_t resolution, int specularSide)
+{
+    dynamic_array<uint32_t> colors(layers, kMemTempAlloc);
+    for (size_t i = 0; i < layers; ++i)
+    {
+        const Vector4f& k = splats[i].specularMetallic;
+        colors[i] = PackTexel(ColorRGBA32(ToByte(k.x), ToByte(k.y), ToByte(k.z), ToByte(k.w)));
+    }
+    const int64_t mstep = (resolution * 65536) / specularSide;
+    int64_t rowAccumulator = 0;
+    for (int row = 0; row < specularSide; ++row, rowAccumulator += mstep)
+    {
+        const int64_t arow = rowAccumulator >> 16;
+        uint8_t* texel = specular.GetRowPtr(row);
+        int64_t columnAccumulator = 0;
+        for (int column = 0; column < specularSide; ++column, columnAccumulator += mstep, texel += 4)
+        {
+            const UInt8* w = weights.data() + static_cast<size_t>((columnAccumulator >> 16) + resolution * arow) * layers;
+            ChannelSums sums;
+            for (size_t i = 0; i < layers; ++i)
+                sums.Add(colors[i], w[i]);
+            sums.Store(texel);
+        }
+    }
+}
+} // namespace
+
 void SplatDatabase::RecalculateBasemap(bool onLoadingThread)
 {
     if (onLoadingThread && !CheckResourcesAvailable())
@@ -428,33 +531,8 @@ void SplatDatabase::RecalculateBasemap(bool onLoadingThread)
         }
         if (texture->GetStoredColorSpace() != kTexColorSpaceLinear)
             anySRGB = true;
-        const int64_t w = texture->GetDataWidth();
-        const int64_t h = texture->GetDataHeight();
-        const double tilesX = static_cast<double>(size.x / splat.tileSize.x);
-        const double tilesZ = static_cast<double>(size.z / splat.tileSize.y);
-        const int64_t a = std::max<int64_t>(1, ToInteger(static_cast<double>(baseSide) / tilesX));
-        const int64_t b = std::max<int64_t>(1, ToInteger(static_cast<double>(baseSide) / tilesZ));
-        const int64_t quotient = (w * h) / (a * b);
-        int64_t mip = quotient > 0 ? ToInteger(0.5 * std::log2(static_cast<double>(quotient))) : 0;
-        mip = std::clamp<int64_t>(mip, 0, std::max(texture->CountDataMipmaps() - 1, 0));
-        const int minimum = GetMinimumTextureMipSizeForFormat(texture->HasTextureData() ? texture->GetTextureFormat() : kTexFormatARGB32);
-        const int64_t mw = std::max<int64_t>(w >> mip, minimum);
-        const int64_t mh = std::max<int64_t>(h >> mip, minimum);
-        sampler.block.resize_initialized(static_cast<size_t>(mw * mh), ColorRGBA32(0, 0, 0, 0));
-        if (!texture->GetPixels32(static_cast<int>(mip), sampler.block.data(), static_cast<int>(mw * mh)))
-        {
-            std::fill(sampler.block.begin(), sampler.block.end(), ColorRGBA32(0, 0, 0, 0));
+        if (!FillLayerSampler(sampler, texture, splat, size, baseSide))
             DebugStringToFile("Failed to get pixels of splat texture", 0, __FILE__, __LINE__, kError, GetContextID());
-        }
-        sampler.width = mw;
-        sampler.xmask = mw * 65536 - 1;
-        sampler.ymask = mh * 65536 - 1;
-        sampler.xstep = ToInteger(tilesX * static_cast<double>(mw) / baseSide * 65536.0);
-        sampler.ystep = ToInteger(tilesZ * static_cast<double>(mh) / baseSide * 65536.0);
-        sampler.xoff = ToInteger(static_cast<double>(splat.tileOffset.x / size.x) * tilesX * static_cast<double>(mw) * 65536.0);
-        sampler.y =
-            (sampler.ystep / 2 + ToInteger(static_cast<double>(splat.tileOffset.y / size.z) * tilesZ * static_cast<double>(mh) * 65536.0)) &
-            sampler.ymask;
     }
     m_BaseMap->SetStoredColorSpaceNoDirtyNoApply(anySRGB ? kTexColorSpaceSRGB : kTexColorSpaceLinear);
 
@@ -472,38 +550,7 @@ void SplatDatabase::RecalculateBasemap(bool onLoadingThread)
                 std::memset(image.GetRowPtr(row), 255, static_cast<size_t>(image.GetWidth()) * 4);
         }
         else
-        {
-            const int64_t astep = (resolution * 65536) / baseSide;
-            int64_t rowAccumulator = 0;
-            for (int row = 0; row < baseSide; ++row, rowAccumulator += astep)
-            {
-                const int64_t arow = rowAccumulator >> 16;
-                for (LayerSampler& sampler : samplers)
-                {
-                    sampler.x = (sampler.xstep / 2 + sampler.xoff) & sampler.xmask;
-                    sampler.rowOffset = (sampler.y >> 16) * sampler.width;
-                }
-                uint8_t* texel = image.GetRowPtr(row);
-                int64_t columnAccumulator = 0;
-                for (int column = 0; column < baseSide; ++column, columnAccumulator += astep, texel += 4)
-                {
-                    const UInt8* w = weights.data() + static_cast<size_t>((columnAccumulator >> 16) + resolution * arow) * layers;
-                    ChannelSums sums;
-                    for (size_t i = 0; i < layers; ++i)
-                    {
-                        LayerSampler& sampler = samplers[i];
-                        const ColorRGBA32& p = sampler.block.size() == 1
-                                                   ? sampler.block[0]
-                                                   : sampler.block[static_cast<size_t>((sampler.x >> 16) + sampler.rowOffset)];
-                        sums.Add(PackTexel(p), w[i]);
-                        sampler.x = (sampler.x + sampler.xstep) & sampler.xmask;
-                    }
-                    sums.Store(texel);
-                }
-                for (LayerSampler& sampler : samplers)
-                    sampler.y = (sampler.y + sampler.ystep) & sampler.ymask;
-            }
-        }
+            BlendBasemapTexels(image, samplers, weights, layers, resolution, baseSide);
     }
 
     m_SpecularMetallicMap->UnshareTextureData();
@@ -516,30 +563,7 @@ void SplatDatabase::RecalculateBasemap(bool onLoadingThread)
                 std::memset(specular.GetRowPtr(row), 0, static_cast<size_t>(specular.GetWidth()) * 4);
         }
         else
-        {
-            dynamic_array<uint32_t> colors(layers, kMemTempAlloc);
-            for (size_t i = 0; i < layers; ++i)
-            {
-                const Vector4f& k = m_Splats[i].specularMetallic;
-                colors[i] = PackTexel(ColorRGBA32(ToByte(k.x), ToByte(k.y), ToByte(k.z), ToByte(k.w)));
-            }
-            const int64_t mstep = (resolution * 65536) / specularSide;
-            int64_t rowAccumulator = 0;
-            for (int row = 0; row < specularSide; ++row, rowAccumulator += mstep)
-            {
-                const int64_t arow = rowAccumulator >> 16;
-                uint8_t* texel = specular.GetRowPtr(row);
-                int64_t columnAccumulator = 0;
-                for (int column = 0; column < specularSide; ++column, columnAccumulator += mstep, texel += 4)
-                {
-                    const UInt8* w = weights.data() + static_cast<size_t>((columnAccumulator >> 16) + resolution * arow) * layers;
-                    ChannelSums sums;
-                    for (size_t i = 0; i < layers; ++i)
-                        sums.Add(colors[i], w[i]);
-                    sums.Store(texel);
-                }
-            }
-        }
+            BlendSpecularTexels(specular, m_Splats, weights, layers, resolution, specularSide);
     }
 
     m_BaseMap->RebuildMipMap();

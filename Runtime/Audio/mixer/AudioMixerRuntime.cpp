@@ -179,43 +179,13 @@ void UpdateSuspension(AudioMixerMemory& memory, float suspendThreshold)
 }
 } // namespace
 
-AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMOD::System* system, gaitrix::memory::Allocator& allocator,
-                                         int initialSnapshot, bool enableSuspend)
+namespace
 {
-    if (system == nullptr || constant.groupCount == 0 || constant.snapshotCount == 0)
-        return nullptr;
-    // 1.
-    initialSnapshot = std::clamp(initialSnapshot, 0, static_cast<int>(constant.snapshotCount) - 1);
-    // 2.
-    AudioMixerMemory* memory = AllocateZeroed<AudioMixerMemory>(allocator, 1, 8);
-    if (memory == nullptr)
-        return nullptr;
+// The mixer's channel groups, each under its parent (the first under the
+// mute group), their meters metering.
+void CreateMixerGroups(AudioMixerMemory* memory, const AudioMixerConstant& constant, FMOD::System* system)
+{
     const UInt32 groups = constant.groupCount;
-    const UInt32 effects = constant.effectCount;
-    memory->constant = &constant;
-    memory->channelGroups = AllocateZeroed<FMOD::ChannelGroup*>(allocator, groups);
-    memory->vuFaders = AllocateZeroed<FMOD::DSP*>(allocator, groups);
-    memory->faderData = AllocateZeroed<ChannelGroupData>(allocator, groups, 16);
-    memory->meterData = AllocateZeroed<ChannelGroupData>(allocator, groups, 16);
-    memory->effects = AllocateZeroed<EffectMemory>(allocator, effects);
-    memory->groupMuted = AllocateZeroed<UInt8>(allocator, groups);
-
-    // 3.
-    ORVIK_MIXER_KIT(system->createChannelGroup("MuteGroup", &memory->muteGroup));
-    if (memory->muteGroup != nullptr)
-        ORVIK_MIXER_KIT(memory->muteGroup->setMute(true));
-
-    // 4.
-    int rate = 48000, outputChannels = 8;
-    if (system->getSoftwareFormat(&rate, nullptr, &outputChannels, nullptr, nullptr, nullptr) != FMOD_OK)
-    {
-        rate = 48000;
-        outputChannels = 8;
-    }
-    unsigned int bufferLength = 1024;
-    ORVIK_MIXER_KIT(system->getDSPBufferSize(&bufferLength, nullptr));
-
-    // 5. and 6.
     for (UInt32 g = 0; g < groups; ++g)
     {
         // Meters meter: without the metering flag no reading would ever move.
@@ -229,33 +199,53 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         if (parent != nullptr && memory->channelGroups[g] != nullptr)
             ORVIK_MIXER_KIT(parent->addGroup(memory->channelGroups[g]));
     }
+}
 
-    // 7. One slice per side-chain target, never beyond the pool.
-    AudioEffectInternalDefinition** definitions = nullptr;
-    int definitionCount = 0;
-    bool anyPlugin = false;
-    for (UInt32 e = 0; e < effects; ++e)
-        anyPlugin = anyPlugin || constant.effects[e].type >= kEffectFirstPlugin;
-    if (anyPlugin)
-        definitions = GetAudioEffectDefinitions(&definitionCount);
-    auto pluginDefinition = [&](const EffectConstant& effect) -> AudioEffectInternalDefinition*
+// The plug-in effects' definitions, looked up once when any effect is a
+// plug-in.
+struct MixerPluginDefinitions
+{
+    explicit MixerPluginDefinitions(const AudioMixerConstant& constant) : constant(constant)
+    {
+        bool anyPlugin = false;
+        for (UInt32 e = 0; e < constant.effectCount; ++e)
+            anyPlugin = anyPlugin || constant.effects[e].type >= kEffectFirstPlugin;
+        if (anyPlugin)
+            definitions = GetAudioEffectDefinitions(&definitionCount);
+    }
+    AudioEffectInternalDefinition* Find(const EffectConstant& effect) const
     {
         if (effect.type < kEffectFirstPlugin)
             return nullptr;
         const char* name = PluginName(constant, effect.type);
         return name != nullptr && definitionCount > 0 ? GetAudioEffectDefinition(name, definitions, definitionCount) : nullptr;
-    };
-    const size_t slice = static_cast<size_t>(std::max(outputChannels, 1)) * bufferLength;
-    const size_t slices = std::min(constant.numSideChainBuffers, effects);
-    memory->sideChainPool = AllocateZeroed<float>(allocator, slice * slices);
+    }
+
+    const AudioMixerConstant& constant;
+    AudioEffectInternalDefinition** definitions = nullptr;
+    int definitionCount = 0;
+};
+
+// One slice of the pool per side-chain target, never beyond the pool.
+void AssignSideChainSlices(AudioMixerMemory* memory, const AudioMixerConstant& constant, const MixerPluginDefinitions& plugins,
+                           size_t slice, size_t slices)
+{
+    const UInt32 effects = constant.effectCount;
     size_t nextSlice = 0;
     for (UInt32 e = 0; e < effects && memory->sideChainPool != nullptr; ++e)
     {
-        if (IsSideChainTarget(constant.effects[e], pluginDefinition(constant.effects[e])) && nextSlice < slices)
+        if (IsSideChainTarget(constant.effects[e], plugins.Find(constant.effects[e])) && nextSlice < slices)
             memory->effects[e].sideChainBuffer = memory->sideChainPool + slice * nextSlice++;
     }
+}
 
-    // 8.
+// Each effect's unit, made by its kind (the mixer's own units, the
+// kit's, or a plug-in's), added to its group; a unit that cannot be made is
+// reported once.
+void CreateMixerEffects(AudioMixerMemory* memory, const AudioMixerConstant& constant, FMOD::System* system,
+                        const MixerPluginDefinitions& plugins, size_t slice, int rate)
+{
+    const UInt32 effects = constant.effectCount;
     for (UInt32 e = 0; e < effects; ++e)
     {
         const EffectConstant& effect = constant.effects[e];
@@ -300,7 +290,7 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
                     ErrorStringMsg("Could not initialise internal audio effect");
                 }
             }
-            else if (AudioEffectInternalDefinition* definition = pluginDefinition(effect))
+            else if (AudioEffectInternalDefinition* definition = plugins.Find(effect))
             {
                 m.dsp = definition->CreateDSP(system, nullptr, m.sideChainBuffer, sideChainFloats);
                 if (m.dsp == nullptr)
@@ -334,9 +324,13 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         if (group != nullptr)
             ORVIK_MIXER_KIT(group->addDSP(m.dsp, nullptr));
     }
+}
 
-    // 9. The meters at the ends of the chains of groups without a fader,
-    // measuring with the fader's coefficients.
+// The meters at the ends of the chains of groups without a fader,
+// measuring with the fader's coefficients.
+void CreateGroupMeters(AudioMixerMemory* memory, const AudioMixerConstant& constant, FMOD::System* system, int rate)
+{
+    const UInt32 groups = constant.groupCount;
     for (UInt32 g = 0; g < groups; ++g)
     {
         ChannelGroupData& meter = memory->meterData[g];
@@ -351,8 +345,12 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
             ORVIK_MIXER_KIT(memory->channelGroups[g]->addDSP(dsp, nullptr));
         memory->vuFaders[g] = dsp;
     }
+}
 
-    // 10. Dry paths.
+// The dry path beside each effect with a wet mix level.
+void ConnectDryPaths(AudioMixerMemory* memory, const AudioMixerConstant& constant)
+{
+    const UInt32 effects = constant.effectCount;
     for (UInt32 e = 0; e < effects; ++e)
     {
         EffectMemory& m = memory->effects[e];
@@ -375,6 +373,63 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         }
         ORVIK_MIXER_KIT(output->addInput(input, &m.dryConnection));
     }
+}
+} // namespace
+
+AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMOD::System* system, gaitrix::memory::Allocator& allocator,
+                                         int initialSnapshot, bool enableSuspend)
+{
+    if (system == nullptr || constant.groupCount == 0 || constant.snapshotCount == 0)
+        return nullptr;
+    // 1.
+    initialSnapshot = std::clamp(initialSnapshot, 0, static_cast<int>(constant.snapshotCount) - 1);
+    // 2.
+    AudioMixerMemory* memory = AllocateZeroed<AudioMixerMemory>(allocator, 1, 8);
+    if (memory == nullptr)
+        return nullptr;
+    const UInt32 groups = constant.groupCount;
+    const UInt32 effects = constant.effectCount;
+    memory->constant = &constant;
+    memory->channelGroups = AllocateZeroed<FMOD::ChannelGroup*>(allocator, groups);
+    memory->vuFaders = AllocateZeroed<FMOD::DSP*>(allocator, groups);
+    memory->faderData = AllocateZeroed<ChannelGroupData>(allocator, groups, 16);
+    memory->meterData = AllocateZeroed<ChannelGroupData>(allocator, groups, 16);
+    memory->effects = AllocateZeroed<EffectMemory>(allocator, effects);
+    memory->groupMuted = AllocateZeroed<UInt8>(allocator, groups);
+
+    // 3.
+    ORVIK_MIXER_KIT(system->createChannelGroup("MuteGroup", &memory->muteGroup));
+    if (memory->muteGroup != nullptr)
+        ORVIK_MIXER_KIT(memory->muteGroup->setMute(true));
+
+    // 4.
+    int rate = 48000, outputChannels = 8;
+    if (system->getSoftwareFormat(&rate, nullptr, &outputChannels, nullptr, nullptr, nullptr) != FMOD_OK)
+    {
+        rate = 48000;
+        outputChannels = 8;
+    }
+    unsigned int bufferLength = 1024;
+    ORVIK_MIXER_KIT(system->getDSPBufferSize(&bufferLength, nullptr));
+
+    // 5. and 6.
+    CreateMixerGroups(memory, constant, system);
+
+    // 7. One slice per side-chain target, never beyond the pool.
+    const MixerPluginDefinitions plugins(constant);
+    const size_t slice = static_cast<size_t>(std::max(outputChannels, 1)) * bufferLength;
+    const size_t slices = std::min(constant.numSideChainBuffers, effects);
+    memory->sideChainPool = AllocateZeroed<float>(allocator, slice * slices);
+    AssignSideChainSlices(memory, constant, plugins, slice, slices);
+
+    // 8.
+    CreateMixerEffects(memory, constant, system, plugins, slice, rate);
+
+    // 9.
+    CreateGroupMeters(memory, constant, system, rate);
+
+    // 10.
+    ConnectDryPaths(memory, constant);
 
     // 11.
     memory->targetSnapshot = initialSnapshot;

@@ -443,56 +443,41 @@ Matrix4x4f LightMatrix0(const Light& light, const Matrix4x4f& worldToLight)
     return result;
 }
 
-// One light into the light buffer (pre-pass) or the lighting target (deferred).
-void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*& lightBuffer)
+// The pre-pass's light buffer, made at its first light: cleared, and active
+// with the target's depth. False when the pool gives none.
+bool MakeLightBuffer(LightPassSetup& s, RenderTexture*& lightBuffer)
+{
+    GfxDevice& device = GetGfxDevice();
+    Kromel::ShaderPassContext& passContext = Kromel::GetSharedPassContext();
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    const RenderTextureFormat format = s.hdr ? device.GetDefaultHDRRTFormat() : kRTFormatARGB32;
+    lightBuffer = pool != nullptr ? pool->GetTempBuffer(-1, -1, kDepthFormatNone, format, 0, kRTReadWriteLinear, 1) : nullptr;
+    if (lightBuffer == nullptr)
+        return false;
+    lightBuffer->SetName("Light Buffer");
+    lightBuffer->Create();
+    lightBuffer->SetFilterMode(kTexFilterNearest);
+    RenderSurfaceHandle color = lightBuffer->GetColorSurfaceHandle();
+    RenderTexture::SetActive(1, &color, s.target->GetDepthSurfaceHandle(), lightBuffer, 0, kCubeFaceUnknown, kRTFlagColorLoadAction2);
+    const float v = s.hdr ? 0.0f : 1.0f;
+    GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(v, v, v, v), 1.0f, 0, passContext);
+    return true;
+}
+
+// The light's shadow when it casts one on the receivers: its map found in the
+// cache or rendered (and, for a directional light, collected on screen), the
+// shadow properties, then the light target and the camera's matrices back.
+// A new map is kept in the cache or left to the caller to release.
+void RenderLightShadows(LightPassSetup& s, const ActiveLight& active, RenderTexture* lightTarget, const Vector3f& position,
+                        RenderTexture*& newShadowMap, bool& keepNewMap)
 {
     RenderLoopContext& context = *s.context;
     GfxDevice& device = GetGfxDevice();
     Kromel::ShaderPassContext& passContext = Kromel::GetSharedPassContext();
     const PropertyNames& names = Names();
     const Light& light = *active.light;
-    const int kind = active.lightmappingForRender;
-    const Matrix4x4f lightMatrix = light.GetComponent<Transform>().GetLocalToWorldMatrixNoScale();
-    const Vector3f position = lightMatrix.GetPosition();
-    const Vector3f forward = lightMatrix.GetAxisZ();
-    const bool pointOrSpot = active.lightType == kLightPoint || active.lightType == kLightSpot;
-
-    if (!s.deferred && lightBuffer == nullptr)
-    {
-        RenderBufferManager* pool = GetRenderBufferManagerPtr();
-        const RenderTextureFormat format = s.hdr ? device.GetDefaultHDRRTFormat() : kRTFormatARGB32;
-        lightBuffer = pool != nullptr ? pool->GetTempBuffer(-1, -1, kDepthFormatNone, format, 0, kRTReadWriteLinear, 1) : nullptr;
-        if (lightBuffer == nullptr)
-            return;
-        lightBuffer->SetName("Light Buffer");
-        lightBuffer->Create();
-        lightBuffer->SetFilterMode(kTexFilterNearest);
-        RenderSurfaceHandle color = lightBuffer->GetColorSurfaceHandle();
-        RenderTexture::SetActive(1, &color, s.target->GetDepthSurfaceHandle(), lightBuffer, 0, kCubeFaceUnknown, kRTFlagColorLoadAction2);
-        const float v = s.hdr ? 0.0f : 1.0f;
-        GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(v, v, v, v), 1.0f, 0, passContext);
-    }
-    RenderTexture* lightTarget = lightBuffer;
-
-    light.SetLightKeyword();
-    device.GetBuiltinParamValues().SetMatrixParam(kShaderMatLightMatrix, LightMatrix0(light, light.GetWorldToLocalMatrix()));
-    AssignCookieToMaterial(light, s.material);
-    // A point or spot light whose volume mesh is missing is drawn as its
-    // screen quad from the start, and so gets no volume mark.
-    const bool drawAsQuad = active.lightType == kLightDirectional || (active.intersectsNear && active.intersectsFar) ||
-                            (pointOrSpot && !CanDrawLightVolume(active));
-    passContext.properties.SetFloat(names.lightAsQuad.index, drawAsQuad ? 1.0f : 0.0f);
     const float range = light.GetRange();
-    passContext.properties.SetVector(names.lightPos.index,
-                                     Vector4f(position.x, position.y, position.z, range != 0.0f ? 1.0f / (range * range) : 0.0f));
-    passContext.properties.SetVector(names.lightDir.index, Vector4f(forward.x, forward.y, forward.z, 0.0f));
-    const ColorRGBAf& color = light.GetFinalColor();
-    passContext.properties.SetVector(names.lightColor.index, Vector4f(color.r, color.g, color.b, color.a));
-    s.material->SetTexture(names.lightTextureB0, builtintex::GetAttenuationTexture());
-
     const float strength = light.GetShadowSettings().m_Strength;
-    RenderTexture* newShadowMap = nullptr;
-    bool keepNewMap = false;
     if (active.shadowedLight != nullptr && !IsEmptyBox(s.receiverBounds) && s.shadowQuality != 0)
     {
         int shadowType = light.GetShadows();
@@ -575,12 +560,44 @@ void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*
     }
     else
         SetNoShadowsKeywords(passContext);
-    if (s.deferred && RenderTexture::GetActive() != lightTarget && lightTarget != nullptr)
-    {
-        RenderSurfaceHandle colorSurface = lightTarget->GetColorSurfaceHandle();
-        RenderTexture::SetActive(1, &colorSurface, s.target->GetDepthSurfaceHandle(), lightTarget, 0, kCubeFaceUnknown, 0);
-    }
+}
 
+// Marks the stencil's light-volume bit where a scene surface lies inside a
+// point or spot light's volume.
+void MarkLightVolume(RenderLoopContext& context, const ActiveLight& active, const Vector3f& position, const Matrix4x4f& lightMatrix,
+                     bool drawAsQuad, uint32_t mask)
+{
+    GfxDevice& device = GetGfxDevice();
+    Kromel::ShaderPassContext& passContext = Kromel::GetSharedPassContext();
+    Material* defaultMaterial = Material::GetDefault();
+    const ChannelAssigns* markChannels = defaultMaterial != nullptr ? defaultMaterial->SetPass(0, passContext, 0, true) : nullptr;
+    SetColorWrites(device, false);
+    SetCullAndDepth(device, kCullOff, 4, false);
+    GfxStencilState st;
+    st.stencilEnable = true;
+    st.readMask = 255;
+    st.writeMask = kStencilBitLightVolume;
+    st.stencilFuncFront = st.stencilFuncBack = mask != 0 ? 6 : 8;
+    st.stencilPassOpFront = st.stencilPassOpBack = 0;
+    st.stencilFailOpFront = st.stencilFailOpBack = 0;
+    st.stencilZFailOpFront = st.stencilZFailOpBack = 5;
+    SetStencil(device, st, static_cast<int>(mask | 192));
+    RenderLightGeom(context, active, position, lightMatrix, drawAsQuad, markChannels);
+    SetColorWrites(device, true);
+}
+
+// The light's passes (one, or two for a mixed or baked light), each with its
+// fade, pass, stencil test and culling.
+void DrawLightPasses(LightPassSetup& s, const ActiveLight& active, const Vector3f& position, const Matrix4x4f& lightMatrix, bool drawAsQuad,
+                     bool mark, uint32_t mask)
+{
+    RenderLoopContext& context = *s.context;
+    GfxDevice& device = GetGfxDevice();
+    Kromel::ShaderPassContext& passContext = Kromel::GetSharedPassContext();
+    const PropertyNames& names = Names();
+    const int kind = active.lightmappingForRender;
+    const bool pointOrSpot = active.lightType == kLightPoint || active.lightType == kLightSpot;
+    const float strength = active.light->GetShadowSettings().m_Strength;
     int passValues[2] = {0, 0};
     int passCount = 1;
     if (kind == 1)
@@ -597,27 +614,6 @@ void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*
         passCount = 2;
         passValues[0] = 64;
         passValues[1] = 0;
-    }
-
-    const uint32_t mask = LightMask(light, *s.layers);
-    const bool mark = !active.intersectsNear && !active.intersectsFar && kind == 0 && pointOrSpot && !drawAsQuad;
-    if (mark)
-    {
-        Material* defaultMaterial = Material::GetDefault();
-        const ChannelAssigns* markChannels = defaultMaterial != nullptr ? defaultMaterial->SetPass(0, passContext, 0, true) : nullptr;
-        SetColorWrites(device, false);
-        SetCullAndDepth(device, kCullOff, 4, false);
-        GfxStencilState st;
-        st.stencilEnable = true;
-        st.readMask = 255;
-        st.writeMask = kStencilBitLightVolume;
-        st.stencilFuncFront = st.stencilFuncBack = mask != 0 ? 6 : 8;
-        st.stencilPassOpFront = st.stencilPassOpBack = 0;
-        st.stencilFailOpFront = st.stencilFailOpBack = 0;
-        st.stencilZFailOpFront = st.stencilZFailOpBack = 5;
-        SetStencil(device, st, static_cast<int>(mask | 192));
-        RenderLightGeom(context, active, position, lightMatrix, drawAsQuad, markChannels);
-        SetColorWrites(device, true);
     }
 
     for (int p = 0; p < passCount; ++p)
@@ -667,6 +663,56 @@ void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*
         if (channels != nullptr)
             RenderLightGeom(context, active, position, lightMatrix, drawAsQuad, channels);
     }
+}
+
+// One light into the light buffer (pre-pass) or the lighting target (deferred).
+void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*& lightBuffer)
+{
+    RenderLoopContext& context = *s.context;
+    GfxDevice& device = GetGfxDevice();
+    Kromel::ShaderPassContext& passContext = Kromel::GetSharedPassContext();
+    const PropertyNames& names = Names();
+    const Light& light = *active.light;
+    const int kind = active.lightmappingForRender;
+    const Matrix4x4f lightMatrix = light.GetComponent<Transform>().GetLocalToWorldMatrixNoScale();
+    const Vector3f position = lightMatrix.GetPosition();
+    const Vector3f forward = lightMatrix.GetAxisZ();
+    const bool pointOrSpot = active.lightType == kLightPoint || active.lightType == kLightSpot;
+
+    if (!s.deferred && lightBuffer == nullptr && !MakeLightBuffer(s, lightBuffer))
+        return;
+    RenderTexture* lightTarget = lightBuffer;
+
+    light.SetLightKeyword();
+    device.GetBuiltinParamValues().SetMatrixParam(kShaderMatLightMatrix, LightMatrix0(light, light.GetWorldToLocalMatrix()));
+    AssignCookieToMaterial(light, s.material);
+    // A point or spot light whose volume mesh is missing is drawn as its
+    // screen quad from the start, and so gets no volume mark.
+    const bool drawAsQuad = active.lightType == kLightDirectional || (active.intersectsNear && active.intersectsFar) ||
+                            (pointOrSpot && !CanDrawLightVolume(active));
+    passContext.properties.SetFloat(names.lightAsQuad.index, drawAsQuad ? 1.0f : 0.0f);
+    const float range = light.GetRange();
+    passContext.properties.SetVector(names.lightPos.index,
+                                     Vector4f(position.x, position.y, position.z, range != 0.0f ? 1.0f / (range * range) : 0.0f));
+    passContext.properties.SetVector(names.lightDir.index, Vector4f(forward.x, forward.y, forward.z, 0.0f));
+    const ColorRGBAf& color = light.GetFinalColor();
+    passContext.properties.SetVector(names.lightColor.index, Vector4f(color.r, color.g, color.b, color.a));
+    s.material->SetTexture(names.lightTextureB0, builtintex::GetAttenuationTexture());
+
+    RenderTexture* newShadowMap = nullptr;
+    bool keepNewMap = false;
+    RenderLightShadows(s, active, lightTarget, position, newShadowMap, keepNewMap);
+    if (s.deferred && RenderTexture::GetActive() != lightTarget && lightTarget != nullptr)
+    {
+        RenderSurfaceHandle colorSurface = lightTarget->GetColorSurfaceHandle();
+        RenderTexture::SetActive(1, &colorSurface, s.target->GetDepthSurfaceHandle(), lightTarget, 0, kCubeFaceUnknown, 0);
+    }
+
+    const uint32_t mask = LightMask(light, *s.layers);
+    const bool mark = !active.intersectsNear && !active.intersectsFar && kind == 0 && pointOrSpot && !drawAsQuad;
+    if (mark)
+        MarkLightVolume(context, active, position, lightMatrix, drawAsQuad, mask);
+    DrawLightPasses(s, active, position, lightMatrix, drawAsQuad, mark, mask);
     if (newShadowMap != nullptr && !keepNewMap)
     {
         if (RenderBufferManager* pool = GetRenderBufferManagerPtr())

@@ -326,6 +326,25 @@ ForwardShadowMap* FindMapWithTexture(ForwardShadowMap& mainMap, dynamic_array<Fo
     }
     return nullptr;
 }
+// The state a pass is drawn in, compared with the previous pass's to skip
+// setting the pass up again.
+ForwardShaderRenderState MakeForwardPassState(const RenderObjectData& o, const RenderPassData& pass, const ForwardLightsBlock& block,
+                                              bool receiveShadows)
+{
+    ForwardShaderRenderState state;
+    state.basic.material = o.material;
+    state.basic.shader = o.shader;
+    state.basic.propertiesHash = static_cast<int>(PropertiesHash(*o.visibleNode->renderer));
+    state.basic.subShaderIndex = o.GetSubShaderIndex();
+    state.basic.oddNegativeScale = o.GetOddNegativeScale() ? 1 : 0;
+    state.basic.lodFade = o.visibleNode->lodFade;
+    state.basic.lightmapIndices = o.lightmapIndices;
+    state.passType = pass.GetLightMode();
+    state.passIndex = pass.GetPassIndex();
+    state.lights = &block;
+    state.receiveShadows = receiveShadows ? 1 : 0;
+    return state;
+}
 } // namespace
 
 void ForwardShaderRenderLoop::SetLightShadowProps(const Light& light, Texture* shadowMap, const Matrix4x4f& shadowMatrix, bool dropFadeZW,
@@ -390,28 +409,9 @@ void ForwardShaderRenderLoop::RenderLightShadowMaps(ForwardShadowMap& map, Shado
         StoreShadowMapInCache(context->shadowMapCache, cameraData, &light, texture, matrices);
 }
 
-void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLight, const ShadowCullData& shadowCullData,
-                                               bool disableDynamicBatching, bool sRGBWrite, bool clearFirst, bool opaque)
+bool ForwardShaderRenderLoop::PrepareShadowMaps(const ActiveLight* mainShadowLight, ShadowCameraData& cameraData, bool softShadows,
+                                                bool dualLightmapsInForward, bool clearFirst, Kromel::ShaderPassContext& shaderContext)
 {
-    GfxDevice& device = GetGfxDevice();
-    Kromel::ShaderPassContext& shaderContext = Kromel::GetSharedPassContext();
-    Camera& camera = *context->camera;
-    const CullResults* results = context->cullResults;
-    const RenderManager::Renderables& renderables = GetRenderManager().GetRenderables();
-    RenderableCursor cursor{renderables.begin(), renderables.end()};
-    SetNoShadowsKeywords(shaderContext);
-    const bool scissorWasEnabled = device.IsScissorEnabled();
-    const RectInt scissorRect = device.GetScissorRect();
-    const bool softShadows = GetSoftShadowsEnabled();
-    ShadowCameraData cameraData(shadowCullData);
-
-    const bool restoreSetup = mainShadowLight != nullptr || !shadowMaps.empty();
-    LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
-    const bool dualLightmapsInForward = lightmapSettings != nullptr && lightmapSettings->GetUseDualLightmapsInForward();
-    Vector4f fadeCenter;
-    CalculateLightShadowCenterAndType(camera, fadeCenter, shadowDistance, shadowRange);
-    device.GetBuiltinParamValues().SetVectorParam(static_cast<BuiltinShaderVectorParam>(kVecShadowFadeCenterAndType), fadeCenter);
-
     bool mainShadowed = false;
     if (mainShadowLight != nullptr)
     {
@@ -440,6 +440,101 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
         Widen(map.receiverBounds);
         RenderLightShadowMaps(map, cameraData, softShadows, false, clearFirst, shaderContext);
     }
+    return mainShadowed;
+}
+
+void ForwardShaderRenderLoop::RenderAddLights(const RenderObjectData& o, int passIndex, const ForwardLightsBlock& block,
+                                              bool receiveShadows, bool softShadows, bool scissorWasEnabled, const RectInt& scissorRect,
+                                              BatchRenderer& batch, Kromel::ShaderPassContext& shaderContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Rectf viewport = context->viewportRect;
+    const int subShader = o.GetSubShaderIndex();
+    VisibleNode& node = *o.visibleNode;
+    BaseRenderer& renderer = *node.renderer;
+    const ActiveLight* const* addLights = block.GetLights();
+    for (int i = 0; i < block.addLightCount; ++i)
+    {
+        const ActiveLight& active = *addLights[i];
+        Light* light = const_cast<Light*>(active.light);
+        const float blend = i == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
+        LightManager::SetupForwardAddLight(light, blend);
+        const bool directional = active.lightType == kLightDirectional;
+        if (!directional)
+            SetLightScissorRect(active.screenRect, viewport, false, device);
+        bool shadowKeywords = false;
+        if (receiveShadows && IsShadowed(&active))
+        {
+            if (ForwardShadowMap* map = FindMapWithTexture(mainShadowMap, shadowMaps, &active))
+            {
+                SetLightShadowProps(*light, map->texture, map->shadowMatrix, false, shaderContext);
+                SetShadowsKeywords(shaderContext, light->GetType(), light->GetShadows(), directional, softShadows);
+                shadowKeywords = true;
+            }
+        }
+        const ChannelAssigns* addChannels = o.material->SetPassWithShader(passIndex, o.shader, shaderContext, subShader);
+        if (addChannels != nullptr)
+            batch.RenderSingle(renderer, node.transformInfo, o.subsetIndex, addChannels);
+        if (shadowKeywords)
+            SetNoShadowsKeywords(shaderContext);
+        if (!directional)
+            ClearScissorRect(scissorWasEnabled, scissorRect, device);
+    }
+}
+
+void ForwardShaderRenderLoop::SetupPassLights(int lightMode, const RenderObjectData& o, const ForwardLightsBlock& block,
+                                              bool receiveShadows, bool mainShadowed, bool softShadows, LightmapSettings* lightmapSettings,
+                                              Kromel::ShaderPassContext& shaderContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (lightMode == Kromel::kPassVertex || lightMode == Kromel::kPassVertexLM || lightMode == Kromel::kPassVertexLMRGBM)
+    {
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        if (lightmapSettings != nullptr)
+            SetupObjectLightmaps(*lightmapSettings, o.lightmapIndices);
+        LightManager::SetupVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
+    }
+    else if (lightMode == Kromel::kPassForwardBase)
+    {
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        LightManager::SetupForwardBaseLights(block);
+        if (lightmapSettings != nullptr)
+            SetupObjectLightmaps(*lightmapSettings, o.lightmapIndices);
+        if (receiveShadows && block.mainLight != nullptr)
+        {
+            const Light& light = *block.mainLight->light;
+            if (mainShadowed && block.mainLight == mainShadowMap.light)
+            {
+                SetLightShadowProps(light, mainShadowMap.texture, mainShadowMap.shadowMatrix, false, shaderContext);
+                SetShadowsKeywords(shaderContext, light.GetType(), light.GetShadows(), true, softShadows);
+            }
+            else if (IsShadowed(block.mainLight))
+            {
+                for (ForwardShadowMap& map : shadowMaps)
+                {
+                    if (map.light != block.mainLight || map.texture == nullptr)
+                        continue;
+                    SetLightShadowProps(light, map.texture, map.shadowMatrix, false, shaderContext);
+                    SetShadowsKeywords(shaderContext, light.GetType(), light.GetShadows(), light.GetType() == kLightDirectional,
+                                       softShadows);
+                    break;
+                }
+            }
+        }
+    }
+    else if (lightMode == Kromel::kPassAlways)
+    {
+        device.DisableLights(0);
+        if (lightmapSettings != nullptr)
+            SetupObjectLightmaps(*lightmapSettings, o.lightmapIndices);
+    }
+}
+
+void ForwardShaderRenderLoop::BeginPasses(bool restoreSetup, LightmapSettings* lightmapSettings, bool sRGBWrite, bool clearFirst,
+                                          bool opaque, Kromel::ShaderPassContext& shaderContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *context->camera;
     if (restoreSetup)
     {
         camera.SetupRender(shaderContext, 2);
@@ -457,6 +552,33 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     if (RenderSettings* renderSettings = GetRenderSettingsPtr())
         renderSettings->SetupAmbient();
     ExecuteEvent(camera, opaque ? 10 : 16, shaderContext);
+}
+
+void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLight, const ShadowCullData& shadowCullData,
+                                               bool disableDynamicBatching, bool sRGBWrite, bool clearFirst, bool opaque)
+{
+    GfxDevice& device = GetGfxDevice();
+    Kromel::ShaderPassContext& shaderContext = Kromel::GetSharedPassContext();
+    Camera& camera = *context->camera;
+    const CullResults* results = context->cullResults;
+    const RenderManager::Renderables& renderables = GetRenderManager().GetRenderables();
+    RenderableCursor cursor{renderables.begin(), renderables.end()};
+    SetNoShadowsKeywords(shaderContext);
+    const bool scissorWasEnabled = device.IsScissorEnabled();
+    const RectInt scissorRect = device.GetScissorRect();
+    const bool softShadows = GetSoftShadowsEnabled();
+    ShadowCameraData cameraData(shadowCullData);
+
+    const bool restoreSetup = mainShadowLight != nullptr || !shadowMaps.empty();
+    LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool dualLightmapsInForward = lightmapSettings != nullptr && lightmapSettings->GetUseDualLightmapsInForward();
+    Vector4f fadeCenter;
+    CalculateLightShadowCenterAndType(camera, fadeCenter, shadowDistance, shadowRange);
+    device.GetBuiltinParamValues().SetVectorParam(static_cast<BuiltinShaderVectorParam>(kVecShadowFadeCenterAndType), fadeCenter);
+
+    const bool mainShadowed =
+        PrepareShadowMaps(mainShadowLight, cameraData, softShadows, dualLightmapsInForward, clearFirst, shaderContext);
+    BeginPasses(restoreSetup, lightmapSettings, sRGBWrite, clearFirst, opaque, shaderContext);
 
     BatchRenderer batch(stats);
     SHConstantCache shCache(batch, stats);
@@ -470,7 +592,6 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     ForwardShaderRenderState previous;
     bool hasPrevious = false;
     const ChannelAssigns* channels = nullptr;
-    const Rectf viewport = context->viewportRect;
     const RenderPassData* const passes = plainRenderPasses.data();
     const size_t passCount = plainRenderPasses.size();
     // Whether the shader disables batching at the fade, for the last shader
@@ -521,20 +642,9 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
         const int lightMode = pass.GetLightMode();
         const int passIndex = pass.GetPassIndex();
         const int subShader = o.GetSubShaderIndex();
-        ForwardShaderRenderState state;
-        state.basic.material = o.material;
-        state.basic.shader = o.shader;
-        state.basic.propertiesHash = static_cast<int>(PropertiesHash(renderer));
-        state.basic.subShaderIndex = subShader;
-        state.basic.oddNegativeScale = o.GetOddNegativeScale() ? 1 : 0;
-        state.basic.lodFade = node.lodFade;
-        state.basic.lightmapIndices = o.lightmapIndices;
-        state.passType = lightMode;
-        state.passIndex = passIndex;
-        state.lights = &block;
         const bool receiveShadows = restoreSetup && renderer.GetReceiveShadows() &&
                                     IsObjectWithinShadowRange(*context->shadowCullData, node.transformInfo.worldAABB);
-        state.receiveShadows = receiveShadows ? 1 : 0;
+        const ForwardShaderRenderState state = MakeForwardPassState(o, pass, block, receiveShadows);
         const bool singleDraw = o.staticBatchIndex == 0 && ((pass.data & RenderPassData::kMultiPassBit) != 0 || disableDynamicBatching);
 
         bool setupPass = true;
@@ -568,34 +678,7 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
 
         if (lightMode == Kromel::kPassForwardAdd)
         {
-            const ActiveLight* const* addLights = block.GetLights();
-            for (int i = 0; i < block.addLightCount; ++i)
-            {
-                const ActiveLight& active = *addLights[i];
-                Light* light = const_cast<Light*>(active.light);
-                const float blend = i == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
-                LightManager::SetupForwardAddLight(light, blend);
-                const bool directional = active.lightType == kLightDirectional;
-                if (!directional)
-                    SetLightScissorRect(active.screenRect, viewport, false, device);
-                bool shadowKeywords = false;
-                if (receiveShadows && IsShadowed(&active))
-                {
-                    if (ForwardShadowMap* map = FindMapWithTexture(mainShadowMap, shadowMaps, &active))
-                    {
-                        SetLightShadowProps(*light, map->texture, map->shadowMatrix, false, shaderContext);
-                        SetShadowsKeywords(shaderContext, light->GetType(), light->GetShadows(), directional, softShadows);
-                        shadowKeywords = true;
-                    }
-                }
-                const ChannelAssigns* addChannels = o.material->SetPassWithShader(passIndex, o.shader, shaderContext, subShader);
-                if (addChannels != nullptr)
-                    batch.RenderSingle(renderer, node.transformInfo, o.subsetIndex, addChannels);
-                if (shadowKeywords)
-                    SetNoShadowsKeywords(shaderContext);
-                if (!directional)
-                    ClearScissorRect(scissorWasEnabled, scissorRect, device);
-            }
+            RenderAddLights(o, passIndex, block, receiveShadows, softShadows, scissorWasEnabled, scissorRect, batch, shaderContext);
             // The next pass sets its state again.
             hasPrevious = false;
             continue;
@@ -603,47 +686,7 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
 
         if (setupPass)
         {
-            if (lightMode == Kromel::kPassVertex || lightMode == Kromel::kPassVertexLM || lightMode == Kromel::kPassVertexLMRGBM)
-            {
-                device.SetWorldMatrix(Matrix4x4f::identity);
-                if (lightmapSettings != nullptr)
-                    SetupObjectLightmaps(*lightmapSettings, o.lightmapIndices);
-                LightManager::SetupVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
-            }
-            else if (lightMode == Kromel::kPassForwardBase)
-            {
-                device.SetWorldMatrix(Matrix4x4f::identity);
-                LightManager::SetupForwardBaseLights(block);
-                if (lightmapSettings != nullptr)
-                    SetupObjectLightmaps(*lightmapSettings, o.lightmapIndices);
-                if (receiveShadows && block.mainLight != nullptr)
-                {
-                    const Light& light = *block.mainLight->light;
-                    if (mainShadowed && block.mainLight == mainShadowMap.light)
-                    {
-                        SetLightShadowProps(light, mainShadowMap.texture, mainShadowMap.shadowMatrix, false, shaderContext);
-                        SetShadowsKeywords(shaderContext, light.GetType(), light.GetShadows(), true, softShadows);
-                    }
-                    else if (IsShadowed(block.mainLight))
-                    {
-                        for (ForwardShadowMap& map : shadowMaps)
-                        {
-                            if (map.light != block.mainLight || map.texture == nullptr)
-                                continue;
-                            SetLightShadowProps(light, map.texture, map.shadowMatrix, false, shaderContext);
-                            SetShadowsKeywords(shaderContext, light.GetType(), light.GetShadows(), light.GetType() == kLightDirectional,
-                                               softShadows);
-                            break;
-                        }
-                    }
-                }
-            }
-            else if (lightMode == Kromel::kPassAlways)
-            {
-                device.DisableLights(0);
-                if (lightmapSettings != nullptr)
-                    SetupObjectLightmaps(*lightmapSettings, o.lightmapIndices);
-            }
+            SetupPassLights(lightMode, o, block, receiveShadows, mainShadowed, softShadows, lightmapSettings, shaderContext);
             channels = o.material->SetPassWithShader(passIndex, o.shader, shaderContext, subShader);
         }
         if (channels != nullptr)
@@ -660,6 +703,77 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     device.SetViewMatrix(context->worldToCamera);
     ExecuteEvent(camera, opaque ? 11 : 17, shaderContext);
 }
+
+namespace
+{
+// The object's sub-shader for the forward path (its shader's vertex-lit one,
+// with the flag that says so, when it has none), kept in the record when it
+// was not chosen yet; -1 when the object draws no pass.
+int ChooseForwardSubShader(RenderObjectData& o, Kromel::IntShader* runtime, uint32_t& flags)
+{
+    int subShader = o.GetSubShaderIndex();
+    if (runtime == nullptr)
+        subShader = -1;
+    else if (subShader < 0)
+    {
+        subShader = runtime->GetSubShaderIndexForRenderPath(2);
+        if (subShader < 0)
+        {
+            subShader = runtime->GetSubShaderIndexForRenderPath((flags & kForwardLightsStaticLightmap) != 0 ? 1 : 0);
+            flags |= kForwardLightsVertexLitSubShader;
+        }
+        if (subShader >= 0)
+            o.subShaderIndex = static_cast<UInt16>((o.subShaderIndex & RenderObjectData::kOddNegativeScaleBit) | (subShader & 0x7FFF));
+    }
+    else if (subShader >= runtime->GetSubShaderCount())
+        subShader = -1;
+    return subShader;
+}
+
+// The run of the cull results' per-object lights that belongs to the
+// object's node (none when the node is not among the results').
+void FindObjectCulledLights(const CullResults& results, const RenderObjectData& o, const CulledLight*& culled, unsigned& culledCount)
+{
+    const size_t nodeIndex = static_cast<size_t>(o.visibleNode - results.nodes.data());
+    if (nodeIndex >= results.nodes.size())
+        return;
+    const size_t begin = std::min<size_t>(results.perObjectLightOffsets[nodeIndex], results.perObjectLights.size());
+    const size_t end = std::min<size_t>(results.perObjectLightOffsets[nodeIndex + 1], results.perObjectLights.size());
+    if (end > begin)
+    {
+        culled = results.perObjectLights.data() + begin;
+        culledCount = static_cast<unsigned>(end - begin);
+    }
+}
+
+// Records a shadow receiver: its main light's shadow (the first shadowed
+// main light met becomes the loop's main shadow light) and, when its
+// sub-shader takes shadows in additive passes, its shadowed additive lights'.
+void AddShadowReceiver(ForwardShaderRenderLoop& loop, const VisibleNode& node, const ForwardLightsBlock& block, bool addPassShadows,
+                       float maxShadowDistance, const ActiveLight*& mainShadowLight)
+{
+    const Matrix4x4f& worldToCamera = loop.context->worldToCamera;
+    if (IsShadowed(block.mainLight))
+    {
+        if (mainShadowLight == nullptr)
+            mainShadowLight = block.mainLight;
+        if (block.mainLight == mainShadowLight)
+            loop.mainShadowMap.receiverBounds.Encapsulate(MinMaxAABB(node.transformInfo.worldAABB));
+        else
+            PutAdditionalShadowLight(node.transformInfo.worldAABB, *block.mainLight, worldToCamera, maxShadowDistance, loop.shadowMaps);
+    }
+    if (addPassShadows)
+    {
+        const ActiveLight* const* addLights = block.GetLights();
+        for (int k = 0; k < block.addLightCount; ++k)
+        {
+            const ActiveLight* add = addLights[k];
+            if (IsShadowed(add) && add->insideShadowRange && add != mainShadowLight)
+                PutAdditionalShadowLight(node.transformInfo.worldAABB, *add, worldToCamera, maxShadowDistance, loop.shadowMaps);
+        }
+    }
+}
+} // namespace
 
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, bool opaque,
                                bool disableDynamicBatching, const ActiveLights& lights, bool linear, bool clearFirst)
@@ -711,39 +825,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         params.flags = dualLightmaps | (o.lightmapIndices.staticIndex < kLightmapNone ? kForwardLightsStaticLightmap : 0);
         loop.objectLightOffsets.push_back(static_cast<UInt32>(loop.lightsBuffer.size()));
         Kromel::IntShader* runtime = o.shader != nullptr ? o.shader->GetShader() : nullptr;
-        int subShader = o.GetSubShaderIndex();
-        if (runtime == nullptr)
-            subShader = -1;
-        else if (subShader < 0)
-        {
-            subShader = runtime->GetSubShaderIndexForRenderPath(2);
-            if (subShader < 0)
-            {
-                subShader = runtime->GetSubShaderIndexForRenderPath((params.flags & kForwardLightsStaticLightmap) != 0 ? 1 : 0);
-                params.flags |= kForwardLightsVertexLitSubShader;
-            }
-            if (subShader >= 0)
-                o.subShaderIndex = static_cast<UInt16>((o.subShaderIndex & RenderObjectData::kOddNegativeScaleBit) | (subShader & 0x7FFF));
-        }
-        else if (subShader >= runtime->GetSubShaderCount())
-            subShader = -1;
+        const int subShader = ChooseForwardSubShader(o, runtime, params.flags);
         const VisibleNode& node = *o.visibleNode;
         const CulledLight* culled = nullptr;
         unsigned culledCount = 0;
         if (hasLightOffsets && node.renderer != nullptr)
-        {
-            const size_t nodeIndex = static_cast<size_t>(o.visibleNode - results->nodes.data());
-            if (nodeIndex < results->nodes.size())
-            {
-                const size_t begin = std::min<size_t>(results->perObjectLightOffsets[nodeIndex], results->perObjectLights.size());
-                const size_t end = std::min<size_t>(results->perObjectLightOffsets[nodeIndex + 1], results->perObjectLights.size());
-                if (end > begin)
-                {
-                    culled = results->perObjectLights.data() + begin;
-                    culledCount = static_cast<unsigned>(end - begin);
-                }
-            }
-        }
+            FindObjectCulledLights(*results, o, culled, culledCount);
         Kromel::SubShader* sub = subShader >= 0 ? &runtime->GetSubShader(subShader) : nullptr;
         if (sub != nullptr && (params.flags & kForwardLightsVertexLitSubShader) == 0 && !sub->GetHasForwardAdd())
             params.flags |= kForwardLightsNoAddPass;
@@ -763,29 +850,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
 
         if (shadowsEnabled && node.renderer->GetReceiveShadows() &&
             IsObjectWithinShadowRange(*context.shadowCullData, node.transformInfo.worldAABB))
-        {
-            if (IsShadowed(block.mainLight))
-            {
-                if (mainShadowLight == nullptr)
-                    mainShadowLight = block.mainLight;
-                if (block.mainLight == mainShadowLight)
-                    loop.mainShadowMap.receiverBounds.Encapsulate(MinMaxAABB(node.transformInfo.worldAABB));
-                else
-                    PutAdditionalShadowLight(node.transformInfo.worldAABB, *block.mainLight, context.worldToCamera, maxShadowDistance,
-                                             loop.shadowMaps);
-            }
-            if (sub->GetSupportsFullForwardShadows())
-            {
-                const ActiveLight* const* addLights = block.GetLights();
-                for (int k = 0; k < block.addLightCount; ++k)
-                {
-                    const ActiveLight* add = addLights[k];
-                    if (IsShadowed(add) && add->insideShadowRange && add != mainShadowLight)
-                        PutAdditionalShadowLight(node.transformInfo.worldAABB, *add, context.worldToCamera, maxShadowDistance,
-                                                 loop.shadowMaps);
-                }
-            }
-        }
+            AddShadowReceiver(loop, node, block, sub->GetSupportsFullForwardShadows(), maxShadowDistance, mainShadowLight);
 
         ForwardPassChoice choice;
         choice.vertexLitFallback = (params.flags & kForwardLightsVertexLitSubShader) != 0;

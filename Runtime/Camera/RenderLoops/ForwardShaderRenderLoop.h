@@ -12,6 +12,7 @@
 struct ActiveLight;
 struct ForwardLightsBlock;
 class Light;
+class LightmapSettings;
 class Texture;
 
 // A shadowed light's map and the receivers that need it.
@@ -101,6 +102,19 @@ struct ForwardShaderRenderLoop
     // stored in the camera's cache when one was made.
     void RenderLightShadowMaps(ForwardShadowMap& map, ShadowCameraData& cameraData, bool softShadows, bool dualLightmapsInForward,
                                bool clearFirst, Kromel::ShaderPassContext& context);
+    // The drawing's steps: the shadow maps of the main and the additional
+    // lights, found in the cache or rendered (true when the main light has
+    // one); the camera's set-up, lightmaps, clear and ambient before the
+    // passes; an object's additive pass, once per additive light of its
+    // block; the lights, lightmaps and shadow of a pass of any other mode.
+    bool PrepareShadowMaps(const ActiveLight* mainShadowLight, ShadowCameraData& cameraData, bool softShadows, bool dualLightmapsInForward,
+                           bool clearFirst, Kromel::ShaderPassContext& context);
+    void BeginPasses(bool restoreSetup, LightmapSettings* lightmapSettings, bool sRGBWrite, bool clearFirst, bool opaque,
+                     Kromel::ShaderPassContext& context);
+    void RenderAddLights(const RenderObjectData& o, int passIndex, const ForwardLightsBlock& block, bool receiveShadows, bool softShadows,
+                         bool scissorWasEnabled, const RectInt& scissorRect, BatchRenderer& batch, Kromel::ShaderPassContext& context);
+    void SetupPassLights(int lightMode, const RenderObjectData& o, const ForwardLightsBlock& block, bool receiveShadows, bool mainShadowed,
+                         bool softShadows, LightmapSettings* lightmapSettings, Kromel::ShaderPassContext& context);
     void SetLightShadowProps(const Light& light, Texture* shadowMap, const Matrix4x4f& shadowMatrix, bool dropFadeZW,
                              Kromel::ShaderPassContext& context) const;
     RenderTexture* CollectShadows(RenderTexture* shadowMap, const Light* light, const Matrix4x4f* shadowMatrix,

@@ -414,7 +414,8 @@ void GfxDeviceWorker::Run()
         RunCommandInline(stream);
 }
 
-void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& stream)
+// Device state objects and the fixed-function lighting switch.
+GFXSTREAM_INLINE void GfxDeviceWorker::RunStateCommand(int command, ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     switch (command)
@@ -454,6 +455,19 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         device.SetFFLighting((flags & 0xFF) != 0, ((flags >> 8) & 0xFF) != 0, static_cast<ColorMaterialMode>(colorMaterial));
         break;
     }
+    default:
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
+        break;
+    }
+}
+
+// Presents, CPU fences, screenshots, the quit, dynamic geometry chunks,
+// display lists, the device's thread binding and the frame statistics.
+GFXSTREAM_INLINE void GfxDeviceWorker::RunFrameCommand(int command, ThreadedStreamBuffer& stream)
+{
+    GfxDevice& device = *m_Device;
+    switch (command)
+    {
     case kGfxCmd_PresentFrame:
     {
         const uint32_t flags = Read<uint32_t>(stream);
@@ -499,6 +513,57 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         stream.ReadReleaseData();
         Signal();
         break;
+    case kGfxCmd_DynamicVBOReleaseChunk:
+        ThreadedDynamicVBO::RunChunkCommand(device, stream);
+        break;
+    case kGfxCmd_DynamicVBODrawChunk:
+        ThreadedDynamicVBO::RunDrawChunkCommand(device, stream);
+        break;
+    case kGfxCmd_CallDisplayList:
+        m_CallStack->Call(*this, stream);
+        break;
+    case kGfxCmd_EndDisplayList:
+        m_CallStack->Return();
+        break;
+    case kGfxCmd_ReleaseThreadOwnership:
+        device.AcquireThreadOwnership();
+        SetRealGfxDeviceThreadOwnership();
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    case kGfxCmd_AcquireThreadOwnership:
+        device.ReleaseThreadOwnership();
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    case kGfxCmd_BeginFrameStats:
+        m_ConsumerBlockedAtFrameStart = stream.GetConsumerBlockedSeconds();
+        device.GetFrameStats().BeginFrameStats();
+        break;
+    case kGfxCmd_EndFrameStats:
+        device.GetFrameStats().EndRenderFrameStats();
+        device.GetFrameStats().SubtractRenderFrameTime(
+            static_cast<float>(stream.GetConsumerBlockedSeconds() - m_ConsumerBlockedAtFrameStart));
+        break;
+    case kGfxCmd_SynchronizeStats:
+        m_StatsMutex.Lock();
+        device.GetFrameStats().AccumulateUsedTextureUsage();
+        m_LastFrameStats = device.GetFrameStats();
+        m_StatsMutex.Unlock();
+        break;
+    default:
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
+        break;
+    }
+}
+
+// Vertex and index buffers, vertex declarations and the draw read item by
+// item.
+GFXSTREAM_INLINE void GfxDeviceWorker::RunBufferCommand(int command, ThreadedStreamBuffer& stream)
+{
+    GfxDevice& device = *m_Device;
+    switch (command)
+    {
     case kGfxCmd_CreateIndexBuffer:
     {
         ThreadedIndexBuffer* buffer = Read<ThreadedIndexBuffer*>(stream);
@@ -625,29 +690,18 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         ReleaseReadBatched(stream);
         break;
     }
-    case kGfxCmd_DynamicVBOReleaseChunk:
-        ThreadedDynamicVBO::RunChunkCommand(device, stream);
+    default:
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
         break;
-    case kGfxCmd_DynamicVBODrawChunk:
-        ThreadedDynamicVBO::RunDrawChunkCommand(device, stream);
-        break;
-    case kGfxCmd_CallDisplayList:
-        m_CallStack->Call(*this, stream);
-        break;
-    case kGfxCmd_EndDisplayList:
-        m_CallStack->Return();
-        break;
-    case kGfxCmd_ReleaseThreadOwnership:
-        device.AcquireThreadOwnership();
-        SetRealGfxDeviceThreadOwnership();
-        stream.ReadReleaseData();
-        Signal();
-        break;
-    case kGfxCmd_AcquireThreadOwnership:
-        device.ReleaseThreadOwnership();
-        stream.ReadReleaseData();
-        Signal();
-        break;
+    }
+}
+
+// Texture combiners, material properties and GPU programs.
+GFXSTREAM_INLINE void GfxDeviceWorker::RunShaderCommand(int command, ThreadedStreamBuffer& stream)
+{
+    GfxDevice& device = *m_Device;
+    switch (command)
+    {
     case kGfxCmd_CreateTextureCombiners:
     {
         ClientDeviceTextureCombiners* combiners = Read<ClientDeviceTextureCombiners*>(stream);
@@ -711,6 +765,18 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(p.programs, p.params, blocks);
         break;
     }
+    default:
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
+        break;
+    }
+}
+
+// Geometry jobs, GPU skinning and billboard batches.
+GFXSTREAM_INLINE void GfxDeviceWorker::RunGeometryCommand(int command, ThreadedStreamBuffer& stream)
+{
+    GfxDevice& device = *m_Device;
+    switch (command)
+    {
     case kGfxCmd_EndGeometryJobFrame:
         device.GetGeometryJobTasks().EndGeometryJobFrame(device);
         stream.ReadReleaseData();
@@ -775,6 +841,18 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         device.UpdateSkinPoseBuffer(buffer->internalBuffer, static_cast<const Matrix4x4f*>(matrices), boneCount);
         break;
     }
+    default:
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
+        break;
+    }
+}
+
+// Render surfaces and targets, texture uploads and image readback.
+GFXSTREAM_INLINE void GfxDeviceWorker::RunTextureCommand(int command, ThreadedStreamBuffer& stream)
+{
+    GfxDevice& device = *m_Device;
+    switch (command)
+    {
     case kGfxCmd_CreateRenderColorSurface:
     {
         const gfxcmd::CreateRenderColorSurface p = Read<gfxcmd::CreateRenderColorSurface>(stream, 8);
@@ -884,21 +962,18 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         Signal();
         break;
     }
-    case kGfxCmd_BeginFrameStats:
-        m_ConsumerBlockedAtFrameStart = stream.GetConsumerBlockedSeconds();
-        device.GetFrameStats().BeginFrameStats();
+    default:
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
         break;
-    case kGfxCmd_EndFrameStats:
-        device.GetFrameStats().EndRenderFrameStats();
-        device.GetFrameStats().SubtractRenderFrameTime(
-            static_cast<float>(stream.GetConsumerBlockedSeconds() - m_ConsumerBlockedAtFrameStart));
-        break;
-    case kGfxCmd_SynchronizeStats:
-        m_StatsMutex.Lock();
-        device.GetFrameStats().AccumulateUsedTextureUsage();
-        m_LastFrameStats = device.GetFrameStats();
-        m_StatsMutex.Unlock();
-        break;
+    }
+}
+
+// Compute buffers, programs, constant buffers and resource bindings.
+GFXSTREAM_INLINE void GfxDeviceWorker::RunComputeCommand(int command, ThreadedStreamBuffer& stream)
+{
+    GfxDevice& device = *m_Device;
+    switch (command)
+    {
     case kGfxCmd_SetComputeBufferData:
     {
         const ComputeBufferID id = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
@@ -991,67 +1066,158 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         break;
     }
     case kGfxCmd_UpdateComputeResources:
-    {
-        TextureID textures[kGfxMaxLocalTableEntries], outTextures[kGfxMaxLocalTableEntries];
-        int texBindPoints[kGfxMaxLocalTableEntries] = {}, inBindPoints[kGfxMaxLocalTableEntries] = {};
-        unsigned samplers[kGfxMaxLocalTableEntries] = {};
-        ComputeBufferID inBuffers[kGfxMaxLocalTableEntries] = {}, outBuffers[kGfxMaxLocalTableEntries] = {};
-        uint32_t outBindPoints[kGfxMaxLocalTableEntries] = {};
-        const uint32_t texCount = Read<uint32_t>(stream);
-        const uint32_t texUsed = ClampStreamCount(texCount, "textures");
-        for (uint32_t i = 0; i < texCount; ++i)
-        {
-            const TextureID texture = Read<TextureID>(stream, 8);
-            const int bindPoint = Read<int>(stream);
-            if (i < texUsed)
-            {
-                textures[i] = texture;
-                texBindPoints[i] = bindPoint;
-            }
-        }
-        const uint32_t samplerCount = Read<uint32_t>(stream);
-        const uint32_t samplerUsed = ClampStreamCount(samplerCount, "samplers");
-        for (uint32_t i = 0; i < samplerCount; ++i)
-        {
-            const uint32_t sampler = Read<uint32_t>(stream);
-            if (i < samplerUsed)
-                samplers[i] = sampler;
-        }
-        const uint32_t inCount = Read<uint32_t>(stream);
-        const uint32_t inUsed = ClampStreamCount(inCount, "compute buffers");
-        for (uint32_t i = 0; i < inCount; ++i)
-        {
-            const ComputeBufferID buffer = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
-            const int bindPoint = Read<int>(stream);
-            if (i < inUsed)
-            {
-                inBuffers[i] = buffer;
-                inBindPoints[i] = bindPoint;
-            }
-        }
-        const uint32_t outCount = Read<uint32_t>(stream);
-        const uint32_t outUsed = ClampStreamCount(outCount, "random-write targets");
-        for (uint32_t i = 0; i < outCount; ++i)
-        {
-            const ComputeBufferID buffer = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
-            const TextureID texture = Read<TextureID>(stream, 8);
-            const uint32_t bindPoint = Read<uint32_t>(stream);
-            if (i < outUsed)
-            {
-                outBuffers[i] = buffer;
-                outTextures[i] = texture;
-                outBindPoints[i] = bindPoint;
-            }
-        }
-        device.UpdateComputeResources(texUsed, textures, texBindPoints, samplerUsed, samplers, inUsed, inBuffers, inBindPoints, outUsed,
-                                      outBuffers, outTextures, outBindPoints);
-        stream.ReadReleaseData();
+        RunUpdateComputeResources(stream);
         break;
-    }
     default:
         RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
         break;
     }
+}
+
+void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& stream)
+{
+    // Each family of commands is a function of its own, inlined here (one
+    // frame, as for a single switch).
+    switch (command)
+    {
+    case kGfxCmd_CreateBlendState:
+    case kGfxCmd_CreateDepthState:
+    case kGfxCmd_CreateStencilState:
+    case kGfxCmd_CreateRasterState:
+    case kGfxCmd_SetFFLighting:
+        RunStateCommand(command, stream);
+        break;
+    case kGfxCmd_PresentFrame:
+    case kGfxCmd_InsertCPUFence:
+    case kGfxCmd_CaptureScreenshot:
+    case kGfxCmd_Quit:
+    case kGfxCmd_DynamicVBOReleaseChunk:
+    case kGfxCmd_DynamicVBODrawChunk:
+    case kGfxCmd_CallDisplayList:
+    case kGfxCmd_EndDisplayList:
+    case kGfxCmd_ReleaseThreadOwnership:
+    case kGfxCmd_AcquireThreadOwnership:
+    case kGfxCmd_BeginFrameStats:
+    case kGfxCmd_EndFrameStats:
+    case kGfxCmd_SynchronizeStats:
+        RunFrameCommand(command, stream);
+        break;
+    case kGfxCmd_CreateIndexBuffer:
+    case kGfxCmd_CreateVertexBuffer:
+    case kGfxCmd_UpdateIndexBuffer:
+    case kGfxCmd_UpdateVertexBuffer:
+    case kGfxCmd_EndWriteIndices:
+    case kGfxCmd_EndWriteVertices:
+    case kGfxCmd_DeleteIndexBuffer:
+    case kGfxCmd_DeleteVertexBuffer:
+    case kGfxCmd_GetVertexDeclaration:
+    case kGfxCmd_DrawBuffers:
+        RunBufferCommand(command, stream);
+        break;
+    case kGfxCmd_CreateTextureCombiners:
+    case kGfxCmd_DeleteTextureCombiners:
+    case kGfxCmd_SetTextureCombiners:
+    case kGfxCmd_SetMaterialProperties:
+    case kGfxCmd_CreateGpuProgram:
+    case kGfxCmd_SetShadersMainThread:
+        RunShaderCommand(command, stream);
+        break;
+    case kGfxCmd_EndGeometryJobFrame:
+    case kGfxCmd_SyncGeometryJob:
+    case kGfxCmd_ScheduleGeometryJobsInternal:
+    case kGfxCmd_CreateGPUSkinPoseBuffer:
+    case kGfxCmd_DeleteGPUSkinPoseBuffer:
+    case kGfxCmd_DynamicBatchBillboards:
+    case kGfxCmd_UpdateSkinPoseBuffer:
+        RunGeometryCommand(command, stream);
+        break;
+    case kGfxCmd_CreateRenderColorSurface:
+    case kGfxCmd_CreateRenderDepthSurface:
+    case kGfxCmd_DestroyRenderSurface:
+    case kGfxCmd_SetRenderTargets:
+    case kGfxCmd_UploadTexture2D:
+    case kGfxCmd_UploadTextureSubData2D:
+    case kGfxCmd_UploadTextureCube:
+    case kGfxCmd_UploadTexture3D:
+    case kGfxCmd_CreateSparseTexture:
+    case kGfxCmd_UploadSparseTextureTile:
+    case kGfxCmd_ReadbackImage:
+        RunTextureCommand(command, stream);
+        break;
+    case kGfxCmd_SetComputeBufferData:
+    case kGfxCmd_CreateComputeProgram:
+    case kGfxCmd_DestroyComputeProgram:
+    case kGfxCmd_CreateComputeConstantBuffers:
+    case kGfxCmd_DestroyComputeConstantBuffers:
+    case kGfxCmd_UpdateComputeConstantBuffers:
+    case kGfxCmd_UpdateComputeResources:
+        RunComputeCommand(command, stream);
+        break;
+    default:
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
+        break;
+    }
+}
+
+// The texture, sampler, buffer and random-write binding tables of a compute
+// dispatch, each cut to the local tables' size.
+void GfxDeviceWorker::RunUpdateComputeResources(ThreadedStreamBuffer& stream)
+{
+    GfxDevice& device = *m_Device;
+    TextureID textures[kGfxMaxLocalTableEntries], outTextures[kGfxMaxLocalTableEntries];
+    int texBindPoints[kGfxMaxLocalTableEntries] = {}, inBindPoints[kGfxMaxLocalTableEntries] = {};
+    unsigned samplers[kGfxMaxLocalTableEntries] = {};
+    ComputeBufferID inBuffers[kGfxMaxLocalTableEntries] = {}, outBuffers[kGfxMaxLocalTableEntries] = {};
+    uint32_t outBindPoints[kGfxMaxLocalTableEntries] = {};
+    const uint32_t texCount = Read<uint32_t>(stream);
+    const uint32_t texUsed = ClampStreamCount(texCount, "textures");
+    for (uint32_t i = 0; i < texCount; ++i)
+    {
+        const TextureID texture = Read<TextureID>(stream, 8);
+        const int bindPoint = Read<int>(stream);
+        if (i < texUsed)
+        {
+            textures[i] = texture;
+            texBindPoints[i] = bindPoint;
+        }
+    }
+    const uint32_t samplerCount = Read<uint32_t>(stream);
+    const uint32_t samplerUsed = ClampStreamCount(samplerCount, "samplers");
+    for (uint32_t i = 0; i < samplerCount; ++i)
+    {
+        const uint32_t sampler = Read<uint32_t>(stream);
+        if (i < samplerUsed)
+            samplers[i] = sampler;
+    }
+    const uint32_t inCount = Read<uint32_t>(stream);
+    const uint32_t inUsed = ClampStreamCount(inCount, "compute buffers");
+    for (uint32_t i = 0; i < inCount; ++i)
+    {
+        const ComputeBufferID buffer = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+        const int bindPoint = Read<int>(stream);
+        if (i < inUsed)
+        {
+            inBuffers[i] = buffer;
+            inBindPoints[i] = bindPoint;
+        }
+    }
+    const uint32_t outCount = Read<uint32_t>(stream);
+    const uint32_t outUsed = ClampStreamCount(outCount, "random-write targets");
+    for (uint32_t i = 0; i < outCount; ++i)
+    {
+        const ComputeBufferID buffer = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+        const TextureID texture = Read<TextureID>(stream, 8);
+        const uint32_t bindPoint = Read<uint32_t>(stream);
+        if (i < outUsed)
+        {
+            outBuffers[i] = buffer;
+            outTextures[i] = texture;
+            outBindPoints[i] = bindPoint;
+        }
+    }
+    device.UpdateComputeResources(texUsed, textures, texBindPoints, samplerUsed, samplers, inUsed, inBuffers, inBindPoints, outUsed,
+                                  outBuffers, outTextures, outBindPoints);
+    stream.ReadReleaseData();
 }
 
 #undef GFX_WORKER_HAND_LABEL_NONE

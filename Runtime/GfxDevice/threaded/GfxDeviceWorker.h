@@ -142,6 +142,17 @@ private:
 #endif
     void
     RunHandWrittenCommand(int command, ThreadedStreamBuffer& stream);
+    // Its families, each one switch over its own commands: state objects,
+    // the frame and the stream, buffers and their draws, shader state,
+    // geometry jobs and skinning, textures and render surfaces, compute.
+    void RunStateCommand(int command, ThreadedStreamBuffer& stream);
+    void RunFrameCommand(int command, ThreadedStreamBuffer& stream);
+    void RunBufferCommand(int command, ThreadedStreamBuffer& stream);
+    void RunShaderCommand(int command, ThreadedStreamBuffer& stream);
+    void RunGeometryCommand(int command, ThreadedStreamBuffer& stream);
+    void RunTextureCommand(int command, ThreadedStreamBuffer& stream);
+    void RunComputeCommand(int command, ThreadedStreamBuffer& stream);
+    void RunUpdateComputeResources(ThreadedStreamBuffer& stream);
 
     dynamic_array<uint8_t, 16> m_Scratch;
     GfxWorkerSemaphore m_PresentEvent;

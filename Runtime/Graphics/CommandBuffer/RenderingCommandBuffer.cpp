@@ -316,28 +316,77 @@ bool RenderingCommandBuffer::GetAndCheckRT(int type, int nameID, const char* ope
     return false;
 }
 
-void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& context)
+namespace
 {
-    const size_t size = m_Buffer.GetSize();
-    if (size == 0)
-        return;
-    GfxDevice& device = GetGfxDevice();
-    DeviceMVPMatricesState savedMatrices(device);
-    RenderTexture* savedRT = RenderTexture::GetActive();
-    RenderSurfaceHandle savedColors[kMaxColorTargets];
-    int savedColorCount = 0;
-    for (; savedColorCount < kMaxColorTargets; ++savedColorCount)
+// The device state a replay may change, saved before it and put back after:
+// the active render texture, colour surfaces, depth surface and cube face,
+// and whether shaders may use the stencil (a replay allows it).
+struct SavedReplayTargets
+{
+    explicit SavedReplayTargets(GfxDevice& device)
     {
-        savedColors[savedColorCount] = device.GetActiveRenderColorSurface(savedColorCount);
-        if (!savedColors[savedColorCount].IsValid())
-            break;
+        rt = RenderTexture::GetActive();
+        for (; colorCount < kMaxColorTargets; ++colorCount)
+        {
+            colors[colorCount] = device.GetActiveRenderColorSurface(colorCount);
+            if (!colors[colorCount].IsValid())
+                break;
+        }
+        depth = device.GetActiveRenderDepthSurface();
+        face = device.GetCurrentCubemapFace();
+        stencil = Kromel::g_GlobalAllowShaderStencil;
+        Kromel::g_GlobalAllowShaderStencil = true;
     }
-    RenderSurfaceHandle savedDepth = device.GetActiveRenderDepthSurface();
-    const CubemapFace savedFace = device.GetCurrentCubemapFace();
-    const bool savedStencil = Kromel::g_GlobalAllowShaderStencil;
-    Kromel::g_GlobalAllowShaderStencil = true;
+    // The targets only when a command changed them; the stencil rule always.
+    void Restore(bool targetsChanged)
+    {
+        if (targetsChanged)
+        {
+            if (colorCount > 0)
+                RenderTexture::SetActive(colorCount, colors, depth, rt, 0, face);
+            else
+                RenderTexture::SetActive(rt, 0, face);
+        }
+        Kromel::g_GlobalAllowShaderStencil = stencil;
+    }
 
-    const uint8_t* data = static_cast<const uint8_t*>(m_Buffer.GetData());
+    RenderTexture* rt = nullptr;
+    RenderSurfaceHandle colors[kMaxColorTargets];
+    int colorCount = 0;
+    RenderSurfaceHandle depth;
+    CubemapFace face = kCubeFaceUnknown;
+    bool stencil = false;
+};
+} // namespace
+
+// One replay of the stream: where it reads, the lookups it keeps between
+// records, and one function per command, each reading its record's payload.
+struct RenderingCommandBuffer::Replay
+{
+    Replay(RenderingCommandBuffer& buffer, Kromel::ShaderPassContext& context, GfxDevice& device)
+        : buffer(buffer), context(context), device(device), data(static_cast<const uint8_t*>(buffer.m_Buffer.GetData()))
+    {
+    }
+
+    template <class T> T Next() { return Read<T>(data, offset); }
+    void Run(int opcode);
+    void DrawRenderer();
+    void DrawMesh();
+    void SetRenderTarget();
+    void SetRenderTargets();
+    void Blit();
+    void Clear();
+    void GetTempRT();
+    void ReleaseTempRT();
+    void SetGlobalVector();
+    void SetGlobalMatrix();
+    void SetGlobalTexture();
+
+    RenderingCommandBuffer& buffer;
+    Kromel::ShaderPassContext& context;
+    GfxDevice& device;
+    const uint8_t* data;
+    size_t offset = 0;
     // Consecutive draws usually name the same material and mesh: the last
     // lookups are kept for this replay (nothing the replay runs deletes assets).
     int lastMaterialID = 0, lastMeshID = 0;
@@ -348,16 +397,26 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& con
     bool lastHasShader = false;
     int lastPassCount = 0;
     // Draws without properties share one empty block.
-    MaterialPropertyBlock noProperties(nullptr, 0, nullptr, 0);
+    MaterialPropertyBlock noProperties{nullptr, 0, nullptr, 0};
     bool targetsChanged = false;
+};
+
+void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& context)
+{
+    const size_t size = m_Buffer.GetSize();
+    if (size == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    DeviceMVPMatricesState savedMatrices(device);
+    SavedReplayTargets saved(device);
+    Replay replay(*this, context, device);
     int previous = kRenderCommandCount;
-    size_t offset = 0;
-    while (offset < size)
+    while (replay.offset < size)
     {
-        offset = AlignUp4(offset);
-        if (offset + sizeof(int32_t) > size)
+        replay.offset = AlignUp4(replay.offset);
+        if (replay.offset + sizeof(int32_t) > size)
             break;
-        const int opcode = Read<int32_t>(data, offset);
+        const int opcode = replay.Next<int32_t>();
         if (opcode < 0 || opcode >= kRenderCommandCount)
         {
             LogRepeatingStringWithFlags(
@@ -365,265 +424,295 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& con
                 kError);
             break;
         }
-        offset = AlignUp4(offset);
-        switch (opcode)
-        {
-        case kRenderCommandDrawRenderer:
-        {
-            const int rendererID = Read<int32_t>(data, offset);
-            const int materialID = Read<int32_t>(data, offset);
-            const int subMesh = Read<int16_t>(data, offset);
-            const int pass = Read<int16_t>(data, offset);
-            Material* material = ResolveID<Material>(materialID);
-            Renderer* renderer = material != nullptr ? ResolveID<Renderer>(rendererID) : nullptr;
-            if (renderer == nullptr || material->GetShader() == nullptr)
-                break;
-            int first = 0, end = 0;
-            if (!PassRange(pass, material->GetPassCount(), first, end))
-            {
-                LogRepeatingStringWithFlags(Format("RenderingCommandBuffer: invalid pass index %i in DrawRenderer", pass), kError);
-                break;
-            }
-            renderer->RefreshTransformInfo();
-            const TransformInfo& info = renderer->GetTransformInfo();
-            SetupObjectMatrix(info.worldMatrix, info.transformType);
-            for (int p = first; p < end; ++p)
-                if (const ChannelAssigns* channels = material->SetPass(p, context))
-                    renderer->Render(renderer->GetSubsetIndex(subMesh), *channels);
-            break;
-        }
-        case kRenderCommandDrawMesh:
-        {
-            Matrix4x4f matrix;
-            std::memcpy(matrix.m_Data, data + offset, sizeof(matrix.m_Data));
-            offset += sizeof(matrix.m_Data);
-            const int meshID = Read<int32_t>(data, offset);
-            const int materialID = Read<int32_t>(data, offset);
-            const int subMesh = Read<int16_t>(data, offset);
-            const int pass = Read<int16_t>(data, offset);
-            const int propertyCount = Read<int32_t>(data, offset);
-            const int valueCount = Read<int32_t>(data, offset);
-            MaterialPropertyBlock::Property* properties = nullptr;
-            float* values = nullptr;
-            if (propertyCount != 0 && valueCount != 0)
-            {
-                properties = reinterpret_cast<MaterialPropertyBlock::Property*>(const_cast<uint8_t*>(data + offset));
-                offset += propertyCount * sizeof(MaterialPropertyBlock::Property);
-                values = reinterpret_cast<float*>(const_cast<uint8_t*>(data + offset));
-                offset += valueCount * sizeof(float);
-            }
-            if (materialID != lastMaterialID || lastMaterial == nullptr)
-            {
-                lastMaterial = ResolveID<Material>(materialID);
-                lastMaterialID = materialID;
-                lastHasShader = lastMaterial != nullptr && lastMaterial->GetShader() != nullptr;
-                lastPassCount = lastHasShader ? lastMaterial->GetPassCount() : 0;
-            }
-            Material* material = lastMaterial;
-            if (material != nullptr && (meshID != lastMeshID || lastMesh == nullptr))
-            {
-                lastMesh = ResolveID<Mesh>(meshID);
-                lastMeshID = meshID;
-            }
-            Mesh* mesh = material != nullptr ? lastMesh : nullptr;
-            if (mesh == nullptr || !lastHasShader)
-                break;
-            int first = 0, end = 0;
-            if (!PassRange(pass, lastPassCount, first, end))
-            {
-                LogRepeatingStringWithFlags(Format("RenderingCommandBuffer: invalid pass index %i in DrawMesh", pass), kError);
-                break;
-            }
-            SetupObjectMatrix(matrix, kTransformUniformScale);
-            if (properties == nullptr)
-            {
-                for (int p = first; p < end; ++p)
-                {
-                    if (const ChannelAssigns* channels = material->SetPass(p, context))
-                    {
-                        device.SetMaterialProperties(noProperties);
-                        DrawUtil::DrawMeshRaw(*channels, *mesh, subMesh, meshID);
-                    }
-                }
-                break;
-            }
-            MaterialPropertyBlock block(properties, propertyCount, values, valueCount);
-            for (int p = first; p < end; ++p)
-            {
-                if (const ChannelAssigns* channels = material->SetPass(p, context))
-                {
-                    device.SetMaterialProperties(block);
-                    DrawUtil::DrawMeshRaw(*channels, *mesh, subMesh, meshID);
-                }
-            }
-            break;
-        }
-        case kRenderCommandSetRenderTarget:
-        {
-            const RenderTextureParam target = ReadTarget(data, offset);
-            Texture* texture = ResolveID<Texture>(target.instanceID);
-            if (!GetAndCheckRT(target.type, target.nameID, "SetRenderTarget", texture))
-                break;
-            RenderTexture* rt = dynamic_cast<RenderTexture*>(texture);
-            if (texture != nullptr && rt == nullptr)
-            {
-                LogRepeatingStringWithFlags(
-                    Format("CommandBuffer: render target is not a render texture while executing %s (SetRenderTarget)", m_Name.c_str()),
-                    kScriptingWarning);
-                break;
-            }
-            RenderTexture::SetActive(rt, 0, kCubeFaceUnknown);
-            targetsChanged = true;
-            break;
-        }
-        case kRenderCommandSetRenderTargetMulti:
-        {
-            int count = Read<int32_t>(data, offset);
-            int32_t ids[kMaxColorTargets], types[kMaxColorTargets], names[kMaxColorTargets];
-            std::memcpy(ids, data + offset, sizeof(ids));
-            offset += sizeof(ids);
-            std::memcpy(types, data + offset, sizeof(types));
-            offset += sizeof(types);
-            std::memcpy(names, data + offset, sizeof(names));
-            offset += sizeof(names);
-            const RenderTextureParam depthTarget = ReadTarget(data, offset);
-            // The stream is this buffer's own, but a count outside 1..8 would
-            // read past the slots: such a record does nothing.
-            if (count < 1 || count > kMaxColorTargets)
-                break;
-            RenderSurfaceHandle colors[kMaxColorTargets];
-            RenderTexture* firstRT = nullptr;
-            bool ok = true;
-            for (int i = 0; i < count && ok; ++i)
-            {
-                Texture* texture = ResolveID<Texture>(ids[i]);
-                ok = GetAndCheckRT(types[i], names[i], "SetRenderTarget color buffer", texture);
-                RenderTexture* rt = EnsureRenderTextureIsCreated(dynamic_cast<RenderTexture*>(texture));
-                if (i == 0)
-                    firstRT = rt;
-                colors[i] = rt != nullptr ? rt->GetColorSurfaceHandle() : RenderSurfaceHandle(device.GetBackBufferColorSurface());
-            }
-            Texture* depthTexture = ResolveID<Texture>(depthTarget.instanceID);
-            ok = ok && GetAndCheckRT(depthTarget.type, depthTarget.nameID, "SetRenderTarget depth buffer", depthTexture);
-            if (!ok)
-                break;
-            RenderTexture* depthRT = EnsureRenderTextureIsCreated(dynamic_cast<RenderTexture*>(depthTexture));
-            RenderSurfaceHandle depth =
-                depthRT != nullptr ? depthRT->GetDepthSurfaceHandle() : RenderSurfaceHandle(device.GetBackBufferDepthSurface());
-            RenderTexture::SetActive(count, colors, depth, firstRT, 0, kCubeFaceUnknown);
-            targetsChanged = true;
-            break;
-        }
-        case kRenderCommandBlit:
-        {
-            const RenderTextureParam source = ReadTarget(data, offset);
-            const RenderTextureParam destination = ReadTarget(data, offset);
-            const int materialID = Read<int32_t>(data, offset);
-            const int pass = Read<int16_t>(data, offset);
-            Texture* sourceTexture = ResolveID<Texture>(source.instanceID);
-            Texture* sourceRT = sourceTexture;
-            if (!GetAndCheckRT(source.type, source.nameID, "Blit source", sourceRT))
-                break;
-            if (sourceRT != nullptr)
-                sourceTexture = sourceRT;
-            Texture* destTexture = ResolveID<Texture>(destination.instanceID);
-            if (!GetAndCheckRT(destination.type, destination.nameID, "Blit destination", destTexture))
-                break;
-            RenderTexture* dest = dynamic_cast<RenderTexture*>(destTexture);
-            if (Material* material = ResolveID<Material>(materialID))
-                ImageFilters::Blit(sourceTexture, dest, material, pass, true, kCubeFaceUnknown);
-            else
-                ImageFilters::Blit(sourceTexture, dest);
-            targetsChanged = true;
-            break;
-        }
-        case kRenderCommandClear:
-        {
-            ColorRGBAf color;
-            color.r = Read<float>(data, offset);
-            color.g = Read<float>(data, offset);
-            color.b = Read<float>(data, offset);
-            color.a = Read<float>(data, offset);
-            const uint32_t flags = Read<uint32_t>(data, offset);
-            const float depth = Read<float>(data, offset);
-            const uint32_t stencil = Read<uint32_t>(data, offset);
-            device.Clear(flags, color, depth, stencil);
-            break;
-        }
-        case kRenderCommandGetTempRT:
-        {
-            int32_t f[8];
-            std::memcpy(f, data + offset, sizeof(f));
-            offset += sizeof(f);
-            RenderBufferManager* manager = GetRenderBufferManagerPtr();
-            RenderTexture* rt = manager != nullptr ? manager->GetTempBuffer(f[1], f[2], static_cast<DepthBufferFormat>(f[4]), f[3], 0,
-                                                                            static_cast<RenderTextureReadWrite>(f[6]), f[7])
-                                                   : nullptr;
-            if (rt != nullptr)
-                rt->SetFilterMode(f[5]);
-            context.properties.SetTexture(f[0], rt);
-            m_TempRTs.push_back(std::make_pair(f[0], rt));
-            break;
-        }
-        case kRenderCommandReleaseTempRT:
-        {
-            const int nameID = Read<int32_t>(data, offset);
-            const int index = FindTempRTIndex(nameID);
-            if (index < 0)
-                break;
-            if (RenderBufferManager* manager = GetRenderBufferManagerPtr())
-                manager->ReleaseTempBuffer(m_TempRTs[index].second);
-            m_TempRTs[index] = m_TempRTs.back();
-            m_TempRTs.pop_back();
-            break;
-        }
-        case kRenderCommandSetGlobalFloat:
-        {
-            const int nameID = Read<int32_t>(data, offset);
-            context.properties.SetFloat(nameID, Read<float>(data, offset));
-            break;
-        }
-        case kRenderCommandSetGlobalVector:
-        {
-            const int nameID = Read<int32_t>(data, offset);
-            Vector4f v;
-            v.x = Read<float>(data, offset);
-            v.y = Read<float>(data, offset);
-            v.z = Read<float>(data, offset);
-            v.w = Read<float>(data, offset);
-            context.properties.SetVector(nameID, v);
-            break;
-        }
-        case kRenderCommandSetGlobalMatrix:
-        {
-            const int nameID = Read<int32_t>(data, offset);
-            Matrix4x4f m;
-            std::memcpy(m.m_Data, data + offset, sizeof(m.m_Data));
-            offset += sizeof(m.m_Data);
-            context.properties.SetMatrix(nameID, m);
-            break;
-        }
-        case kRenderCommandSetGlobalTexture:
-        {
-            const int nameID = Read<int32_t>(data, offset);
-            const RenderTextureParam target = ReadTarget(data, offset);
-            Texture* texture = ResolveID<Texture>(target.instanceID);
-            if (GetAndCheckRT(target.type, target.nameID, "SetGlobalTexture", texture))
-                context.properties.SetTexture(nameID, texture);
-            break;
-        }
-        default:
-            break;
-        }
+        replay.offset = AlignUp4(replay.offset);
+        replay.Run(opcode);
         previous = opcode;
     }
+    saved.Restore(replay.targetsChanged);
+}
 
-    if (targetsChanged)
+void RenderingCommandBuffer::Replay::Run(int opcode)
+{
+    switch (opcode)
     {
-        if (savedColorCount > 0)
-            RenderTexture::SetActive(savedColorCount, savedColors, savedDepth, savedRT, 0, savedFace);
-        else
-            RenderTexture::SetActive(savedRT, 0, savedFace);
+    case kRenderCommandDrawRenderer:
+        DrawRenderer();
+        break;
+    case kRenderCommandDrawMesh:
+        DrawMesh();
+        break;
+    case kRenderCommandSetRenderTarget:
+        SetRenderTarget();
+        break;
+    case kRenderCommandSetRenderTargetMulti:
+        SetRenderTargets();
+        break;
+    case kRenderCommandBlit:
+        Blit();
+        break;
+    case kRenderCommandClear:
+        Clear();
+        break;
+    case kRenderCommandGetTempRT:
+        GetTempRT();
+        break;
+    case kRenderCommandReleaseTempRT:
+        ReleaseTempRT();
+        break;
+    case kRenderCommandSetGlobalFloat:
+    {
+        const int nameID = Next<int32_t>();
+        context.properties.SetFloat(nameID, Next<float>());
+        break;
     }
-    Kromel::g_GlobalAllowShaderStencil = savedStencil;
+    case kRenderCommandSetGlobalVector:
+        SetGlobalVector();
+        break;
+    case kRenderCommandSetGlobalMatrix:
+        SetGlobalMatrix();
+        break;
+    case kRenderCommandSetGlobalTexture:
+        SetGlobalTexture();
+        break;
+    default:
+        break;
+    }
+}
+
+void RenderingCommandBuffer::Replay::DrawRenderer()
+{
+    const int rendererID = Next<int32_t>();
+    const int materialID = Next<int32_t>();
+    const int subMesh = Next<int16_t>();
+    const int pass = Next<int16_t>();
+    Material* material = ResolveID<Material>(materialID);
+    Renderer* renderer = material != nullptr ? ResolveID<Renderer>(rendererID) : nullptr;
+    if (renderer == nullptr || material->GetShader() == nullptr)
+        return;
+    int first = 0, end = 0;
+    if (!PassRange(pass, material->GetPassCount(), first, end))
+    {
+        LogRepeatingStringWithFlags(Format("RenderingCommandBuffer: invalid pass index %i in DrawRenderer", pass), kError);
+        return;
+    }
+    renderer->RefreshTransformInfo();
+    const TransformInfo& info = renderer->GetTransformInfo();
+    SetupObjectMatrix(info.worldMatrix, info.transformType);
+    for (int p = first; p < end; ++p)
+        if (const ChannelAssigns* channels = material->SetPass(p, context))
+            renderer->Render(renderer->GetSubsetIndex(subMesh), *channels);
+}
+
+void RenderingCommandBuffer::Replay::DrawMesh()
+{
+    Matrix4x4f matrix;
+    std::memcpy(matrix.m_Data, data + offset, sizeof(matrix.m_Data));
+    offset += sizeof(matrix.m_Data);
+    const int meshID = Next<int32_t>();
+    const int materialID = Next<int32_t>();
+    const int subMesh = Next<int16_t>();
+    const int pass = Next<int16_t>();
+    const int propertyCount = Next<int32_t>();
+    const int valueCount = Next<int32_t>();
+    MaterialPropertyBlock::Property* properties = nullptr;
+    float* values = nullptr;
+    if (propertyCount != 0 && valueCount != 0)
+    {
+        properties = reinterpret_cast<MaterialPropertyBlock::Property*>(const_cast<uint8_t*>(data + offset));
+        offset += propertyCount * sizeof(MaterialPropertyBlock::Property);
+        values = reinterpret_cast<float*>(const_cast<uint8_t*>(data + offset));
+        offset += valueCount * sizeof(float);
+    }
+    if (materialID != lastMaterialID || lastMaterial == nullptr)
+    {
+        lastMaterial = ResolveID<Material>(materialID);
+        lastMaterialID = materialID;
+        lastHasShader = lastMaterial != nullptr && lastMaterial->GetShader() != nullptr;
+        lastPassCount = lastHasShader ? lastMaterial->GetPassCount() : 0;
+    }
+    Material* material = lastMaterial;
+    if (material != nullptr && (meshID != lastMeshID || lastMesh == nullptr))
+    {
+        lastMesh = ResolveID<Mesh>(meshID);
+        lastMeshID = meshID;
+    }
+    Mesh* mesh = material != nullptr ? lastMesh : nullptr;
+    if (mesh == nullptr || !lastHasShader)
+        return;
+    int first = 0, end = 0;
+    if (!PassRange(pass, lastPassCount, first, end))
+    {
+        LogRepeatingStringWithFlags(Format("RenderingCommandBuffer: invalid pass index %i in DrawMesh", pass), kError);
+        return;
+    }
+    SetupObjectMatrix(matrix, kTransformUniformScale);
+    if (properties == nullptr)
+    {
+        for (int p = first; p < end; ++p)
+        {
+            if (const ChannelAssigns* channels = material->SetPass(p, context))
+            {
+                device.SetMaterialProperties(noProperties);
+                DrawUtil::DrawMeshRaw(*channels, *mesh, subMesh, meshID);
+            }
+        }
+        return;
+    }
+    MaterialPropertyBlock block(properties, propertyCount, values, valueCount);
+    for (int p = first; p < end; ++p)
+    {
+        if (const ChannelAssigns* channels = material->SetPass(p, context))
+        {
+            device.SetMaterialProperties(block);
+            DrawUtil::DrawMeshRaw(*channels, *mesh, subMesh, meshID);
+        }
+    }
+}
+
+void RenderingCommandBuffer::Replay::SetRenderTarget()
+{
+    const RenderTextureParam target = ReadTarget(data, offset);
+    Texture* texture = ResolveID<Texture>(target.instanceID);
+    if (!buffer.GetAndCheckRT(target.type, target.nameID, "SetRenderTarget", texture))
+        return;
+    RenderTexture* rt = dynamic_cast<RenderTexture*>(texture);
+    if (texture != nullptr && rt == nullptr)
+    {
+        LogRepeatingStringWithFlags(
+            Format("CommandBuffer: render target is not a render texture while executing %s (SetRenderTarget)", buffer.m_Name.c_str()),
+            kScriptingWarning);
+        return;
+    }
+    RenderTexture::SetActive(rt, 0, kCubeFaceUnknown);
+    targetsChanged = true;
+}
+
+void RenderingCommandBuffer::Replay::SetRenderTargets()
+{
+    int count = Next<int32_t>();
+    int32_t ids[kMaxColorTargets], types[kMaxColorTargets], names[kMaxColorTargets];
+    std::memcpy(ids, data + offset, sizeof(ids));
+    offset += sizeof(ids);
+    std::memcpy(types, data + offset, sizeof(types));
+    offset += sizeof(types);
+    std::memcpy(names, data + offset, sizeof(names));
+    offset += sizeof(names);
+    const RenderTextureParam depthTarget = ReadTarget(data, offset);
+    // The stream is this buffer's own, but a count outside 1..8 would
+    // read past the slots: such a record does nothing.
+    if (count < 1 || count > kMaxColorTargets)
+        return;
+    RenderSurfaceHandle colors[kMaxColorTargets];
+    RenderTexture* firstRT = nullptr;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i)
+    {
+        Texture* texture = ResolveID<Texture>(ids[i]);
+        ok = buffer.GetAndCheckRT(types[i], names[i], "SetRenderTarget color buffer", texture);
+        RenderTexture* rt = EnsureRenderTextureIsCreated(dynamic_cast<RenderTexture*>(texture));
+        if (i == 0)
+            firstRT = rt;
+        colors[i] = rt != nullptr ? rt->GetColorSurfaceHandle() : RenderSurfaceHandle(device.GetBackBufferColorSurface());
+    }
+    Texture* depthTexture = ResolveID<Texture>(depthTarget.instanceID);
+    ok = ok && buffer.GetAndCheckRT(depthTarget.type, depthTarget.nameID, "SetRenderTarget depth buffer", depthTexture);
+    if (!ok)
+        return;
+    RenderTexture* depthRT = EnsureRenderTextureIsCreated(dynamic_cast<RenderTexture*>(depthTexture));
+    RenderSurfaceHandle depth =
+        depthRT != nullptr ? depthRT->GetDepthSurfaceHandle() : RenderSurfaceHandle(device.GetBackBufferDepthSurface());
+    RenderTexture::SetActive(count, colors, depth, firstRT, 0, kCubeFaceUnknown);
+    targetsChanged = true;
+}
+
+void RenderingCommandBuffer::Replay::Blit()
+{
+    const RenderTextureParam source = ReadTarget(data, offset);
+    const RenderTextureParam destination = ReadTarget(data, offset);
+    const int materialID = Next<int32_t>();
+    const int pass = Next<int16_t>();
+    Texture* sourceTexture = ResolveID<Texture>(source.instanceID);
+    Texture* sourceRT = sourceTexture;
+    if (!buffer.GetAndCheckRT(source.type, source.nameID, "Blit source", sourceRT))
+        return;
+    if (sourceRT != nullptr)
+        sourceTexture = sourceRT;
+    Texture* destTexture = ResolveID<Texture>(destination.instanceID);
+    if (!buffer.GetAndCheckRT(destination.type, destination.nameID, "Blit destination", destTexture))
+        return;
+    RenderTexture* dest = dynamic_cast<RenderTexture*>(destTexture);
+    if (Material* material = ResolveID<Material>(materialID))
+        ImageFilters::Blit(sourceTexture, dest, material, pass, true, kCubeFaceUnknown);
+    else
+        ImageFilters::Blit(sourceTexture, dest);
+    targetsChanged = true;
+}
+
+void RenderingCommandBuffer::Replay::Clear()
+{
+    ColorRGBAf color;
+    color.r = Next<float>();
+    color.g = Next<float>();
+    color.b = Next<float>();
+    color.a = Next<float>();
+    const uint32_t flags = Next<uint32_t>();
+    const float depth = Next<float>();
+    const uint32_t stencil = Next<uint32_t>();
+    device.Clear(flags, color, depth, stencil);
+}
+
+void RenderingCommandBuffer::Replay::GetTempRT()
+{
+    int32_t f[8];
+    std::memcpy(f, data + offset, sizeof(f));
+    offset += sizeof(f);
+    RenderBufferManager* manager = GetRenderBufferManagerPtr();
+    RenderTexture* rt = manager != nullptr ? manager->GetTempBuffer(f[1], f[2], static_cast<DepthBufferFormat>(f[4]), f[3], 0,
+                                                                    static_cast<RenderTextureReadWrite>(f[6]), f[7])
+                                           : nullptr;
+    if (rt != nullptr)
+        rt->SetFilterMode(f[5]);
+    context.properties.SetTexture(f[0], rt);
+    buffer.m_TempRTs.push_back(std::make_pair(f[0], rt));
+}
+
+void RenderingCommandBuffer::Replay::ReleaseTempRT()
+{
+    const int nameID = Next<int32_t>();
+    const int index = buffer.FindTempRTIndex(nameID);
+    if (index < 0)
+        return;
+    if (RenderBufferManager* manager = GetRenderBufferManagerPtr())
+        manager->ReleaseTempBuffer(buffer.m_TempRTs[index].second);
+    buffer.m_TempRTs[index] = buffer.m_TempRTs.back();
+    buffer.m_TempRTs.pop_back();
+}
+
+void RenderingCommandBuffer::Replay::SetGlobalVector()
+{
+    const int nameID = Next<int32_t>();
+    Vector4f v;
+    v.x = Next<float>();
+    v.y = Next<float>();
+    v.z = Next<float>();
+    v.w = Next<float>();
+    context.properties.SetVector(nameID, v);
+}
+
+void RenderingCommandBuffer::Replay::SetGlobalMatrix()
+{
+    const int nameID = Next<int32_t>();
+    Matrix4x4f m;
+    std::memcpy(m.m_Data, data + offset, sizeof(m.m_Data));
+    offset += sizeof(m.m_Data);
+    context.properties.SetMatrix(nameID, m);
+}
+
+void RenderingCommandBuffer::Replay::SetGlobalTexture()
+{
+    const int nameID = Next<int32_t>();
+    const RenderTextureParam target = ReadTarget(data, offset);
+    Texture* texture = ResolveID<Texture>(target.instanceID);
+    if (buffer.GetAndCheckRT(target.type, target.nameID, "SetGlobalTexture", texture))
+        context.properties.SetTexture(nameID, texture);
 }

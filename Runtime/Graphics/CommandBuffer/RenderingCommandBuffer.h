@@ -105,6 +105,10 @@ public:
     bool GetAndCheckRT(int type, int nameID, const char* operation, Texture*& texture);
 
 private:
+    // One replay of the stream: its reader, the lookups it keeps and a
+    // function per command (RenderingCommandBuffer.cpp).
+    struct Replay;
+
     ~RenderingCommandBuffer();
     // Room for size bytes at the 4-aligned end; returns where they go.
     uint8_t* Reserve(size_t size);

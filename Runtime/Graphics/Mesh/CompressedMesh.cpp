@@ -224,6 +224,138 @@ const char* CompressedMesh::FindFault(uint32_t& uvChannels, uint8_t* uvDimension
     return nullptr;
 }
 
+namespace
+{
+// The triangles' indices, each checked to name a vertex; the fault, or null.
+const char* UnpackCheckedIndices(const CompressedMesh& packed, uint32_t n, dynamic_array<uint32_t>& indices)
+{
+    indices.resize_uninitialized(packed.m_Triangles.Count());
+    packed.m_Triangles.UnpackInts(indices.data());
+    for (uint32_t index : indices)
+    {
+        if (index >= n)
+            return "an index is not below the vertex count";
+    }
+    return nullptr;
+}
+
+// The skin walked from the packed weights and bone indices: up to three
+// weights a vertex, the fourth the rest of the whole. The fault, or null.
+const char* UnpackSkin(const CompressedMesh& packed, uint32_t n, dynamic_array<BoneInfluence, 16>& skin)
+{
+    dynamic_array<uint32_t> weights(kMemTempAlloc);
+    dynamic_array<uint32_t> bones(kMemTempAlloc);
+    weights.resize_uninitialized(packed.m_Weights.Count());
+    bones.resize_uninitialized(packed.m_BoneIndices.Count());
+    packed.m_Weights.UnpackInts(weights.data());
+    packed.m_BoneIndices.UnpackInts(bones.data());
+    BoneInfluence none;
+    std::memset(&none, 0, sizeof(none));
+    skin.resize_initialized(n, none);
+    uint32_t v = 0;
+    int k = 0;
+    size_t cursor = 0;
+    uint64_t sum = 0;
+    for (uint32_t w : weights)
+    {
+        if (v >= n || cursor >= bones.size())
+            return "its skin weights run past the vertices or bone indices";
+        BoneInfluence& influence = skin[v];
+        influence.weight[k] = static_cast<float>(w / double(kWeightUnits));
+        influence.boneIndex[k] = static_cast<int32_t>(bones[cursor++]);
+        sum += w;
+        if (sum < kWeightUnits && k == 2)
+        {
+            if (cursor >= bones.size())
+                return "its skin weights run past the vertices or bone indices";
+            influence.weight[3] = static_cast<float>((kWeightUnits - sum) / double(kWeightUnits));
+            influence.boneIndex[3] = static_cast<int32_t>(bones[cursor++]);
+            ++v, k = 0, sum = 0;
+        }
+        else if (sum < kWeightUnits)
+            ++k;
+        else
+        {
+            for (int slot = k + 1; slot < 4; ++slot)
+            {
+                influence.weight[slot] = 0.0f;
+                influence.boneIndex[slot] = 0;
+            }
+            ++v, k = 0, sum = 0;
+        }
+    }
+    return nullptr;
+}
+
+// The vertex channels of n vertices: positions, texture sets, normals and
+// tangents (their z rebuilt from the signs), and colours as floats or bytes.
+void UnpackVertexChannels(const CompressedMesh& packed, VertexData& data, uint32_t n, const uint8_t uvDimensions[4], bool floatColors)
+{
+    if (!packed.m_Vertices.IsEmpty())
+        packed.m_Vertices.UnpackFloats(reinterpret_cast<float*>(data.GetChannelDataPtr(kShaderChannelVertex)), 3,
+                                       static_cast<int>(data.GetChannelStride(kShaderChannelVertex)), 0, static_cast<int>(n));
+    int offset = 0;
+    for (int set = 0; set < 4; ++set)
+    {
+        if (uvDimensions[set] == 0)
+            continue;
+        const ShaderChannel channel = static_cast<ShaderChannel>(kShaderChannelTexCoord0 + set);
+        packed.m_UV.UnpackFloats(reinterpret_cast<float*>(data.GetChannelDataPtr(channel)), uvDimensions[set],
+                                 static_cast<int>(data.GetChannelStride(channel)), offset, static_cast<int>(n));
+        offset += uvDimensions[set] * static_cast<int>(n);
+    }
+
+    dynamic_array<float> pairs(kMemTempAlloc);
+    dynamic_array<uint32_t> signs(kMemTempAlloc);
+    if (!packed.m_Normals.IsEmpty())
+    {
+        pairs.resize_uninitialized(size_t(n) * 2);
+        signs.resize_uninitialized(n);
+        packed.m_Normals.UnpackFloats(pairs.data(), 2, 8, 0, static_cast<int>(n));
+        packed.m_NormalSigns.UnpackInts(signs.data());
+        uint8_t* out = data.GetChannelDataPtr(kShaderChannelNormal);
+        const uint32_t stride = data.GetChannelStride(kShaderChannelNormal);
+        for (uint32_t v = 0; v < n; ++v, out += stride)
+        {
+            float normal[3];
+            RebuildZ(pairs[2 * v], pairs[2 * v + 1], signs[v] != 0, normal);
+            std::memcpy(out, normal, sizeof(normal));
+        }
+    }
+    if (!packed.m_Tangents.IsEmpty())
+    {
+        pairs.resize_uninitialized(size_t(n) * 2);
+        signs.resize_uninitialized(size_t(n) * 2);
+        packed.m_Tangents.UnpackFloats(pairs.data(), 2, 8, 0, static_cast<int>(n));
+        packed.m_TangentSigns.UnpackInts(signs.data());
+        uint8_t* out = data.GetChannelDataPtr(kShaderChannelTangent);
+        const uint32_t stride = data.GetChannelStride(kShaderChannelTangent);
+        for (uint32_t v = 0; v < n; ++v, out += stride)
+        {
+            float tangent[4];
+            RebuildZ(pairs[2 * v], pairs[2 * v + 1], signs[2 * v] != 0, tangent);
+            tangent[3] = signs[2 * v + 1] != 0 ? 1.0f : -1.0f;
+            std::memcpy(out, tangent, sizeof(tangent));
+        }
+    }
+    if (!packed.m_FloatColors.IsEmpty())
+    {
+        uint8_t* out = data.GetChannelDataPtr(kShaderChannelColor);
+        const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
+        if (floatColors)
+            packed.m_FloatColors.UnpackFloats(reinterpret_cast<float*>(out), 4, static_cast<int>(stride), 0, static_cast<int>(n));
+        else
+        {
+            pairs.resize_uninitialized(size_t(n) * 4);
+            packed.m_FloatColors.UnpackFloats(pairs.data(), 4, 16, 0, static_cast<int>(n));
+            for (uint32_t v = 0; v < n; ++v, out += stride)
+                for (int c = 0; c < 4; ++c)
+                    out[c] = NormalizedToByte(pairs[4 * v + c]);
+        }
+    }
+}
+} // namespace
+
 bool CompressedMesh::Decompress(Mesh& mesh) const
 {
     uint32_t uvChannels = 0;
@@ -233,71 +365,12 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
 
     dynamic_array<uint32_t> indices(kMemTempAlloc);
     if (fault == nullptr)
-    {
-        indices.resize_uninitialized(m_Triangles.Count());
-        m_Triangles.UnpackInts(indices.data());
-        for (uint32_t index : indices)
-        {
-            if (index >= n)
-            {
-                fault = "an index is not below the vertex count";
-                break;
-            }
-        }
-    }
+        fault = UnpackCheckedIndices(*this, n, indices);
 
     // The skin is walked into a copy first, so a bad walk changes nothing.
     dynamic_array<BoneInfluence, 16> skin(kMemTempAlloc);
     if (fault == nullptr && !m_Weights.IsEmpty())
-    {
-        dynamic_array<uint32_t> weights(kMemTempAlloc);
-        dynamic_array<uint32_t> bones(kMemTempAlloc);
-        weights.resize_uninitialized(m_Weights.Count());
-        bones.resize_uninitialized(m_BoneIndices.Count());
-        m_Weights.UnpackInts(weights.data());
-        m_BoneIndices.UnpackInts(bones.data());
-        BoneInfluence none;
-        std::memset(&none, 0, sizeof(none));
-        skin.resize_initialized(n, none);
-        uint32_t v = 0;
-        int k = 0;
-        size_t cursor = 0;
-        uint64_t sum = 0;
-        for (uint32_t w : weights)
-        {
-            if (v >= n || cursor >= bones.size())
-            {
-                fault = "its skin weights run past the vertices or bone indices";
-                break;
-            }
-            BoneInfluence& influence = skin[v];
-            influence.weight[k] = static_cast<float>(w / double(kWeightUnits));
-            influence.boneIndex[k] = static_cast<int32_t>(bones[cursor++]);
-            sum += w;
-            if (sum < kWeightUnits && k == 2)
-            {
-                if (cursor >= bones.size())
-                {
-                    fault = "its skin weights run past the vertices or bone indices";
-                    break;
-                }
-                influence.weight[3] = static_cast<float>((kWeightUnits - sum) / double(kWeightUnits));
-                influence.boneIndex[3] = static_cast<int32_t>(bones[cursor++]);
-                ++v, k = 0, sum = 0;
-            }
-            else if (sum < kWeightUnits)
-                ++k;
-            else
-            {
-                for (int slot = k + 1; slot < 4; ++slot)
-                {
-                    influence.weight[slot] = 0.0f;
-                    influence.boneIndex[slot] = 0;
-                }
-                ++v, k = 0, sum = 0;
-            }
-        }
-    }
+        fault = UnpackSkin(*this, n, skin);
 
     if (fault != nullptr)
     {
@@ -345,70 +418,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     }
 
     if (n != 0)
-    {
-        if (!m_Vertices.IsEmpty())
-            m_Vertices.UnpackFloats(reinterpret_cast<float*>(data.GetChannelDataPtr(kShaderChannelVertex)), 3,
-                                    static_cast<int>(data.GetChannelStride(kShaderChannelVertex)), 0, static_cast<int>(n));
-        int offset = 0;
-        for (int set = 0; set < 4; ++set)
-        {
-            if (uvDimensions[set] == 0)
-                continue;
-            const ShaderChannel channel = static_cast<ShaderChannel>(kShaderChannelTexCoord0 + set);
-            m_UV.UnpackFloats(reinterpret_cast<float*>(data.GetChannelDataPtr(channel)), uvDimensions[set],
-                              static_cast<int>(data.GetChannelStride(channel)), offset, static_cast<int>(n));
-            offset += uvDimensions[set] * static_cast<int>(n);
-        }
-
-        dynamic_array<float> pairs(kMemTempAlloc);
-        dynamic_array<uint32_t> signs(kMemTempAlloc);
-        if (!m_Normals.IsEmpty())
-        {
-            pairs.resize_uninitialized(size_t(n) * 2);
-            signs.resize_uninitialized(n);
-            m_Normals.UnpackFloats(pairs.data(), 2, 8, 0, static_cast<int>(n));
-            m_NormalSigns.UnpackInts(signs.data());
-            uint8_t* out = data.GetChannelDataPtr(kShaderChannelNormal);
-            const uint32_t stride = data.GetChannelStride(kShaderChannelNormal);
-            for (uint32_t v = 0; v < n; ++v, out += stride)
-            {
-                float normal[3];
-                RebuildZ(pairs[2 * v], pairs[2 * v + 1], signs[v] != 0, normal);
-                std::memcpy(out, normal, sizeof(normal));
-            }
-        }
-        if (!m_Tangents.IsEmpty())
-        {
-            pairs.resize_uninitialized(size_t(n) * 2);
-            signs.resize_uninitialized(size_t(n) * 2);
-            m_Tangents.UnpackFloats(pairs.data(), 2, 8, 0, static_cast<int>(n));
-            m_TangentSigns.UnpackInts(signs.data());
-            uint8_t* out = data.GetChannelDataPtr(kShaderChannelTangent);
-            const uint32_t stride = data.GetChannelStride(kShaderChannelTangent);
-            for (uint32_t v = 0; v < n; ++v, out += stride)
-            {
-                float tangent[4];
-                RebuildZ(pairs[2 * v], pairs[2 * v + 1], signs[2 * v] != 0, tangent);
-                tangent[3] = signs[2 * v + 1] != 0 ? 1.0f : -1.0f;
-                std::memcpy(out, tangent, sizeof(tangent));
-            }
-        }
-        if (!m_FloatColors.IsEmpty())
-        {
-            uint8_t* out = data.GetChannelDataPtr(kShaderChannelColor);
-            const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
-            if (floatColors)
-                m_FloatColors.UnpackFloats(reinterpret_cast<float*>(out), 4, static_cast<int>(stride), 0, static_cast<int>(n));
-            else
-            {
-                pairs.resize_uninitialized(size_t(n) * 4);
-                m_FloatColors.UnpackFloats(pairs.data(), 4, 16, 0, static_cast<int>(n));
-                for (uint32_t v = 0; v < n; ++v, out += stride)
-                    for (int c = 0; c < 4; ++c)
-                        out[c] = NormalizedToByte(pairs[4 * v + c]);
-            }
-        }
-    }
+        UnpackVertexChannels(*this, data, n, uvDimensions, floatColors);
     if (!floatColors && !m_FloatColors.IsEmpty())
         mesh.SwizzleVertexColorsIfNeeded(true);
 

@@ -349,6 +349,9 @@ private:
     void NotifyBoundsChanged();
     // The blend shapes' part of the stored form.
     template <class TransferFunction> void TransferBlendShapes(TransferFunction& transfer);
+    // The two forms of the geometry in the record.
+    template <class TransferFunction> void TransferUncompressedGeometry(TransferFunction& transfer, const char*& fault);
+    template <class TransferFunction> void TransferCompressedGeometry(TransferFunction& transfer);
     // The blend shapes of a mesh that has none (m_Shapes null).
     static const BlendShapeData& NoBlendShapes();
     // Drops this mesh's reference: it has no blend shapes after.

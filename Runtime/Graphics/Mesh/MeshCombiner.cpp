@@ -79,32 +79,23 @@ Vector3f NormalizeOrZero(const Vector3f& v)
 }
 } // namespace
 
-bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, const char* name, Mesh& destination, bool useMatrices)
+namespace
 {
-    // The destination is cleared first: a source that is the destination
-    // would be read after it was emptied.
-    for (const CombineInstance& instance : instances)
-    {
-        if (instance.mesh == &destination || instance.additionalVertexStreamsMesh == &destination)
-        {
-            ErrorString(Format("Cannot combine into a mesh that is also in the CombineInstances input: %s", destination.GetName()));
-            return false;
-        }
-    }
-    const uint64_t total64 = UsableVertexTotal(instances);
-    if (total64 > kMaxCombinedVertices)
-    {
-        ErrorString(Format("Cannot combine into mesh %s: the combined mesh would have %llu vertices, more than 65535.",
-                           destination.GetName(), static_cast<unsigned long long>(total64)));
-        return false;
-    }
-    const uint32_t total = uint32_t(total64);
-
-    // Channels and their widths.
+// What the combined vertices hold: position and the union of the usable
+// instances' channels (with the lightmap sets an instance's scale-offsets
+// add), each texture set's width, and whether and how much skin they carry.
+struct CombinedVertexPlan
+{
     uint32_t channels = 1u << kShaderChannelVertex;
-    int dimensions[4] = {0, 0, 0, 0};
+    VertexChannelsLayout layout = VertexLayouts::kVertexChannelsDefault;
     bool skinned = false;
     uint32_t bindPoseTotal = 0;
+};
+
+CombinedVertexPlan PlanCombinedVertices(const CombineInstances& instances)
+{
+    CombinedVertexPlan plan;
+    int dimensions[4] = {0, 0, 0, 0};
     for (const CombineInstance& instance : instances)
     {
         if (!IsUsable(instance))
@@ -131,23 +122,212 @@ bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
             own |= 1u << kShaderChannelTexCoord2;
             dimensions[2] = std::max(dimensions[2], ownUv0);
         }
-        channels |= own;
+        plan.channels |= own;
         const SharedMeshData& shared = instance.mesh->GetSharedMeshData();
         if (!shared.m_Skinning.m_Skin.empty() && !shared.m_Skinning.m_BindPose.empty())
-            skinned = true;
-        bindPoseTotal += uint32_t(shared.m_Skinning.m_BindPose.size());
+            plan.skinned = true;
+        plan.bindPoseTotal += uint32_t(shared.m_Skinning.m_BindPose.size());
     }
-    VertexChannelsLayout layout = VertexLayouts::kVertexChannelsDefault;
     for (int set = 0; set < 4; ++set)
     {
         dimensions[set] = std::max(dimensions[set], 2);
         if (set > 0)
             dimensions[set] = std::max(dimensions[set], dimensions[set - 1]);
-        layout.channels[kShaderChannelTexCoord0 + set].dimension = uint8_t(std::min(dimensions[set], 4));
+        plan.layout.channels[kShaderChannelTexCoord0 + set].dimension = uint8_t(std::min(dimensions[set], 4));
     }
+    return plan;
+}
 
+// An instance's positions, moved by its matrix when asked.
+void CombinePositions(const CombineInstance& instance, VertexData& data, uint32_t base, bool useMatrices, dynamic_array<Vector3f>& v3)
+{
+    const uint32_t count = uint32_t(v3.size());
+    const Matrix4x4f& m = instance.transform;
+    if (const Mesh* source = ChannelSource(instance, kShaderChannelVertex))
+        source->ExtractVertexArray(v3.data());
+    else
+        std::fill(v3.begin(), v3.end(), Vector3f::zero);
+    if (useMatrices && count > 0)
+        TransformPoints3x4(m, v3.data(), v3.data(), count);
+    WriteStrided(data, kShaderChannelVertex, base, v3.data(), count);
+}
+
+// An instance's normals, turned by its matrix when asked ((0, 1, 0) where it
+// has none).
+void CombineNormals(const CombineInstance& instance, VertexData& data, uint32_t base, bool useMatrices, dynamic_array<Vector3f>& v3)
+{
+    const Matrix4x4f& m = instance.transform;
+    const TransformType type = ComputeTransformType(m, 1e-5f);
+    const Matrix3x3f linear(m);
+    const uint32_t count = uint32_t(v3.size());
+    if (const Mesh* source = ChannelSource(instance, kShaderChannelNormal))
+    {
+        source->ExtractNormalArray(v3.data());
+        if (useMatrices)
+        {
+            if (type & kTransformNonUniformScale)
+            {
+                Matrix3x3f inverseTranspose = linear;
+                inverseTranspose.InvertTranspose();
+                for (Vector3f& n : v3)
+                    n = NormalizeOrZero(inverseTranspose.MultiplyVector3(n));
+            }
+            else
+            {
+                const float scale = (type & kTransformUniformScale) ? ComputeUniformScale(m) : 1.0f;
+                for (Vector3f& n : v3)
+                    n = linear.MultiplyVector3(n) / scale;
+            }
+        }
+    }
+    else
+        std::fill(v3.begin(), v3.end(), Vector3f(0, 1, 0));
+    WriteStrided(data, kShaderChannelNormal, base, v3.data(), count);
+}
+
+// An instance's tangents, turned by its matrix when asked ((1, 0, 0, 1) where
+// it has none).
+void CombineTangents(const CombineInstance& instance, VertexData& data, uint32_t base, bool useMatrices, dynamic_array<Vector4f>& v4)
+{
+    const Matrix4x4f& m = instance.transform;
+    const TransformType type = ComputeTransformType(m, 1e-5f);
+    const Matrix3x3f linear(m);
+    const uint32_t count = uint32_t(v4.size());
+    if (const Mesh* source = ChannelSource(instance, kShaderChannelTangent))
+    {
+        source->ExtractTangentArray(v4.data());
+        if (useMatrices)
+        {
+            const bool nonUniform = (type & kTransformNonUniformScale) != 0;
+            const float scale = (!nonUniform && (type & kTransformUniformScale)) ? ComputeUniformScale(m) : 1.0f;
+            for (Vector4f& t : v4)
+            {
+                Vector3f xyz = linear.MultiplyVector3(Vector3f(t.x, t.y, t.z)) / scale;
+                if (nonUniform)
+                    xyz = NormalizeOrZero(xyz);
+                t = Vector4f(xyz.x, xyz.y, xyz.z, t.w);
+            }
+        }
+    }
+    else
+        std::fill(v4.begin(), v4.end(), Vector4f(1, 0, 0, 1));
+    WriteStrided(data, kShaderChannelTangent, base, v4.data(), count);
+}
+
+// An instance's texture sets, each falling back to the highest lower set it
+// has, the lightmap sets moved by their scale-offsets.
+void CombineTexCoords(const CombineInstance& instance, VertexData& data, uint32_t base, uint32_t count, uint32_t finalChannels,
+                      dynamic_array<float>& floats)
+{
+    for (int set = 0; set < 4; ++set)
+    {
+        const ShaderChannel channel = ShaderChannel(kShaderChannelTexCoord0 + set);
+        if (!(finalChannels & (1u << channel)))
+            continue;
+        const int d = data.GetChannel(channel).dimension;
+        floats.resize_initialized(size_t(count) * d, 0.0f);
+        std::fill(floats.begin(), floats.end(), 0.0f);
+        for (int from = set; from >= 0; --from)
+        {
+            const Mesh* source = ChannelSource(instance, ShaderChannel(kShaderChannelTexCoord0 + from));
+            if (source == nullptr)
+                continue;
+            const int n = std::min<int>(d, source->GetVertexData().GetChannel(kShaderChannelTexCoord0 + from).dimension);
+            dynamic_array<float> tight(size_t(count) * n, kMemTempAlloc);
+            if (count > 0)
+                source->ExtractUvArray(from, tight.data(), n);
+            for (uint32_t v = 0; v < count; ++v)
+                for (int c = 0; c < n; ++c)
+                    floats[size_t(v) * d + c] = tight[size_t(v) * n + c];
+            break;
+        }
+        if (d == 2 && count > 0 && (set == 1 || set == 2))
+        {
+            const Vector4f& so = set == 1 ? instance.lightmapScaleOffset : instance.realtimeLightmapScaleOffset;
+            if (!IsIdentityScaleOffset(so))
+                for (uint32_t v = 0; v < count; ++v)
+                {
+                    floats[size_t(v) * 2] = floats[size_t(v) * 2] * so.x + so.z;
+                    floats[size_t(v) * 2 + 1] = floats[size_t(v) * 2 + 1] * so.y + so.w;
+                }
+        }
+        uint8_t* outUv = data.GetChannelDataPtr(channel);
+        if (outUv != nullptr)
+        {
+            const uint32_t stride = data.GetChannelStride(channel);
+            for (uint32_t v = 0; v < count; ++v)
+                std::memcpy(outUv + size_t(base + v) * stride, &floats[size_t(v) * d], sizeof(float) * d);
+        }
+    }
+}
+
+// An instance's colours (white where it has none).
+void CombineColors(const CombineInstance& instance, VertexData& data, uint32_t base, uint32_t count, dynamic_array<ColorRGBA32>& colors)
+{
+    colors.resize_uninitialized(count);
+    if (const Mesh* source = ChannelSource(instance, kShaderChannelColor))
+        source->ExtractColorArray(colors.data());
+    else
+        std::fill(colors.begin(), colors.end(), ColorRGBA32(255, 255, 255, 255));
+    WriteStrided(data, kShaderChannelColor, base, colors.data(), count);
+}
+
+// An instance's skin: its weights with bone indices past the bind poses
+// before it, its bind poses and bone name hashes; the first skinned mesh
+// gives the root bone.
+void CombineSkin(const Mesh& mesh, Mesh& destination, SharedMeshData& out, uint32_t base, uint32_t& bindPoseBase, bool& rootTaken)
+{
+    const uint32_t count = mesh.GetVertexCount();
+    const SharedMeshData& shared = mesh.GetSharedMeshData();
+    const uint32_t poses = uint32_t(shared.m_Skinning.m_BindPose.size());
+    if (shared.m_Skinning.m_Skin.size() == count)
+    {
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            BoneInfluence w = shared.m_Skinning.m_Skin[v];
+            for (int k = 0; k < 4; ++k)
+                w.boneIndex[k] += int32_t(bindPoseBase);
+            out.m_Skinning.m_Skin[base + v] = w;
+        }
+    }
+    std::copy(shared.m_Skinning.m_BindPose.begin(), shared.m_Skinning.m_BindPose.end(), out.m_Skinning.m_BindPose.begin() + bindPoseBase);
+    const dynamic_array<uint32_t>& hashes = mesh.GetBoneNameHashes();
+    if (hashes.size() == poses)
+        std::copy(hashes.begin(), hashes.end(), destination.GetWritableBoneNameHashes().begin() + bindPoseBase);
+    bindPoseBase += poses;
+    if (!rootTaken)
+    {
+        destination.SetRootBoneNameHash(mesh.GetRootBoneNameHash());
+        rootTaken = true;
+    }
+}
+} // namespace
+
+bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, const char* name, Mesh& destination, bool useMatrices)
+{
+    // The destination is cleared first: a source that is the destination
+    // would be read after it was emptied.
+    for (const CombineInstance& instance : instances)
+    {
+        if (instance.mesh == &destination || instance.additionalVertexStreamsMesh == &destination)
+        {
+            ErrorString(Format("Cannot combine into a mesh that is also in the CombineInstances input: %s", destination.GetName()));
+            return false;
+        }
+    }
+    const uint64_t total64 = UsableVertexTotal(instances);
+    if (total64 > kMaxCombinedVertices)
+    {
+        ErrorString(Format("Cannot combine into mesh %s: the combined mesh would have %llu vertices, more than 65535.",
+                           destination.GetName(), static_cast<unsigned long long>(total64)));
+        return false;
+    }
+    const uint32_t total = uint32_t(total64);
+
+    const CombinedVertexPlan plan = PlanCombinedVertices(instances);
+    const bool skinned = plan.skinned;
     destination.Clear(true);
-    destination.ResizeVertices(total, channels, channels, layout);
+    destination.ResizeVertices(total, plan.channels, plan.channels, plan.layout);
     destination.SetName(name);
     destination.SetColorsInDeviceOrder(false);
     SharedMeshData& out = destination.GetWritableSharedMeshData();
@@ -156,8 +336,8 @@ bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         BoneInfluence none;
         std::memset(&none, 0, sizeof(none));
         out.m_Skinning.m_Skin.resize_initialized(total, none);
-        out.m_Skinning.m_BindPose.resize_initialized(bindPoseTotal, Matrix4x4f::identity);
-        destination.GetWritableBoneNameHashes().resize_initialized(bindPoseTotal, 0u);
+        out.m_Skinning.m_BindPose.resize_initialized(plan.bindPoseTotal, Matrix4x4f::identity);
+        destination.GetWritableBoneNameHashes().resize_initialized(plan.bindPoseTotal, 0u);
     }
     VertexData& data = out.m_VertexData;
     const uint32_t finalChannels = data.GetChannelMask();
@@ -175,153 +355,19 @@ bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
             continue;
         const Mesh& mesh = *instance.mesh;
         const uint32_t count = mesh.GetVertexCount();
-        const Matrix4x4f& m = instance.transform;
-        const TransformType type = ComputeTransformType(m, 1e-5f);
-        const Matrix3x3f linear(m);
         v3.resize_uninitialized(count);
         v4.resize_uninitialized(count);
 
-        // Positions.
-        if (const Mesh* source = ChannelSource(instance, kShaderChannelVertex))
-            source->ExtractVertexArray(v3.data());
-        else
-            std::fill(v3.begin(), v3.end(), Vector3f::zero);
-        if (useMatrices && count > 0)
-            TransformPoints3x4(m, v3.data(), v3.data(), count);
-        WriteStrided(data, kShaderChannelVertex, base, v3.data(), count);
-
-        // Normals.
+        CombinePositions(instance, data, base, useMatrices, v3);
         if (finalChannels & (1u << kShaderChannelNormal))
-        {
-            if (const Mesh* source = ChannelSource(instance, kShaderChannelNormal))
-            {
-                source->ExtractNormalArray(v3.data());
-                if (useMatrices)
-                {
-                    if (type & kTransformNonUniformScale)
-                    {
-                        Matrix3x3f inverseTranspose = linear;
-                        inverseTranspose.InvertTranspose();
-                        for (Vector3f& n : v3)
-                            n = NormalizeOrZero(inverseTranspose.MultiplyVector3(n));
-                    }
-                    else
-                    {
-                        const float scale = (type & kTransformUniformScale) ? ComputeUniformScale(m) : 1.0f;
-                        for (Vector3f& n : v3)
-                            n = linear.MultiplyVector3(n) / scale;
-                    }
-                }
-            }
-            else
-                std::fill(v3.begin(), v3.end(), Vector3f(0, 1, 0));
-            WriteStrided(data, kShaderChannelNormal, base, v3.data(), count);
-        }
-
-        // Tangents.
+            CombineNormals(instance, data, base, useMatrices, v3);
         if (finalChannels & (1u << kShaderChannelTangent))
-        {
-            if (const Mesh* source = ChannelSource(instance, kShaderChannelTangent))
-            {
-                source->ExtractTangentArray(v4.data());
-                if (useMatrices)
-                {
-                    const bool nonUniform = (type & kTransformNonUniformScale) != 0;
-                    const float scale = (!nonUniform && (type & kTransformUniformScale)) ? ComputeUniformScale(m) : 1.0f;
-                    for (Vector4f& t : v4)
-                    {
-                        Vector3f xyz = linear.MultiplyVector3(Vector3f(t.x, t.y, t.z)) / scale;
-                        if (nonUniform)
-                            xyz = NormalizeOrZero(xyz);
-                        t = Vector4f(xyz.x, xyz.y, xyz.z, t.w);
-                    }
-                }
-            }
-            else
-                std::fill(v4.begin(), v4.end(), Vector4f(1, 0, 0, 1));
-            WriteStrided(data, kShaderChannelTangent, base, v4.data(), count);
-        }
-
-        // Texture coordinates, falling back to the highest lower set.
-        for (int set = 0; set < 4; ++set)
-        {
-            const ShaderChannel channel = ShaderChannel(kShaderChannelTexCoord0 + set);
-            if (!(finalChannels & (1u << channel)))
-                continue;
-            const int d = data.GetChannel(channel).dimension;
-            floats.resize_initialized(size_t(count) * d, 0.0f);
-            std::fill(floats.begin(), floats.end(), 0.0f);
-            for (int from = set; from >= 0; --from)
-            {
-                const Mesh* source = ChannelSource(instance, ShaderChannel(kShaderChannelTexCoord0 + from));
-                if (source == nullptr)
-                    continue;
-                const int n = std::min<int>(d, source->GetVertexData().GetChannel(kShaderChannelTexCoord0 + from).dimension);
-                dynamic_array<float> tight(size_t(count) * n, kMemTempAlloc);
-                if (count > 0)
-                    source->ExtractUvArray(from, tight.data(), n);
-                for (uint32_t v = 0; v < count; ++v)
-                    for (int c = 0; c < n; ++c)
-                        floats[size_t(v) * d + c] = tight[size_t(v) * n + c];
-                break;
-            }
-            if (d == 2 && count > 0 && (set == 1 || set == 2))
-            {
-                const Vector4f& so = set == 1 ? instance.lightmapScaleOffset : instance.realtimeLightmapScaleOffset;
-                if (!IsIdentityScaleOffset(so))
-                    for (uint32_t v = 0; v < count; ++v)
-                    {
-                        floats[size_t(v) * 2] = floats[size_t(v) * 2] * so.x + so.z;
-                        floats[size_t(v) * 2 + 1] = floats[size_t(v) * 2 + 1] * so.y + so.w;
-                    }
-            }
-            uint8_t* outUv = data.GetChannelDataPtr(channel);
-            if (outUv != nullptr)
-            {
-                const uint32_t stride = data.GetChannelStride(channel);
-                for (uint32_t v = 0; v < count; ++v)
-                    std::memcpy(outUv + size_t(base + v) * stride, &floats[size_t(v) * d], sizeof(float) * d);
-            }
-        }
-
-        // Colours, white where an instance has none.
+            CombineTangents(instance, data, base, useMatrices, v4);
+        CombineTexCoords(instance, data, base, count, finalChannels, floats);
         if (finalChannels & (1u << kShaderChannelColor))
-        {
-            colors.resize_uninitialized(count);
-            if (const Mesh* source = ChannelSource(instance, kShaderChannelColor))
-                source->ExtractColorArray(colors.data());
-            else
-                std::fill(colors.begin(), colors.end(), ColorRGBA32(255, 255, 255, 255));
-            WriteStrided(data, kShaderChannelColor, base, colors.data(), count);
-        }
-
-        // Skin.
+            CombineColors(instance, data, base, count, colors);
         if (skinned)
-        {
-            const SharedMeshData& shared = mesh.GetSharedMeshData();
-            const uint32_t poses = uint32_t(shared.m_Skinning.m_BindPose.size());
-            if (shared.m_Skinning.m_Skin.size() == count)
-            {
-                for (uint32_t v = 0; v < count; ++v)
-                {
-                    BoneInfluence w = shared.m_Skinning.m_Skin[v];
-                    for (int k = 0; k < 4; ++k)
-                        w.boneIndex[k] += int32_t(bindPoseBase);
-                    out.m_Skinning.m_Skin[base + v] = w;
-                }
-            }
-            std::copy(shared.m_Skinning.m_BindPose.begin(), shared.m_Skinning.m_BindPose.end(),
-                      out.m_Skinning.m_BindPose.begin() + bindPoseBase);
-            const dynamic_array<uint32_t>& hashes = mesh.GetBoneNameHashes();
-            if (hashes.size() == poses)
-                std::copy(hashes.begin(), hashes.end(), destination.GetWritableBoneNameHashes().begin() + bindPoseBase);
-            bindPoseBase += poses;
-            if (!rootTaken)
-            {
-                destination.SetRootBoneNameHash(mesh.GetRootBoneNameHash());
-                rootTaken = true;
-            }
-        }
+            CombineSkin(mesh, destination, out, base, bindPoseBase, rootTaken);
         base += count;
     }
     if (finalChannels & (1u << kShaderChannelColor))

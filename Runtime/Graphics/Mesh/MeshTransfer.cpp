@@ -144,6 +144,89 @@ template <class TransferFunction> void Mesh::TransferBlendShapes(TransferFunctio
     }
 }
 
+// The geometry stored as it is: the index buffer, the skin and the vertex
+// data (an empty compressed form after them), each byte-swapped when the
+// writer or the reader is of the other byte order.
+template <class TransferFunction> void Mesh::TransferUncompressedGeometry(TransferFunction& transfer, const char*& fault)
+{
+    SharedMeshData& shared = *m_SharedMeshData;
+    // A writer of the other byte order stores indices and vertex bytes
+    // swapped (test fixtures); the data is swapped back after.
+    constexpr bool kWriterSwaps = TransferWriterSwapsBytes<TransferFunction>();
+    if constexpr (kWriterSwaps)
+    {
+        ByteSwapIndices();
+        shared.m_VertexData.SwapEndianess();
+    }
+    TransferAlignedByteArray(transfer, shared.m_IndexBuffer, "m_IndexBuffer");
+    const bool swapBytes = TransferReaderSwapsBytes(transfer);
+    if (swapBytes)
+        ByteSwapIndices();
+    transfer.Transfer(shared.m_Skinning.m_Skin, "m_Skin");
+    bool vertexDataRead = true;
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+    {
+        if (transfer.IsVersionSmallerOrEqual(5))
+        {
+            ReadLegacyVertexArrays(transfer);
+            vertexDataRead = false;
+        }
+    }
+    if (vertexDataRead)
+    {
+        VertexDataField field{shared.m_VertexData, &fault};
+        transfer.Transfer(field, "m_VertexData");
+        if constexpr (TransferFunction::IsSafeBinaryRead())
+            vertexDataRead = transfer.DidReadLastProperty();
+    }
+    transfer.Align();
+    CompressedMesh unused;
+    transfer.Transfer(unused, "m_CompressedMesh");
+    if (swapBytes && vertexDataRead && fault == nullptr)
+        shared.m_VertexData.SwapEndianess();
+    if constexpr (kWriterSwaps)
+    {
+        ByteSwapIndices();
+        shared.m_VertexData.SwapEndianess();
+    }
+}
+
+// The geometry in its compressed form: empty index, skin and vertex fields,
+// then the compressed mesh, made when writing and decompressed when read.
+template <class TransferFunction> void Mesh::TransferCompressedGeometry(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsWriting())
+    {
+        dynamic_array<uint8_t, 16> noIndices(kMemTempAlloc);
+        dynamic_array<BoneInfluence, 16> noSkin(kMemTempAlloc);
+        VertexData noVertices;
+        TransferAlignedByteArray(transfer, noIndices, "m_IndexBuffer");
+        transfer.Transfer(noSkin, "m_Skin");
+        VertexDataField field{noVertices, nullptr};
+        transfer.Transfer(field, "m_VertexData");
+        transfer.Align();
+        CompressedMesh compressed;
+        compressed.Compress(*this, CompressedMesh::GetQuality(m_MeshCompression));
+        transfer.Transfer(compressed, "m_CompressedMesh");
+    }
+    else
+    {
+        dynamic_array<uint8_t, 16> storedIndices(kMemTempAlloc);
+        dynamic_array<BoneInfluence, 16> storedSkin(kMemTempAlloc);
+        VertexData storedVertices;
+        const char* ignored = nullptr;
+        TransferAlignedByteArray(transfer, storedIndices, "m_IndexBuffer");
+        transfer.Transfer(storedSkin, "m_Skin");
+        VertexDataField field{storedVertices, &ignored};
+        transfer.Transfer(field, "m_VertexData");
+        transfer.Align();
+        CompressedMesh compressed;
+        transfer.Transfer(compressed, "m_CompressedMesh");
+        if (transfer.DidReadLastProperty())
+            compressed.Decompress(*this);
+    }
+}
+
 template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer)
 {
     // Every node of the record carries flag 1.
@@ -184,77 +267,9 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
     const bool uncompressed = m_MeshCompression == 0 || (transfer.GetFlags() & kCopySerializedMode) != 0 ||
                               TransferFunction::IsProxyTransfer() || TransferFunction::IsRemapPPtrTransfer();
     if (uncompressed)
-    {
-        // A writer of the other byte order stores indices and vertex bytes
-        // swapped (test fixtures); the data is swapped back after.
-        constexpr bool kWriterSwaps = TransferWriterSwapsBytes<TransferFunction>();
-        if constexpr (kWriterSwaps)
-        {
-            ByteSwapIndices();
-            shared.m_VertexData.SwapEndianess();
-        }
-        TransferAlignedByteArray(transfer, shared.m_IndexBuffer, "m_IndexBuffer");
-        const bool swapBytes = TransferReaderSwapsBytes(transfer);
-        if (swapBytes)
-            ByteSwapIndices();
-        transfer.Transfer(shared.m_Skinning.m_Skin, "m_Skin");
-        bool vertexDataRead = true;
-        if constexpr (TransferFunction::IsSafeBinaryRead())
-        {
-            if (transfer.IsVersionSmallerOrEqual(5))
-            {
-                ReadLegacyVertexArrays(transfer);
-                vertexDataRead = false;
-            }
-        }
-        if (vertexDataRead)
-        {
-            VertexDataField field{shared.m_VertexData, &fault};
-            transfer.Transfer(field, "m_VertexData");
-            if constexpr (TransferFunction::IsSafeBinaryRead())
-                vertexDataRead = transfer.DidReadLastProperty();
-        }
-        transfer.Align();
-        CompressedMesh unused;
-        transfer.Transfer(unused, "m_CompressedMesh");
-        if (swapBytes && vertexDataRead && fault == nullptr)
-            shared.m_VertexData.SwapEndianess();
-        if constexpr (kWriterSwaps)
-        {
-            ByteSwapIndices();
-            shared.m_VertexData.SwapEndianess();
-        }
-    }
-    else if constexpr (TransferFunction::IsWriting())
-    {
-        dynamic_array<uint8_t, 16> noIndices(kMemTempAlloc);
-        dynamic_array<BoneInfluence, 16> noSkin(kMemTempAlloc);
-        VertexData noVertices;
-        TransferAlignedByteArray(transfer, noIndices, "m_IndexBuffer");
-        transfer.Transfer(noSkin, "m_Skin");
-        VertexDataField field{noVertices, nullptr};
-        transfer.Transfer(field, "m_VertexData");
-        transfer.Align();
-        CompressedMesh compressed;
-        compressed.Compress(*this, CompressedMesh::GetQuality(m_MeshCompression));
-        transfer.Transfer(compressed, "m_CompressedMesh");
-    }
+        TransferUncompressedGeometry(transfer, fault);
     else
-    {
-        dynamic_array<uint8_t, 16> storedIndices(kMemTempAlloc);
-        dynamic_array<BoneInfluence, 16> storedSkin(kMemTempAlloc);
-        VertexData storedVertices;
-        const char* ignored = nullptr;
-        TransferAlignedByteArray(transfer, storedIndices, "m_IndexBuffer");
-        transfer.Transfer(storedSkin, "m_Skin");
-        VertexDataField field{storedVertices, &ignored};
-        transfer.Transfer(field, "m_VertexData");
-        transfer.Align();
-        CompressedMesh compressed;
-        transfer.Transfer(compressed, "m_CompressedMesh");
-        if (transfer.DidReadLastProperty())
-            compressed.Decompress(*this);
-    }
+        TransferCompressedGeometry(transfer);
 
     if constexpr (!TransferFunction::IsProxyTransfer())
     {

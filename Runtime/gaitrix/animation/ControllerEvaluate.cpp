@@ -390,6 +390,59 @@ UInt32 EvaluateOneLayer(const ControllerBindingConstant& binding, const AvatarIn
     return k;
 }
 
+namespace
+{
+// The feet's speeds over the step, each foot's largest kept in the
+// workspace: how far and how much it turned from its previous place to its
+// goal moved by the step's root motion.
+void MeasureFootSpeeds(const MotionOutput& motion, const human::HumanPose& pose, AvatarWorkspace& workspace)
+{
+    const float dt = motion.m_DeltaTime;
+    const math::xform delta = MotionOutputGetDeltaTransform(&motion);
+    for (int side = 0; side < 2; ++side)
+    {
+        const math::xform& PF = side == 0 ? motion.m_PrevLeftFootX : motion.m_PrevRightFootX;
+        const math::xform& G = pose.m_GoalArray[side].m_X;
+        const float linear = math::Length(InversePoint(PF, math::XformMulPoint(delta, G.t))) / dt;
+        const math::float4 r = math::Normalize(math::QuatMul(math::QuatConj(PF.q), math::Normalize(math::QuatMul(delta.q, G.q))));
+        const float angular = RotationAngle(r) / dt;
+        float& speedT = side == 0 ? workspace.m_LeftFootSpeedT : workspace.m_RightFootSpeedT;
+        float& speedQ = side == 0 ? workspace.m_LeftFootSpeedQ : workspace.m_RightFootSpeedQ;
+        speedT = std::max(speedT, linear);
+        speedQ = std::max(speedQ, angular);
+    }
+}
+
+// The record of one evaluated leaf clip for the clip events: its weight, its
+// times (a state's entry and exit reach the clip's ends) and its speed.
+void RecordClipInfo(ControllerWorkspace& cw, const AnimationSetClip& entry, const ClipMuscleConstant& clip, UInt32 layerIndex, float weight,
+                    bool firstEval, const statemachine::StateNodeOutput& node, const statemachine::StateMachineMemory& smMemory,
+                    float leafCycle, float speed, float t)
+{
+    ClipInfo& info = cw.m_ClipInfos[cw.m_ClipInfoCount++];
+    info.m_ClipIndex = entry.m_ClipIndex;
+    info.m_LayerIndex = SInt32(layerIndex);
+    info.m_Weight = weight;
+    info.m_FirstEval = firstEval;
+    info.m_StateID = node.m_StateID;
+    info.m_PreviousTime = LeafClipTime(clip, node.m_PreviousTime, leafCycle, clip.m_LoopTime, speed < 0.0f);
+    info.m_Time = t;
+    info.m_Speed = speed;
+    if ((node.m_Messages & statemachine::kOnStateEnter) != 0 && !clip.m_LoopTime && t == 0.0f)
+        info.m_PreviousTime = LeafClipTime(clip, node.m_PreviousTime, leafCycle, true, speed < 0.0f);
+    else if ((node.m_Messages & statemachine::kOnStateExit) != 0 && clip.m_LoopTime)
+    {
+        const float l = LeafClipTime(clip, smMemory.m_TransitionStartTime + smMemory.m_TransitionDuration, leafCycle, true, speed < 0.0f);
+        if (clip.m_StopTime >= l)
+        {
+            info.m_Time = l;
+            if (l < info.m_PreviousTime)
+                info.m_PreviousTime = l;
+        }
+    }
+}
+} // namespace
+
 void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInput* input, UInt32 layerIndex, bool additive, bool isCurrent,
                        UInt32& slot, ControllerMemory* cm, AvatarWorkspace* workspace, AvatarOutput* output, AnimationSetMemory* setMemory,
                        float* slotWeights, float nodeWeight)
@@ -473,24 +526,8 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
                     goal.m_X = math::xform();
                 MotionOutputClear(slotMotion);
             }
-            const float dt = slotMotion->m_DeltaTime;
-            if (input->m_StabilizeFeet && dt != 0.0f)
-            {
-                const math::xform delta = MotionOutputGetDeltaTransform(slotMotion);
-                for (int side = 0; side < 2; ++side)
-                {
-                    const math::xform& PF = side == 0 ? slotMotion->m_PrevLeftFootX : slotMotion->m_PrevRightFootX;
-                    const math::xform& G = slotPose->m_GoalArray[side].m_X;
-                    const float linear = math::Length(InversePoint(PF, math::XformMulPoint(delta, G.t))) / dt;
-                    const math::float4 r =
-                        math::Normalize(math::QuatMul(math::QuatConj(PF.q), math::Normalize(math::QuatMul(delta.q, G.q))));
-                    const float angular = RotationAngle(r) / dt;
-                    float& speedT = side == 0 ? workspace->m_LeftFootSpeedT : workspace->m_RightFootSpeedT;
-                    float& speedQ = side == 0 ? workspace->m_LeftFootSpeedQ : workspace->m_RightFootSpeedQ;
-                    speedT = std::max(speedT, linear);
-                    speedQ = std::max(speedQ, angular);
-                }
-            }
+            if (input->m_StabilizeFeet && slotMotion->m_DeltaTime != 0.0f)
+                MeasureFootSpeeds(*slotMotion, *slotPose, *workspace);
         }
         if (rootBone && slotMotion != nullptr)
         {
@@ -521,30 +558,7 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
 
         slotWeights[k] = leaves.m_Weights[j] * nodeWeight;
         if (cw.m_ClipInfoCount < cw.m_ClipInfoCapacity)
-        {
-            ClipInfo& info = cw.m_ClipInfos[cw.m_ClipInfoCount++];
-            info.m_ClipIndex = entry.m_ClipIndex;
-            info.m_LayerIndex = SInt32(layerIndex);
-            info.m_Weight = slotWeights[k];
-            info.m_FirstEval = cm->m_FirstEval == 1;
-            info.m_StateID = node.m_StateID;
-            info.m_PreviousTime = LeafClipTime(clip, node.m_PreviousTime, leafCycle, clip.m_LoopTime, speed < 0.0f);
-            info.m_Time = t;
-            info.m_Speed = speed;
-            if ((node.m_Messages & statemachine::kOnStateEnter) != 0 && !clip.m_LoopTime && t == 0.0f)
-                info.m_PreviousTime = LeafClipTime(clip, node.m_PreviousTime, leafCycle, true, speed < 0.0f);
-            else if ((node.m_Messages & statemachine::kOnStateExit) != 0 && clip.m_LoopTime)
-            {
-                const float l =
-                    LeafClipTime(clip, smMemory.m_TransitionStartTime + smMemory.m_TransitionDuration, leafCycle, true, speed < 0.0f);
-                if (clip.m_StopTime >= l)
-                {
-                    info.m_Time = l;
-                    if (l < info.m_PreviousTime)
-                        info.m_PreviousTime = l;
-                }
-            }
-        }
+            RecordClipInfo(cw, entry, clip, layerIndex, slotWeights[k], cm->m_FirstEval == 1, node, smMemory, leafCycle, speed, t);
         ++slot;
     }
 

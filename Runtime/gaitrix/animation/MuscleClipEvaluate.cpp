@@ -88,6 +88,75 @@ void EvaluateClipMusclePrevTime(const ClipMuscleConstant& constant, const ClipMu
     out.m_PrevRightFootX = EvaluateGoal(constant, memory, time, 1);
 }
 
+namespace
+{
+// Where the clip's target lies: at the target time, or at the stop.
+struct ClipTarget
+{
+    ClipTime time;
+    xform root, motion;
+    float4 left, right;
+};
+
+ClipTarget EvaluateClipTarget(const ClipMuscleConstant& constant, const ClipMuscleInput& input, ClipMemory& memory, bool motionCurves,
+                              const xform& stop, const xform& stopRoot, const xform& leftFootStop)
+{
+    ClipTarget target;
+    if (input.m_TargetTime != 1.0f)
+    {
+        target.time = ComputeTime(constant, input, input.m_TargetTime);
+        target.root = EvaluateRoot(constant, memory, target.time.clip);
+        target.left = GoalPosition(target.root, EvaluateGoal(constant, memory, target.time.clip, 0));
+        target.right = GoalPosition(target.root, EvaluateGoal(constant, memory, target.time.clip, 1));
+        target.motion = motionCurves ? EvaluateMotion(constant, memory, target.time.clip) : HeadingOf(target.root);
+    }
+    else
+    {
+        target.time = ClipTime{constant.m_StopTime, 1.0f, 0.0f};
+        target.motion = stop;
+        target.root = stopRoot;
+        target.left = GoalPosition(stopRoot, leftFootStop);
+        target.right = target.left;
+    }
+    return target;
+}
+
+// The root motion of the step: across the loops a looping clip made (the
+// start and the stop exchanged when the time ran against the speed), kept to
+// the heading and the unblended axes when the clip has no motion curves.
+xform ClipMotionDelta(const ClipMuscleConstant& constant, const ClipMuscleInput& input, bool motionCurves, const ClipTime& previousTime,
+                      const ClipTime& currentTime, const xform& start, const xform& stop, const xform& previous, const xform& current)
+{
+    xform delta;
+    if (constant.m_LoopTime)
+    {
+        const float n = currentTime.cycle - previousTime.cycle;
+        const bool exchange = (n < 0.0f) != (input.m_Speed < 0.0f);
+        const int loops = int(std::fmin(std::fabs(n), 1000000.0f));
+        delta = exchange ? GetDeltaX(current, previous, stop, start, loops) : GetDeltaX(current, previous, start, stop, loops);
+    }
+    else if (input.m_PreviousTime != input.m_Time)
+        delta = MotionMulInv(previous, current);
+    if (!motionCurves)
+    {
+        float4 g = math::QuatToTangent(delta.q);
+        g.x = 0.0f;
+        g.z = 0.0f;
+        if (constant.m_LoopBlendPositionY)
+            delta.t.y = 0.0f;
+        if (constant.m_LoopBlendPositionXZ)
+        {
+            delta.t.x = 0.0f;
+            delta.t.z = 0.0f;
+        }
+        if (constant.m_LoopBlendOrientation)
+            g = float4(0, 0, 0, 0);
+        delta.q = math::TangentToQuat(g);
+    }
+    return delta;
+}
+} // namespace
+
 void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInput& input, const float* values, MotionOutput& out,
                         human::HumanPose& pose, ClipMemory& memory)
 {
@@ -124,25 +193,12 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
     }
 
     // 5. The target.
-    ClipTime targetTime;
-    xform targetRoot, targetMotion;
-    float4 targetLeft, targetRight;
-    if (input.m_TargetTime != 1.0f)
-    {
-        targetTime = ComputeTime(constant, input, input.m_TargetTime);
-        targetRoot = EvaluateRoot(constant, memory, targetTime.clip);
-        targetLeft = GoalPosition(targetRoot, EvaluateGoal(constant, memory, targetTime.clip, 0));
-        targetRight = GoalPosition(targetRoot, EvaluateGoal(constant, memory, targetTime.clip, 1));
-        targetMotion = motionCurves ? EvaluateMotion(constant, memory, targetTime.clip) : HeadingOf(targetRoot);
-    }
-    else
-    {
-        targetTime = ClipTime{constant.m_StopTime, 1.0f, 0.0f};
-        targetMotion = stop;
-        targetRoot = stopRoot;
-        targetLeft = GoalPosition(stopRoot, leftFootStop);
-        targetRight = targetLeft;
-    }
+    ClipTarget target = EvaluateClipTarget(constant, input, memory, motionCurves, stop, stopRoot, leftFootStop);
+    const ClipTime& targetTime = target.time;
+    const xform& targetRoot = target.root;
+    xform& targetMotion = target.motion;
+    const float4& targetLeft = target.left;
+    const float4& targetRight = target.right;
 
     // 6. The target goal, the other side's under mirror.
     const SInt32 targetIndex = input.m_TargetIndex > 5 ? 0 : input.m_TargetIndex;
@@ -207,32 +263,7 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
     out.m_PrevRightFootX = MulKeep(previousRoot, out.m_PrevRightFootX);
 
     // 13. The root-motion delta.
-    xform delta;
-    if (constant.m_LoopTime)
-    {
-        const float n = currentTime.cycle - previousTime.cycle;
-        const bool exchange = (n < 0.0f) != (input.m_Speed < 0.0f);
-        const int loops = int(std::fmin(std::fabs(n), 1000000.0f));
-        delta = exchange ? GetDeltaX(current, previous, stop, start, loops) : GetDeltaX(current, previous, start, stop, loops);
-    }
-    else if (input.m_PreviousTime != input.m_Time)
-        delta = MotionMulInv(previous, current);
-    if (!motionCurves)
-    {
-        float4 g = math::QuatToTangent(delta.q);
-        g.x = 0.0f;
-        g.z = 0.0f;
-        if (constant.m_LoopBlendPositionY)
-            delta.t.y = 0.0f;
-        if (constant.m_LoopBlendPositionXZ)
-        {
-            delta.t.x = 0.0f;
-            delta.t.z = 0.0f;
-        }
-        if (constant.m_LoopBlendOrientation)
-            g = float4(0, 0, 0, 0);
-        delta.q = math::TangentToQuat(g);
-    }
+    xform delta = ClipMotionDelta(constant, input, motionCurves, previousTime, currentTime, start, stop, previous, current);
 
     // 14. The target's base.
     xform targetBase = MotionMulInv(current, targetMotion);

@@ -393,6 +393,56 @@ void Skeleton2BoneAdjustLength(const Skeleton&, SInt32 top, SInt32 middle, SInt3
     local.m_X[end].t = local.m_X[end].t * factor;
 }
 
+namespace
+{
+// The top's step of the two-bone solve: it swings the limb's reach (top to
+// end) onto the goal's direction g, then its rotation is made local again
+// and blended with the incoming one (qa0, blend weight k).
+void SwingLimbTop(const Node* nodes, xform* L, xform* G, SInt32 top, const __m128 reach, const __m128 g, const __m128 qa0, float k)
+{
+    const SInt32 topParent = nodes[top].m_ParentId;
+    const __m128 topQ0 = G[top].q.m();
+    __m128 topQ = topQ0;
+    __m128 swing = _mm_set_ps(1, 0, 0, 0);
+    float swingSquared = 1.0f;
+    if (ArcUnnormalised(reach, g, swing, swingSquared))
+    {
+        topQ = Product(swing, topQ);
+        _mm_store_ps(&G[top].q.x, Unit(topQ));
+    }
+    // The local rotation before normalisation; the blend then takes
+    // normalise(x (1 - k) + qa0' k |x|).
+    __m128 topLocal;
+    if (topParent == -1)
+    {
+        L[top].t = G[top].t;
+        L[top].s = G[top].s;
+        topLocal = topQ;
+    }
+    else
+    {
+        const xform& p = G[topParent];
+        const __m128 pq = simd::QuatConj(p.q.m());
+        const __m128 ps = p.s.m();
+        _mm_store_ps(&L[top].t.x, _mm_div_ps(simd::QuatRotate(pq, _mm_sub_ps(G[top].t.m(), p.t.m())), ps));
+        _mm_store_ps(&L[top].s.x, _mm_div_ps(G[top].s.m(), ps));
+        topLocal = ProductMap(pq, topQ0)(swing);
+    }
+    // x's length is the swing's times those of the rotations around it. At
+    // full weight (k = 0) the top takes the solution as it is.
+    __m128 topBlend = topLocal;
+    if (k > 0.0f)
+    {
+        const __m128 incomingTop = _mm_xor_ps(qa0, _mm_and_ps(simd::Dot(topLocal, qa0), simd::Splat(-0.0f)));
+        const __m128 around =
+            _mm_mul_ps(simd::Dot(topQ0, topQ0), topParent == -1 ? simd::Splat(1.0f) : simd::Dot(G[topParent].q.m(), G[topParent].q.m()));
+        const __m128 topLength = _mm_sqrt_ps(_mm_mul_ps(simd::Splat(swingSquared), around));
+        topBlend = _mm_add_ps(_mm_mul_ps(topLocal, simd::Splat(1.0f - k)), _mm_mul_ps(incomingTop, _mm_mul_ps(topLength, simd::Splat(k))));
+    }
+    _mm_store_ps(&L[top].q.x, Unit(topBlend));
+}
+} // namespace
+
 void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32 end, const float4& goal, float weight, SkeletonPose& local,
                      SkeletonPose& global)
 {
@@ -530,46 +580,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
 
     // The top swings the end onto the goal's direction, then back to local
     // and blended.
-    const SInt32 topParent = nodes[top].m_ParentId;
-    const __m128 topQ0 = G[top].q.m();
-    __m128 topQ = topQ0;
-    __m128 swing = _mm_set_ps(1, 0, 0, 0);
-    float swingSquared = 1.0f;
-    if (ArcUnnormalised(_mm_add_ps(upperBone, Direction(endFromMiddle)), g, swing, swingSquared))
-    {
-        topQ = Product(swing, topQ);
-        _mm_store_ps(&G[top].q.x, Unit(topQ));
-    }
-    // The local rotation before normalisation; the blend then takes
-    // normalise(x (1 - k) + qa0' k |x|).
-    __m128 topLocal;
-    if (topParent == -1)
-    {
-        L[top].t = G[top].t;
-        L[top].s = G[top].s;
-        topLocal = topQ;
-    }
-    else
-    {
-        const xform& p = G[topParent];
-        const __m128 pq = simd::QuatConj(p.q.m());
-        const __m128 ps = p.s.m();
-        _mm_store_ps(&L[top].t.x, _mm_div_ps(simd::QuatRotate(pq, _mm_sub_ps(G[top].t.m(), p.t.m())), ps));
-        _mm_store_ps(&L[top].s.x, _mm_div_ps(G[top].s.m(), ps));
-        topLocal = ProductMap(pq, topQ0)(swing);
-    }
-    // x's length is the swing's times those of the rotations around it. At
-    // full weight (k = 0) the top takes the solution as it is.
-    __m128 topBlend = topLocal;
-    if (k > 0.0f)
-    {
-        const __m128 incomingTop = _mm_xor_ps(qa0, _mm_and_ps(simd::Dot(topLocal, qa0), simd::Splat(-0.0f)));
-        const __m128 around =
-            _mm_mul_ps(simd::Dot(topQ0, topQ0), topParent == -1 ? simd::Splat(1.0f) : simd::Dot(G[topParent].q.m(), G[topParent].q.m()));
-        const __m128 topLength = _mm_sqrt_ps(_mm_mul_ps(simd::Splat(swingSquared), around));
-        topBlend = _mm_add_ps(_mm_mul_ps(topLocal, simd::Splat(1.0f - k)), _mm_mul_ps(incomingTop, _mm_mul_ps(topLength, simd::Splat(k))));
-    }
-    _mm_store_ps(&L[top].q.x, Unit(topBlend));
+    SwingLimbTop(nodes, L, G, top, _mm_add_ps(upperBone, Direction(endFromMiddle)), g, qa0, k);
 }
 
 void Skeleton3BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32 end, const float4& goal, float weight, SkeletonPose& local,

@@ -973,6 +973,75 @@ void dtNavMesh::connectInternalLinks(dtMeshTile& tile)
     }
 }
 
+namespace
+{
+// The target's edges on the facing border (marked targetWord), in polygon
+// then edge order: each one's polygon, edge, coordinate across the border
+// and extent along it.
+void GatherBorderEdges(const dtMeshTile& target, uint16_t targetWord, int axis, int across, BorderEdge* edges)
+{
+    int gathered = 0;
+    for (int k = 0; k < target.header->polygonCount; ++k)
+    {
+        const dtPoly& other = target.polygons[k];
+        for (int e = 0; e < other.vertexCount; ++e)
+        {
+            if (other.neighbours[e] != targetWord)
+                continue;
+            const float* first = &target.vertices[3 * static_cast<size_t>(other.vertices[e])];
+            const float* last = &target.vertices[3 * static_cast<size_t>(other.vertices[(e + 1) % other.vertexCount])];
+            BorderEdge& edge = edges[gathered++];
+            edge.polygon = k;
+            edge.edge = e;
+            edge.coordinate = first[across];
+            edge.lo = std::min(first[axis], last[axis]);
+            edge.hi = std::max(first[axis], last[axis]);
+        }
+    }
+}
+
+// Whether two edges' detail slabs (u along the border, y the height) meet:
+// some pair of segments overlaps along the border and comes within the
+// height threshold there, or crosses.
+bool SlabsConnect(const float* u, const float* y, int pointCount, const float* ou, const float* oy, int otherCount, float threshold)
+{
+    for (int a = 0; a + 1 < pointCount; ++a)
+    {
+        for (int b = 0; b + 1 < otherCount; ++b)
+        {
+            const float segmentLo = std::max(u[a] + kBorderEdgeTolerance, ou[b] + kBorderEdgeTolerance);
+            const float segmentHi = std::min(u[a + 1] - kBorderEdgeTolerance, ou[b + 1] - kBorderEdgeTolerance);
+            if (!(segmentLo <= segmentHi))
+                continue;
+            const float dlo = SlabHeightAt(u, y, a, segmentLo) - SlabHeightAt(ou, oy, b, segmentLo);
+            const float dhi = SlabHeightAt(u, y, a, segmentHi) - SlabHeightAt(ou, oy, b, segmentHi);
+            if (dlo * dlo <= threshold || dhi * dhi <= threshold || dlo * dhi < 0.0f)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The part of the edge from p to q that a neighbour's detail covers, as the
+// link's range from 0 to 255 along the edge.
+void CoveredLinkRange(const float* u, int pointCount, const float* ou, int otherCount, const float* p, const float* q, int axis,
+                      int& rangeMin, int& rangeMax)
+{
+    const float lo = std::max(u[0], ou[0]);
+    const float hi = std::min(u[pointCount - 1], ou[otherCount - 1]);
+    rangeMin = 0;
+    rangeMax = 255;
+    const float span = q[axis] - p[axis];
+    if (span != 0.0f)
+    {
+        const float ta = (lo - p[axis]) / span;
+        const float tb = (hi - p[axis]) / span;
+        rangeMin = static_cast<int>(ClampNavFloat(std::min(ta, tb), 0.0f, 1.0f) * 255.0f);
+        rangeMax = static_cast<int>(ClampNavFloat(std::max(ta, tb), 0.0f, 1.0f) * 255.0f);
+    }
+}
+} // namespace
+
 void dtNavMesh::connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target, int side)
 {
     if (tile.layer != target.layer)
@@ -1021,24 +1090,7 @@ void dtNavMesh::connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target,
     }
     for (int n = 0; n < edgeCount; ++n)
         slabs[n].count = -1;
-    int gathered = 0;
-    for (int k = 0; k < target.header->polygonCount; ++k)
-    {
-        const dtPoly& other = target.polygons[k];
-        for (int e = 0; e < other.vertexCount; ++e)
-        {
-            if (other.neighbours[e] != targetWord)
-                continue;
-            const float* first = &target.vertices[3 * static_cast<size_t>(other.vertices[e])];
-            const float* last = &target.vertices[3 * static_cast<size_t>(other.vertices[(e + 1) % other.vertexCount])];
-            BorderEdge& edge = edges[gathered++];
-            edge.polygon = k;
-            edge.edge = e;
-            edge.coordinate = first[across];
-            edge.lo = std::min(first[axis], last[axis]);
-            edge.hi = std::max(first[axis], last[axis]);
-        }
-    }
+    GatherBorderEdges(target, targetWord, axis, across, edges);
 
     const PolyRef targetBase = getPolyRefBase(&target);
     const float threshold = SqrNav(0.5f * m_Params.cellSize + 0.5f * m_Params.cellSize);
@@ -1087,40 +1139,15 @@ void dtNavMesh::connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target,
                     other.count = GetPolyEdgeDetailPoints(target, edge.polygon, edge.edge, otherPoints, kMaxEdgeDetailPoints);
                     MakeEdgeSlabs(otherPoints, other.count, targetSide, other.u, other.y);
                 }
-                const int otherCount = other.count;
-                const float* ou = other.u;
-                const float* oy = other.y;
-                bool connects = false;
-                for (int a = 0; a + 1 < pointCount && !connects; ++a)
-                {
-                    for (int b = 0; b + 1 < otherCount && !connects; ++b)
-                    {
-                        const float segmentLo = std::max(u[a] + kBorderEdgeTolerance, ou[b] + kBorderEdgeTolerance);
-                        const float segmentHi = std::min(u[a + 1] - kBorderEdgeTolerance, ou[b + 1] - kBorderEdgeTolerance);
-                        if (!(segmentLo <= segmentHi))
-                            continue;
-                        const float dlo = SlabHeightAt(u, y, a, segmentLo) - SlabHeightAt(ou, oy, b, segmentLo);
-                        const float dhi = SlabHeightAt(u, y, a, segmentHi) - SlabHeightAt(ou, oy, b, segmentHi);
-                        connects = dlo * dlo <= threshold || dhi * dhi <= threshold || dlo * dhi < 0.0f;
-                    }
-                }
+                const bool connects = SlabsConnect(u, y, pointCount, other.u, other.y, other.count, threshold);
                 if (!connects)
                     continue;
                 ++found;
                 linkedPolygon = edge.polygon;
 
                 // The part of this edge the neighbour covers.
-                const float lo = std::max(u[0], ou[0]);
-                const float hi = std::min(u[pointCount - 1], ou[otherCount - 1]);
                 int rangeMin = 0, rangeMax = 255;
-                const float span = q[axis] - p[axis];
-                if (span != 0.0f)
-                {
-                    const float ta = (lo - p[axis]) / span;
-                    const float tb = (hi - p[axis]) / span;
-                    rangeMin = static_cast<int>(ClampNavFloat(std::min(ta, tb), 0.0f, 1.0f) * 255.0f);
-                    rangeMax = static_cast<int>(ClampNavFloat(std::max(ta, tb), 0.0f, 1.0f) * 255.0f);
-                }
+                CoveredLinkRange(u, pointCount, other.u, other.count, p, q, axis, rangeMin, rangeMax);
                 if (pushLink(&tile.firstLink[i], targetBase | static_cast<PolyRef>(edge.polygon), j, side, rangeMin, rangeMax))
                     countBorderLink(tile, static_cast<uint32_t>(i), 1);
             }

@@ -322,6 +322,9 @@ private:
     // Reverses the parent chain ending at `last`; the chain length.
     int reverseChain(dtNode* last);
     void projectOnPolygon(const float* vertices, int count, const float* position, float* out) const;
+    // The portals along a path, read from the links followed
+    // (NavMeshSurfaceQueries.cpp).
+    struct PathPortalWalk;
     // The portal of a link of a ground polygon (valid) to a ground polygon.
     void groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& link, float* left, float* right) const;
 

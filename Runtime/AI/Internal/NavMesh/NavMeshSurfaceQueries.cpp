@@ -293,6 +293,124 @@ NavStatus dtNavMeshQuery::queryPolygons(const float* center, const float* extent
     return status;
 }
 
+// The portals along a path, from path[i] to path[i + 1]. Between ground
+// polygons each is read from the link being followed: an inside edge from
+// the polygon's neighbour words, a link to another tile from the head of its
+// list. A polygon reached through a portal is live, so it is not checked
+// again, and the next step starts from the polygon found here.
+struct dtNavMeshQuery::PathPortalWalk
+{
+    bool Portal(int i, float* left, float* right);
+
+    const dtNavMeshQuery& query;
+    const PolyRef* path;
+    const dtMeshTile* fromTile = nullptr;
+    const dtPoly* fromPoly = nullptr;
+    int fromIndex = -1;
+    int liveUpTo = -1;
+};
+
+bool dtNavMeshQuery::PathPortalWalk::Portal(int i, float* left, float* right)
+{
+    const PolyRef from = path[i];
+    const PolyRef to = path[i + 1];
+    if (IsConnectionRef(from) || IsConnectionRef(to))
+        return NavStatusSucceeded(query.getPortalPoints(from, to, left, right));
+    if (fromIndex != i)
+    {
+        if (i <= liveUpTo)
+            query.m_NavMesh->getTileAndPolyByRefUnsafe(from, &fromTile, &fromPoly);
+        else if (NavStatusFailed(query.m_NavMesh->getTileAndPolyByRef(from, &fromTile, &fromPoly)))
+            return false;
+        fromIndex = i;
+    }
+    const dtMeshTile& tile = *fromTile;
+    const dtPoly& poly = *fromPoly;
+    const uint32_t index = GetPolyRefIndex(from);
+    const uint16_t border = tile.borderLinks[index];
+    dtLink inside = {};
+    const dtLink* found = nullptr;
+    if (border != kUncountedLinks && (to & ~kPolyRefIndexMask) == (from & ~kPolyRefIndexMask))
+    {
+        // Only inside edges lead to the same tile; the first edge naming
+        // the polygon is the first link to it.
+        const uint32_t toIndex = GetPolyRefIndex(to);
+        if (toIndex >= static_cast<uint32_t>(tile.polygonCount))
+            return false;
+        for (int k = 0; k < poly.vertexCount; ++k)
+        {
+            if (poly.neighbours[k] == toIndex + 1 && (poly.neighbours[k] & kNavMeshExternalEdge) == 0)
+            {
+                inside.target = to;
+                inside.edge = static_cast<uint8_t>(k);
+                inside.side = kNavMeshInternalSide;
+                found = &inside;
+                break;
+            }
+        }
+    }
+    else
+    {
+        // Another tile: only the counted head of the list leads there
+        // (the whole list when it is not counted).
+        int remaining = border == kUncountedLinks ? -1 : border;
+        for (const dtLink* link = query.m_NavMesh->getLink(tile.firstLink[index]); link != nullptr && remaining != 0;
+             link = query.m_NavMesh->getLink(link->next), --remaining)
+        {
+            if (link->target == to)
+            {
+                found = link;
+                break;
+            }
+        }
+    }
+    if (found == nullptr || found->edge >= poly.vertexCount)
+        return false;
+    query.groundPortalPoints(tile, poly, *found, left, right);
+    query.m_NavMesh->getTileAndPolyByRefUnsafe(to, &fromTile, &fromPoly);
+    fromIndex = i + 1;
+    liveUpTo = liveUpTo > i + 1 ? liveUpTo : i + 1;
+    return true;
+}
+
+namespace
+{
+// The corners of a straight path as they are found: a corner at the place
+// of the last one takes its place (and flags), and the path ends at its
+// end corner or when the buffer is full.
+struct StraightPathWriter
+{
+    void Write(int at, const float* position, unsigned char flags, PolyRef ref)
+    {
+        dtVcopy(&straightPath[3 * at], position);
+        if (straightPathFlags != nullptr)
+            straightPathFlags[at] = flags;
+        if (straightPathRefs != nullptr)
+            straightPathRefs[at] = ref;
+    }
+    // In progress while corners may follow; the final status otherwise.
+    NavStatus Append(const float* position, unsigned char flags, PolyRef ref)
+    {
+        if (count > 0 && dtVequal(&straightPath[3 * (count - 1)], position))
+            Write(count - 1, position, flags, ref);
+        else
+        {
+            Write(count, position, flags, ref);
+            ++count;
+            if (flags == kStraightPathEnd || count >= maxStraightPath)
+                return kNavSuccess | (count >= maxStraightPath ? kNavBufferTooSmall : 0u);
+        }
+        return kNavInProgress;
+    }
+
+    float* straightPath;
+    unsigned char* straightPathFlags;
+    PolyRef* straightPathRefs;
+    int& count;
+    int maxStraightPath;
+};
+} // namespace
+
 NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* endPos, const PolyRef* path, int pathSize,
                                            float* straightPath, unsigned char* straightPathFlags, PolyRef* straightPathRefs,
                                            int* straightPathCount, int maxStraightPath) const
@@ -302,102 +420,11 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
         return kNavFailure | kNavInvalidParam;
 
     int& count = *straightPathCount;
-    auto write = [&](int at, const float* position, unsigned char flags, PolyRef ref)
-    {
-        dtVcopy(&straightPath[3 * at], position);
-        if (straightPathFlags != nullptr)
-            straightPathFlags[at] = flags;
-        if (straightPathRefs != nullptr)
-            straightPathRefs[at] = ref;
-    };
-    // In progress while corners may follow; the final status otherwise.
-    auto appendCorner = [&](const float* position, unsigned char flags, PolyRef ref) -> NavStatus
-    {
-        if (count > 0 && dtVequal(&straightPath[3 * (count - 1)], position))
-            write(count - 1, position, flags, ref);
-        else
-        {
-            write(count, position, flags, ref);
-            ++count;
-            if (flags == kStraightPathEnd || count >= maxStraightPath)
-                return kNavSuccess | (count >= maxStraightPath ? kNavBufferTooSmall : 0u);
-        }
-        return kNavInProgress;
-    };
+    StraightPathWriter out{straightPath, straightPathFlags, straightPathRefs, count, maxStraightPath};
 
-    // The portal from path[i] to path[i + 1]. Between ground polygons it is
-    // read from the link being followed: an inside edge from the polygon's
-    // neighbour words, a link to another tile from the head of its list. A
-    // polygon reached through a portal is live, so it is not checked again,
-    // and the next step starts from the polygon found here.
-    const dtMeshTile* fromTile = nullptr;
-    const dtPoly* fromPoly = nullptr;
-    int fromIndex = -1;
-    int liveUpTo = -1;
-    auto portalPoints = [&](int i, float* left, float* right) -> bool
-    {
-        const PolyRef from = path[i];
-        const PolyRef to = path[i + 1];
-        if (IsConnectionRef(from) || IsConnectionRef(to))
-            return NavStatusSucceeded(getPortalPoints(from, to, left, right));
-        if (fromIndex != i)
-        {
-            if (i <= liveUpTo)
-                m_NavMesh->getTileAndPolyByRefUnsafe(from, &fromTile, &fromPoly);
-            else if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(from, &fromTile, &fromPoly)))
-                return false;
-            fromIndex = i;
-        }
-        const dtMeshTile& tile = *fromTile;
-        const dtPoly& poly = *fromPoly;
-        const uint32_t index = GetPolyRefIndex(from);
-        const uint16_t border = tile.borderLinks[index];
-        dtLink inside = {};
-        const dtLink* found = nullptr;
-        if (border != kUncountedLinks && (to & ~kPolyRefIndexMask) == (from & ~kPolyRefIndexMask))
-        {
-            // Only inside edges lead to the same tile; the first edge naming
-            // the polygon is the first link to it.
-            const uint32_t toIndex = GetPolyRefIndex(to);
-            if (toIndex >= static_cast<uint32_t>(tile.polygonCount))
-                return false;
-            for (int k = 0; k < poly.vertexCount; ++k)
-            {
-                if (poly.neighbours[k] == toIndex + 1 && (poly.neighbours[k] & kNavMeshExternalEdge) == 0)
-                {
-                    inside.target = to;
-                    inside.edge = static_cast<uint8_t>(k);
-                    inside.side = kNavMeshInternalSide;
-                    found = &inside;
-                    break;
-                }
-            }
-        }
-        else
-        {
-            // Another tile: only the counted head of the list leads there
-            // (the whole list when it is not counted).
-            int remaining = border == kUncountedLinks ? -1 : border;
-            for (const dtLink* link = m_NavMesh->getLink(tile.firstLink[index]); link != nullptr && remaining != 0;
-                 link = m_NavMesh->getLink(link->next), --remaining)
-            {
-                if (link->target == to)
-                {
-                    found = link;
-                    break;
-                }
-            }
-        }
-        if (found == nullptr || found->edge >= poly.vertexCount)
-            return false;
-        groundPortalPoints(tile, poly, *found, left, right);
-        m_NavMesh->getTileAndPolyByRefUnsafe(to, &fromTile, &fromPoly);
-        fromIndex = i + 1;
-        liveUpTo = liveUpTo > i + 1 ? liveUpTo : i + 1;
-        return true;
-    };
+    PathPortalWalk walk{*this, path};
 
-    write(0, startPos, kStraightPathStart, path[0]);
+    out.Write(0, startPos, kStraightPathStart, path[0]);
     count = 1;
 
     if (pathSize > 1)
@@ -420,14 +447,14 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
             bool nextIsConnection = false;
             if (i + 1 < pathSize)
             {
-                if (!portalPoints(i, portalLeft, portalRight))
+                if (!walk.Portal(i, portalLeft, portalRight))
                 {
                     float closest[3];
                     if (NavStatusFailed(closestPointOnPolyBoundary(path[i], endPos, closest)))
                         return kNavFailure | kNavInvalidParam;
                     if (count < maxStraightPath)
                     {
-                        write(count, closest, 0, path[i]);
+                        out.Write(count, closest, 0, path[i]);
                         ++count;
                     }
                     return kNavSuccess | kNavPartialResult | (count >= maxStraightPath ? kNavBufferTooSmall : 0u);
@@ -441,10 +468,10 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
                         if (IsConnectionRef(path[1]))
                         {
                             if (dtVequal(&straightPath[3 * (count - 1)], portalLeft))
-                                write(count - 1, portalLeft, kStraightPathOffMeshConnection, path[1]);
+                                out.Write(count - 1, portalLeft, kStraightPathOffMeshConnection, path[1]);
                             else if (count < maxStraightPath)
                             {
-                                write(count, portalLeft, kStraightPathOffMeshConnection, path[1]);
+                                out.Write(count, portalLeft, kStraightPathOffMeshConnection, path[1]);
                                 ++count;
                             }
                         }
@@ -473,7 +500,7 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
                     dtVcopy(apex, left);
                     apexIndex = leftIndex;
                     const unsigned char flags = leftRef == 0 ? kStraightPathEnd : (leftIsConnection ? kStraightPathOffMeshConnection : 0);
-                    const NavStatus status = appendCorner(apex, flags, leftRef);
+                    const NavStatus status = out.Append(apex, flags, leftRef);
                     if (status != kNavInProgress)
                         return status;
                     dtVcopy(left, apex);
@@ -499,7 +526,7 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
                     dtVcopy(apex, right);
                     apexIndex = rightIndex;
                     const unsigned char flags = rightRef == 0 ? kStraightPathEnd : (rightIsConnection ? kStraightPathOffMeshConnection : 0);
-                    const NavStatus status = appendCorner(apex, flags, rightRef);
+                    const NavStatus status = out.Append(apex, flags, rightRef);
                     if (status != kNavInProgress)
                         return status;
                     dtVcopy(left, apex);
@@ -514,10 +541,10 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
     }
 
     if (dtVequal(&straightPath[3 * (count - 1)], endPos))
-        write(count - 1, endPos, kStraightPathEnd, 0);
+        out.Write(count - 1, endPos, kStraightPathEnd, 0);
     else if (count < maxStraightPath)
     {
-        write(count, endPos, kStraightPathEnd, 0);
+        out.Write(count, endPos, kStraightPathEnd, 0);
         ++count;
     }
     return kNavSuccess | (count >= maxStraightPath ? kNavBufferTooSmall : 0u);

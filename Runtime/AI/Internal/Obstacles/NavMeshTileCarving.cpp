@@ -861,7 +861,7 @@ void GetEdgeFlags(dynamic_array<uint32_t>& masks, const dynamic_array<Vector3f>&
     }
 }
 
-// GCC 12 fails on this function when it vectorises its loops at -O3 (an
+// GCC 12 fails on the tile's carving when it vectorises its loops at -O3 (an
 // internal compiler error); the loops are short, so they stay scalar.
 #if defined(__GNUC__) && !defined(__clang__)
 #define ORVIK_CARVE_NO_VECTORIZE __attribute__((optimize("no-tree-vectorize")))
@@ -869,38 +869,15 @@ void GetEdgeFlags(dynamic_array<uint32_t>& masks, const dynamic_array<Vector3f>&
 #define ORVIK_CARVE_NO_VECTORIZE
 #endif
 
-ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outSize, const unsigned char* source, int sourceSize,
-                                              unsigned long count, const NavMeshCarveData* shapes, float walkableHeight,
-                                              float walkableRadius, float tileSize)
+namespace
 {
-    *outData = nullptr;
-    *outSize = 0;
-    if (count == 0)
-        return kCarveTileRestore;
-    if (source == nullptr || sourceSize < static_cast<int>(sizeof(dtTileHeader)))
-        return kCarveTileBadSource;
-    dtTileHeader peek;
-    std::memcpy(&peek, source, sizeof(peek));
-    if (peek.magic != kNavMeshTileMagic || peek.version != kNavMeshTileVersion)
-        return kCarveTileBadSource;
-    // The source was checked when it was added; a blob that does not read
-    // as a tile now is refused the same way.
-    SourceTile tile;
-    if (NavStatusFailed(CheckNavMeshTileData(const_cast<unsigned char*>(source), sourceSize, tile.sections)))
-        return kCarveTileBadSource;
-    const dtTileHeader& header = *tile.sections.header;
-    const Vector3f bmin(header.boundsMin), bmax(header.boundsMax);
-    tile.centre = (bmin + bmax) * 0.5f;
+// The detail hulls of every usable obstacle shape (a box or a capsule with
+// finite values), grown by the agent's reach around its bounds.
+ORVIK_CARVE_NO_VECTORIZE void BuildObstacleHulls(dynamic_array<DynamicMesh::DetailHull>& detailHulls, CarveScratch& work,
+                                                 const DetailMesh& mesh, const SourceTile& tile, unsigned long count,
+                                                 const NavMeshCarveData* shapes, float h, float r)
+{
     const Vector3f& c = tile.centre;
-
-    DetailMesh mesh;
-    BuildDetailMesh(mesh, tile.sections, tile.centre);
-
-    const float h = walkableHeight;
-    const float r = walkableRadius;
-    CarveScratch work(header.polygonCount);
-    dynamic_array<DynamicMesh::DetailHull> detailHulls(kMemTempAlloc);
-    detailHulls.reserve(std::min<size_t>(2 * count, 256));
     CarveHull planes(kMemTempAlloc);
     planes.reserve(64);
     for (unsigned long s = 0; s < count; ++s)
@@ -925,28 +902,12 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
         wmin.y -= kCarveReach * h;
         BuildDetailHulls(detailHulls, work, mesh, tile, planes, wmin, wmax);
     }
+}
 
-    const float tolerance = tileSize * 6.103515625e-05f;
-    DynamicMesh dynamicMesh(tolerance);
-    // Room for what the cuts usually add.
-    dynamicMesh.Reserve(header.vertexCount + header.vertexCount / 2 + 64, header.polygonCount + header.polygonCount / 2 + 64);
-    for (int v = 0; v < header.vertexCount; ++v)
-        dynamicMesh.AddVertex(Vector3f(tile.sections.vertices + 3 * v) - c);
-    for (int p = 0; p < header.polygonCount; ++p)
-    {
-        const dtPoly& poly = tile.sections.polygons[p];
-        dynamicMesh.AddPolygon(poly.vertices, p, poly.vertexCount);
-    }
-    if (!dynamicMesh.ClipPolys(detailHulls))
-        return kCarveTileRestore;
-    if (dynamicMesh.PolyCount() == 0)
-        return kCarveTileNew;
-    // The mesh's 16-bit vertex ids and 15-bit neighbour codes must name
-    // every vertex and polygon.
-    if (dynamicMesh.VertCount() > kMaxCarvedVertices || dynamicMesh.PolyCount() > kMaxCarvedPolygons)
-        return kCarveTileRestore;
-
-    // Heights of the made polygons' vertices from their source detail.
+// The height of each made polygon's vertices from the detail of the polygon
+// it was cut from.
+ORVIK_CARVE_NO_VECTORIZE void LiftCarvedVertices(DynamicMesh& dynamicMesh, const DetailMesh& mesh)
+{
     dynamic_array<int> vertexSource(dynamicMesh.VertCount(), -1, kMemTempAlloc);
     for (int p = 0; p < dynamicMesh.PolyCount(); ++p)
     {
@@ -961,34 +922,15 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
         if (vertexSource[v] != -1)
             dynamicMesh.GetVertex(v).y = PickDetailPolyHeight(mesh, vertexSource[v], dynamicMesh.GetVertex(v));
     }
+}
 
-    dynamicMesh.FindNeighbors();
-    if (dynamicMesh.PolyCount() == 0)
-        return kCarveTileNew;
-    // A polygon kept as added whose outline the clean-up changed can no
-    // longer use its source detail: it is treated as made.
-    for (int p = 0; p < dynamicMesh.PolyCount(); ++p)
-    {
-        DynamicMesh::Poly& poly = dynamicMesh.GetPoly(p);
-        if (poly.status == 0 && poly.vertexCount != tile.sections.polygons[dynamicMesh.GetData(p)].vertexCount)
-            poly.status = 1;
-    }
-
-    dynamic_array<ClippedDetailMesh> clipped(kMemTempAlloc);
-    ClipDetailMeshes(clipped, work, mesh, dynamicMesh, tolerance);
+// The detail vertices and triangles the carved tile needs: a kept polygon's
+// source detail, a cut polygon's clipped detail, or a fan.
+ORVIK_CARVE_NO_VECTORIZE void CountCarvedDetail(const DynamicMesh& dynamicMesh, const SourceTile& tile,
+                                                const dynamic_array<ClippedDetailMesh>& clipped, const dynamic_array<int>& clippedOf,
+                                                int& detailVertexCount, int& detailTriangleCount)
+{
     const int polyCount = dynamicMesh.PolyCount();
-    dynamic_array<int> clippedOf(polyCount, -1, kMemTempAlloc);
-    for (size_t i = 0; i < clipped.size(); ++i)
-    {
-        const ClippedDetailMesh& m = clipped[i];
-        const int n = dynamicMesh.GetPoly(m.poly).vertexCount;
-        // A detail mesh the format cannot index falls back to a fan.
-        if (!m.indices.empty() && m.vertices.size() + n <= 0xffff && m.indices.size() / 3 <= 0xffff)
-            clippedOf[m.poly] = static_cast<int>(i);
-    }
-
-    int detailVertexCount = 0;
-    int detailTriangleCount = 0;
     for (int p = 0; p < polyCount; ++p)
     {
         const DynamicMesh::Poly& poly = dynamicMesh.GetPoly(p);
@@ -1006,28 +948,15 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
         else
             detailTriangleCount += poly.vertexCount - 2;
     }
-    const int vertexCount = dynamicMesh.VertCount();
-    const size_t size = sizeof(dtTileHeader) + 12 * static_cast<size_t>(vertexCount) + 32 * static_cast<size_t>(polyCount) +
-                        12 * static_cast<size_t>(polyCount) + 12 * static_cast<size_t>(detailVertexCount) +
-                        8 * static_cast<size_t>(detailTriangleCount);
-    unsigned char* data = static_cast<unsigned char*>(dtAlloc(size));
-    if (data == nullptr)
-        return kCarveTileNew;
-    std::memset(data, 0, size);
-    dtTileHeader* outHeader = reinterpret_cast<dtTileHeader*>(data);
-    float* outVertices = reinterpret_cast<float*>(data + sizeof(dtTileHeader));
-    dtPoly* outPolys = reinterpret_cast<dtPoly*>(outVertices + 3 * vertexCount);
-    dtDetailMesh* outDetail = reinterpret_cast<dtDetailMesh*>(outPolys + polyCount);
-    float* outDetailVertices = reinterpret_cast<float*>(outDetail + polyCount);
-    uint16_t* outTris = reinterpret_cast<uint16_t*>(outDetailVertices + 3 * detailVertexCount);
+}
 
-    for (int v = 0; v < vertexCount; ++v)
-    {
-        const Vector3f w = dynamicMesh.GetVertex(v) + c;
-        outVertices[3 * v + 0] = w.x;
-        outVertices[3 * v + 1] = w.y;
-        outVertices[3 * v + 2] = w.z;
-    }
+// The carved polygons, an open edge on the tile's border given its border
+// code.
+ORVIK_CARVE_NO_VECTORIZE void WriteCarvedPolygons(dtPoly* outPolys, const DynamicMesh& dynamicMesh, const SourceTile& tile,
+                                                  const dtTileHeader& header)
+{
+    const Vector3f& c = tile.centre;
+    const int polyCount = dynamicMesh.PolyCount();
     for (int p = 0; p < polyCount; ++p)
     {
         const DynamicMesh::Poly& poly = dynamicMesh.GetPoly(p);
@@ -1048,6 +977,17 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
             }
         }
     }
+}
+
+// Each carved polygon's detail: its source detail copied, a fan, or its
+// clipped detail with the edge flags of its outline.
+ORVIK_CARVE_NO_VECTORIZE void WriteCarvedDetail(dtDetailMesh* outDetail, float* outDetailVertices, uint16_t* outTris,
+                                                const DynamicMesh& dynamicMesh, const SourceTile& tile,
+                                                dynamic_array<ClippedDetailMesh>& clipped, const dynamic_array<int>& clippedOf,
+                                                CarveScratch& work)
+{
+    const Vector3f& c = tile.centre;
+    const int polyCount = dynamicMesh.PolyCount();
     uint32_t vertexBase = 0;
     uint32_t triangleBase = 0;
     dynamic_array<uint32_t> masks(kMemTempAlloc);
@@ -1101,6 +1041,116 @@ ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outS
         vertexBase += out.vertexCount;
         triangleBase += out.triangleCount;
     }
+}
+
+} // namespace
+
+ORVIK_CARVE_NO_VECTORIZE int CarveNavMeshTile(unsigned char** outData, int* outSize, const unsigned char* source, int sourceSize,
+                                              unsigned long count, const NavMeshCarveData* shapes, float walkableHeight,
+                                              float walkableRadius, float tileSize)
+{
+    *outData = nullptr;
+    *outSize = 0;
+    if (count == 0)
+        return kCarveTileRestore;
+    if (source == nullptr || sourceSize < static_cast<int>(sizeof(dtTileHeader)))
+        return kCarveTileBadSource;
+    dtTileHeader peek;
+    std::memcpy(&peek, source, sizeof(peek));
+    if (peek.magic != kNavMeshTileMagic || peek.version != kNavMeshTileVersion)
+        return kCarveTileBadSource;
+    // The source was checked when it was added; a blob that does not read
+    // as a tile now is refused the same way.
+    SourceTile tile;
+    if (NavStatusFailed(CheckNavMeshTileData(const_cast<unsigned char*>(source), sourceSize, tile.sections)))
+        return kCarveTileBadSource;
+    const dtTileHeader& header = *tile.sections.header;
+    const Vector3f bmin(header.boundsMin), bmax(header.boundsMax);
+    tile.centre = (bmin + bmax) * 0.5f;
+    const Vector3f& c = tile.centre;
+
+    DetailMesh mesh;
+    BuildDetailMesh(mesh, tile.sections, tile.centre);
+
+    const float h = walkableHeight;
+    const float r = walkableRadius;
+    CarveScratch work(header.polygonCount);
+    dynamic_array<DynamicMesh::DetailHull> detailHulls(kMemTempAlloc);
+    detailHulls.reserve(std::min<size_t>(2 * count, 256));
+    BuildObstacleHulls(detailHulls, work, mesh, tile, count, shapes, h, r);
+    const float tolerance = tileSize * 6.103515625e-05f;
+    DynamicMesh dynamicMesh(tolerance);
+    // Room for what the cuts usually add.
+    dynamicMesh.Reserve(header.vertexCount + header.vertexCount / 2 + 64, header.polygonCount + header.polygonCount / 2 + 64);
+    for (int v = 0; v < header.vertexCount; ++v)
+        dynamicMesh.AddVertex(Vector3f(tile.sections.vertices + 3 * v) - c);
+    for (int p = 0; p < header.polygonCount; ++p)
+    {
+        const dtPoly& poly = tile.sections.polygons[p];
+        dynamicMesh.AddPolygon(poly.vertices, p, poly.vertexCount);
+    }
+    if (!dynamicMesh.ClipPolys(detailHulls))
+        return kCarveTileRestore;
+    if (dynamicMesh.PolyCount() == 0)
+        return kCarveTileNew;
+    // The mesh's 16-bit vertex ids and 15-bit neighbour codes must name
+    // every vertex and polygon.
+    if (dynamicMesh.VertCount() > kMaxCarvedVertices || dynamicMesh.PolyCount() > kMaxCarvedPolygons)
+        return kCarveTileRestore;
+
+    LiftCarvedVertices(dynamicMesh, mesh);
+    dynamicMesh.FindNeighbors();
+    if (dynamicMesh.PolyCount() == 0)
+        return kCarveTileNew;
+    // A polygon kept as added whose outline the clean-up changed can no
+    // longer use its source detail: it is treated as made.
+    for (int p = 0; p < dynamicMesh.PolyCount(); ++p)
+    {
+        DynamicMesh::Poly& poly = dynamicMesh.GetPoly(p);
+        if (poly.status == 0 && poly.vertexCount != tile.sections.polygons[dynamicMesh.GetData(p)].vertexCount)
+            poly.status = 1;
+    }
+
+    dynamic_array<ClippedDetailMesh> clipped(kMemTempAlloc);
+    ClipDetailMeshes(clipped, work, mesh, dynamicMesh, tolerance);
+    const int polyCount = dynamicMesh.PolyCount();
+    dynamic_array<int> clippedOf(polyCount, -1, kMemTempAlloc);
+    for (size_t i = 0; i < clipped.size(); ++i)
+    {
+        const ClippedDetailMesh& m = clipped[i];
+        const int n = dynamicMesh.GetPoly(m.poly).vertexCount;
+        // A detail mesh the format cannot index falls back to a fan.
+        if (!m.indices.empty() && m.vertices.size() + n <= 0xffff && m.indices.size() / 3 <= 0xffff)
+            clippedOf[m.poly] = static_cast<int>(i);
+    }
+
+    int detailVertexCount = 0;
+    int detailTriangleCount = 0;
+    CountCarvedDetail(dynamicMesh, tile, clipped, clippedOf, detailVertexCount, detailTriangleCount);
+    const int vertexCount = dynamicMesh.VertCount();
+    const size_t size = sizeof(dtTileHeader) + 12 * static_cast<size_t>(vertexCount) + 32 * static_cast<size_t>(polyCount) +
+                        12 * static_cast<size_t>(polyCount) + 12 * static_cast<size_t>(detailVertexCount) +
+                        8 * static_cast<size_t>(detailTriangleCount);
+    unsigned char* data = static_cast<unsigned char*>(dtAlloc(size));
+    if (data == nullptr)
+        return kCarveTileNew;
+    std::memset(data, 0, size);
+    dtTileHeader* outHeader = reinterpret_cast<dtTileHeader*>(data);
+    float* outVertices = reinterpret_cast<float*>(data + sizeof(dtTileHeader));
+    dtPoly* outPolys = reinterpret_cast<dtPoly*>(outVertices + 3 * vertexCount);
+    dtDetailMesh* outDetail = reinterpret_cast<dtDetailMesh*>(outPolys + polyCount);
+    float* outDetailVertices = reinterpret_cast<float*>(outDetail + polyCount);
+    uint16_t* outTris = reinterpret_cast<uint16_t*>(outDetailVertices + 3 * detailVertexCount);
+
+    for (int v = 0; v < vertexCount; ++v)
+    {
+        const Vector3f w = dynamicMesh.GetVertex(v) + c;
+        outVertices[3 * v + 0] = w.x;
+        outVertices[3 * v + 1] = w.y;
+        outVertices[3 * v + 2] = w.z;
+    }
+    WriteCarvedPolygons(outPolys, dynamicMesh, tile, header);
+    WriteCarvedDetail(outDetail, outDetailVertices, outTris, dynamicMesh, tile, clipped, clippedOf, work);
     *outHeader = header;
     outHeader->polygonCount = polyCount;
     outHeader->vertexCount = vertexCount;
