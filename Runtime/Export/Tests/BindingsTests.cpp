@@ -119,13 +119,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCalls)
     EXPECT_EQ(registeredList.size(), registered.size()) << "a name is registered twice";
     const std::set<std::string>& declared = DeclaredInternalCalls();
     ASSERT_FALSE(declared.empty());
-
-    std::vector<std::string> undeclared, unregistered;
-    std::set_difference(registered.begin(), registered.end(), declared.begin(), declared.end(), std::back_inserter(undeclared));
-    std::set_difference(declared.begin(), declared.end(), registered.begin(), registered.end(), std::back_inserter(unregistered));
-    EXPECT_TRUE(undeclared.empty()) << "registered with no managed declaration: " << ::testing::PrintToString(undeclared);
-    EXPECT_TRUE(unregistered.empty()) << "declared as internal calls with no registered function: "
-                                      << ::testing::PrintToString(unregistered);
+    ExpectSameCalls(registered, declared);
 }
 
 // A bindings file's table (or, for the graphics table, one class run of it):

@@ -25,6 +25,16 @@ const std::set<std::string>& DeclaredInternalCalls()
     return declared;
 }
 
+void ExpectSameCalls(const std::set<std::string>& registered, const std::set<std::string>& declared)
+{
+    std::vector<std::string> undeclared, unregistered;
+    std::set_difference(registered.begin(), registered.end(), declared.begin(), declared.end(), std::back_inserter(undeclared));
+    std::set_difference(declared.begin(), declared.end(), registered.begin(), registered.end(), std::back_inserter(unregistered));
+    EXPECT_TRUE(undeclared.empty()) << "registered with no managed declaration: " << ::testing::PrintToString(undeclared);
+    EXPECT_TRUE(unregistered.empty()) << "declared as internal calls with no registered function: "
+                                      << ::testing::PrintToString(unregistered);
+}
+
 std::string ClassOfCall(const std::string& name)
 {
     return name.substr(0, name.find("::"));
@@ -49,12 +59,7 @@ RegisteredRun ExpectRegisteredAsDeclared(const std::vector<std::string>& classes
         if (classSet.count(ClassOfCall(name)) != 0)
             declared.insert(name);
     }
-    std::vector<std::string> undeclared, unregistered;
-    std::set_difference(registered.begin(), registered.end(), declared.begin(), declared.end(), std::back_inserter(undeclared));
-    std::set_difference(declared.begin(), declared.end(), registered.begin(), registered.end(), std::back_inserter(unregistered));
-    EXPECT_TRUE(undeclared.empty()) << "registered with no managed declaration: " << ::testing::PrintToString(undeclared);
-    EXPECT_TRUE(unregistered.empty()) << "declared as internal calls with no registered function: "
-                                      << ::testing::PrintToString(unregistered);
+    ExpectSameCalls(registered, declared);
     if (at.empty())
     {
         ADD_FAILURE() << "no call of " << ::testing::PrintToString(classes) << " is registered";

@@ -14,6 +14,10 @@
 // call, by the name it is registered under ("<namespace>.<class>::<member>").
 const std::set<std::string>& DeclaredInternalCalls();
 
+// Fails for each name of `registered` that `declared` lacks ("registered with
+// no managed declaration") and each of `declared` that `registered` lacks.
+void ExpectSameCalls(const std::set<std::string>& registered, const std::set<std::string>& declared);
+
 // The class part of a registered name.
 std::string ClassOfCall(const std::string& name);
 
