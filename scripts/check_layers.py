@@ -121,6 +121,18 @@ HOOK_DECLARATION = re.compile(
 )
 
 
+def tree_files(source_dir, endings):
+    """Every file of the tree whose name ends with one of endings, as a path
+    relative to source_dir, in sorted order: hidden folders and the top
+    level's build/ left out."""
+    for dirpath, dirnames, filenames in os.walk(source_dir):
+        rel_dir = os.path.relpath(dirpath, source_dir)
+        dirnames[:] = sorted(d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d == "build"))
+        for name in sorted(filenames):
+            if name.endswith(endings):
+                yield os.path.normpath(os.path.join(rel_dir, name))
+
+
 def check_hooks(source_dir, text):
     """The ways up outside the module registry: every Set...Hook(s) a header
     outside the tests declares is in the ```hooks block (a name, optionally
@@ -138,25 +150,18 @@ def check_hooks(source_dir, text):
             continue
         listed[words[0]] = words[0].split("::")
     declared, header_words = [], []
-    for dirpath, dirnames, filenames in os.walk(source_dir):
-        rel_dir = os.path.relpath(dirpath, source_dir)
-        parts = rel_dir.split(os.sep)
-        dirnames[:] = [d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d in ("build", "Testing"))]
-        if "Tests" in parts:
-            dirnames[:] = []
+    for path in tree_files(source_dir, ".h"):
+        parts = path.split(os.sep)
+        if parts[0] == "Testing" or "Tests" in parts[:-1]:
             continue
-        for name in sorted(filenames):
-            if not name.endswith(".h"):
-                continue
-            path = os.path.normpath(os.path.join(rel_dir, name))
-            words = set()
-            with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
-                for number, line in enumerate(f, 1):
-                    words.update(re.findall(r"\w+", line))
-                    hook = HOOK_DECLARATION.match(line)
-                    if hook:
-                        declared.append((path, number, hook.group(1)))
-            header_words.append(words)
+        words = set()
+        with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                words.update(re.findall(r"\w+", line))
+                hook = HOOK_DECLARATION.match(line)
+                if hook:
+                    declared.append((path, number, hook.group(1)))
+        header_words.append(words)
     names = {parts[-1] for parts in listed.values()}
     for path, number, hook in declared:
         if hook not in names:
@@ -212,14 +217,12 @@ def check_docs(source_dir, architecture, folders, files):
         readmes = [os.path.join(source_dir, f, "README.md") for f in sorted(homes[lib])]
         if not any(os.path.exists(r) and named.search(open(r, encoding="utf-8", errors="replace").read()) for r in readmes):
             problems.append(f"{lib} has no README.md in its folders ({', '.join(sorted(homes[lib]))}) that names it")
-    for dirpath, dirnames, filenames in os.walk(source_dir):
-        rel_dir = os.path.relpath(dirpath, source_dir)
-        dirnames[:] = sorted(d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d == "build"))
-        if "README.md" in filenames and rel_dir != ".":
-            path = os.path.normpath(os.path.join(rel_dir, "README.md"))
-            size = os.path.getsize(os.path.join(dirpath, "README.md"))
-            if size > README_BYTES:
-                problems.append(f"{path} is {size} bytes, over {README_BYTES}")
+    for path in tree_files(source_dir, "README.md"):
+        if os.path.basename(path) != "README.md" or path == "README.md":
+            continue
+        size = os.path.getsize(os.path.join(source_dir, path))
+        if size > README_BYTES:
+            problems.append(f"{path} is {size} bytes, over {README_BYTES}")
     return problems
 
 
@@ -374,43 +377,37 @@ def main():
         return allowed(user_rank, other)
 
     # Sources and headers of the libraries.
-    for dirpath, dirnames, filenames in os.walk(source_dir):
-        rel_dir = os.path.relpath(dirpath, source_dir)
-        dirnames[:] = [d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d == "build")]
+    for path in tree_files(source_dir, (".h", ".cpp", ".c")):
         # Tests are checked below, against their own library.
-        if "Tests" in rel_dir.split(os.sep):
+        if "Tests" in path.split(os.sep)[:-1]:
             continue
-        for name in filenames:
-            if not name.endswith((".h", ".cpp", ".c")):
-                continue
-            path = os.path.normpath(os.path.join(rel_dir, name))
-            lib = library_of(path)
-            folder, folder_lib = folder_of(path)
-            if lib is not None and lib != folder_lib:
-                where = f"the folder {folder} ({folder_lib})" if folder else "no library's folder"
-                problems.append(f"{path} builds into {lib} but lies in {where}")
-            if lib is None or lib not in rank or (lib in tools and is_tool_header(path)):
-                continue
-            user_rank = highest(lib) if lib in tools else rank[lib]
-            order = orders.get(lib)
-            tier = order.tier(path) if order else None
-            if order and tier is None:
-                problems.append(f"{path} ({lib}) has no tier in the folder order of {lib}")
-            for number, target in includes(path):
-                other = library_of(target)
-                if other != lib and not allowed_include(user_rank, target):
-                    problems.append(f"{path}:{number} ({lib}) includes {target} ({other}), which is above it")
-                elif other == lib and tier is not None:
-                    target_tier = order.tier(target)
-                    if target_tier is None or target_tier <= tier:
-                        continue
-                    if (path, target) in order.allowed:
-                        order.allowed[(path, target)] = True
-                        continue
-                    problems.append(
-                        f"{path}:{number} ({order.tiers[tier]}) includes {target} ({order.tiers[target_tier]}), "
-                        f"a higher tier of {lib}"
-                    )
+        lib = library_of(path)
+        folder, folder_lib = folder_of(path)
+        if lib is not None and lib != folder_lib:
+            where = f"the folder {folder} ({folder_lib})" if folder else "no library's folder"
+            problems.append(f"{path} builds into {lib} but lies in {where}")
+        if lib is None or lib not in rank or (lib in tools and is_tool_header(path)):
+            continue
+        user_rank = highest(lib) if lib in tools else rank[lib]
+        order = orders.get(lib)
+        tier = order.tier(path) if order else None
+        if order and tier is None:
+            problems.append(f"{path} ({lib}) has no tier in the folder order of {lib}")
+        for number, target in includes(path):
+            other = library_of(target)
+            if other != lib and not allowed_include(user_rank, target):
+                problems.append(f"{path}:{number} ({lib}) includes {target} ({other}), which is above it")
+            elif other == lib and tier is not None:
+                target_tier = order.tier(target)
+                if target_tier is None or target_tier <= tier:
+                    continue
+                if (path, target) in order.allowed:
+                    order.allowed[(path, target)] = True
+                    continue
+                problems.append(
+                    f"{path}:{number} ({order.tiers[tier]}) includes {target} ({order.tiers[target_tier]}), "
+                    f"a higher tier of {lib}"
+                )
 
     for order in orders.values():
         for (path, target), used in sorted(order.allowed.items()):
@@ -420,27 +417,21 @@ def main():
     # What the engine includes of the kits.
     kits = read_kit_headers(source_dir)
     kit_include = re.compile(r'\s*#\s*include\s*"External/([^/"]+)/([^"]+)"')
-    for dirpath, dirnames, filenames in os.walk(source_dir):
-        rel_dir = os.path.relpath(dirpath, source_dir)
-        dirnames[:] = [d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d == "build")]
-        for name in sorted(filenames):
-            if not name.endswith((".h", ".cpp", ".c")):
+    for path in tree_files(source_dir, (".h", ".cpp", ".c")):
+        try:
+            lines = open(os.path.join(source_dir, path), encoding="utf-8", errors="replace").readlines()
+        except OSError:
+            continue
+        for number, line in enumerate(lines, 1):
+            m = kit_include.match(line)
+            if not m or m.group(1) not in kits or path.startswith(f"External/{m.group(1)}/"):
                 continue
-            path = os.path.normpath(os.path.join(rel_dir, name))
-            try:
-                lines = open(os.path.join(source_dir, path), encoding="utf-8", errors="replace").readlines()
-            except OSError:
+            public, test_only = kits[m.group(1)]
+            header = m.group(2)
+            if header in public or (header in test_only and is_test_code(path)):
                 continue
-            for number, line in enumerate(lines, 1):
-                m = kit_include.match(line)
-                if not m or m.group(1) not in kits or path.startswith(f"External/{m.group(1)}/"):
-                    continue
-                public, test_only = kits[m.group(1)]
-                header = m.group(2)
-                if header in public or (header in test_only and is_test_code(path)):
-                    continue
-                kind = "a test header" if header in test_only else "not a public header"
-                problems.append(f"{path}:{number} includes External/{m.group(1)}/{header}, {kind} of the kit")
+            kind = "a test header" if header in test_only else "not a public header"
+            problems.append(f"{path}:{number} includes External/{m.group(1)}/{header}, {kind} of the kit")
 
     # Test programs: what they include and what they link.
     for exe, lib, test_dir, links in tests:
