@@ -211,8 +211,10 @@ def main():
         secure.socket = context.wrap_socket(secure.socket, server_side=True)
         servers.append(secure)
         https_port = secure.server_address[1]
+    # A short poll: shutdown() waits for the loop's next look, and each test
+    # waits for its server to end.
     for server in servers:
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+        threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.02}, daemon=True).start()
     print("PORT %d %d" % (plain.server_address[1], https_port), flush=True)
 
     # Ends when the test closes our standard input, or at the time limit.
