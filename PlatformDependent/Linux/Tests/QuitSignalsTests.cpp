@@ -37,6 +37,10 @@ protected:
     {
         RegisterEngineClassesOnce(RegisterPlatformTestClasses);
         m_Input = ProduceObject<InputManager>();
+        // What the process had before: SIG_DFL, or SIG_IGN under a shell
+        // that started it in the background or under nohup.
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(0, sigaction(kSignals[i], nullptr, &m_Before[i]));
         ASSERT_TRUE(InstallQuitSignalHandlers());
     }
     void TearDown() override
@@ -46,7 +50,9 @@ protected:
         DestroySingleObject(m_Input);
     }
 
+    static constexpr int kSignals[2] = {SIGTERM, SIGINT};
     InputManager* m_Input = nullptr;
+    struct sigaction m_Before[2] = {};
 };
 
 TEST_F(QuitSignalsTest, ASignalRaisesTheQuitRequestAtTheNextTransfer)
@@ -81,11 +87,11 @@ TEST_F(QuitSignalsTest, UninstallingPutsBackThePreviousDisposition)
     // Installing twice keeps the disposition found first.
     EXPECT_TRUE(InstallQuitSignalHandlers());
     UninstallQuitSignalHandlers();
-    for (int signalNumber : {SIGTERM, SIGINT})
+    for (int i = 0; i < 2; ++i)
     {
         struct sigaction current;
-        ASSERT_EQ(0, sigaction(signalNumber, nullptr, &current));
-        EXPECT_EQ(SIG_DFL, current.sa_handler) << signalNumber;
+        ASSERT_EQ(0, sigaction(kSignals[i], nullptr, &current));
+        EXPECT_EQ(m_Before[i].sa_handler, current.sa_handler) << kSignals[i];
     }
 }
 } // namespace
