@@ -142,12 +142,6 @@ void ThreadedStreamBuffer::Destroy()
     SetDefaults();
 }
 
-bool ThreadedStreamBuffer::HasDataToRead() const
-{
-    uint32_t submitted = m_Shared.writerPosition.load(std::memory_order_acquire);
-    return static_cast<int32_t>(submitted - (m_Reader.bufferBase + m_Reader.bufferPos)) > 0;
-}
-
 uint32_t ThreadedStreamBuffer::ClampToBufferSize(int64_t n) const
 {
     if (n < 0)

@@ -57,7 +57,11 @@ public:
     uint32_t GetBufferSize() const { return m_BufferSize; }
     uint32_t GetCurrentSize() const { return m_Mode == kModeGrowable ? m_Writer.bufferPos : m_BufferSize; }
     uint32_t GetMaxNonStreamSize() const { return m_BufferSize / 2; }
-    bool HasDataToRead() const;
+    bool HasDataToRead() const
+    {
+        const uint32_t submitted = m_Shared.writerPosition.load(std::memory_order_acquire);
+        return static_cast<int32_t>(submitted - (m_Reader.bufferBase + m_Reader.bufferPos)) > 0;
+    }
     uint32_t ClampToBufferSize(int64_t n) const;
 
     void SetWaitCallbacks(WaitCallback consumer, WaitCallback producer)

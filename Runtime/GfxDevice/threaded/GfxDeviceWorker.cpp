@@ -395,6 +395,26 @@ GFXSTREAM_INLINE void GfxDeviceWorker::RunCommandInline(ThreadedStreamBuffer& st
 #define GFX_CALL(base, client, send, id, ret, name, qual, ...) GFX_WORKER_HAND_LABEL_##send(name)
 #define GFX_STREAM_COMMAND(id, name) case kGfxCmd_##name:
 #include "Runtime/GfxDevice/GfxDeviceCalls.h"
+        // The small commands every replayed pass runs (the list's call and
+        // return, the lighting switch) skip the hand-written commands' large
+        // frame.
+        if (command == kGfxCmd_EndDisplayList)
+        {
+            m_CallStack->Return();
+            break;
+        }
+        if (command == kGfxCmd_CallDisplayList)
+        {
+            m_CallStack->Call(*this, stream);
+            break;
+        }
+        if (command == kGfxCmd_SetFFLighting)
+        {
+            const uint32_t flags = Read<uint32_t>(stream);
+            const int colorMaterial = Read<int>(stream);
+            device.SetFFLighting((flags & 0xFF) != 0, ((flags >> 8) & 0xFF) != 0, static_cast<ColorMaterialMode>(colorMaterial));
+            break;
+        }
         if (command == kGfxCmd_DrawBuffers && RunDrawBuffersInPlace(device, stream))
             break;
         RunHandWrittenCommand(command, stream);
@@ -406,7 +426,7 @@ GFXSTREAM_INLINE void GfxDeviceWorker::RunCommandInline(ThreadedStreamBuffer& st
     m_LastCommand.store(command, std::memory_order_relaxed);
 }
 
-// Run is defined after the command body it inlines.
+// Run and RunListCommands are defined after the command body they inline.
 void GfxDeviceWorker::Run()
 {
     ThreadedStreamBuffer& stream = *m_CommandQueue;
@@ -414,7 +434,22 @@ void GfxDeviceWorker::Run()
         RunCommandInline(stream);
 }
 
-// Device state objects and the fixed-function lighting switch.
+void GfxDeviceWorker::RunListCommands(ThreadedStreamBuffer& view, int depth)
+{
+    DisplayListCallStack& calls = *m_CallStack;
+    while (calls.GetDepth() > depth)
+    {
+        if (!view.HasDataToRead())
+        {
+            ErrorString("Display list ended without its return command");
+            calls.Return();
+            break;
+        }
+        RunCommandInline(view);
+    }
+}
+
+// Device state objects.
 GFXSTREAM_INLINE void GfxDeviceWorker::RunStateCommand(int command, ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
@@ -446,13 +481,6 @@ GFXSTREAM_INLINE void GfxDeviceWorker::RunStateCommand(int command, ThreadedStre
         ClientDeviceRasterState* state = Read<ClientDeviceRasterState*>(stream);
         state->internalState = device.CreateRasterState(state->description);
         stream.ReadReleaseData();
-        break;
-    }
-    case kGfxCmd_SetFFLighting:
-    {
-        const uint32_t flags = Read<uint32_t>(stream);
-        const int colorMaterial = Read<int>(stream);
-        device.SetFFLighting((flags & 0xFF) != 0, ((flags >> 8) & 0xFF) != 0, static_cast<ColorMaterialMode>(colorMaterial));
         break;
     }
     default:
@@ -518,12 +546,6 @@ GFXSTREAM_INLINE void GfxDeviceWorker::RunFrameCommand(int command, ThreadedStre
         break;
     case kGfxCmd_DynamicVBODrawChunk:
         ThreadedDynamicVBO::RunDrawChunkCommand(device, stream);
-        break;
-    case kGfxCmd_CallDisplayList:
-        m_CallStack->Call(*this, stream);
-        break;
-    case kGfxCmd_EndDisplayList:
-        m_CallStack->Return();
         break;
     case kGfxCmd_ReleaseThreadOwnership:
         device.AcquireThreadOwnership();
@@ -757,7 +779,13 @@ GFXSTREAM_INLINE void GfxDeviceWorker::RunShaderCommand(int command, ThreadedStr
     }
     case kGfxCmd_SetShadersMainThread:
     {
-        gfxcmd::SetShaders p = Read<gfxcmd::SetShaders>(stream, 8);
+        // Copied out without clearing it first (a waiting read of a block
+        // below may give the record's space back to the writer).
+        gfxcmd::SetShaders p;
+        if (const void* record = stream.GetReadDataPointer(sizeof(p), gfxstream::AlignFor(8)))
+            std::memcpy(&p, record, sizeof(p));
+        else
+            p = gfxcmd::SetShaders{};
         const uint8_t* blocks[kShaderTypeCount] = {};
         for (int i = 0; i < kShaderTypeCount; ++i)
             if (p.sizes[i] > 0)
@@ -1084,7 +1112,6 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
     case kGfxCmd_CreateDepthState:
     case kGfxCmd_CreateStencilState:
     case kGfxCmd_CreateRasterState:
-    case kGfxCmd_SetFFLighting:
         RunStateCommand(command, stream);
         break;
     case kGfxCmd_PresentFrame:
@@ -1093,8 +1120,6 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
     case kGfxCmd_Quit:
     case kGfxCmd_DynamicVBOReleaseChunk:
     case kGfxCmd_DynamicVBODrawChunk:
-    case kGfxCmd_CallDisplayList:
-    case kGfxCmd_EndDisplayList:
     case kGfxCmd_ReleaseThreadOwnership:
     case kGfxCmd_AcquireThreadOwnership:
     case kGfxCmd_BeginFrameStats:

@@ -81,6 +81,10 @@ public:
 
     // Reads one command and performs it.
     void RunCommand(ThreadedStreamBuffer& stream);
+    // Runs a replayed list's commands from its view until its return
+    // brings the call depth back to depth (the command loop inlined, as in
+    // the render thread's own loop).
+    void RunListCommands(ThreadedStreamBuffer& view, int depth);
 
     void WaitForSignal() { m_SignalSemaphore.WaitForSignal(); }
     void Signal() { m_SignalSemaphore.Signal(); }

@@ -390,16 +390,7 @@ void DisplayListCallStack::Replay(GfxDeviceWorker& worker, ThreadedDisplayList* 
     m_Lists[depth] = list;
     view.CreateReadOnly(list->GetData(), list->GetSize());
     m_Depth = depth + 1;
-    while (m_Depth > depth)
-    {
-        if (!view.HasDataToRead())
-        {
-            ErrorString("Display list ended without its return command");
-            Return();
-            break;
-        }
-        worker.RunCommand(view);
-    }
+    worker.RunListCommands(view, depth);
 }
 
 void DisplayListCallStack::Return()
