@@ -8,8 +8,9 @@
 //   fixed-function pass (Material::SetPass replaying its display list)
 //   through the threaded client, whose render thread replays them into the
 //   null device, then the wait for the render thread; peer "naive": the same
-//   device calls the replay makes (set-pass count, fog off, lighting, colour,
-//   the four state blocks) written one by one through the same client. The
+//   device calls the replay makes (set-pass count, no programs, fog off,
+//   lighting, colour, the four state blocks, the pass's texture combiners)
+//   written one by one through the same client. The
 //   counter allocs_per_call is the growth of live allocations per call.
 #include <benchmark/benchmark.h>
 
@@ -164,12 +165,24 @@ void ShadersSetPassReplayNaive(benchmark::State& state)
     const DeviceRasterState* raster = client.CreateRasterState(rasterDesc);
     const DeviceStencilState* stencil = client.CreateStencilState(GfxStencilState());
     const ColorRGBAf color(0.2f, 0.6f, 0.9f, 1.0f);
+    // The pass makes its combiners on the device the first time it applies.
+    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+    setup.material->SetPass(0, context, 0, true);
+    const TextureCombinersHandle combiners = setup.shader->GetShader()->GetSubShader(0).GetPass(0)->GetTextureCombiners();
+    if (combiners.object == nullptr)
+    {
+        state.SkipWithError("the pass has no combiners");
+        return;
+    }
+    const Kromel::PropertySheet* properties = setup.material->GetProperties();
+    Kromel::SubProgram* noPrograms[kShaderTypeCount] = {};
     client.FinishRendering();
     for (auto _ : state)
     {
         for (int i = 0; i < kPassesPerRound; ++i)
         {
             client.AddSetPassStat();
+            client.SetShadersMainThread(noPrograms, properties, context);
             client.DisableFFFog();
             client.SetFFLighting(false, false, kColorMatDisabled);
             client.SetFFColor(color);
@@ -177,6 +190,7 @@ void ShadersSetPassReplayNaive(benchmark::State& state)
             client.SetDepthState(depth);
             client.SetRasterState(raster);
             client.SetStencilState(stencil, 0);
+            client.SetTextureCombiners(combiners, properties, context);
         }
         client.FinishRendering();
     }
