@@ -382,6 +382,17 @@ inline void FillTexels(uint8_t* texels, int32_t count, TexelQuad quad)
         std::memcpy(texels + static_cast<size_t>(i) * 4, &quad, 4);
 }
 
+// The stores of an instance: four texels at each of the first `quads`
+// texels, one at each of the `singles` after them.
+void StoreTexels(uint8_t* texture, const int32_t* stores, int32_t quads, int32_t singles, uint32_t texel)
+{
+    const TexelQuad quad = {texel, texel, texel, texel};
+    for (int32_t i = 0; i < quads; ++i)
+        std::memcpy(texture + static_cast<size_t>(stores[i]) * 4, &quad, 16);
+    for (int32_t i = quads; i < quads + singles; ++i)
+        std::memcpy(texture + static_cast<size_t>(stores[i]) * 4, &texel, 4);
+}
+
 void FillRuns(uint8_t* texture, const AlbedoTexelRun* run, const AlbedoTexelRun* end, int32_t texels, uint32_t texel)
 {
     const TexelQuad quad = {texel, texel, texel, texel};
@@ -412,11 +423,20 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
                                                              { return e.instanceA != g.A ? e.instanceA < g.A : e.instanceB < g.B; });
         if (entry == end || entry->instanceA != instance.A || entry->instanceB != instance.B)
             return true;
-        const AlbedoTexelRun* runs = data->runs + entry->firstRun;
+        // Textures as large as the record take the instance's stores; a
+        // smaller one cuts its runs.
+        const auto write = [&](uint8_t* texture, uint32_t texel)
+        {
+            const AlbedoTexelRun* runs = data->runs + entry->firstRun;
+            if (texels == count)
+                StoreTexels(texture, data->stores + entry->firstStore, entry->quadCount, entry->singleCount, texel);
+            else
+                FillRuns(texture, runs, runs + entry->runCount, texels, texel);
+        };
         if (albedoTexture != nullptr)
-            FillRuns(albedoTexture, runs, runs + entry->runCount, texels, albedo);
+            write(albedoTexture, albedo);
         if (emissiveTexture != nullptr)
-            FillRuns(emissiveTexture, runs, runs + entry->runCount, texels, emission);
+            write(emissiveTexture, emission);
         return true;
     }
     // The matching texels first (each texel's owner is 16 bytes of the
