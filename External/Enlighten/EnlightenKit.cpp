@@ -197,6 +197,7 @@ void IndexAlbedoInstances(TextureAlbedoWorkspaceMaterialData& record)
 {
     record.instances = nullptr;
     record.runs = nullptr;
+    record.stores = nullptr;
     record.instanceCount = record.runCount = 0;
     if (record.mandatory.data == nullptr || record.mandatory.length < 16)
         return;
@@ -219,25 +220,52 @@ void IndexAlbedoInstances(TextureAlbedoWorkspaceMaterialData& record)
             runs.push_back({a, b, t, 1});
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-    size_t instances = 0;
+    // A run of four texels or more takes ceil(length / 4) stores of four
+    // texels, a shorter one a store per texel.
+    size_t instances = 0, stores = 0;
     for (size_t i = 0; i < runs.size(); ++i)
+    {
         instances += i == 0 || runs[i].a != runs[i - 1].a || runs[i].b != runs[i - 1].b ? 1 : 0;
-    const size_t bytes = instances * sizeof(AlbedoInstanceTexels) + runs.size() * sizeof(AlbedoTexelRun);
+        stores += static_cast<size_t>(runs[i].length >= 4 ? (runs[i].length + 3) / 4 : runs[i].length);
+    }
+    const size_t bytes = instances * sizeof(AlbedoInstanceTexels) + runs.size() * sizeof(AlbedoTexelRun) + stores * sizeof(int32_t);
     void* block = Geo::AlignedMalloc(bytes, kBlockAlignment);
     if (block == nullptr)
         return;
     AlbedoInstanceTexels* entries = static_cast<AlbedoInstanceTexels*>(block);
     AlbedoTexelRun* texelRuns = reinterpret_cast<AlbedoTexelRun*>(static_cast<uint8_t*>(block) + instances * sizeof(AlbedoInstanceTexels));
+    int32_t* texelStores = reinterpret_cast<int32_t*>(texelRuns + runs.size());
     int32_t entry = -1;
     for (size_t i = 0; i < runs.size(); ++i)
     {
         if (i == 0 || runs[i].a != runs[i - 1].a || runs[i].b != runs[i - 1].b)
-            entries[++entry] = {runs[i].a, runs[i].b, static_cast<int32_t>(i), 0};
+            entries[++entry] = {runs[i].a, runs[i].b, static_cast<int32_t>(i), 0, 0, 0, 0};
         ++entries[entry].runCount;
         texelRuns[i] = {runs[i].start, runs[i].length};
     }
+    // Each instance's stores: the blocks of four of its long runs, then the
+    // texels of its short ones, in texel order.
+    int32_t* store = texelStores;
+    for (size_t e = 0; e < instances; ++e)
+    {
+        AlbedoInstanceTexels& texels = entries[e];
+        texels.firstStore = static_cast<int32_t>(store - texelStores);
+        const AlbedoTexelRun* first = texelRuns + texels.firstRun;
+        const AlbedoTexelRun* last = first + texels.runCount;
+        for (const AlbedoTexelRun* run = first; run != last; ++run)
+            if (run->length >= 4)
+                for (int32_t at = 0; at < run->length; at += 4)
+                    *store++ = run->start + std::min(at, run->length - 4);
+        texels.quadCount = static_cast<int32_t>(store - texelStores) - texels.firstStore;
+        for (const AlbedoTexelRun* run = first; run != last; ++run)
+            if (run->length < 4)
+                for (int32_t at = 0; at < run->length; ++at)
+                    *store++ = run->start + at;
+        texels.singleCount = static_cast<int32_t>(store - texelStores) - texels.firstStore - texels.quadCount;
+    }
     record.instances = entries;
     record.runs = texelRuns;
+    record.stores = texelStores;
     record.instanceCount = static_cast<int32_t>(instances);
     record.runCount = static_cast<int32_t>(runs.size());
 }

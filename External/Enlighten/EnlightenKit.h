@@ -132,12 +132,19 @@ struct RadCubeMapCore
 };
 
 // An instance's texels in the albedo workspace: its runs of consecutive
-// texels, `runCount` of them from `firstRun` in the record's run list.
+// texels, `runCount` of them from `firstRun` in the record's run list; and
+// the same texels as stores, from `firstStore` in the record's store list:
+// `quadCount` first texels of four texels each (a run of four or more in
+// blocks of four, the last block ending at the run's end), then
+// `singleCount` texels of the shorter runs.
 struct AlbedoInstanceTexels
 {
     uint64_t instanceA, instanceB;
     int32_t firstRun;
     int32_t runCount;
+    int32_t firstStore;
+    int32_t quadCount;
+    int32_t singleCount;
 };
 
 struct AlbedoTexelRun
@@ -154,10 +161,11 @@ struct TextureAlbedoWorkspaceMaterialData
     uint16_t platform;
     // Made by the reader from the texels' owners (which never change): every
     // instance once, in GUID order, then the runs of all of them, each
-    // instance's in texel order; one block of the kit allocator, or null
+    // instance's in texel order, then their stores; one block of the kit allocator, or null
     // (the material update then looks at every texel).
     AlbedoInstanceTexels* instances;
     AlbedoTexelRun* runs;
+    int32_t* stores;
     int32_t instanceCount;
     int32_t runCount;
 };

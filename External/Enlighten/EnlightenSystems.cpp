@@ -5,6 +5,10 @@
 
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Geo
 {
 template <> GeoString<wchar_t> GeoString<wchar_t>::FromUtf8(const char* text)
@@ -325,19 +329,76 @@ size_t CalcMaterialGuidsLookupWorkspaceSize(const TextureAlbedoWorkspaceMaterial
 
 namespace
 {
+// A channel's byte: clamped to [0, 1] (NaN as 0), times 255, rounded.
+#if !defined(__SSE2__)
 uint8_t ToByte(float v)
 {
-    v = v > 0.0f ? v : 0.0f; // NaN as 0
+    v = v > 0.0f ? v : 0.0f;
     v = v < 1.0f ? v : 1.0f;
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
+#endif
 
-void FillTexels(uint8_t* texels, int32_t count, const uint8_t colour[4])
+// The colour's texel: each channel's byte, in channel order in memory.
+uint32_t ColourTexel(const Geo::v128& colour)
 {
-    uint32_t value;
-    std::memcpy(&value, colour, 4);
+#if defined(__SSE2__)
+    // Four channels at a time: max(v, 0) is v > 0 ? v : 0 and min(v, 1) is
+    // v < 1 ? v : 1 lane by lane, so a NaN becomes 0 as in the scalar steps.
+    // Channel by channel: a caller that has just stored them one by one
+    // would stall a single 16-byte load.
+    const __m128 xy = _mm_unpacklo_ps(_mm_load_ss(&colour.x), _mm_load_ss(&colour.y));
+    const __m128 zw = _mm_unpacklo_ps(_mm_load_ss(&colour.z), _mm_load_ss(&colour.w));
+    __m128 v = _mm_movelh_ps(xy, zw);
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    bytes = _mm_packs_epi32(bytes, bytes);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes)));
+#else
+    const uint8_t bytes[4] = {ToByte(colour.x), ToByte(colour.y), ToByte(colour.z), ToByte(colour.w)};
+    uint32_t texel;
+    std::memcpy(&texel, bytes, 4);
+    return texel;
+#endif
+}
+
+// Four texels of one colour, written 16 bytes at a time.
+typedef uint32_t TexelQuad __attribute__((vector_size(16)));
+
+// A run of four texels or more is written in blocks of four, the last block
+// ending at the run's end (it overlaps the one before when the length is not
+// a multiple of four); a shorter run texel by texel.
+inline void FillTexels(uint8_t* texels, int32_t count, TexelQuad quad)
+{
+    if (count >= 4)
+    {
+        uint8_t* const last = texels + (static_cast<size_t>(count) - 4) * 4;
+        for (uint8_t* at = texels; at < last; at += 16)
+            std::memcpy(at, &quad, 16);
+        std::memcpy(last, &quad, 16);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
-        std::memcpy(texels + static_cast<size_t>(i) * 4, &value, 4);
+        std::memcpy(texels + static_cast<size_t>(i) * 4, &quad, 4);
+}
+
+// The stores of an instance: four texels at each of the first `quads`
+// texels, one at each of the `singles` after them.
+void StoreTexels(uint8_t* texture, const int32_t* stores, int32_t quads, int32_t singles, uint32_t texel)
+{
+    const TexelQuad quad = {texel, texel, texel, texel};
+    for (int32_t i = 0; i < quads; ++i)
+        std::memcpy(texture + static_cast<size_t>(stores[i]) * 4, &quad, 16);
+    for (int32_t i = quads; i < quads + singles; ++i)
+        std::memcpy(texture + static_cast<size_t>(stores[i]) * 4, &texel, 4);
+}
+
+void FillRuns(uint8_t* texture, const AlbedoTexelRun* run, const AlbedoTexelRun* end, int32_t texels, uint32_t texel)
+{
+    const TexelQuad quad = {texel, texel, texel, texel};
+    // The runs are in texel order; a texture smaller than the record cuts them.
+    for (; run != end && run->start < texels; ++run)
+        FillTexels(texture + static_cast<size_t>(run->start) * 4, std::min(run->length, texels - run->start), quad);
 }
 } // namespace
 
@@ -350,8 +411,9 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
     if (count <= 0 || workspace == nullptr || width < 1 || height < 1)
         return false;
     const int32_t texels = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(width) * height));
-    const uint8_t albedo[4] = {ToByte(albedoColour.x), ToByte(albedoColour.y), ToByte(albedoColour.z), ToByte(albedoColour.w)};
-    const uint8_t emission[4] = {ToByte(emissiveColour.x), ToByte(emissiveColour.y), ToByte(emissiveColour.z), ToByte(emissiveColour.w)};
+    // Only the colours of the textures given are worked out.
+    const uint32_t albedo = albedoTexture != nullptr ? ColourTexel(albedoColour) : 0;
+    const uint32_t emission = emissiveTexture != nullptr ? ColourTexel(emissiveColour) : 0;
     if (data->instances != nullptr)
     {
         // The instance's runs, from the index the reader made.
@@ -361,15 +423,20 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
                                                              { return e.instanceA != g.A ? e.instanceA < g.A : e.instanceB < g.B; });
         if (entry == end || entry->instanceA != instance.A || entry->instanceB != instance.B)
             return true;
-        const AlbedoTexelRun* run = data->runs + entry->firstRun;
-        for (int32_t r = 0; r < entry->runCount && run[r].start < texels; ++r)
+        // Textures as large as the record take the instance's stores; a
+        // smaller one cuts its runs.
+        const auto write = [&](uint8_t* texture, uint32_t texel)
         {
-            const int32_t length = std::min(run[r].length, texels - run[r].start);
-            if (albedoTexture != nullptr)
-                FillTexels(albedoTexture + static_cast<size_t>(run[r].start) * 4, length, albedo);
-            if (emissiveTexture != nullptr)
-                FillTexels(emissiveTexture + static_cast<size_t>(run[r].start) * 4, length, emission);
-        }
+            const AlbedoTexelRun* runs = data->runs + entry->firstRun;
+            if (texels == count)
+                StoreTexels(texture, data->stores + entry->firstStore, entry->quadCount, entry->singleCount, texel);
+            else
+                FillRuns(texture, runs, runs + entry->runCount, texels, texel);
+        };
+        if (albedoTexture != nullptr)
+            write(albedoTexture, albedo);
+        if (emissiveTexture != nullptr)
+            write(emissiveTexture, emission);
         return true;
     }
     // The matching texels first (each texel's owner is 16 bytes of the
@@ -390,9 +457,9 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
     {
         const size_t at = static_cast<size_t>(matches[i]) * 4;
         if (albedoTexture != nullptr)
-            std::memcpy(albedoTexture + at, albedo, 4);
+            std::memcpy(albedoTexture + at, &albedo, 4);
         if (emissiveTexture != nullptr)
-            std::memcpy(emissiveTexture + at, emission, 4);
+            std::memcpy(emissiveTexture + at, &emission, 4);
     }
     return true;
 }

@@ -223,26 +223,6 @@ void PlayerSettings::SetAutoRotationAllowed(int orientation, bool allowed)
     }
 }
 
-namespace
-{
-bool s_LinearRenderingSupported = false;
-} // namespace
-
-int PlayerSettings::GetValidatedColorSpace() const
-{
-    return s_LinearRenderingSupported ? m_ActiveColorSpace : 0;
-}
-
-void PlayerSettings::SetLinearRenderingSupported(bool supported)
-{
-    s_LinearRenderingSupported = supported;
-}
-
-bool PlayerSettings::IsLinearRenderingSupported()
-{
-    return s_LinearRenderingSupported;
-}
-
 Object* PlayerSettings::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {
     return ORVIK_NEW(PlayerSettings, label)(label, mode);
@@ -290,12 +270,6 @@ PlayerSettings& GetPlayerSettings()
 void SetPlayerSettingsPtr(PlayerSettings* settings)
 {
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
-}
-
-int GetActiveColorSpace()
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr ? settings->GetValidatedColorSpace() : -1;
 }
 
 std::string GetMainBundleIdentifier()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Math/Vector2.h"
@@ -47,12 +48,12 @@ public:
     void SetAutoRotationAllowed(int orientation, bool allowed);
     // The colour space rendering uses: the desired one where linear rendering
     // is supported, else gamma (0).
-    int GetValidatedColorSpace() const;
+    int GetValidatedColorSpace() const { return s_LinearRenderingSupported ? m_ActiveColorSpace : 0; }
     // Linear rendering needs a device that reads and writes sRGB framebuffers.
     // No device of this player turns it on yet, so rendering stays in gamma;
     // the tests of the linear paths do.
-    static void SetLinearRenderingSupported(bool supported);
-    static bool IsLinearRenderingSupported();
+    static void SetLinearRenderingSupported(bool supported) { s_LinearRenderingSupported = supported; }
+    static bool IsLinearRenderingSupported() { return s_LinearRenderingSupported; }
     int GetDesiredColorSpace() const { return m_ActiveColorSpace; }
     void SetDesiredColorSpace(int colorSpace) { m_ActiveColorSpace = colorSpace; }
     int GetRenderingPathRuntime() const { return m_RenderingPath; }
@@ -157,6 +158,9 @@ public:
     // Not serialized; nothing in this player fills them in.
     std::string absoluteURL;
     std::string srcValue;
+
+private:
+    static inline bool s_LinearRenderingSupported = false;
 };
 
 // The settings in context slot 0, or null while none are loaded.
@@ -167,8 +171,13 @@ PlayerSettings& GetPlayerSettings();
 void SetPlayerSettingsPtr(PlayerSettings* settings);
 
 // The colour space the player renders in: the settings' validated colour
-// space (0 gamma, 1 linear), -1 before the player settings exist.
-int GetActiveColorSpace();
+// space (0 gamma, 1 linear), -1 before the player settings exist. Inline: the
+// lights' setters ask on every call.
+inline int GetActiveColorSpace()
+{
+    const Object* settings = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
+    return settings != nullptr ? static_cast<const PlayerSettings*>(settings)->GetValidatedColorSpace() : -1;
+}
 
 // Stands in for the application bundle's identifier: the player settings'
 // bundleIdentifier. Never empty: the settings' default answers when there are

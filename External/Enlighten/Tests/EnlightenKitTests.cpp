@@ -2,6 +2,7 @@
 // checks, optional blocks loaded or stepped over, lengths beyond the stream
 // refused before anything is allocated, the queries on loaded records.
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -285,5 +286,67 @@ TEST_F(EnlightenKitTest, MaterialUpdateWritesExactlyTheInstancesTexels)
         }
     }
     data->instances = index;
+    Enlighten::DeleteTextureAlbedoWorkspaceMaterialData(data);
+}
+
+// Runs of one to thirteen texels, each followed by a texel of another
+// instance: every run is written to its last texel and not one texel past
+// it, also when the texture ends inside a run; the colour's bytes follow the
+// clamping and rounding of each channel, NaN and infinities included.
+TEST_F(EnlightenKitTest, MaterialUpdateWritesRunsOfEveryLengthToTheirEnd)
+{
+    GIDataDescription description;
+    description.albedoWidth = 13;
+    description.albedoHeight = 8;
+    const int texels = 13 * 8;
+    std::string bytes = BuildGIDataFile(kGIDataAlbedoWorkspace, description);
+    std::string first(reinterpret_cast<const char*>(description.systemGuid), 16);
+    first[15] = 1;
+    const size_t at = bytes.find(first);
+    ASSERT_NE(at, std::string::npos);
+    const Geo::GeoGuid runs = {0x2000u, 1u}, gaps = {0x2000u, 2u};
+    std::vector<bool> inRun(texels, false);
+    for (int length = 1, t = 0; length <= 13; t += length + 1, ++length)
+        for (int i = 0; i < length; ++i)
+            inRun[t + i] = true;
+    for (int t = 0; t < texels; ++t)
+    {
+        const Geo::GeoGuid& owner = inRun[t] ? runs : gaps;
+        std::memcpy(&bytes[at + static_cast<size_t>(t) * 16], &owner.A, 8);
+        std::memcpy(&bytes[at + static_cast<size_t>(t) * 16 + 8], &owner.B, 8);
+    }
+    BytesStream stream(bytes);
+    Enlighten::TextureAlbedoWorkspaceMaterialData* data = Enlighten::ReadTextureAlbedoWorkspaceMaterialData(stream, 1);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->instances, nullptr);
+    std::vector<uint8_t> workspace(Enlighten::CalcMaterialGuidsLookupWorkspaceSize(data));
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        int width, height;
+        Geo::v128 albedo, emission;
+        uint8_t wantAlbedo[4], wantEmission[4];
+    } cases[] = {
+        {13, 8, {0.5f, 0.25f, 0.002f, 0.00195f}, {nan, inf, -inf, -0.0f}, {128, 64, 1, 0}, {0, 255, 0, 0}},
+        {61, 1, {1.0f, 0.999f, 0.996f, 2.0f}, {-1.0f, 0.1f, 0.9f, 1e-30f}, {255, 255, 254, 255}, {0, 26, 230, 0}},
+        {1, 11, {0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0, 0, 0, 0}, {255, 255, 255, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> albedoTexels(texels * 4, 9), emissionTexels(texels * 4, 9);
+        const Geo::v128 unused;
+        ASSERT_TRUE(Enlighten::UpdateMaterialInAlbedoTextures(data, albedoTexels.data(), emissionTexels.data(), unused, c.width, c.height,
+                                                              runs, Geo::GeoGuid::Invalid, Geo::GeoGuid::Invalid, c.albedo, c.emission,
+                                                              unused, unused, workspace.data()));
+        const uint8_t kept[4] = {9, 9, 9, 9};
+        for (int t = 0; t < texels; ++t)
+        {
+            const bool written = t < c.width * c.height && inRun[t];
+            EXPECT_EQ(0, std::memcmp(&albedoTexels[t * 4], written ? c.wantAlbedo : kept, 4))
+                << c.width << "x" << c.height << " texel " << t;
+            EXPECT_EQ(0, std::memcmp(&emissionTexels[t * 4], written ? c.wantEmission : kept, 4))
+                << c.width << "x" << c.height << " texel " << t;
+        }
+    }
     Enlighten::DeleteTextureAlbedoWorkspaceMaterialData(data);
 }

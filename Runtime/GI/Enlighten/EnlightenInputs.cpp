@@ -243,6 +243,23 @@ bool UpdateAlbedo(const Geo::GeoGuid& systemGuid, bool withEmission, bool withBa
     return result;
 }
 
+namespace
+{
+// GammaToLinearSpace of the value, converted only when it differs (bit for
+// bit) from the channel's last one.
+float MemoGammaToLinear(GammaToLinearMemo& memo, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    if (bits != memo.gammaBits)
+    {
+        memo.gammaBits = bits;
+        memo.linear = GammaToLinearSpace(value);
+    }
+    return memo.linear;
+}
+} // namespace
+
 bool FastUpdateEmissive(const Geo::GeoGuid& instanceGuid, SystemCoreData* system, const ColorRGBAf& colour)
 {
     int w = 0, h = 0;
@@ -252,9 +269,9 @@ bool FastUpdateEmissive(const Geo::GeoGuid& instanceGuid, SystemCoreData* system
     if (emission == nullptr || system->albedoWorkspaceMaterialData == nullptr)
         return false;
     Geo::v128 linear;
-    linear.x = GammaToLinearSpace(colour.r);
-    linear.y = GammaToLinearSpace(colour.g);
-    linear.z = GammaToLinearSpace(colour.b);
+    linear.x = MemoGammaToLinear(system->emissionChannels[0], colour.r);
+    linear.y = MemoGammaToLinear(system->emissionChannels[1], colour.g);
+    linear.z = MemoGammaToLinear(system->emissionChannels[2], colour.b);
     linear.w = colour.a;
     // The workspace is the system's own, kept from one update to the next.
     void* workspace = system->GetMaterialLookupWorkspace();

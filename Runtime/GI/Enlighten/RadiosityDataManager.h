@@ -18,6 +18,15 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/Hash128.h"
 
+// A gamma-space channel value (its bits) and GammaToLinearSpace of it: a
+// system's emission updates keep one per colour channel, so a channel that
+// keeps its value is not converted again. Zero to start (zero's own value).
+struct GammaToLinearMemo
+{
+    uint32_t gammaBits = 0;
+    float linear = 0.0f;
+};
+
 // One radiosity system. A plain record of owning pointers, null when built;
 // its owner frees them with ReleaseData.
 struct SystemCoreData
@@ -34,6 +43,8 @@ struct SystemCoreData
     // The kit's lookup workspace for the albedo workspace's material updates,
     // made at the first one and kept with it (16-byte aligned).
     void* materialLookupWorkspace = nullptr;
+    // The last emission colour's red, green and blue in linear space.
+    GammaToLinearMemo emissionChannels[3];
 
     // Frees every field, in field order; all null afterwards.
     void ReleaseData();

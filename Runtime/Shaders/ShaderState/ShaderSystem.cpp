@@ -70,11 +70,6 @@ void CleanupKromel()
     keywords::Cleanup();
 }
 
-ColorSpace GetShaderColorSpace()
-{
-    return static_cast<ColorSpace>(GetActiveColorSpace());
-}
-
 void UpdateGlobalShaderProperties(float time)
 {
     GfxDevice* device = GetUncheckedGfxDevice();

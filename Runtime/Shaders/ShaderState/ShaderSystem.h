@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/ShaderState/TexEnv.h"
 
 class Object;
@@ -30,8 +31,11 @@ void InitKromel();
 void CleanupKromel();
 
 // The player settings' active colour space (uninitialised while there are no
-// player settings).
-ColorSpace GetShaderColorSpace();
+// player settings). Inline: the lights' setters ask on every call.
+inline ColorSpace GetShaderColorSpace()
+{
+    return static_cast<ColorSpace>(GetActiveColorSpace());
+}
 
 // Writes the built-in time and colour-space vectors into the device; a time
 // below 0 takes the time since the level was loaded. Without a time manager
