@@ -498,6 +498,160 @@ bool MakeSearchBounds(const NavMeshTileSections& s, float* bounds)
     return nests;
 }
 
+// A coordinate's column (or row) in a tile's point grid; never smaller for
+// a larger coordinate, so a box holding a point reaches the point's square.
+int PointGridColumn(float v, float origin, float scale, int side)
+{
+    const float t = (v - origin) * scale;
+    if (!(t > 0.0f))
+        return 0;
+    return t >= static_cast<float>(side) ? side - 1 : static_cast<int>(t);
+}
+
+// How far beyond its bounds an entry is listed: a centre outside the
+// widened bounds lies far enough from them that its squared distance to
+// them is not 0.
+const float kPointGridWidening = 1e-20f;
+// The largest grid side, and how many items per entry a grid may hold.
+const int kMaxPointGridSide = 64;
+const size_t kPointGridItemsPerEntry = 16;
+
+struct PointGrid
+{
+    uint32_t* block = nullptr;
+    float origin[2] = {0.0f, 0.0f};
+    float scale = 0.0f;
+    int side = 0;
+};
+
+// Whether every BV leaf lies inside each node above it, so that a leaf
+// overlapping a box means its subtree's walk reaches it.
+bool LeavesInsideTheirNodes(const dtTileBVNode* nodes, int count)
+{
+    struct Above
+    {
+        int end;
+        int lo[3];
+        int hi[3];
+    };
+    Above stack[kMaxNestedBVDepth + 1];
+    int depth = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        while (depth > 0 && stack[depth - 1].end <= n)
+            --depth;
+        const dtTileBVNode& node = nodes[n];
+        if (node.index >= 0)
+        {
+            for (int axis = 0; axis < 3 && depth > 0; ++axis)
+            {
+                if (node.quantizedMin[axis] < stack[depth - 1].lo[axis] || node.quantizedMax[axis] > stack[depth - 1].hi[axis])
+                    return false;
+            }
+            continue;
+        }
+        if (depth == kMaxNestedBVDepth + 1)
+            return false;
+        Above above = {n + NodeSpan(node), {0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            above.lo[axis] = std::max<int>(depth > 0 ? stack[depth - 1].lo[axis] : 0, node.quantizedMin[axis]);
+            above.hi[axis] = std::min<int>(depth > 0 ? stack[depth - 1].hi[axis] : 0xFFFF, node.quantizedMax[axis]);
+        }
+        stack[depth++] = above;
+    }
+    return true;
+}
+
+// A tile's point grid (see dtMeshTile::pointGrid), or an empty one.
+PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool nests)
+{
+    PointGrid grid;
+    const int count = s.bvNodes != nullptr ? s.header->bvNodeCount : s.header->polygonCount;
+    if (count <= 0 || (s.bvNodes != nullptr && (!nests || !LeavesInsideTheirNodes(s.bvNodes, count))))
+        return grid;
+    const float* entries = bounds + 6;
+    auto isEntry = [&](int e) { return s.bvNodes == nullptr || s.bvNodes[e].index >= 0; };
+    int listed = 0;
+    for (int e = 0; e < count; ++e)
+        listed += isEntry(e) ? 1 : 0;
+    if (listed == 0)
+        return grid;
+    int side = 1;
+    while (side < kMaxPointGridSide && side * side < listed)
+        ++side;
+    const float extent[2] = {bounds[3] - bounds[0], bounds[5] - bounds[2]};
+    const float longest = std::max(extent[0], extent[1]);
+    const float scale = std::isfinite(longest) && longest > 0.0f ? static_cast<float>(side) / longest : 0.0f;
+    if (!std::isfinite(scale))
+        return grid;
+    grid.origin[0] = bounds[0];
+    grid.origin[1] = bounds[2];
+    grid.scale = scale;
+    grid.side = side;
+    auto span = [&](int e, int axis, int* first, int* last)
+    {
+        const float* b = &entries[6 * static_cast<size_t>(e)];
+        const int k = axis == 0 ? 0 : 1;
+        *first = PointGridColumn(b[axis] - kPointGridWidening, grid.origin[k], scale, side);
+        *last = PointGridColumn(b[3 + axis] + kPointGridWidening, grid.origin[k], scale, side);
+    };
+    const size_t squares = static_cast<size_t>(side) * static_cast<size_t>(side);
+    size_t items = 0;
+    for (int e = 0; e < count; ++e)
+    {
+        if (!isEntry(e))
+            continue;
+        int x0, x1, z0, z1;
+        span(e, 0, &x0, &x1);
+        span(e, 2, &z0, &z1);
+        items += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1);
+    }
+    if (items > kPointGridItemsPerEntry * static_cast<size_t>(listed) + squares)
+        return PointGrid();
+    uint32_t* block = static_cast<uint32_t*>(dtAlloc(sizeof(uint32_t) * (squares + 1 + items)));
+    if (block == nullptr)
+        return PointGrid();
+    // Counts, then starts, then the items in entry order.
+    std::fill(block, block + squares + 1, 0u);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int e = 0; e < count; ++e)
+        {
+            if (!isEntry(e))
+                continue;
+            int x0, x1, z0, z1;
+            span(e, 0, &x0, &x1);
+            span(e, 2, &z0, &z1);
+            for (int z = z0; z <= z1; ++z)
+            {
+                for (int x = x0; x <= x1; ++x)
+                {
+                    const size_t square = static_cast<size_t>(z) * side + x;
+                    if (pass == 0)
+                        ++block[square + 1];
+                    else
+                        block[squares + 1 + block[square]++] = static_cast<uint32_t>(e);
+                }
+            }
+        }
+        if (pass == 0)
+        {
+            for (size_t q = 0; q < squares; ++q)
+                block[q + 1] += block[q];
+        }
+        else
+        {
+            // The fill moved each start to the next square's.
+            for (size_t q = squares; q > 0; --q)
+                block[q] = block[q - 1];
+            block[0] = 0;
+        }
+    }
+    grid.block = block;
+    return grid;
+}
+
 // How far a tile's bounds reach beyond its cell in x or z.
 float CellOverhang(const float* tileBounds, int x, int y, float tileSize)
 {
@@ -629,9 +783,52 @@ private:
 
     const float* entryBounds(const dtMeshTile& tile, int entry) const { return &tile.searchBounds[6 * (1 + static_cast<size_t>(entry))]; }
 
+    // The entries listed at the centre's square of the tile's point grid
+    // whose bounds lie at distance 0. Every entry whose bounds hold the
+    // centre in x and z is listed there and every other one lies farther
+    // than 0, so a best at 0 after them settles the tile; otherwise the walk
+    // does the rest.
+    bool visitPointSquare(const dtMeshTile& tile, uint64_t tilePlace)
+    {
+        const int side = tile.pointGridSide;
+        const float scale = tile.pointGridScale;
+        const int x = PointGridColumn(m_Center[0], tile.pointGridOrigin[0], scale, side);
+        const int z = PointGridColumn(m_Center[2], tile.pointGridOrigin[1], scale, side);
+        const size_t square = static_cast<size_t>(z) * static_cast<size_t>(side) + static_cast<size_t>(x);
+        const uint32_t* items = tile.pointGrid + static_cast<size_t>(side) * static_cast<size_t>(side) + 1;
+        const uint32_t end = tile.pointGrid[square + 1];
+        bool quantized = false;
+        QuantizedBox box;
+        for (uint32_t k = tile.pointGrid[square]; k < end; ++k)
+        {
+            const uint32_t entry = items[k];
+            const Place place{tilePlace, entry};
+            const float distance = BoundsDistanceSqr(m_Center, entryBounds(tile, static_cast<int>(entry)));
+            if (distance != 0.0f || !mayWin(distance, place))
+                continue;
+            if (tile.bvNodes == nullptr)
+            {
+                if (overlapsOutline(tile, static_cast<int>(entry)))
+                    consider(tile, static_cast<int>(entry), place);
+                continue;
+            }
+            if (!quantized)
+            {
+                box = QuantizeQueryBox(*tile.header, m_Min, m_Max);
+                quantized = true;
+            }
+            const dtTileBVNode& node = tile.bvNodes[entry];
+            if (OverlapsNode(box, node))
+                consider(tile, node.index, place);
+        }
+        return m_BestRef != 0 && m_Best == 0.0f;
+    }
+
     void visitTile(const dtMeshTile& tile, uint64_t tilePlace)
     {
         if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{tilePlace, 0}))
+            return;
+        if (tile.pointGrid != nullptr && visitPointSquare(tile, tilePlace))
             return;
         const dtTileHeader& header = *tile.header;
         if (tile.bvNodes == nullptr)
@@ -744,6 +941,7 @@ dtNavMesh::~dtNavMesh()
             dtFree(tile.data);
         dtFree(tile.firstLink);
         dtFree(tile.searchBounds);
+        dtFree(tile.pointGrid);
     }
     dtFree(m_TileLookup);
     dtFree(m_Links);
@@ -1200,6 +1398,8 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
         return kNavFailure | kNavOutOfMemory;
     }
     const bool bvTreeNests = MakeSearchBounds(sections, searchBounds);
+    // Without room for it the search walks the tile as it would anyway.
+    const PointGrid pointGrid = MakePointGrid(sections, searchBounds, bvTreeNests);
 
     const int index = m_NextFreeTile;
     dtMeshTile& tile = m_Tiles[index];
@@ -1222,6 +1422,11 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     tile.bvNodes = sections.bvNodes;
     tile.searchBounds = searchBounds;
     tile.bvTreeNests = bvTreeNests;
+    tile.pointGrid = pointGrid.block;
+    tile.pointGridOrigin[0] = pointGrid.origin[0];
+    tile.pointGridOrigin[1] = pointGrid.origin[1];
+    tile.pointGridScale = pointGrid.scale;
+    tile.pointGridSide = pointGrid.side;
     tile.data = data;
     tile.dataSize = dataSize;
     tile.polygonCount = polygonCount;
@@ -1398,6 +1603,7 @@ NavStatus dtNavMesh::removeTile(TileRef ref, unsigned char** data, int* dataSize
     }
     dtFree(tile.firstLink);
     dtFree(tile.searchBounds);
+    dtFree(tile.pointGrid);
     const uint32_t salt = (tile.salt + 1) & kPolyRefSaltMask;
     std::memset(&tile, 0, sizeof(tile));
     tile.salt = salt == 0 ? 1 : salt;

@@ -57,6 +57,19 @@ struct dtMeshTile
     // The BV nodes nest as a binary tree of bounded depth, so the search may
     // descend it nearest first; otherwise they are walked in order.
     bool bvTreeNests;
+    // Where a nearest-polygon search looks first: a grid of pointGridSide
+    // squares a side over the tile's bounds in x and z (square column
+    // (x - origin x) * scale, row likewise in z), listing for each square,
+    // in order, the search entries (BV leaves, or polygons without BV nodes)
+    // whose bounds reach into it, widened a little: side * side + 1 starts
+    // into the items, then the items (entry indices). Null when
+    // the entries cannot stand alone (BV nodes that do not nest, a leaf not
+    // inside a node above it) or would take too much room. Owned by the
+    // tile.
+    uint32_t* pointGrid;
+    float pointGridOrigin[2];
+    float pointGridScale;
+    int pointGridSide;
     unsigned char* data;
     int dataSize;
     // The header's polygon count, kept beside the record: reference checks
