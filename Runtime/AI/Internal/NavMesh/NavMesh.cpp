@@ -498,6 +498,36 @@ bool MakeSearchBounds(const NavMeshTileSections& s, float* bounds)
     return nests;
 }
 
+// A polygon's height when its outline and detail vertices all lie at one
+// height (not -0, within kFlatHeightReach in x and z) and it has detail
+// triangles, else NaN.
+float FlatHeight(const NavMeshTileSections& s, int p)
+{
+    const dtPoly& poly = s.polygons[p];
+    const dtDetailMesh& detail = s.detailMeshes[p];
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    if (detail.triangleCount == 0)
+        return nan;
+    const float height = s.vertices[3 * static_cast<size_t>(poly.vertices[0]) + 1];
+    if (height == 0.0f && std::signbit(height))
+        return nan;
+    auto same = [&](const float* v) {
+        return std::memcmp(&v[1], &height, sizeof(float)) == 0 && std::fabs(v[0]) <= kFlatHeightReach &&
+               std::fabs(v[2]) <= kFlatHeightReach;
+    };
+    for (int k = 0; k < poly.vertexCount; ++k)
+    {
+        if (!same(&s.vertices[3 * static_cast<size_t>(poly.vertices[k])]))
+            return nan;
+    }
+    for (uint32_t k = 0; k < detail.vertexCount; ++k)
+    {
+        if (!same(&s.detailVertices[3 * (static_cast<size_t>(detail.firstVertex) + k)]))
+            return nan;
+    }
+    return height;
+}
+
 // A coordinate's column (or row) in a tile's point grid; never smaller for
 // a larger coordinate, so a box holding a point reaches the point's square.
 int PointGridColumn(float v, float origin, float scale, int side)
@@ -673,7 +703,7 @@ float CellOverhang(const float* tileBounds, int x, int y, float tileSize)
 // The squared distance from the centre to a search box, computed as the
 // distance to a point is (dtVdistSqr): for a point inside the box it is
 // never larger than the point's.
-float BoundsDistanceSqr(const float* center, const float* bounds)
+inline __attribute__((always_inline)) float BoundsDistanceSqr(const float* center, const float* bounds)
 {
     // Below the minimum the first difference is the positive one, above the
     // maximum the second, inside neither.
@@ -808,18 +838,26 @@ private:
                 continue;
             if (tile.bvNodes == nullptr)
             {
-                if (overlapsOutline(tile, static_cast<int>(entry)))
-                    consider(tile, static_cast<int>(entry), place);
-                continue;
+                if (!overlapsOutline(tile, static_cast<int>(entry)))
+                    continue;
+                consider(tile, static_cast<int>(entry), place);
             }
-            if (!quantized)
+            else
             {
-                box = QuantizeQueryBox(*tile.header, m_Min, m_Max);
-                quantized = true;
-            }
-            const dtTileBVNode& node = tile.bvNodes[entry];
-            if (OverlapsNode(box, node))
+                if (!quantized)
+                {
+                    box = QuantizeQueryBox(*tile.header, m_Min, m_Max);
+                    quantized = true;
+                }
+                const dtTileBVNode& node = tile.bvNodes[entry];
+                if (!OverlapsNode(box, node))
+                    continue;
                 consider(tile, node.index, place);
+            }
+            // The items follow in place order: none after a best at 0 found
+            // here can win.
+            if (m_BestRef != 0 && m_Best == 0.0f && m_BestPlace.tile == tilePlace)
+                break;
         }
         return m_BestRef != 0 && m_Best == 0.0f;
     }
@@ -1391,13 +1429,18 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
         std::fill(borderLinks, borderLinks + polygonCount, static_cast<uint16_t>(0));
     }
     const int boundsCount = 1 + (sections.bvNodes != nullptr ? sections.header->bvNodeCount : polygonCount);
-    float* searchBounds = static_cast<float*>(dtAlloc(sizeof(float) * 6 * static_cast<size_t>(boundsCount)));
+    // The flat heights share the search bounds' block.
+    float* searchBounds =
+        static_cast<float*>(dtAlloc(sizeof(float) * (6 * static_cast<size_t>(boundsCount) + static_cast<size_t>(polygonCount))));
     if (searchBounds == nullptr)
     {
         dtFree(firstLink);
         return kNavFailure | kNavOutOfMemory;
     }
     const bool bvTreeNests = MakeSearchBounds(sections, searchBounds);
+    float* flatHeights = searchBounds + 6 * static_cast<size_t>(boundsCount);
+    for (int p = 0; p < polygonCount; ++p)
+        flatHeights[p] = FlatHeight(sections, p);
     // Without room for it the search walks the tile as it would anyway.
     const PointGrid pointGrid = MakePointGrid(sections, searchBounds, bvTreeNests);
 
@@ -1422,6 +1465,7 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     tile.bvNodes = sections.bvNodes;
     tile.searchBounds = searchBounds;
     tile.bvTreeNests = bvTreeNests;
+    tile.flatHeights = flatHeights;
     tile.pointGrid = pointGrid.block;
     tile.pointGridOrigin[0] = pointGrid.origin[0];
     tile.pointGridOrigin[1] = pointGrid.origin[1];

@@ -28,6 +28,11 @@ enum dtTileFlags
     kTileFreeData = 1,
 };
 
+// How far from the origin in x and z a flat polygon's vertices and the
+// points asked about may lie for its flat height to stand: no squared
+// distance between them overflows.
+const float kFlatHeightReach = 1e18f;
+
 struct dtMeshTile
 {
     int layer;
@@ -67,6 +72,12 @@ struct dtMeshTile
     // inside a node above it) or would take too much room. Owned by the
     // tile.
     uint32_t* pointGrid;
+    // Per polygon, in the search bounds' block: the one height of a polygon
+    // with detail triangles whose outline and detail vertices all lie at it
+    // (not -0) and within kFlatHeightReach in x and z, NaN for the others.
+    // The detail surface gives exactly that height at any point within
+    // kFlatHeightReach in x and z.
+    float* flatHeights;
     float pointGridOrigin[2];
     float pointGridScale;
     int pointGridSide;
