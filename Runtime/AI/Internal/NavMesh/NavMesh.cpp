@@ -964,7 +964,7 @@ dtNavMesh::dtNavMesh()
       m_TileCapacity(0), m_Tiles(nullptr), m_TileCount(0), m_NextFreeLink(kNoIndex), m_LinkCapacity(0), m_Links(nullptr),
       m_NextFreeConnection(kNoIndex), m_ConnectionCapacity(0), m_Connections(nullptr), m_FirstActiveConnection(kNoIndex),
       m_ConnectionChangeCounter(1), m_MinTileX(INT_MAX), m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN),
-      m_TileOverhang(0.0f), m_Params()
+      m_TileOverhang(0.0f), m_TilesPerUnit(0.0), m_Params()
 {
 }
 
@@ -1000,6 +1000,7 @@ NavStatus dtNavMesh::init(const dtNavMeshParams& params)
             return kNavFailure | kNavInvalidParam;
     }
     m_Params = params;
+    m_TilesPerUnit = 1.0 / static_cast<double>(params.tileSize);
     m_TileLookup = static_cast<int*>(dtAlloc(sizeof(int) * static_cast<size_t>(m_TileLookupSize)));
     if (m_TileLookup == nullptr)
         return kNavFailure | kNavOutOfMemory;
@@ -1937,8 +1938,9 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         // A tile's polygons lie within the overhang of its cell; a cell
         // whose widened square is farther than the best holds nothing
         // nearer. Worked out in double, widened again by a little.
-        const double perTile = 1.0 / static_cast<double>(m_Params.tileSize);
-        const double reach = std::sqrt(static_cast<double>(walk.bestDistanceSqr())) + m_TileOverhang;
+        const double perTile = m_TilesPerUnit;
+        const float best = walk.bestDistanceSqr();
+        const double reach = (best > 0.0f ? std::sqrt(static_cast<double>(best)) : 0.0) + m_TileOverhang;
         const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
         // Cells lie within plus or minus 2^24, so a value beyond 2^40 cells
         // away only needs to stay beyond them.

@@ -322,6 +322,8 @@ private:
     // How far any tile added so far reaches beyond its cell in x or z (never
     // narrowed), so that a cell farther than that cannot hold what is near.
     float m_TileOverhang;
+    // 1 / tile size, in double.
+    double m_TilesPerUnit;
     dtNavMeshParams m_Params;
 };
 
