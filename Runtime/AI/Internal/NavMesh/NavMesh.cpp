@@ -767,6 +767,17 @@ public:
             visitTile(*tiles[i], placeOf(x, y, i));
     }
 
+    // Places from now on as the given kind of walk does; a best found so far
+    // lies in the centre's cell and is placed again.
+    void placeAs(bool sparse, int centerX, int centerY)
+    {
+        if (sparse == m_Sparse)
+            return;
+        m_Sparse = sparse;
+        if (m_BestRef != 0)
+            m_BestPlace.tile = placeOf(centerX, centerY, static_cast<int>(m_BestPlace.tile & (kMaxTilesPerCell - 1)));
+    }
+
     bool found() const { return m_BestRef != 0; }
     float bestDistanceSqr() const { return m_Best; }
 
@@ -1905,6 +1916,54 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     // clamped quotient is finite).
     const float limit = static_cast<float>(kNavMeshMaxTileCell);
     auto cellOf = [&](float v) { return static_cast<int>(FloorToInt(ClampNavFloat(v / m_Params.tileSize, -limit, limit))); };
+    const int centerX = cellOf(center[0]);
+    const int centerY = cellOf(center[2]);
+    // The cells within reach of the best found, from the centre's: a tile's
+    // polygons lie within the overhang of its cell, so a cell whose widened
+    // square is farther than the best holds nothing nearer. Worked out in
+    // double, widened again by a little.
+    auto reachCells = [&](float bestDistanceSqr, int64_t* lowX, int64_t* lowY, int64_t* highX, int64_t* highY)
+    {
+        const double perTile = m_TilesPerUnit;
+        const double reach = (bestDistanceSqr > 0.0f ? std::sqrt(static_cast<double>(bestDistanceSqr)) : 0.0) + m_TileOverhang;
+        const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
+        // Cells lie within plus or minus 2^24, so a value beyond 2^40 cells
+        // away only needs to stay beyond them.
+        const double far = 1099511627776.0;
+        auto cell = [&](double v) { return FloorToInt(std::max(-far, std::min(far, v))); };
+        *lowX = cell((center[0] - reach) * perTile - slack);
+        *highX = cell((center[0] + reach) * perTile + slack);
+        *lowY = cell((center[2] - reach) * perTile - slack);
+        *highY = cell((center[2] + reach) * perTile + slack);
+    };
+
+    // The centre's own cell first: what it holds bounds how far the rest
+    // may lie. With extents that are not negative in x and z the box's
+    // cells hold it whenever a tile could (cells never decrease along an
+    // axis), so the box's own cells are needed only when the reach goes
+    // beyond it. Its tiles are placed as a dense walk places them until the
+    // kind of walk is known.
+    NearestPolygonWalk walk(*this, center, qmin, qmax, false, callback);
+    bool centerVisited = false;
+    if (extents[0] >= 0.0f && extents[2] >= 0.0f && centerX >= m_MinTileX && centerX <= m_MaxTileX && centerY >= m_MinTileY &&
+        centerY <= m_MaxTileY)
+    {
+        walk.visitCell(centerX, centerY);
+        centerVisited = true;
+        int64_t lowX, lowY, highX, highY;
+        if (walk.found())
+        {
+            reachCells(walk.bestDistanceSqr(), &lowX, &lowY, &highX, &highY);
+            if (lowX >= centerX && highX <= centerX && lowY >= centerY && highY <= centerY)
+            {
+                *nearestRef = walk.m_BestRef;
+                if (nearestPoint != nullptr)
+                    std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
+                return kNavSuccess;
+            }
+        }
+    }
+
     const int minX = std::max(cellOf(qmin[0]), m_MinTileX);
     const int minY = std::max(cellOf(qmin[2]), m_MinTileY);
     const int maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
@@ -1913,6 +1972,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         return kNavSuccess;
     const int64_t denseLimit = std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount));
     const bool sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
+    walk.placeAs(sparse, centerX, centerY);
     // The occupied cells of the box, as the range query lists them.
     int64_t* occupied = nullptr;
     size_t occupiedCount = 0;
@@ -1924,32 +1984,18 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         occupiedCount = listOccupiedCells(minX, minY, maxX, maxY, occupied);
     }
 
-    NearestPolygonWalk walk(*this, center, qmin, qmax, sparse, callback);
-    // The centre's own cell first: what it holds bounds how far the rest
-    // may lie.
-    const int centerX = cellOf(center[0]);
-    const int centerY = cellOf(center[2]);
     const bool centerInBox = centerX >= minX && centerX <= maxX && centerY >= minY && centerY <= maxY;
-    if (centerInBox)
+    if (centerInBox && !centerVisited)
         walk.visitCell(centerX, centerY);
     int64_t lowX = minX, lowY = minY, highX = maxX, highY = maxY;
     if (walk.found())
     {
-        // A tile's polygons lie within the overhang of its cell; a cell
-        // whose widened square is farther than the best holds nothing
-        // nearer. Worked out in double, widened again by a little.
-        const double perTile = m_TilesPerUnit;
-        const float best = walk.bestDistanceSqr();
-        const double reach = (best > 0.0f ? std::sqrt(static_cast<double>(best)) : 0.0) + m_TileOverhang;
-        const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
-        // Cells lie within plus or minus 2^24, so a value beyond 2^40 cells
-        // away only needs to stay beyond them.
-        const double limit = 1099511627776.0;
-        auto cell = [&](double v) { return FloorToInt(std::max(-limit, std::min(limit, v))); };
-        lowX = std::max(lowX, cell((center[0] - reach) * perTile - slack));
-        highX = std::min(highX, cell((center[0] + reach) * perTile + slack));
-        lowY = std::max(lowY, cell((center[2] - reach) * perTile - slack));
-        highY = std::min(highY, cell((center[2] + reach) * perTile + slack));
+        int64_t reachLowX, reachLowY, reachHighX, reachHighY;
+        reachCells(walk.bestDistanceSqr(), &reachLowX, &reachLowY, &reachHighX, &reachHighY);
+        lowX = std::max(lowX, reachLowX);
+        highX = std::min(highX, reachHighX);
+        lowY = std::max(lowY, reachLowY);
+        highY = std::min(highY, reachHighY);
     }
     auto visitOther = [&](int64_t x, int64_t y)
     {
