@@ -764,7 +764,14 @@ public:
         const dtMeshTile* tiles[kMaxTilesPerCell];
         const int count = m_Mesh.getTilesAt(x, y, tiles, kMaxTilesPerCell);
         for (int i = 0; i < count; ++i)
-            visitTile(*tiles[i], placeOf(x, y, i));
+        {
+            const dtMeshTile& tile = *tiles[i];
+            const uint64_t place = placeOf(x, y, i);
+            if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{place, 0}))
+                continue;
+            if (tile.pointGrid == nullptr || !visitPointSquare(tile, place))
+                walkTile(tile, place);
+        }
     }
 
     // Places from now on as the given kind of walk does; a best found so far
@@ -857,7 +864,7 @@ private:
             {
                 if (!quantized)
                 {
-                    box = QuantizeQueryBox(*tile.header, m_Min, m_Max);
+                    box = QuantizedQueryBox(tile);
                     quantized = true;
                 }
                 const dtTileBVNode& node = tile.bvNodes[entry];
@@ -873,12 +880,9 @@ private:
         return m_BestRef != 0 && m_Best == 0.0f;
     }
 
-    void visitTile(const dtMeshTile& tile, uint64_t tilePlace)
+    // The rest of a tile whose bounds may hold the best.
+    __attribute__((noinline)) void walkTile(const dtMeshTile& tile, uint64_t tilePlace)
     {
-        if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{tilePlace, 0}))
-            return;
-        if (tile.pointGrid != nullptr && visitPointSquare(tile, tilePlace))
-            return;
         const dtTileHeader& header = *tile.header;
         if (tile.bvNodes == nullptr)
         {
@@ -954,6 +958,25 @@ private:
                 distance = pendingDistances[pending];
             }
         }
+    }
+
+    // The query box in the tile's BV units; a box holding the tile's bounds
+    // gives what the tile keeps for one.
+    QuantizedBox QuantizedQueryBox(const dtMeshTile& tile) const
+    {
+        const dtTileHeader& header = *tile.header;
+        bool holds = true;
+        for (int axis = 0; axis < 3; ++axis)
+            holds = holds & (m_Min[axis] <= header.boundsMin[axis]) & (m_Max[axis] >= header.boundsMax[axis]);
+        if (!holds)
+            return QuantizeQueryBox(header, m_Min, m_Max);
+        QuantizedBox box;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            box.lo[axis] = tile.wholeQuantizedBox[axis];
+            box.hi[axis] = tile.wholeQuantizedBox[3 + axis];
+        }
+        return box;
     }
 
     // The range query's test of a polygon of a tile without BV nodes.
@@ -1478,6 +1501,12 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     tile.searchBounds = searchBounds;
     tile.bvTreeNests = bvTreeNests;
     tile.flatHeights = flatHeights;
+    const QuantizedBox whole = QuantizeQueryBox(*sections.header, sections.header->boundsMin, sections.header->boundsMax);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        tile.wholeQuantizedBox[axis] = whole.lo[axis];
+        tile.wholeQuantizedBox[3 + axis] = whole.hi[axis];
+    }
     tile.pointGrid = pointGrid.block;
     tile.pointGridOrigin[0] = pointGrid.origin[0];
     tile.pointGridOrigin[1] = pointGrid.origin[1];

@@ -78,6 +78,9 @@ struct dtMeshTile
     // The detail surface gives exactly that height at any point within
     // kFlatHeightReach in x and z.
     float* flatHeights;
+    // The range query's box in BV units (minimum, then maximum) for any box
+    // holding the header's bounds.
+    int wholeQuantizedBox[6];
     float pointGridOrigin[2];
     float pointGridScale;
     int pointGridSide;
