@@ -1952,6 +1952,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     // square is farther than the best holds nothing nearer. Worked out in
     // double, widened again by a little.
     auto reachCells = [&](float bestDistanceSqr, int64_t* lowX, int64_t* lowY, int64_t* highX, int64_t* highY)
+        __attribute__((always_inline))
     {
         const double perTile = m_TilesPerUnit;
         const double reach = (bestDistanceSqr > 0.0f ? std::sqrt(static_cast<double>(bestDistanceSqr)) : 0.0) + m_TileOverhang;
