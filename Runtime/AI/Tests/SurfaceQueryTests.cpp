@@ -386,6 +386,30 @@ TEST(SurfaceQueries, HeightsComeFromTheDetailTrianglesOrTheNearestDetailEdge)
     const float p[3] = {1, 0, 1};
     EXPECT_EQ(query->getPolyHeight(ref | 5, p, &height), kNavFailure | kNavInvalidParam);
 
+    // A flat quad: its one height inside and beyond its edges, but a point
+    // so far out that no distance to an edge is finite keeps its own.
+    NavMeshFixtureTile flat = OneQuadTile(1, 0);
+    flat.baseHeight = 1.5f;
+    flat.detailVertices = true;
+    ASSERT_EQ(mesh.Add(flat), kNavSuccess);
+    const PolyRef flatRef = mesh->getTileRefAt(1, 0, 1);
+    const struct
+    {
+        float position[3];
+        float height;
+    } flatCases[] = {
+        {{5.0f, 9.0f, 2.0f}, 1.5f},
+        {{-20.0f, 9.0f, 2.0f}, 1.5f},
+        {{1e30f, 7.0f, 2.0f}, 7.0f},
+        {{5.0f, 7.0f, -1e30f}, 7.0f},
+    };
+    for (const auto& c : flatCases)
+    {
+        height = -99.0f;
+        EXPECT_EQ(query->getPolyHeight(flatRef, c.position, &height), kNavSuccess);
+        EXPECT_EQ(height, c.height) << c.position[0] << ", " << c.position[2];
+    }
+
     // Closest points: inside keeps x and z and takes the surface height;
     // outside goes to the nearest edge; the boundary variant keeps y.
     float closest[3];

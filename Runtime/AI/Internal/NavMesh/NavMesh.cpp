@@ -498,6 +498,190 @@ bool MakeSearchBounds(const NavMeshTileSections& s, float* bounds)
     return nests;
 }
 
+// A polygon's height when its outline and detail vertices all lie at one
+// height (not -0, within kFlatHeightReach in x and z) and it has detail
+// triangles, else NaN.
+float FlatHeight(const NavMeshTileSections& s, int p)
+{
+    const dtPoly& poly = s.polygons[p];
+    const dtDetailMesh& detail = s.detailMeshes[p];
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    if (detail.triangleCount == 0)
+        return nan;
+    const float height = s.vertices[3 * static_cast<size_t>(poly.vertices[0]) + 1];
+    if (height == 0.0f && std::signbit(height))
+        return nan;
+    auto same = [&](const float* v) {
+        return std::memcmp(&v[1], &height, sizeof(float)) == 0 && std::fabs(v[0]) <= kFlatHeightReach &&
+               std::fabs(v[2]) <= kFlatHeightReach;
+    };
+    for (int k = 0; k < poly.vertexCount; ++k)
+    {
+        if (!same(&s.vertices[3 * static_cast<size_t>(poly.vertices[k])]))
+            return nan;
+    }
+    for (uint32_t k = 0; k < detail.vertexCount; ++k)
+    {
+        if (!same(&s.detailVertices[3 * (static_cast<size_t>(detail.firstVertex) + k)]))
+            return nan;
+    }
+    return height;
+}
+
+// A coordinate's column (or row) in a tile's point grid; never smaller for
+// a larger coordinate, so a box holding a point reaches the point's square.
+int PointGridColumn(float v, float origin, float scale, int side)
+{
+    const float t = (v - origin) * scale;
+    if (!(t > 0.0f))
+        return 0;
+    return t >= static_cast<float>(side) ? side - 1 : static_cast<int>(t);
+}
+
+// How far beyond its bounds an entry is listed: a centre outside the
+// widened bounds lies far enough from them that its squared distance to
+// them is not 0.
+const float kPointGridWidening = 1e-20f;
+// The largest grid side, and how many items per entry a grid may hold.
+const int kMaxPointGridSide = 64;
+const size_t kPointGridItemsPerEntry = 16;
+
+struct PointGrid
+{
+    uint32_t* block = nullptr;
+    float origin[2] = {0.0f, 0.0f};
+    float scale = 0.0f;
+    int side = 0;
+};
+
+// Whether every BV leaf lies inside each node above it, so that a leaf
+// overlapping a box means its subtree's walk reaches it.
+bool LeavesInsideTheirNodes(const dtTileBVNode* nodes, int count)
+{
+    struct Above
+    {
+        int end;
+        int lo[3];
+        int hi[3];
+    };
+    Above stack[kMaxNestedBVDepth + 1];
+    int depth = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        while (depth > 0 && stack[depth - 1].end <= n)
+            --depth;
+        const dtTileBVNode& node = nodes[n];
+        if (node.index >= 0)
+        {
+            for (int axis = 0; axis < 3 && depth > 0; ++axis)
+            {
+                if (node.quantizedMin[axis] < stack[depth - 1].lo[axis] || node.quantizedMax[axis] > stack[depth - 1].hi[axis])
+                    return false;
+            }
+            continue;
+        }
+        if (depth == kMaxNestedBVDepth + 1)
+            return false;
+        Above above = {n + NodeSpan(node), {0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            above.lo[axis] = std::max<int>(depth > 0 ? stack[depth - 1].lo[axis] : 0, node.quantizedMin[axis]);
+            above.hi[axis] = std::min<int>(depth > 0 ? stack[depth - 1].hi[axis] : 0xFFFF, node.quantizedMax[axis]);
+        }
+        stack[depth++] = above;
+    }
+    return true;
+}
+
+// A tile's point grid (see dtMeshTile::pointGrid), or an empty one.
+PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool nests)
+{
+    PointGrid grid;
+    const int count = s.bvNodes != nullptr ? s.header->bvNodeCount : s.header->polygonCount;
+    if (count <= 0 || (s.bvNodes != nullptr && (!nests || !LeavesInsideTheirNodes(s.bvNodes, count))))
+        return grid;
+    const float* entries = bounds + 6;
+    auto isEntry = [&](int e) { return s.bvNodes == nullptr || s.bvNodes[e].index >= 0; };
+    int listed = 0;
+    for (int e = 0; e < count; ++e)
+        listed += isEntry(e) ? 1 : 0;
+    if (listed == 0)
+        return grid;
+    int side = 1;
+    while (side < kMaxPointGridSide && side * side < listed)
+        ++side;
+    const float extent[2] = {bounds[3] - bounds[0], bounds[5] - bounds[2]};
+    const float longest = std::max(extent[0], extent[1]);
+    const float scale = std::isfinite(longest) && longest > 0.0f ? static_cast<float>(side) / longest : 0.0f;
+    if (!std::isfinite(scale))
+        return grid;
+    grid.origin[0] = bounds[0];
+    grid.origin[1] = bounds[2];
+    grid.scale = scale;
+    grid.side = side;
+    auto span = [&](int e, int axis, int* first, int* last)
+    {
+        const float* b = &entries[6 * static_cast<size_t>(e)];
+        const int k = axis == 0 ? 0 : 1;
+        *first = PointGridColumn(b[axis] - kPointGridWidening, grid.origin[k], scale, side);
+        *last = PointGridColumn(b[3 + axis] + kPointGridWidening, grid.origin[k], scale, side);
+    };
+    const size_t squares = static_cast<size_t>(side) * static_cast<size_t>(side);
+    size_t items = 0;
+    for (int e = 0; e < count; ++e)
+    {
+        if (!isEntry(e))
+            continue;
+        int x0, x1, z0, z1;
+        span(e, 0, &x0, &x1);
+        span(e, 2, &z0, &z1);
+        items += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1);
+    }
+    if (items > kPointGridItemsPerEntry * static_cast<size_t>(listed) + squares)
+        return PointGrid();
+    uint32_t* block = static_cast<uint32_t*>(dtAlloc(sizeof(uint32_t) * (squares + 1 + items)));
+    if (block == nullptr)
+        return PointGrid();
+    // Counts, then starts, then the items in entry order.
+    std::fill(block, block + squares + 1, 0u);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int e = 0; e < count; ++e)
+        {
+            if (!isEntry(e))
+                continue;
+            int x0, x1, z0, z1;
+            span(e, 0, &x0, &x1);
+            span(e, 2, &z0, &z1);
+            for (int z = z0; z <= z1; ++z)
+            {
+                for (int x = x0; x <= x1; ++x)
+                {
+                    const size_t square = static_cast<size_t>(z) * side + x;
+                    if (pass == 0)
+                        ++block[square + 1];
+                    else
+                        block[squares + 1 + block[square]++] = static_cast<uint32_t>(e);
+                }
+            }
+        }
+        if (pass == 0)
+        {
+            for (size_t q = 0; q < squares; ++q)
+                block[q + 1] += block[q];
+        }
+        else
+        {
+            // The fill moved each start to the next square's.
+            for (size_t q = squares; q > 0; --q)
+                block[q] = block[q - 1];
+            block[0] = 0;
+        }
+    }
+    grid.block = block;
+    return grid;
+}
+
 // How far a tile's bounds reach beyond its cell in x or z.
 float CellOverhang(const float* tileBounds, int x, int y, float tileSize)
 {
@@ -519,7 +703,7 @@ float CellOverhang(const float* tileBounds, int x, int y, float tileSize)
 // The squared distance from the centre to a search box, computed as the
 // distance to a point is (dtVdistSqr): for a point inside the box it is
 // never larger than the point's.
-float BoundsDistanceSqr(const float* center, const float* bounds)
+inline __attribute__((always_inline)) float BoundsDistanceSqr(const float* center, const float* bounds)
 {
     // Below the minimum the first difference is the positive one, above the
     // maximum the second, inside neither.
@@ -580,7 +764,25 @@ public:
         const dtMeshTile* tiles[kMaxTilesPerCell];
         const int count = m_Mesh.getTilesAt(x, y, tiles, kMaxTilesPerCell);
         for (int i = 0; i < count; ++i)
-            visitTile(*tiles[i], placeOf(x, y, i));
+        {
+            const dtMeshTile& tile = *tiles[i];
+            const uint64_t place = placeOf(x, y, i);
+            if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{place, 0}))
+                continue;
+            if (tile.pointGrid == nullptr || !visitPointSquare(tile, place))
+                walkTile(tile, place);
+        }
+    }
+
+    // Places from now on as the given kind of walk does; a best found so far
+    // lies in the centre's cell and is placed again.
+    void placeAs(bool sparse, int centerX, int centerY)
+    {
+        if (sparse == m_Sparse)
+            return;
+        m_Sparse = sparse;
+        if (m_BestRef != 0)
+            m_BestPlace.tile = placeOf(centerX, centerY, static_cast<int>(m_BestPlace.tile & (kMaxTilesPerCell - 1)));
     }
 
     bool found() const { return m_BestRef != 0; }
@@ -629,10 +831,58 @@ private:
 
     const float* entryBounds(const dtMeshTile& tile, int entry) const { return &tile.searchBounds[6 * (1 + static_cast<size_t>(entry))]; }
 
-    void visitTile(const dtMeshTile& tile, uint64_t tilePlace)
+    // The entries listed at the centre's square of the tile's point grid
+    // whose bounds lie at distance 0. Every entry whose bounds hold the
+    // centre in x and z is listed there and every other one lies farther
+    // than 0, so a best at 0 after them settles the tile; otherwise the walk
+    // does the rest.
+    bool visitPointSquare(const dtMeshTile& tile, uint64_t tilePlace)
     {
-        if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{tilePlace, 0}))
-            return;
+        const int side = tile.pointGridSide;
+        const float scale = tile.pointGridScale;
+        const int x = PointGridColumn(m_Center[0], tile.pointGridOrigin[0], scale, side);
+        const int z = PointGridColumn(m_Center[2], tile.pointGridOrigin[1], scale, side);
+        const size_t square = static_cast<size_t>(z) * static_cast<size_t>(side) + static_cast<size_t>(x);
+        const uint32_t* items = tile.pointGrid + static_cast<size_t>(side) * static_cast<size_t>(side) + 1;
+        const uint32_t end = tile.pointGrid[square + 1];
+        bool quantized = false;
+        QuantizedBox box;
+        for (uint32_t k = tile.pointGrid[square]; k < end; ++k)
+        {
+            const uint32_t entry = items[k];
+            const Place place{tilePlace, entry};
+            const float distance = BoundsDistanceSqr(m_Center, entryBounds(tile, static_cast<int>(entry)));
+            if (distance != 0.0f || !mayWin(distance, place))
+                continue;
+            if (tile.bvNodes == nullptr)
+            {
+                if (!overlapsOutline(tile, static_cast<int>(entry)))
+                    continue;
+                consider(tile, static_cast<int>(entry), place);
+            }
+            else
+            {
+                if (!quantized)
+                {
+                    box = QuantizedQueryBox(tile);
+                    quantized = true;
+                }
+                const dtTileBVNode& node = tile.bvNodes[entry];
+                if (!OverlapsNode(box, node))
+                    continue;
+                consider(tile, node.index, place);
+            }
+            // The items follow in place order: none after a best at 0 found
+            // here can win.
+            if (m_BestRef != 0 && m_Best == 0.0f && m_BestPlace.tile == tilePlace)
+                break;
+        }
+        return m_BestRef != 0 && m_Best == 0.0f;
+    }
+
+    // The rest of a tile whose bounds may hold the best.
+    __attribute__((noinline)) void walkTile(const dtMeshTile& tile, uint64_t tilePlace)
+    {
         const dtTileHeader& header = *tile.header;
         if (tile.bvNodes == nullptr)
         {
@@ -710,6 +960,25 @@ private:
         }
     }
 
+    // The query box in the tile's BV units; a box holding the tile's bounds
+    // gives what the tile keeps for one.
+    QuantizedBox QuantizedQueryBox(const dtMeshTile& tile) const
+    {
+        const dtTileHeader& header = *tile.header;
+        bool holds = true;
+        for (int axis = 0; axis < 3; ++axis)
+            holds = holds & (m_Min[axis] <= header.boundsMin[axis]) & (m_Max[axis] >= header.boundsMax[axis]);
+        if (!holds)
+            return QuantizeQueryBox(header, m_Min, m_Max);
+        QuantizedBox box;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            box.lo[axis] = tile.wholeQuantizedBox[axis];
+            box.hi[axis] = tile.wholeQuantizedBox[3 + axis];
+        }
+        return box;
+    }
+
     // The range query's test of a polygon of a tile without BV nodes.
     bool overlapsOutline(const dtMeshTile& tile, int p) const { return PolygonOverlapsBox(tile, p, m_Min, m_Max); }
 
@@ -729,7 +998,7 @@ dtNavMesh::dtNavMesh()
       m_TileCapacity(0), m_Tiles(nullptr), m_TileCount(0), m_NextFreeLink(kNoIndex), m_LinkCapacity(0), m_Links(nullptr),
       m_NextFreeConnection(kNoIndex), m_ConnectionCapacity(0), m_Connections(nullptr), m_FirstActiveConnection(kNoIndex),
       m_ConnectionChangeCounter(1), m_MinTileX(INT_MAX), m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN),
-      m_TileOverhang(0.0f), m_Params()
+      m_TileOverhang(0.0f), m_TilesPerUnit(0.0), m_Params()
 {
 }
 
@@ -744,6 +1013,7 @@ dtNavMesh::~dtNavMesh()
             dtFree(tile.data);
         dtFree(tile.firstLink);
         dtFree(tile.searchBounds);
+        dtFree(tile.pointGrid);
     }
     dtFree(m_TileLookup);
     dtFree(m_Links);
@@ -764,6 +1034,7 @@ NavStatus dtNavMesh::init(const dtNavMeshParams& params)
             return kNavFailure | kNavInvalidParam;
     }
     m_Params = params;
+    m_TilesPerUnit = 1.0 / static_cast<double>(params.tileSize);
     m_TileLookup = static_cast<int*>(dtAlloc(sizeof(int) * static_cast<size_t>(m_TileLookupSize)));
     if (m_TileLookup == nullptr)
         return kNavFailure | kNavOutOfMemory;
@@ -1193,13 +1464,20 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
         std::fill(borderLinks, borderLinks + polygonCount, static_cast<uint16_t>(0));
     }
     const int boundsCount = 1 + (sections.bvNodes != nullptr ? sections.header->bvNodeCount : polygonCount);
-    float* searchBounds = static_cast<float*>(dtAlloc(sizeof(float) * 6 * static_cast<size_t>(boundsCount)));
+    // The flat heights share the search bounds' block.
+    float* searchBounds =
+        static_cast<float*>(dtAlloc(sizeof(float) * (6 * static_cast<size_t>(boundsCount) + static_cast<size_t>(polygonCount))));
     if (searchBounds == nullptr)
     {
         dtFree(firstLink);
         return kNavFailure | kNavOutOfMemory;
     }
     const bool bvTreeNests = MakeSearchBounds(sections, searchBounds);
+    float* flatHeights = searchBounds + 6 * static_cast<size_t>(boundsCount);
+    for (int p = 0; p < polygonCount; ++p)
+        flatHeights[p] = FlatHeight(sections, p);
+    // Without room for it the search walks the tile as it would anyway.
+    const PointGrid pointGrid = MakePointGrid(sections, searchBounds, bvTreeNests);
 
     const int index = m_NextFreeTile;
     dtMeshTile& tile = m_Tiles[index];
@@ -1222,6 +1500,18 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     tile.bvNodes = sections.bvNodes;
     tile.searchBounds = searchBounds;
     tile.bvTreeNests = bvTreeNests;
+    tile.flatHeights = flatHeights;
+    const QuantizedBox whole = QuantizeQueryBox(*sections.header, sections.header->boundsMin, sections.header->boundsMax);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        tile.wholeQuantizedBox[axis] = whole.lo[axis];
+        tile.wholeQuantizedBox[3 + axis] = whole.hi[axis];
+    }
+    tile.pointGrid = pointGrid.block;
+    tile.pointGridOrigin[0] = pointGrid.origin[0];
+    tile.pointGridOrigin[1] = pointGrid.origin[1];
+    tile.pointGridScale = pointGrid.scale;
+    tile.pointGridSide = pointGrid.side;
     tile.data = data;
     tile.dataSize = dataSize;
     tile.polygonCount = polygonCount;
@@ -1398,6 +1688,7 @@ NavStatus dtNavMesh::removeTile(TileRef ref, unsigned char** data, int* dataSize
     }
     dtFree(tile.firstLink);
     dtFree(tile.searchBounds);
+    dtFree(tile.pointGrid);
     const uint32_t salt = (tile.salt + 1) & kPolyRefSaltMask;
     std::memset(&tile, 0, sizeof(tile));
     tile.salt = salt == 0 ? 1 : salt;
@@ -1654,6 +1945,55 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     // clamped quotient is finite).
     const float limit = static_cast<float>(kNavMeshMaxTileCell);
     auto cellOf = [&](float v) { return static_cast<int>(FloorToInt(ClampNavFloat(v / m_Params.tileSize, -limit, limit))); };
+    const int centerX = cellOf(center[0]);
+    const int centerY = cellOf(center[2]);
+    // The cells within reach of the best found, from the centre's: a tile's
+    // polygons lie within the overhang of its cell, so a cell whose widened
+    // square is farther than the best holds nothing nearer. Worked out in
+    // double, widened again by a little.
+    auto reachCells = [&](float bestDistanceSqr, int64_t* lowX, int64_t* lowY, int64_t* highX, int64_t* highY)
+        __attribute__((always_inline))
+    {
+        const double perTile = m_TilesPerUnit;
+        const double reach = (bestDistanceSqr > 0.0f ? std::sqrt(static_cast<double>(bestDistanceSqr)) : 0.0) + m_TileOverhang;
+        const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
+        // Cells lie within plus or minus 2^24, so a value beyond 2^40 cells
+        // away only needs to stay beyond them.
+        const double far = 1099511627776.0;
+        auto cell = [&](double v) { return FloorToInt(std::max(-far, std::min(far, v))); };
+        *lowX = cell((center[0] - reach) * perTile - slack);
+        *highX = cell((center[0] + reach) * perTile + slack);
+        *lowY = cell((center[2] - reach) * perTile - slack);
+        *highY = cell((center[2] + reach) * perTile + slack);
+    };
+
+    // The centre's own cell first: what it holds bounds how far the rest
+    // may lie. With extents that are not negative in x and z the box's
+    // cells hold it whenever a tile could (cells never decrease along an
+    // axis), so the box's own cells are needed only when the reach goes
+    // beyond it. Its tiles are placed as a dense walk places them until the
+    // kind of walk is known.
+    NearestPolygonWalk walk(*this, center, qmin, qmax, false, callback);
+    bool centerVisited = false;
+    if (extents[0] >= 0.0f && extents[2] >= 0.0f && centerX >= m_MinTileX && centerX <= m_MaxTileX && centerY >= m_MinTileY &&
+        centerY <= m_MaxTileY)
+    {
+        walk.visitCell(centerX, centerY);
+        centerVisited = true;
+        int64_t lowX, lowY, highX, highY;
+        if (walk.found())
+        {
+            reachCells(walk.bestDistanceSqr(), &lowX, &lowY, &highX, &highY);
+            if (lowX >= centerX && highX <= centerX && lowY >= centerY && highY <= centerY)
+            {
+                *nearestRef = walk.m_BestRef;
+                if (nearestPoint != nullptr)
+                    std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
+                return kNavSuccess;
+            }
+        }
+    }
+
     const int minX = std::max(cellOf(qmin[0]), m_MinTileX);
     const int minY = std::max(cellOf(qmin[2]), m_MinTileY);
     const int maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
@@ -1662,6 +2002,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         return kNavSuccess;
     const int64_t denseLimit = std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount));
     const bool sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
+    walk.placeAs(sparse, centerX, centerY);
     // The occupied cells of the box, as the range query lists them.
     int64_t* occupied = nullptr;
     size_t occupiedCount = 0;
@@ -1673,31 +2014,18 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         occupiedCount = listOccupiedCells(minX, minY, maxX, maxY, occupied);
     }
 
-    NearestPolygonWalk walk(*this, center, qmin, qmax, sparse, callback);
-    // The centre's own cell first: what it holds bounds how far the rest
-    // may lie.
-    const int centerX = cellOf(center[0]);
-    const int centerY = cellOf(center[2]);
     const bool centerInBox = centerX >= minX && centerX <= maxX && centerY >= minY && centerY <= maxY;
-    if (centerInBox)
+    if (centerInBox && !centerVisited)
         walk.visitCell(centerX, centerY);
     int64_t lowX = minX, lowY = minY, highX = maxX, highY = maxY;
     if (walk.found())
     {
-        // A tile's polygons lie within the overhang of its cell; a cell
-        // whose widened square is farther than the best holds nothing
-        // nearer. Worked out in double, widened again by a little.
-        const double perTile = 1.0 / static_cast<double>(m_Params.tileSize);
-        const double reach = std::sqrt(static_cast<double>(walk.bestDistanceSqr())) + m_TileOverhang;
-        const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
-        // Cells lie within plus or minus 2^24, so a value beyond 2^40 cells
-        // away only needs to stay beyond them.
-        const double limit = 1099511627776.0;
-        auto cell = [&](double v) { return FloorToInt(std::max(-limit, std::min(limit, v))); };
-        lowX = std::max(lowX, cell((center[0] - reach) * perTile - slack));
-        highX = std::min(highX, cell((center[0] + reach) * perTile + slack));
-        lowY = std::max(lowY, cell((center[2] - reach) * perTile - slack));
-        highY = std::min(highY, cell((center[2] + reach) * perTile + slack));
+        int64_t reachLowX, reachLowY, reachHighX, reachHighY;
+        reachCells(walk.bestDistanceSqr(), &reachLowX, &reachLowY, &reachHighX, &reachHighY);
+        lowX = std::max(lowX, reachLowX);
+        highX = std::min(highX, reachHighX);
+        lowY = std::max(lowY, reachLowY);
+        highY = std::min(highY, reachHighY);
     }
     auto visitOther = [&](int64_t x, int64_t y)
     {

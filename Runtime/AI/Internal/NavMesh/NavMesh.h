@@ -28,6 +28,11 @@ enum dtTileFlags
     kTileFreeData = 1,
 };
 
+// How far from the origin in x and z a flat polygon's vertices and the
+// points asked about may lie for its flat height to stand: no squared
+// distance between them overflows.
+const float kFlatHeightReach = 1e18f;
+
 struct dtMeshTile
 {
     int layer;
@@ -57,6 +62,27 @@ struct dtMeshTile
     // The BV nodes nest as a binary tree of bounded depth, so the search may
     // descend it nearest first; otherwise they are walked in order.
     bool bvTreeNests;
+    // Where a nearest-polygon search looks first: a grid of pointGridSide
+    // squares a side over the tile's bounds in x and z (column
+    // (x - origin x) * scale, row likewise in z) that lists for each square,
+    // in order, the search entries (BV leaves, or polygons without BV nodes)
+    // whose bounds, widened a little, reach into it: side * side + 1 starts
+    // into the items, then the items (entry indices). Null when the entries
+    // cannot stand alone (BV nodes that do not nest, a leaf not inside a node
+    // above it) or would take too much room. Owned by the tile.
+    uint32_t* pointGrid;
+    float pointGridOrigin[2];
+    float pointGridScale;
+    int pointGridSide;
+    // Per polygon, in the search bounds' block: the one height of a polygon
+    // with detail triangles whose outline and detail vertices all lie at it
+    // (not -0) and within kFlatHeightReach in x and z, NaN for the others.
+    // The detail surface gives exactly that height at any point within
+    // kFlatHeightReach in x and z.
+    float* flatHeights;
+    // The range query's box in BV units (minimum, then maximum) for any box
+    // holding the header's bounds.
+    int wholeQuantizedBox[6];
     unsigned char* data;
     int dataSize;
     // The header's polygon count, kept beside the record: reference checks
@@ -218,8 +244,9 @@ public:
     // Of the polygons queryPolygons would report, the one whose candidate
     // point lies nearest to the centre (the first in queryPolygons' order on
     // ties, none at FLT_MAX or beyond), as a scan of them all would find it:
-    // the centre's cell first, then only the cells, tiles, BV subtrees and
-    // polygons whose bounds are not farther than the best found. 0 when
+    // the centre's cell first (in each tile the entries of the point grid's
+    // square at the centre first), then only the cells, tiles, BV subtrees
+    // and polygons whose bounds are not farther than the best found. 0 when
     // there is none; the status is queryPolygons'.
     NavStatus queryNearestPolygon(const float* center, const float* extents, dtNearestPolygonCallback& callback, PolyRef* nearestRef,
                                   float* nearestPoint) const;
@@ -298,6 +325,8 @@ private:
     // How far any tile added so far reaches beyond its cell in x or z (never
     // narrowed), so that a cell farther than that cannot hold what is near.
     float m_TileOverhang;
+    // 1 / tile size, in double.
+    double m_TilesPerUnit;
     dtNavMeshParams m_Params;
 };
 

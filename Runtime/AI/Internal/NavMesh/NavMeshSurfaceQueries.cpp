@@ -173,6 +173,10 @@ void dtNavMeshQuery::closestPointOnGroundPoly(const dtMeshTile& tile, const dtPo
 
 float dtNavMeshQuery::groundPolyHeight(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position) const
 {
+    // A flat polygon's triangles and edges all give its one height.
+    const float flat = tile.flatHeights[index];
+    if (flat == flat && std::fabs(position[0]) <= kFlatHeightReach && std::fabs(position[2]) <= kFlatHeightReach)
+        return flat;
     const dtDetailMesh& detail = tile.detailMeshes[index];
     const uint16_t* triangles = &tile.detailTriangles[kDetailTriangleWords * static_cast<size_t>(detail.firstTriangle)];
     for (int t = 0; t < detail.triangleCount; ++t)
