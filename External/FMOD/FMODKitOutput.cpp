@@ -14,6 +14,7 @@
 
 #include "External/FMOD/FMODKitInternal.h"
 #include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Threads/BlockingWait.h"
 
 using namespace FMODKit;
@@ -242,9 +243,15 @@ private:
     // Updates come one after another, each waiting for its blocks. The
     // update looks for the mixer's signal for at most kDoneLook (a light
     // mix is done by then) and then blocks, so a long mix keeps no
-    // processor busy waiting.
+    // processor busy waiting. On a single processor the mixer cannot run
+    // while the update looks, so it blocks at once.
     static void WaitForBlocks(PlatformSemaphore& done)
     {
+        if (!MayRunSideBySide())
+        {
+            done.WaitForSignal();
+            return;
+        }
         const auto until = std::chrono::steady_clock::now() + kDoneLook;
         do
         {
@@ -257,6 +264,13 @@ private:
         } while (std::chrono::steady_clock::now() < until);
         done.WaitForSignal();
     }
+    // Whether the process may use more than one processor, so that the
+    // update and the mixer can run at the same time.
+    static bool MayRunSideBySide()
+    {
+        static const bool s_SideBySide = systeminfo::GetWorkerProcessorCount() > 1;
+        return s_SideBySide;
+    }
     static constexpr int kTurnsPerClockRead = 32;
     static constexpr std::chrono::microseconds kDoneLook{20};
 
@@ -268,7 +282,9 @@ private:
     // the other lets it run at once instead of holding it for the whole look.
     static void WaitForRequest(PlatformSemaphore& request)
     {
-        for (int i = 0; i < kSpinTurns; ++i)
+        // Alone on one processor the update cannot come while the mixer
+        // spins; it gives the processor up at once.
+        for (int i = MayRunSideBySide() ? 0 : kSpinTurns; i < kSpinTurns; ++i)
         {
             if (request.TryWait())
                 return;
