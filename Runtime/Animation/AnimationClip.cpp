@@ -794,13 +794,38 @@ template <class Key> struct CurveKeysRead
     }
 };
 
+// A curve's path or attribute as the native reader reads a string (its
+// count, its characters, then the padding to four bytes), taken where it lies
+// when all of it is in the reader's current block; else the reader's own way.
+void ReadCurveName(StreamedBinaryRead<false>& read, OrvikStr& name)
+{
+    CachedReader& reader = read.GetCachedReader();
+    if (const UInt8* at = reader.PeekInBlock(sizeof(SInt32)))
+    {
+        SInt32 count;
+        std::memcpy(&count, at, sizeof(count));
+        if (count >= 0)
+        {
+            const size_t end = reader.GetOffsetPastAlign4() + sizeof(SInt32) + static_cast<size_t>(count);
+            const size_t padded = sizeof(SInt32) + static_cast<size_t>(count) + ((4 - (end & 3)) & 3);
+            if (reader.PeekInBlock(padded) != nullptr)
+            {
+                name.assign(reinterpret_cast<const char*>(at + sizeof(SInt32)), static_cast<size_t>(count));
+                reader.SkipInBlock(padded);
+                return;
+            }
+        }
+    }
+    read.Transfer(name, "name");
+}
+
 // A record's fields in the order of its Transfer (AnimationClip.h).
 template <class Key> void ReadCurveRecord(StreamedBinaryRead<false>& read, KeyBlockRead<Key>& keys, FloatCurve& curve)
 {
     CurveKeysRead<Key> curveRead = {read, keys};
     curve.curve.Transfer(curveRead);
-    read.Transfer(curve.attribute, "attribute");
-    read.Transfer(curve.path, "path");
+    ReadCurveName(read, curve.attribute);
+    ReadCurveName(read, curve.path);
     // classID, then the script's file and path IDs, in one read (one at a
     // time where the data ends among them, so each reads what is there).
     CachedReader& reader = read.GetCachedReader();
@@ -831,7 +856,7 @@ template <class Key, class Curve> void ReadCurveRecord(StreamedBinaryRead<false>
 {
     CurveKeysRead<Key> curveRead = {read, keys};
     curve.curve.Transfer(curveRead);
-    read.Transfer(curve.path, "path");
+    ReadCurveName(read, curve.path);
 }
 
 // A curve list as the native streamed reader reads it (the same checks, the
