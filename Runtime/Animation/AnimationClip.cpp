@@ -885,6 +885,61 @@ void ReadCurveList(StreamedBinaryRead<false>& read, AnimationClip::CurveVector<C
     keys.Finish(loaded);
 }
 
+// The clip's bindings as the native streamed reader reads them (the same
+// checks and elements, out of bounds included), each binding's 24 stored
+// bytes in one read.
+void ReadBindingList(StreamedBinaryRead<false>& read, dynamic_array<OrvikEngine::Animation::GenericBinding>& bindings)
+{
+    SInt32 stored;
+    read.TransferBasicData(stored);
+    if (!read.CheckElementCount(stored, OrvikEngine::Animation::GenericBinding::MinimumStreamedSize()))
+    {
+        SerializeContainer::Resize(bindings, 0, read.GetMemLabel(), false);
+        return;
+    }
+    SerializeContainer::Resize(bindings, static_cast<size_t>(stored), read.GetMemLabel(), false);
+    CachedReader& reader = read.GetCachedReader();
+    for (OrvikEngine::Animation::GenericBinding& binding : bindings)
+    {
+        if (reader.IsOutOfBounds())
+            break;
+        // path, attribute, the script's file and path IDs, classID,
+        // customType and isPPtrCurve (the count was checked against the bytes
+        // left, so every binding's are there).
+        UInt8 fixed[OrvikEngine::Animation::GenericBinding::MinimumStreamedSize()];
+        reader.Read(fixed, sizeof(fixed));
+        LocalSerializedObjectIdentifier local;
+        std::memcpy(&binding.path, fixed, 4);
+        std::memcpy(&binding.attribute, fixed + 4, 4);
+        std::memcpy(&local.localSerializedFileIndex, fixed + 8, 4);
+        std::memcpy(&local.localIdentifierInFile, fixed + 12, 8);
+        std::memcpy(&binding.classID, fixed + 20, 2);
+        binding.customType = fixed[22];
+        binding.isPPtrCurve = fixed[23];
+        int instanceID = binding.script;
+        if (read.NeedsInstanceIDRemapping())
+            LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
+        else
+            instanceID = local.localSerializedFileIndex;
+        binding.script = instanceID;
+    }
+}
+
+template <class TransferFunction>
+void TransferBindingConstant(TransferFunction& transfer, OrvikEngine::Animation::AnimationClipBindingConstant& constant)
+{
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
+    {
+        if (transfer.GetCachedReader().GetActiveResourceImage() == nullptr)
+        {
+            ReadBindingList(transfer, constant.genericBindings);
+            transfer.Transfer(constant.pptrCurveMapping, "pptrCurveMapping");
+            return;
+        }
+    }
+    transfer.Transfer(constant, "m_ClipBindingConstant");
+}
+
 // The native reader's own way for the curve lists whose elements it sizes at
 // once from the checked count (the only way ReadCurveList reads), else the
 // list's ordinary transfer.
@@ -956,7 +1011,7 @@ template <class TransferFunction> void AnimationClip::TransferMuscleClipAndBindi
     }
     else
         TransferMuscleClip(m_MuscleClip, m_MuscleClipSize, m_Allocator, transfer);
-    transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+    TransferBindingConstant(transfer, m_ClipBindingConstant);
 }
 
 template <class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)
