@@ -4,16 +4,19 @@
 // update asks for while the update waits).
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <emmintrin.h>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 
 #include "External/FMOD/FMODKitInternal.h"
 #include "PlatformDependent/Linux/Foundation/PlatformSemaphore.h"
+#include "PlatformDependent/Linux/Foundation/SystemInfo.h"
 #include "Runtime/Threads/BlockingWait.h"
 
 using namespace FMODKit;
@@ -223,9 +226,11 @@ public:
 
     void MixBlocks(unsigned count) override
     {
+        const int processor = sched_getcpu();
+        m_UpdateProcessor.store(processor, std::memory_order_relaxed);
         m_Count = count;
         m_Request.Signal();
-        WaitForBlocks(m_Done);
+        WaitForBlocks(m_Done, MayRunSideBySide() && m_MixerProcessor.load(std::memory_order_relaxed) != processor);
     }
 
 private:
@@ -242,8 +247,10 @@ private:
     // Updates come one after another, each waiting for its blocks. The
     // update looks for the mixer's signal for at most kDoneLook (a light
     // mix is done by then) and then blocks, so a long mix keeps no
-    // processor busy waiting.
-    static void WaitForBlocks(PlatformSemaphore& done)
+    // processor busy waiting. Where the mixer cannot run while the update
+    // looks (one processor, or the mixer last ran on the update's own), the
+    // update gives the processor up between looks instead of spinning.
+    static void WaitForBlocks(PlatformSemaphore& done, bool spin)
     {
         const auto until = std::chrono::steady_clock::now() + kDoneLook;
         do
@@ -252,10 +259,20 @@ private:
             {
                 if (done.TryWait())
                     return;
-                _mm_pause();
+                if (spin)
+                    _mm_pause();
+                else
+                    std::this_thread::yield();
             }
         } while (std::chrono::steady_clock::now() < until);
         done.WaitForSignal();
+    }
+    // Whether the process may use more than one processor, so that the
+    // update and the mixer can run at the same time.
+    static bool MayRunSideBySide()
+    {
+        static const bool s_SideBySide = systeminfo::GetWorkerProcessorCount() > 1;
+        return s_SideBySide;
     }
     static constexpr int kTurnsPerClockRead = 32;
     static constexpr std::chrono::microseconds kDoneLook{20};
@@ -265,10 +282,11 @@ private:
     // update thread's own wake-up and then its own, on a loaded or virtual
     // machine a scheduling round each. After a few turns it gives the
     // processor up between looks, so a side that shares its processor with
-    // the other lets it run at once instead of holding it for the whole look.
-    static void WaitForRequest(PlatformSemaphore& request)
+    // the other lets it run at once instead of holding it for the whole look;
+    // where the update cannot come while it spins (as above), at once.
+    static void WaitForRequest(PlatformSemaphore& request, bool spin)
     {
-        for (int i = 0; i < kSpinTurns; ++i)
+        for (int i = spin ? 0 : kSpinTurns; i < kSpinTurns; ++i)
         {
             if (request.TryWait())
                 return;
@@ -290,7 +308,8 @@ private:
     {
         for (;;)
         {
-            WaitForRequest(m_Request);
+            WaitForRequest(m_Request, MayRunSideBySide() && m_UpdateProcessor.load(std::memory_order_relaxed) != sched_getcpu());
+            m_MixerProcessor.store(sched_getcpu(), std::memory_order_relaxed);
             {
                 std::lock_guard<std::mutex> lock(m_PaceLock);
                 if (m_Quit)
@@ -353,6 +372,9 @@ private:
     PlatformSemaphore m_Request;
     PlatformSemaphore m_Done;
     unsigned m_Count = 0;
+    // The processors the update and the mixer last ran on (-1 unknown).
+    std::atomic<int> m_UpdateProcessor{-1};
+    std::atomic<int> m_MixerProcessor{-1};
     std::mutex m_PaceLock;
     std::condition_variable m_Pace;
     bool m_Quit = false;

@@ -794,13 +794,38 @@ template <class Key> struct CurveKeysRead
     }
 };
 
+// A curve's path or attribute as the native reader reads a string (its
+// count, its characters, then the padding to four bytes), taken where it lies
+// when all of it is in the reader's current block; else the reader's own way.
+void ReadCurveName(StreamedBinaryRead<false>& read, OrvikStr& name)
+{
+    CachedReader& reader = read.GetCachedReader();
+    if (const UInt8* at = reader.PeekInBlock(sizeof(SInt32)))
+    {
+        SInt32 count;
+        std::memcpy(&count, at, sizeof(count));
+        if (count >= 0)
+        {
+            const size_t end = reader.GetOffsetPastAlign4() + sizeof(SInt32) + static_cast<size_t>(count);
+            const size_t padded = sizeof(SInt32) + static_cast<size_t>(count) + ((4 - (end & 3)) & 3);
+            if (reader.PeekInBlock(padded) != nullptr)
+            {
+                name.assign(reinterpret_cast<const char*>(at + sizeof(SInt32)), static_cast<size_t>(count));
+                reader.SkipInBlock(padded);
+                return;
+            }
+        }
+    }
+    read.Transfer(name, "name");
+}
+
 // A record's fields in the order of its Transfer (AnimationClip.h).
 template <class Key> void ReadCurveRecord(StreamedBinaryRead<false>& read, KeyBlockRead<Key>& keys, FloatCurve& curve)
 {
     CurveKeysRead<Key> curveRead = {read, keys};
     curve.curve.Transfer(curveRead);
-    read.Transfer(curve.attribute, "attribute");
-    read.Transfer(curve.path, "path");
+    ReadCurveName(read, curve.attribute);
+    ReadCurveName(read, curve.path);
     // classID, then the script's file and path IDs, in one read (one at a
     // time where the data ends among them, so each reads what is there).
     CachedReader& reader = read.GetCachedReader();
@@ -831,7 +856,7 @@ template <class Key, class Curve> void ReadCurveRecord(StreamedBinaryRead<false>
 {
     CurveKeysRead<Key> curveRead = {read, keys};
     curve.curve.Transfer(curveRead);
-    read.Transfer(curve.path, "path");
+    ReadCurveName(read, curve.path);
 }
 
 // A curve list as the native streamed reader reads it (the same checks, the
@@ -858,6 +883,61 @@ void ReadCurveList(StreamedBinaryRead<false>& read, AnimationClip::CurveVector<C
             ReadCurveRecord(read, keys, curve);
     }
     keys.Finish(loaded);
+}
+
+// The clip's bindings as the native streamed reader reads them (the same
+// checks and elements, out of bounds included), each binding's 24 stored
+// bytes in one read.
+void ReadBindingList(StreamedBinaryRead<false>& read, dynamic_array<OrvikEngine::Animation::GenericBinding>& bindings)
+{
+    SInt32 stored;
+    read.TransferBasicData(stored);
+    if (!read.CheckElementCount(stored, OrvikEngine::Animation::GenericBinding::MinimumStreamedSize()))
+    {
+        SerializeContainer::Resize(bindings, 0, read.GetMemLabel(), false);
+        return;
+    }
+    SerializeContainer::Resize(bindings, static_cast<size_t>(stored), read.GetMemLabel(), false);
+    CachedReader& reader = read.GetCachedReader();
+    for (OrvikEngine::Animation::GenericBinding& binding : bindings)
+    {
+        if (reader.IsOutOfBounds())
+            break;
+        // path, attribute, the script's file and path IDs, classID,
+        // customType and isPPtrCurve (the count was checked against the bytes
+        // left, so every binding's are there).
+        UInt8 fixed[OrvikEngine::Animation::GenericBinding::MinimumStreamedSize()];
+        reader.Read(fixed, sizeof(fixed));
+        LocalSerializedObjectIdentifier local;
+        std::memcpy(&binding.path, fixed, 4);
+        std::memcpy(&binding.attribute, fixed + 4, 4);
+        std::memcpy(&local.localSerializedFileIndex, fixed + 8, 4);
+        std::memcpy(&local.localIdentifierInFile, fixed + 12, 8);
+        std::memcpy(&binding.classID, fixed + 20, 2);
+        binding.customType = fixed[22];
+        binding.isPPtrCurve = fixed[23];
+        int instanceID = binding.script;
+        if (read.NeedsInstanceIDRemapping())
+            LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
+        else
+            instanceID = local.localSerializedFileIndex;
+        binding.script = instanceID;
+    }
+}
+
+template <class TransferFunction>
+void TransferBindingConstant(TransferFunction& transfer, OrvikEngine::Animation::AnimationClipBindingConstant& constant)
+{
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
+    {
+        if (transfer.GetCachedReader().GetActiveResourceImage() == nullptr)
+        {
+            ReadBindingList(transfer, constant.genericBindings);
+            transfer.Transfer(constant.pptrCurveMapping, "pptrCurveMapping");
+            return;
+        }
+    }
+    transfer.Transfer(constant, "m_ClipBindingConstant");
 }
 
 // The native reader's own way for the curve lists whose elements it sizes at
@@ -931,7 +1011,7 @@ template <class TransferFunction> void AnimationClip::TransferMuscleClipAndBindi
     }
     else
         TransferMuscleClip(m_MuscleClip, m_MuscleClipSize, m_Allocator, transfer);
-    transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+    TransferBindingConstant(transfer, m_ClipBindingConstant);
 }
 
 template <class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)

@@ -58,6 +58,10 @@ struct QuaternionCurve
     OrvikStr path;
     AnimationCurveQuat curve;
 
+    // Every member is built by its own constructor: a list read in place
+    // builds each record once (an empty-parenthesis value would clear it first).
+    QuaternionCurve() {}
+
     static const char* GetTypeString() { return "QuaternionCurve"; }
     static constexpr bool MightContainPPtr() { return false; }
     static constexpr size_t MinimumStreamedSize() { return 16; }
@@ -72,6 +76,10 @@ struct Vector3Curve
 {
     OrvikStr path;
     AnimationCurveVec3 curve;
+
+    // Every member is built by its own constructor: a list read in place
+    // builds each record once (an empty-parenthesis value would clear it first).
+    Vector3Curve() {}
 
     static const char* GetTypeString() { return "Vector3Curve"; }
     static constexpr bool MightContainPPtr() { return false; }
@@ -91,6 +99,11 @@ struct FloatCurve
     // The script class when classID is 114.
     PPtr<MonoScript> script;
     AnimationCurve curve;
+
+    // Every member is built by its own constructor or initialiser: a list
+    // read in place builds each record once (an empty-parenthesis value would
+    // clear it first).
+    FloatCurve() {}
 
     // Every field but the curve.
     void CopyWithoutCurve(FloatCurve& destination) const;

@@ -784,3 +784,68 @@ TEST_F(AnimationClipTransferTest, TheGoldenOlderVersionsReadThroughTheirTreesWit
         }
     }
 }
+
+// The native reader takes each binding's stored bytes at once; cut anywhere
+// in the list, its bindings are those the list's plain array reading makes of
+// the same bytes, field by field.
+TEST_F(AnimationClipTransferTest, CutDataReadsTheBindingsAsAPlainListReads)
+{
+    AnimationClip& clip = FullClip();
+    const dynamic_array<UInt8> without = WriteClip(clip, kNoTransferInstructionFlags);
+    dynamic_array<GenericBinding>& bindings = clip.m_ClipBindingConstant.genericBindings;
+    bindings.clear();
+    for (UInt32 b = 0; b < 3; ++b)
+    {
+        GenericBinding binding;
+        binding.path = 0x01020304u * (b + 1);
+        binding.attribute = 0xA0B0C0D0u + b;
+        binding.script = static_cast<int32_t>(5 + b);
+        binding.classID = static_cast<uint16_t>(0x0102 + 0x1000 * b);
+        binding.customType = static_cast<uint8_t>(20 + b);
+        binding.isPPtrCurve = static_cast<uint8_t>(b & 1);
+        bindings.push_back(binding);
+    }
+    const dynamic_array<UInt8> bytes = WriteClip(clip, kNoTransferInstructionFlags);
+    // The list's count is where the fixture's clip, with its one binding,
+    // first differs.
+    size_t list = 0;
+    while (list < without.size() && without[list] == bytes[list])
+        ++list;
+    ASSERT_EQ(ReadU32(bytes, list), 3u);
+    LogCapture log;
+    for (size_t cut = list; cut <= bytes.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        dynamic_array<UInt8> part(bytes.begin(), bytes.begin() + cut, kMemTempAlloc);
+        AnimationClip& back = NewClip();
+        ReadClip(back, part, kNoTransferInstructionFlags);
+        MemoryCacheReader memory(part);
+        StreamedBinaryRead<false> read;
+        CachedReader& reader = read.Init(kNoTransferInstructionFlags);
+        reader.InitRead(memory, 0, part.size());
+        reader.SetPosition(list);
+        dynamic_array<GenericBinding> plain(kMemTempAlloc);
+        read.Transfer(plain, "genericBindings");
+        reader.End();
+        const dynamic_array<GenericBinding>& readBack = back.m_ClipBindingConstant.genericBindings;
+        ASSERT_EQ(readBack.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+        {
+            EXPECT_EQ(readBack[i].path, plain[i].path) << i;
+            EXPECT_EQ(readBack[i].attribute, plain[i].attribute) << i;
+            EXPECT_EQ(readBack[i].script, plain[i].script) << i;
+            EXPECT_EQ(readBack[i].classID, plain[i].classID) << i;
+            EXPECT_EQ(readBack[i].customType, plain[i].customType) << i;
+            EXPECT_EQ(readBack[i].isPPtrCurve, plain[i].isPPtrCurve) << i;
+        }
+        if (cut == bytes.size())
+        {
+            ASSERT_EQ(readBack.size(), 3u);
+            EXPECT_EQ(readBack[2].path, 0x0306090Cu);
+            EXPECT_EQ(readBack[2].script, 7);
+            EXPECT_EQ(readBack[2].classID, 0x2102);
+            EXPECT_EQ(readBack[1].customType, 21);
+            EXPECT_EQ(readBack[1].isPPtrCurve, 1);
+        }
+    }
+}
