@@ -155,20 +155,27 @@ void Transform::SendTransformChanged(int mask)
     m_HasCachedMatrix = false;
     m_HasChanged = true;
 
-    Orvik::GameObject* go = GetGameObjectPtr();
+    // The game object is read only when a message may go to it, so a silent
+    // transform's change touches only its own flags.
     bool sentChanged = false;
-    if (go != nullptr && m_SupportsTransformChanged)
+    if (m_SupportsTransformChanged)
     {
-        MessageData data;
-        data.SetData(mask, kMessageParamInt);
-        go->SendMessageAny(kTransformChanged, data);
-        sentChanged = true;
+        if (Orvik::GameObject* go = GetGameObjectPtr())
+        {
+            MessageData data;
+            data.SetData(mask, kMessageParamInt);
+            go->SendMessageAny(kTransformChanged, data);
+            sentChanged = true;
+        }
     }
-    if (go != nullptr && ((mask & kChangedParent) != 0 || ((mask & kChangedSiblingOrder) != 0 && sentChanged)))
+    if ((mask & kChangedParent) != 0 || ((mask & kChangedSiblingOrder) != 0 && sentChanged))
     {
-        go->TransformParentHasChanged();
-        MessageData data;
-        go->SendMessageAny(kTransformParentChanged, data);
+        if (Orvik::GameObject* go = GetGameObjectPtr())
+        {
+            go->TransformParentHasChanged();
+            MessageData data;
+            go->SendMessageAny(kTransformParentChanged, data);
+        }
     }
     // Handlers may change the list; it is read again at every step.
     for (size_t i = 0; i < m_Children.size(); ++i)
@@ -183,7 +190,22 @@ void Transform::SendTransformChangedToModifiedTransforms()
         return;
     }
     for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->SendTransformChangedToModifiedTransforms();
+    {
+        Transform& child = *m_Children[i];
+        const UInt8 pending = child.m_PendingChanges;
+        // A modified leaf that takes no message and whose change is neither a
+        // reparenting nor a reordering: SendTransformChanged would only set
+        // its flags, so they are set here without the calls.
+        if (pending != 0 && child.m_Children.size() == 0 && !child.m_SupportsTransformChanged &&
+            (pending & (kChangedParent | kChangedSiblingOrder)) == 0)
+        {
+            child.m_PendingChanges = 0;
+            child.m_HasCachedMatrix = false;
+            child.m_HasChanged = true;
+        }
+        else if (pending != 0 || child.m_Children.size() != 0)
+            child.SendTransformChangedToModifiedTransforms();
+    }
 }
 
 void Transform::SendBeforeParentingChanged()

@@ -311,6 +311,45 @@ TEST(TransformHierarchy, ChangeNotificationMergesPendingBitsAndSkipsSilentTransf
     EXPECT_TRUE(leaf.GetSupportsTransformChanged());
 }
 
+TEST(TransformHierarchy, TheSweepFromAnUnchangedRootReachesEveryModifiedTransformInOrder)
+{
+    TestScene scene;
+    Transform& root = scene.Make("root");
+    Transform& listener = scene.Make("listener", &root);
+    Transform& mute = scene.Make("mute", &root, false);
+    Transform& quietParent = scene.Make("quietParent", &root, false);
+    Transform& deep = scene.Make("deep", &quietParent);
+    Transform& movedParent = scene.Make("movedParent", &root, false);
+    Transform& below = scene.Make("below", &movedParent);
+    root.SendTransformChangedToModifiedTransforms();
+    for (Transform* t : {&root, &listener, &mute, &quietParent, &deep, &movedParent, &below})
+    {
+        t->SetHasChanged(false);
+        t->GetLocalToWorldMatrix();
+    }
+    MessageLog().clear();
+
+    listener.SetLocalRotationOnCompareWithoutNotification(EulerToQuaternion(Vector3f(0, 1, 0)));
+    mute.SetLocalPositionOnCompareWithoutNotification(Vector3f(0, 0, 1));
+    deep.SetLocalScaleOnCompareWithoutNotification(Vector3f(2, 2, 2));
+    movedParent.SetLocalRotationOnCompareWithoutNotification(EulerToQuaternion(Vector3f(1, 0, 0)));
+    root.SendTransformChangedToModifiedTransforms();
+
+    const std::vector<ReceivedMessage> expected = {{"listener", "OnTransformChanged", kChangedRotation},
+                                                   {"deep", "OnTransformChanged", kChangedScale},
+                                                   {"below", "OnTransformChanged", kChangedPosition | kChangedRotation}};
+    EXPECT_EQ(MessageLog(), expected);
+    for (Transform* t : {&listener, &mute, &deep, &movedParent, &below})
+    {
+        EXPECT_EQ(0, t->GetPendingChanges()) << t->GetName();
+        EXPECT_TRUE(t->GetHasChanged()) << t->GetName();
+        EXPECT_FALSE(t->HasCachedMatrix()) << t->GetName();
+    }
+    EXPECT_FALSE(root.GetHasChanged());
+    EXPECT_FALSE(quietParent.GetHasChanged());
+    EXPECT_TRUE(quietParent.HasCachedMatrix());
+}
+
 TEST(TransformHierarchy, CheckConsistencyRepairsValuesAndChildLists)
 {
     TestScene scene;
