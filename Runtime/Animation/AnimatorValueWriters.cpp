@@ -84,6 +84,15 @@ void NormalizeRotations(const math::float4* rotations, UInt32 count, Quaternionf
             _mm_mul_ps(estimate, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(half, lengthSquared), estimate), estimate)));
         // Not above the smallest length, or not finite: the identity.
         const __m128 valid = _mm_and_ps(_mm_cmpgt_ps(lengthSquared, tiny), _mm_cmple_ps(lengthSquared, largest));
+        // The usual case, four valid rotations, needs no blend with the identity.
+        if (_mm_movemask_ps(valid) == 0xF)
+        {
+            _mm_storeu_ps(&out[i].x, _mm_mul_ps(q[0], _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(0, 0, 0, 0))));
+            _mm_storeu_ps(&out[i + 1].x, _mm_mul_ps(q[1], _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(1, 1, 1, 1))));
+            _mm_storeu_ps(&out[i + 2].x, _mm_mul_ps(q[2], _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(2, 2, 2, 2))));
+            _mm_storeu_ps(&out[i + 3].x, _mm_mul_ps(q[3], _mm_shuffle_ps(inverse, inverse, _MM_SHUFFLE(3, 3, 3, 3))));
+            continue;
+        }
         alignas(16) float scale[4], keep[4];
         _mm_store_ps(scale, inverse);
         _mm_store_ps(keep, valid);
@@ -98,39 +107,63 @@ void NormalizeRotations(const math::float4* rotations, UInt32 count, Quaternionf
         out[i] = NormalizedRotation(rotations[i]);
 }
 
-// The packed form: only bound, non-root transforms, each with its slot.
+// The packed form: only bound, non-root transforms, each with its slot. The
+// value arrays are read through plain pointers taken once (the stores into
+// the transforms could otherwise alias them), and a transform's position
+// followed by its rotation, the usual pair, is written in one step.
 template <bool kCompare> void WritePackedTransforms(const AnimatorGenericBindingConstant& constant, const gaitrix::ValueArray& values)
 {
     // The write step may run on a worker: each thread keeps its own.
     static thread_local std::vector<Quaternionf> s_Rotations;
-    if (s_Rotations.size() < values.m_QuaternionCount)
-        s_Rotations.resize(values.m_QuaternionCount);
-    if (values.m_QuaternionCount != 0)
-        NormalizeRotations(values.m_QuaternionValues.Get(), values.m_QuaternionCount, s_Rotations.data());
-    const TransformWrite* writes = constant.transformWrites;
-    for (size_t i = 0; i < constant.transformWriteCount; ++i)
+    const UInt32 positionCount = values.m_PositionCount, rotationCount = values.m_QuaternionCount, scaleCount = values.m_ScaleCount;
+    if (s_Rotations.size() < rotationCount)
+        s_Rotations.resize(rotationCount);
+    Quaternionf* const rotations = s_Rotations.data();
+    if (rotationCount != 0)
+        NormalizeRotations(values.m_QuaternionValues.Get(), rotationCount, rotations);
+    const math::float4* const positions = positionCount != 0 ? values.m_PositionValues.Get() : nullptr;
+    const math::float4* const scales = scaleCount != 0 ? values.m_ScaleValues.Get() : nullptr;
+    const TransformWrite* const writes = constant.transformWrites;
+    const size_t count = constant.transformWriteCount;
+    for (size_t i = 0; i < count; ++i)
     {
         const TransformWrite& write = writes[i];
-        Transform* transform = write.target;
+        Transform* const transform = write.target;
         if (transform == nullptr)
             continue;
+        const UInt32 slot = write.slot;
         if (write.kind == kBindTransformPosition)
         {
-            if (write.slot < values.m_PositionCount)
-                WritePosition<kCompare>(*transform, values.m_PositionValues[write.slot]);
+            if (slot < positionCount)
+                WritePosition<kCompare>(*transform, positions[slot]);
+            if (i + 1 < count)
+            {
+                const TransformWrite& next = writes[i + 1];
+                if (next.target == transform && next.kind == kBindTransformRotation)
+                {
+                    ++i;
+                    if (next.slot < rotationCount)
+                    {
+                        if (kCompare)
+                            transform->SetLocalRotationOnCompareWithoutNotification(rotations[next.slot]);
+                        else
+                            transform->SetLocalRotationWithoutNotification(rotations[next.slot]);
+                    }
+                }
+            }
         }
         else if (write.kind == kBindTransformRotation)
         {
-            if (write.slot < values.m_QuaternionCount)
+            if (slot < rotationCount)
             {
                 if (kCompare)
-                    transform->SetLocalRotationOnCompareWithoutNotification(s_Rotations[write.slot]);
+                    transform->SetLocalRotationOnCompareWithoutNotification(rotations[slot]);
                 else
-                    transform->SetLocalRotationWithoutNotification(s_Rotations[write.slot]);
+                    transform->SetLocalRotationWithoutNotification(rotations[slot]);
             }
         }
-        else if (write.slot < values.m_ScaleCount)
-            WriteScale<kCompare>(*transform, values.m_ScaleValues[write.slot]);
+        else if (slot < scaleCount)
+            WriteScale<kCompare>(*transform, scales[slot]);
     }
 }
 

@@ -328,6 +328,42 @@ TEST_F(AnimatorBindingTest, OneSweepReachesExactlyTheWrittenTransforms)
         EXPECT_FALSE(t->GetHasChanged());
 }
 
+TEST_F(AnimatorBindingTest, PositionsAndRotationsOfOneTransformAreAllWritten)
+{
+    // B and C take a position and a rotation each, A a rotation only; the
+    // four rotations, all valid, are normalised together.
+    layout.transforms = {{PathHash("A/B"), kPos}, {PathHash("C"), kPos}, {PathHash("A/B"), kRot},
+                         {PathHash("C"), kRot},   {PathHash("A"), kRot}, {PathHash("Missing"), kRot}};
+    layout.varying = 6;
+    AnimatorGenericBindingConstant& g = Bind();
+    gaitrix::ValueArray& v = Values();
+    ASSERT_EQ(2u, v.m_PositionCount);
+    ASSERT_EQ(4u, v.m_QuaternionCount);
+    v.m_PositionValues[0] = math::float4(4, 0, 0, 0);
+    v.m_PositionValues[1] = math::float4(0, 5, 0, 0);
+    const math::float4 rotations[4] = {math::float4(1, 2, 3, 4), math::float4(0, 3, 0, 4), math::float4(0.1f, 0, 0, 0.7f),
+                                       math::float4(0, 0, 0, 1)};
+    for (int i = 0; i < 4; ++i)
+        v.m_QuaternionValues[i] = rotations[i];
+    ClearPending();
+    SetGenericTransformPropertyValues(g, v, root);
+    EXPECT_TRUE(Near(Vector3f(4, 0, 0), b->GetLocalPosition()));
+    EXPECT_TRUE(Near(Vector3f(0, 5, 0), c->GetLocalPosition()));
+    EXPECT_TRUE(Near(Vector3f(1, 0, 0), a->GetLocalPosition()));
+    const Transform* rotated[3] = {b, c, a};
+    for (int i = 0; i < 3; ++i)
+    {
+        const Quaternionf q = rotated[i]->GetLocalRotation(), alone = NormalizeAnimatedRotation(rotations[i]);
+        EXPECT_EQ(alone.x, q.x) << i;
+        EXPECT_EQ(alone.y, q.y) << i;
+        EXPECT_EQ(alone.z, q.z) << i;
+        EXPECT_EQ(alone.w, q.w) << i;
+    }
+    EXPECT_EQ(kChangedPosition | kChangedRotation, b->GetPendingChanges());
+    EXPECT_EQ(kChangedPosition | kChangedRotation, c->GetPendingChanges());
+    EXPECT_EQ(kChangedRotation, a->GetPendingChanges());
+}
+
 TEST_F(AnimatorBindingTest, TheWriteStepRunsAsAJobPerAnimatorOnTheWorkers)
 {
     // Two characters, each written by its own job item, swept afterwards.
