@@ -86,10 +86,22 @@ Points& SharedPoints()
     return points;
 }
 
+// The engine side hands the points out in blocks of 64 Ki points (256 jobs),
+// the size of most pieces TBB's partitioner runs here. On this machine the
+// arrays do not stream at one speed: a stretch of them can take half as long
+// again as the next, and a processor shared with another process is slower
+// still. Split into a few equal pieces per thread, as
+// ConfigureBlockRangesWithMinIndicesPerJob splits (8 on 4 processors), the
+// thread that draws a slow piece is still running when the others have none
+// left, and they wait for it (they were busy 86-95% of a run against TBB's
+// 99.5%). The blocks, which the threads take from the stack in runs that
+// shrink as they run out, keep every thread busy to the end.
+const uint32_t kPointBlocks = kPoints / (64u << 10);
+
 struct RangeJobData
 {
     Points* points;
-    BlockRange ranges[kMaximumBlockRangeCount];
+    BlockRange ranges[kPointBlocks];
 };
 
 void StepRange(void* userData, unsigned index)
@@ -106,7 +118,7 @@ void ParallelForEngine(benchmark::State& state)
     data.points = &SharedPoints();
     for (auto _ : state)
     {
-        int jobs = ConfigureBlockRangesWithMinIndicesPerJob(data.ranges, kPoints, 4096);
+        int jobs = ConfigureBlockRanges(data.ranges, kPoints, kPointBlocks);
         JobFence fence;
         ScheduleJobForEachInternal(fence, StepRange, &data, jobs, nullptr);
         CompleteFenceInternal(fence);
