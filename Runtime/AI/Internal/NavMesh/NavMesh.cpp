@@ -626,17 +626,23 @@ PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool 
         *first = PointGridColumn(b[axis] - kPointGridWidening, grid.origin[k], scale, side);
         *last = PointGridColumn(b[3 + axis] + kPointGridWidening, grid.origin[k], scale, side);
     };
+    // Each listed entry with the squares its widened bounds cover.
+    auto eachEntrySpan = [&](auto&& visit)
+    {
+        for (int e = 0; e < count; ++e)
+        {
+            if (!isEntry(e))
+                continue;
+            int x0, x1, z0, z1;
+            span(e, 0, &x0, &x1);
+            span(e, 2, &z0, &z1);
+            visit(e, x0, x1, z0, z1);
+        }
+    };
     const size_t squares = static_cast<size_t>(side) * static_cast<size_t>(side);
     size_t items = 0;
-    for (int e = 0; e < count; ++e)
-    {
-        if (!isEntry(e))
-            continue;
-        int x0, x1, z0, z1;
-        span(e, 0, &x0, &x1);
-        span(e, 2, &z0, &z1);
-        items += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1);
-    }
+    eachEntrySpan([&](int, int x0, int x1, int z0, int z1)
+                  { items += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1); });
     if (items > kPointGridItemsPerEntry * static_cast<size_t>(listed) + squares)
         return PointGrid();
     uint32_t* block = static_cast<uint32_t*>(dtAlloc(sizeof(uint32_t) * (squares + 1 + items)));
@@ -646,25 +652,21 @@ PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool 
     std::fill(block, block + squares + 1, 0u);
     for (int pass = 0; pass < 2; ++pass)
     {
-        for (int e = 0; e < count; ++e)
-        {
-            if (!isEntry(e))
-                continue;
-            int x0, x1, z0, z1;
-            span(e, 0, &x0, &x1);
-            span(e, 2, &z0, &z1);
-            for (int z = z0; z <= z1; ++z)
+        eachEntrySpan(
+            [&](int e, int x0, int x1, int z0, int z1)
             {
-                for (int x = x0; x <= x1; ++x)
+                for (int z = z0; z <= z1; ++z)
                 {
-                    const size_t square = static_cast<size_t>(z) * side + x;
-                    if (pass == 0)
-                        ++block[square + 1];
-                    else
-                        block[squares + 1 + block[square]++] = static_cast<uint32_t>(e);
+                    for (int x = x0; x <= x1; ++x)
+                    {
+                        const size_t square = static_cast<size_t>(z) * side + x;
+                        if (pass == 0)
+                            ++block[square + 1];
+                        else
+                            block[squares + 1 + block[square]++] = static_cast<uint32_t>(e);
+                    }
                 }
-            }
-        }
+            });
         if (pass == 0)
         {
             for (size_t q = 0; q < squares; ++q)
