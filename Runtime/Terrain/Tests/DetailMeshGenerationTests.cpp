@@ -380,3 +380,52 @@ TEST(DetailMeshGeneration, ColoursAreWrittenInTheDevicesByteOrder)
     EXPECT_EQ((std::vector<uint8_t>{160, 80, 0, 0}), std::vector<uint8_t>(raw[0].begin(), raw[0].begin() + 4));
     EXPECT_EQ(logical[0], logical[1]);
 }
+
+// Whole patches, every byte of their vertices (positions, normals, colours,
+// UVs, billboard corners), their indices and bounds, against the figures the
+// generation gave when these were written: any change in how an object is
+// placed, sized, coloured or lit shows here, down to one bit.
+TEST(DetailMeshGeneration, PatchesKeepEveryByte)
+{
+    DetailMeshFixture f(32, 8);
+    f.Use({QuadPrototype(f.grass, kDetailBillboardGrass), QuadPrototype(f.grass, kDetailGrassMesh),
+           MeshPrototype(f.Prefab(6, true), kDetailVertexLit), MeshPrototype(f.Prefab(5, true), kDetailGrassMesh)});
+    FillRawHeights(f.data.GetHeightmap(), [](int x, int y) { return (x * 1931 + y * 977 + x * y * 37) % 32766; });
+    PaintLayer(f.details, 0, [](int x, int y) { return (x * 3 + y) % 5; });
+    PaintLayer(f.details, 1, [](int x, int y) { return 1 + (x + 2 * y) % 7; });
+    PaintLayer(f.details, 2, [](int x, int y) { return (x * y) % 4; });
+    PaintLayer(f.details, 3, [](int x, int y) { return (x + y) % 3; });
+    auto fnv = [](uint64_t hash, const uint8_t* bytes, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+        return hash;
+    };
+    struct Case
+    {
+        DetailRenderMode mode;
+        int x, y;
+        float density;
+        uint64_t expected;
+    };
+    // A corner patch, where the normals read past the grid, and an inner one.
+    const Case cases[] = {
+        {kDetailBillboardGrass, 0, 0, 1.0f, 15372328348645765287ull}, {kDetailBillboardGrass, 2, 1, 0.7f, 6075442307151922336ull},
+        {kDetailGrassMesh, 0, 3, 1.0f, 5604124041107046893ull},       {kDetailGrassMesh, 1, 2, 0.6f, 2161759562771880869ull},
+        {kDetailVertexLit, 3, 3, 1.0f, 10111743506836730132ull},      {kDetailVertexLit, 2, 1, 0.8f, 13602914412039655645ull},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = f.Build(c.x, c.y, c.mode, c.density);
+        ASSERT_NE(nullptr, mesh);
+        const std::vector<uint8_t> vertices = VertexBytes(*mesh);
+        const std::vector<uint32_t> indices = Indices(*mesh);
+        uint64_t hash = fnv(14695981039346656037ull, vertices.data(), vertices.size());
+        hash = fnv(hash, reinterpret_cast<const uint8_t*>(indices.data()), indices.size() * sizeof(uint32_t));
+        const AABB bounds = mesh->GetLocalAABB();
+        const float box[6] = {bounds.GetCenter().x, bounds.GetCenter().y, bounds.GetCenter().z,
+                              bounds.GetExtent().x, bounds.GetExtent().y, bounds.GetExtent().z};
+        hash = fnv(hash, reinterpret_cast<const uint8_t*>(box), sizeof(box));
+        EXPECT_EQ(c.expected, hash) << c.mode << " patch " << c.x << ", " << c.y << " (" << mesh->GetVertexCount() << " vertices)";
+    }
+}
