@@ -91,6 +91,31 @@ void WriteDetailLayer(DetailMeshTarget& target, const DetailPrototype& prototype
     const float cell = 1.0f / (static_cast<float>(P) * static_cast<float>(S));
     const uint32_t patchSeed = 1013u * (static_cast<uint32_t>(P) * static_cast<uint32_t>(patchX) + static_cast<uint32_t>(patchY));
     const size_t cells = static_cast<size_t>(S) * S;
+    // Everything the loops read is held locally: the vertex stores go through
+    // byte pointers, which could otherwise alias the target, the prototype,
+    // the tables and the generator, and have them read again at every store.
+    const float noiseSpread = prototype.noiseSpread;
+    const ColorRGBAf dry = prototype.dryColor, healthy = prototype.healthyColor;
+    const float minWidth = prototype.minWidth, maxWidth = prototype.maxWidth;
+    const float minHeight = prototype.minHeight, maxHeight = prototype.maxHeight;
+    const float sizeX = terrainSize.x, sizeZ = terrainSize.z;
+    const Vector2f* const uvs = table.uvs;
+    const ColorRGBA32* const colors = table.colors;
+    const Vector3f* const normals = table.normals;
+    uint8_t* const positionBase = target.position;
+    uint8_t* const normalBase = target.normal;
+    uint8_t* const colorBase = target.color;
+    uint8_t* const uv0Base = target.uv0;
+    uint8_t* const uv1Base = target.uv1;
+    uint8_t* const tangentBase = target.tangent;
+    const size_t sPosition = target.sPosition, sNormal = target.sNormal, sColor = target.sColor, sUV0 = target.sUV0, sUV1 = target.sUV1,
+                 sTangent = target.sTangent;
+    UInt16* const indexBase = target.indices;
+    const int vertexCount = target.vertexCount, indexCount = target.indexCount;
+    int written = target.written, indexed = target.indexed;
+    float tallest = target.maxHeight, widest = target.maxHalfWidth;
+    MinMaxAABB box = target.box;
+    Rand generator = random;
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x)
         {
@@ -98,35 +123,39 @@ void WriteDetailLayer(DetailMeshTarget& target, const DetailPrototype& prototype
             if (n == 0)
                 continue;
             const uint32_t cellIndex = static_cast<uint32_t>(layer * cells + static_cast<size_t>(y) * S + x);
-            const int m = std::min(n, (DetailDatabase::kMaxVerticesPerMesh - target.written) / nv);
-            random.SetSeed(cellIndex + patchSeed);
+            const int m = std::min(n, (DetailDatabase::kMaxVerticesPerMesh - written) / nv);
+            generator.SetSeed(cellIndex + patchSeed);
             int objects = static_cast<int>((kDitherTable[x & 7][y & 7] - 0.5f) / 64.0f + m * density);
             // The counting pass caps a layer after density, this one a cell
             // before it: never past the counted arrays.
-            objects = std::min(objects, (target.vertexCount - target.written) / nv);
+            objects = std::min(objects, (vertexCount - written) / nv);
             if (ni > 0)
-                objects = std::min(objects, (target.indexCount - target.indexed) / ni);
+                objects = std::min(objects, (indexCount - indexed) / ni);
             // The cell's corner in the whole terrain, the same for all its objects.
             const float cellX = x / (static_cast<float>(S) * P) + static_cast<float>(patchX) / P;
             const float cellZ = y / (static_cast<float>(S) * P) + static_cast<float>(patchY) / P;
             for (int o = 0; o < objects; ++o)
             {
-                const float r1 = DetailDraw(random), r2 = DetailDraw(random);
+                const float r1 = DetailDraw(generator), r2 = DetailDraw(generator);
                 const float nx = cellX + r1 * cell;
                 const float nz = cellZ + r2 * cell;
-                const Vector3f p(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz), nz * terrainSize.z);
-                const float t = (PerlinNoise::Noise(p.x * prototype.noiseSpread, p.z * prototype.noiseSpread) + 0.69f) / 1.483f;
-                UInt8 tint[4] = {DetailColorByte(prototype.dryColor.r, prototype.healthyColor.r, t),
-                                 DetailColorByte(prototype.dryColor.g, prototype.healthyColor.g, t),
-                                 DetailColorByte(prototype.dryColor.b, prototype.healthyColor.b, t),
-                                 DetailColorByte(prototype.dryColor.a, prototype.healthyColor.a, t)};
+                const float px = nx * sizeX, pz = nz * sizeZ;
+                // The noise does not depend on the height: taken first, its
+                // division overlaps the surface queries.
+                const float t = (PerlinNoise::Noise(px * noiseSpread, pz * noiseSpread) + 0.69f) / 1.483f;
+                Vector3f terrainNormal(0.0f, 1.0f, 0.0f);
+                float surface;
+                if constexpr (!vertexLit)
+                    heightmap.GetInterpolatedHeightAndNormal(nx, nz, sobel, surface, terrainNormal);
+                else
+                    surface = heightmap.GetInterpolatedHeight(nx, nz);
+                const Vector3f p(px, surface, pz);
+                UInt8 tint[4] = {DetailColorByte(dry.r, healthy.r, t), DetailColorByte(dry.g, healthy.g, t),
+                                 DetailColorByte(dry.b, healthy.b, t), DetailColorByte(dry.a, healthy.a, t)};
                 if (swapRedBlue)
                     std::swap(tint[0], tint[2]);
-                const float width = Lerp(prototype.minWidth, prototype.maxWidth, t);
-                const float height = Lerp(prototype.minHeight, prototype.maxHeight, t);
-                Vector3f terrainNormal(0.0f, 1.0f, 0.0f);
-                if constexpr (!vertexLit)
-                    terrainNormal = heightmap.GetInterpolatedNormal(nx, nz, sobel);
+                const float width = Lerp(minWidth, maxWidth, t);
+                const float height = Lerp(minHeight, maxHeight, t);
                 // The placement turns about the up axis by the quaternion
                 // (0, sin, 0, cos) and scales by (width, height, width): of its
                 // matrix only these two terms are neither 0 nor the height,
@@ -136,12 +165,12 @@ void WriteDetailLayer(DetailMeshTarget& target, const DetailPrototype& prototype
                 const float halfWidth = 0.5f * width;
                 if constexpr (billboard)
                 {
-                    target.maxHeight = std::max(target.maxHeight, height);
-                    target.maxHalfWidth = std::max(target.maxHalfWidth, halfWidth);
+                    tallest = std::max(tallest, height);
+                    widest = std::max(widest, halfWidth);
                 }
                 else
                 {
-                    const float r3 = DetailDraw(random);
+                    const float r3 = DetailDraw(generator);
                     rotation = Quaternionf(0.0f, std::sin(r3 * 3.14159265f), 0.0f, std::cos(r3 * 3.14159265f));
                     const float y2 = rotation.y * 2.0f;
                     turnCos = (1.0f - rotation.y * y2) * width;
@@ -151,12 +180,12 @@ void WriteDetailLayer(DetailMeshTarget& target, const DetailPrototype& prototype
                                              Vector4f(halfWidth, height, 0.0f, 0.0f), Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
                 const Vector2f spot(nx, nz);
                 const int tint0 = tint[0] + 1, tint1 = tint[1] + 1, tint2 = tint[2] + 1, tint3 = tint[3] + 1;
-                const size_t first = static_cast<size_t>(target.written);
-                uint8_t* position = target.position + first * target.sPosition;
-                uint8_t* normal = target.normal + first * target.sNormal;
-                uint8_t* color = target.color + first * target.sColor;
-                uint8_t* uv0 = target.uv0 + first * target.sUV0;
-                uint8_t* uv1 = target.uv1 + first * target.sUV1;
+                const size_t first = static_cast<size_t>(written);
+                uint8_t* position = positionBase + first * sPosition;
+                uint8_t* normal = normalBase + first * sNormal;
+                uint8_t* color = colorBase + first * sColor;
+                uint8_t* uv0 = uv0Base + first * sUV0;
+                uint8_t* uv1 = uv1Base + first * sUV1;
                 for (int i = 0; i < nv; ++i)
                 {
                     Vector3f out;
@@ -165,37 +194,43 @@ void WriteDetailLayer(DetailMeshTarget& target, const DetailPrototype& prototype
                     else
                         out = Vector3f(turnCos * vertices[i].x + turnSin * vertices[i].z + p.x, height * vertices[i].y + p.y,
                                        -turnSin * vertices[i].x + turnCos * vertices[i].z + p.z);
-                    target.box.Encapsulate(out);
+                    box.Encapsulate(out);
                     std::memcpy(position, &out, sizeof(Vector3f));
                     if constexpr (vertexLit)
                     {
-                        const Vector3f n3 = RotateVectorByQuat(rotation, table.normals[i]);
+                        const Vector3f n3 = RotateVectorByQuat(rotation, normals[i]);
                         std::memcpy(normal, &n3, sizeof(Vector3f));
                     }
                     else
                         std::memcpy(normal, &terrainNormal, sizeof(Vector3f));
-                    std::memcpy(uv0, &table.uvs[i], sizeof(Vector2f));
+                    std::memcpy(uv0, &uvs[i], sizeof(Vector2f));
                     std::memcpy(uv1, &spot, sizeof(Vector2f));
                     if constexpr (billboard)
-                        std::memcpy(target.tangent + (first + static_cast<size_t>(i)) * target.sTangent, &offsets[i & 3], sizeof(Vector4f));
-                    const ColorRGBA32 base = table.colors[i];
+                        std::memcpy(tangentBase + (first + static_cast<size_t>(i)) * sTangent, &offsets[i & 3], sizeof(Vector4f));
+                    const ColorRGBA32 base = colors[i];
                     const UInt8 rgba[4] = {static_cast<UInt8>((base.r * tint0) >> 8), static_cast<UInt8>((base.g * tint1) >> 8),
                                            static_cast<UInt8>((base.b * tint2) >> 8), static_cast<UInt8>((base.a * tint3) >> 8)};
                     std::memcpy(color, rgba, 4);
-                    position += target.sPosition;
-                    normal += target.sNormal;
-                    color += target.sColor;
-                    uv0 += target.sUV0;
-                    uv1 += target.sUV1;
+                    position += sPosition;
+                    normal += sNormal;
+                    color += sColor;
+                    uv0 += sUV0;
+                    uv1 += sUV1;
                 }
-                UInt16* indices = target.indices + target.indexed;
-                const int base = target.written;
+                UInt16* indices = indexBase + indexed;
+                const int base = written;
                 for (int j = 0; j < ni; ++j)
                     indices[j] = static_cast<UInt16>(triangles[j] + base);
-                target.written += nv;
-                target.indexed += ni;
+                written += nv;
+                indexed += ni;
             }
         }
+    target.written = written;
+    target.indexed = indexed;
+    target.maxHeight = tallest;
+    target.maxHalfWidth = widest;
+    target.box = box;
+    random = generator;
 }
 } // namespace
 

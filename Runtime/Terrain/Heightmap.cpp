@@ -615,6 +615,58 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) c
     return blend(n00, n10, n01, n11);
 }
 
+void Heightmap::GetInterpolatedHeightAndNormal(float u, float v, SobelCache& cache, float& height, Vector3f& normal) const
+{
+    // Inside [0, 1] both grid coordinates are the plain products, so the
+    // cell and its fractions are the same for the height and the normal.
+    if (!(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f) || m_Width <= 1 || m_Height <= 1 || m_Heights.empty())
+    {
+        height = GetInterpolatedHeight(u, v);
+        normal = GetInterpolatedNormal(u, v, cache);
+        return;
+    }
+    const float fx = static_cast<float>(m_Width - 1) * u;
+    const float fy = static_cast<float>(m_Height - 1) * v;
+    const int x0 = static_cast<int>(fx);
+    const int y0 = static_cast<int>(fy);
+    const int cx = x0 - cache.x0, cy = y0 - cache.y0;
+    if (cx < 0 || cy < 0 || cx + 1 >= cache.width || cy + 1 >= cache.height)
+    {
+        height = GetInterpolatedHeight(u, v);
+        normal = GetInterpolatedNormal(u, v, cache);
+        return;
+    }
+    const float s = fx - static_cast<float>(x0);
+    const float t = fy - static_cast<float>(y0);
+    // The height, as GetInterpolatedHeight takes it.
+    const int x1 = x0 + 1 < m_Width ? x0 + 1 : x0;
+    const int y1 = y0 + 1 < m_Height ? y0 + 1 : y0;
+    const SInt16* column0 = m_Heights.data() + static_cast<size_t>(x0) * m_Height;
+    const SInt16* column1 = m_Heights.data() + static_cast<size_t>(x1) * m_Height;
+    const int c0 = column0[y0], c1 = column1[y0], c2 = column0[y1], c3 = column1[y1];
+    height = BilerpFromDifferences(static_cast<float>(c0), static_cast<float>(c1 - c0), static_cast<float>(c3 - c1),
+                                   static_cast<float>(c2 - c0), static_cast<float>(c3 - c2), s, t) *
+             (m_Scale.y / static_cast<float>(kMaxHeight));
+    // The normal, from the cell's four cached samples.
+    const size_t row = static_cast<size_t>(cache.width);
+    const size_t i00 = static_cast<size_t>(cy) * row + static_cast<size_t>(cx);
+    const size_t corners[4] = {i00, i00 + 1, i00 + row, i00 + row + 1};
+    UInt8* known = cache.known.data();
+    Vector3f* normals = cache.normals.data();
+    if (!(known[corners[0]] & known[corners[1]] & known[corners[2]] & known[corners[3]]))
+    {
+        for (int k = 0; k < 4; ++k)
+            if (!known[corners[k]])
+            {
+                normals[corners[k]] = CachedNormalSobel(cache, x0 + (k & 1), y0 + (k >> 1));
+                known[corners[k]] = 1;
+            }
+    }
+    const Vector3f mixed = (normals[corners[0]] * (1.0f - s) + normals[corners[1]] * s) * (1.0f - t) +
+                           (normals[corners[2]] * (1.0f - s) + normals[corners[3]] * s) * t;
+    normal = NormalizeSafe(mixed, Vector3f::zero);
+}
+
 float Heightmap::GetSteepness(float u, float v) const
 {
     const float y = GetInterpolatedNormal(u, v).y;

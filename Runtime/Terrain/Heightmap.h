@@ -122,6 +122,10 @@ public:
     // Readies the cache for queries in [u0, u1] x [v0, v1].
     void PrepareSobelCache(SobelCache& cache, float u0, float v0, float u1, float v1) const;
     Vector3f GetInterpolatedNormal(float u, float v, SobelCache& cache) const;
+    // GetInterpolatedHeight and the cached GetInterpolatedNormal at one point
+    // in one step (the same answers): a point inside the grid and the cache
+    // finds its cell once for both.
+    void GetInterpolatedHeightAndNormal(float u, float v, SobelCache& cache, float& height, Vector3f& normal) const;
     // The Sobel normal of a sample inside the cache's rectangle, from its heights.
     Vector3f CachedNormalSobel(const SobelCache& cache, int x, int y) const;
     float GetSteepness(float u, float v) const;
