@@ -21,9 +21,11 @@ public:
 
     // The decrement releases this thread's writes; the thread that drops the
     // last reference acquires everyone's before it runs the destructor.
-    void Release(MemLabelId label) const
+    void Release(MemLabelId label) const { Release(label, 1); }
+    // Drops count references (at least 1) in one step.
+    void Release(MemLabelId label, int32_t count) const
     {
-        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_RefCount.fetch_sub(count, std::memory_order_acq_rel) == count)
         {
             ThreadSharedObject* self = const_cast<ThreadSharedObject*>(this);
             // The block starts at the most derived object, which need not be this base.

@@ -5,6 +5,7 @@
 // geometry crosses the command stream.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -238,6 +239,37 @@ TEST(ThreadedDisplayList, ReplaysWithTheCurrentValuesOfGlobalProperties)
         EXPECT_EQ(1, list->GetRefCount());
         list->Release();
     }
+}
+
+// Many calls of a list go over to the render thread while the main thread
+// is still writing, as the commands they replay would: the render thread
+// replays some of them before the frame's end asks for them; the references
+// the replays took are all dropped once the client has waited for them.
+TEST(ThreadedDisplayList, ManyCallsGoOverBeforeTheFrameEndsAndDropTheirReferences)
+{
+    ClientScope scope(true);
+    GfxDeviceClient& client = *scope.client;
+    Kromel::ShaderPassContext context;
+    const Kromel::VectorVal tint = NamedVector("_ListBatchTint");
+    context.properties.SetVector(tint.name, Vector4f(0.5f, 0.5f, 0.5f, 1.0f));
+    ThreadedDisplayList* list = RecordColorList(client, context, tint);
+    ASSERT_NE(nullptr, list);
+    scope.Flush();
+    const size_t recorded = scope.real->Colors().size();
+
+    // Far more than one batch of the commands the calls replay.
+    const int kCalls = 4000;
+    for (int i = 0; i < kCalls; ++i)
+        list->Call(context);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (scope.real->Colors().size() == recorded && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(scope.real->Colors().size(), recorded) << "no call reached the render thread before the frame's end";
+
+    scope.Flush();
+    EXPECT_EQ(recorded + kCalls, scope.real->Colors().size());
+    EXPECT_EQ(1, list->GetRefCount());
+    list->Release();
 }
 
 // A literal value is recorded as it is: the state, the value and the end of

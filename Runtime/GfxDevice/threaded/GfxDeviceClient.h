@@ -62,6 +62,14 @@ public:
     void UpdateFogDisabled();
     void UpdateFogEnabled(const GfxFogParams& fog);
     void UpdateShadersActive(const bool stages[kShaderTypeCount]);
+    // A display list's call, written straight into the current queue: its
+    // bytes and those of the commands it replays count as the commands
+    // written one by one would, and go over in the same batches.
+    void CountListCall(uint32_t callBytes, uint32_t replayedBytes)
+    {
+        m_UnsubmittedBytes += callBytes + replayedBytes;
+        SubmitBatched();
+    }
 
 private:
     // Calls whose effect a display list cannot repeat: the list being

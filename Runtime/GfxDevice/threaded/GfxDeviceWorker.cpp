@@ -123,6 +123,12 @@ void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* list)
     m_CallStack->CallImmediate(*this, list);
 }
 
+void GfxDeviceWorker::Signal()
+{
+    m_CallStack->ReleaseHeld();
+    m_SignalSemaphore.Signal();
+}
+
 int GfxDeviceWorker::GetCallDepth() const
 {
     return m_CallStack->GetDepth();
@@ -507,6 +513,8 @@ GFXSTREAM_INLINE void GfxDeviceWorker::RunFrameCommand(int command, ThreadedStre
         }
         else
             device.PresentFrame();
+        // The references the frame's replays held go with its present.
+        m_CallStack->ReleaseHeld();
         // A main thread woken from its wait for this present runs at once:
         // on a shared processor it would otherwise wait while this thread
         // spins for the next frame's first commands, which only it can write.

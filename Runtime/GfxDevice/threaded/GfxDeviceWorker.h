@@ -87,7 +87,9 @@ public:
     void RunListCommands(ThreadedStreamBuffer& view, int depth);
 
     void WaitForSignal() { m_SignalSemaphore.WaitForSignal(); }
-    void Signal() { m_SignalSemaphore.Signal(); }
+    // Drops the references the replays hold first (see
+    // DisplayListCallStack::ReleaseHeld).
+    void Signal();
     // Waits for the present event (see NudgePresentWaiter).
     void WaitForEvent();
     // Returns once the worker has executed the given CPU fence.

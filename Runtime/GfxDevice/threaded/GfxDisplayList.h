@@ -19,4 +19,5 @@ public:
 
     // Lists are allocated under kMemGfxThread.
     void Release() const { ThreadSharedObject::Release(kMemGfxThread); }
+    void Release(int32_t count) const { ThreadSharedObject::Release(kMemGfxThread, count); }
 };

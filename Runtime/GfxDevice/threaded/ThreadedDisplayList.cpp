@@ -12,6 +12,9 @@
 
 namespace
 {
+// Calls of one list whose references the render thread holds at most.
+const int32_t kMaxHeldCalls = 1 << 16;
+
 // Sizes and stream alignments of the entries of a patch-value block.
 const uint32_t kFloatSize = 4;
 const uint32_t kVectorSize = 16;
@@ -34,8 +37,9 @@ void StoreAt(dynamic_array<uint8_t>& data, size_t offset, const void* value, siz
 
 // Reserves an entry of the block; the offset is noted when the block is
 // written into a recording, so that the recording's replays refresh it.
-void* WriteEntry(ThreadedStreamBuffer& stream, uint32_t size, uint32_t alignment, size_t& offset)
+void* WriteEntry(ThreadedStreamBuffer& stream, uint32_t size, uint32_t alignment, size_t& offset, uint32_t& bytes)
 {
+    bytes += size + alignment;
     void* dest = stream.GetWriteDataPointer(size, gfxstream::AlignFor(alignment));
     offset = static_cast<uint8_t*>(dest) - stream.GetBuffer();
     return dest;
@@ -130,7 +134,8 @@ ComputeBufferID ThreadedDisplayList::PatchBuffer(const GfxPatchInfo::Patch& patc
 
 ThreadedDisplayList::PatchableData::PatchableData() : data(kMemDynamicArray) {}
 
-void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& stream, const Kromel::ShaderPassContext& passContext) const
+uint32_t ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& stream,
+                                                             const Kromel::ShaderPassContext& passContext) const
 {
     // While the client records, the block lands in the recording: note its
     // entries as patches of the recording too.
@@ -144,6 +149,7 @@ void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& s
     }
 
     size_t offset = 0;
+    uint32_t bytes = 0;
     auto note = [&](GfxPatchInfo::PatchType type, const GfxPatchInfo::Patch& patch)
     {
         if (outer != nullptr)
@@ -152,25 +158,25 @@ void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& s
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchFloat))
     {
         const float value = PatchFloat(patch, passContext);
-        std::memcpy(WriteEntry(stream, kFloatSize, 4, offset), &value, kFloatSize);
+        std::memcpy(WriteEntry(stream, kFloatSize, 4, offset, bytes), &value, kFloatSize);
         note(GfxPatchInfo::kPatchFloat, patch);
     }
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchVector))
     {
         const Vector4f value = PatchVector(patch, passContext);
-        std::memcpy(WriteEntry(stream, kVectorSize, 4, offset), &value, kVectorSize);
+        std::memcpy(WriteEntry(stream, kVectorSize, 4, offset, bytes), &value, kVectorSize);
         note(GfxPatchInfo::kPatchVector, patch);
     }
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchMatrix))
     {
         const Matrix4x4f value = PatchMatrix(patch, passContext);
-        std::memcpy(WriteEntry(stream, kMatrixSize, 4, offset), &value, kMatrixSize);
+        std::memcpy(WriteEntry(stream, kMatrixSize, 4, offset, bytes), &value, kMatrixSize);
         note(GfxPatchInfo::kPatchMatrix, patch);
     }
     for (const GfxPatchInfo::TexEnvPatch& patch : patchInfo.GetTexEnvPatches())
     {
         const TexEnvData value = PatchTexEnv(patch);
-        std::memcpy(WriteEntry(stream, kTexEnvSize, 8, offset), &value, kTexEnvSize);
+        std::memcpy(WriteEntry(stream, kTexEnvSize, 8, offset, bytes), &value, kTexEnvSize);
         if (outer != nullptr)
             outer->AddTexEnvPatch(GfxPatchInfo::TexEnvPatch{patch.texEnv, patch.texDim, offset});
     }
@@ -179,9 +185,10 @@ void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& s
         uint8_t slot[kBufferSlotSize] = {};
         const ComputeBufferID value = PatchBuffer(patch, passContext);
         std::memcpy(slot, &value, kBufferSize);
-        std::memcpy(WriteEntry(stream, kBufferSlotSize, 8, offset), slot, kBufferSlotSize);
+        std::memcpy(WriteEntry(stream, kBufferSlotSize, 8, offset, bytes), slot, kBufferSlotSize);
         note(GfxPatchInfo::kPatchBuffer, patch);
     }
+    return bytes;
 }
 
 void ThreadedDisplayList::PatchableData::Patch(ThreadedStreamBuffer& stream, bool discard)
@@ -296,7 +303,11 @@ void ThreadedDisplayList::Call(const Kromel::ShaderPassContext& passContext)
         ThreadedStreamBuffer& stream = client.GetCurrentCommandQueue();
         gfxstream::Write<uint32_t>(stream, kGfxCmd_CallDisplayList);
         gfxstream::Write<ThreadedDisplayList*>(stream, this);
-        m_ThreadedData.WriteParameters(stream, passContext);
+        const uint32_t parameterBytes = m_ThreadedData.WriteParameters(stream, passContext);
+        // Handed over as the commands it replays would be when written one
+        // by one: a render thread on another processor starts on the calls
+        // while the rest are written.
+        client.CountListCall(16 + parameterBytes, GetSize());
     }
     else
     {
@@ -338,6 +349,7 @@ DisplayListCallStack::DisplayListCallStack(int maxDepth) : m_MaxDepth(maxDepth >
 
 DisplayListCallStack::~DisplayListCallStack()
 {
+    ReleaseHeld();
     for (int i = 0; i < m_MaxDepth; ++i)
     {
         if (m_Lists[i] != nullptr)
@@ -368,6 +380,8 @@ void DisplayListCallStack::Call(GfxDeviceWorker& worker, ThreadedStreamBuffer& s
         return;
     }
     list->Patch(stream);
+    if (m_Depth == 0)
+        m_OuterFromStream = true;
     Replay(worker, list);
 }
 
@@ -380,6 +394,8 @@ void DisplayListCallStack::CallImmediate(GfxDeviceWorker& worker, ThreadedDispla
         list->Release();
         return;
     }
+    if (m_Depth == 0)
+        m_OuterFromStream = false;
     Replay(worker, list);
 }
 
@@ -403,6 +419,28 @@ void DisplayListCallStack::Return()
     const int depth = --m_Depth;
     ThreadedDisplayList* list = m_Lists[depth];
     m_Lists[depth] = nullptr;
-    if (list != nullptr)
-        list->Release();
+    if (list == nullptr)
+        return;
+    if (depth == 0 && m_OuterFromStream)
+    {
+        if (list != m_Held || m_HeldCount >= kMaxHeldCalls)
+        {
+            ReleaseHeld();
+            m_Held = list;
+        }
+        ++m_HeldCount;
+        return;
+    }
+    list->Release();
+}
+
+void DisplayListCallStack::ReleaseHeld()
+{
+    if (m_Held == nullptr)
+        return;
+    ThreadedDisplayList* list = m_Held;
+    const int32_t count = m_HeldCount;
+    m_Held = nullptr;
+    m_HeldCount = 0;
+    list->Release(count);
 }

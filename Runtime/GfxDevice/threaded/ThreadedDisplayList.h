@@ -62,8 +62,9 @@ public:
     {
         PatchableData();
         // Writes the current value of every patch into the stream (the
-        // block that follows a call command).
-        void WriteParameters(ThreadedStreamBuffer& stream, const Kromel::ShaderPassContext& passContext) const;
+        // block that follows a call command); returns the bytes it took at
+        // most.
+        uint32_t WriteParameters(ThreadedStreamBuffer& stream, const Kromel::ShaderPassContext& passContext) const;
         // Reads such a block into the data (discard: only consumes it).
         void Patch(ThreadedStreamBuffer& stream, bool discard);
         // Writes the current values straight into the data.
@@ -102,6 +103,10 @@ public:
     static ComputeBufferID PatchBuffer(const GfxPatchInfo::Patch& patch, const Kromel::ShaderPassContext& passContext);
 
 private:
+    // The count and the table pointer stand on a line of their own: the main
+    // thread takes a reference with every call, and the render thread reads
+    // the recorded data below with every replay.
+    [[maybe_unused]] uint8_t m_CountLinePadding[56];
     PatchableData m_ThreadedData;
     PatchableData m_ClientData;
     bool m_ShadersSet;
@@ -130,6 +135,11 @@ public:
     void Return();
     // Replays a list whose values are already patched, on the calling thread.
     void CallImmediate(GfxDeviceWorker& worker, ThreadedDisplayList* list);
+    // Drops the references of the calls from the stream that returned since
+    // the last time (before the worker signals the client): they are kept
+    // while the same list is called again, so that the render thread does
+    // not take the count's line back from the writer with every call.
+    void ReleaseHeld();
 
     int GetDepth() const { return m_Depth; }
     int GetMaxDepth() const { return m_MaxDepth; }
@@ -141,4 +151,8 @@ private:
     int m_Depth = 0;
     ThreadedStreamBuffer** m_Views;
     ThreadedDisplayList** m_Lists;
+    // The outermost call came from the stream (not CallImmediate).
+    bool m_OuterFromStream = false;
+    ThreadedDisplayList* m_Held = nullptr;
+    int32_t m_HeldCount = 0;
 };
