@@ -31,6 +31,14 @@ float BilerpFromDifferences(float c0, float d10, float d31, float d20, float d32
     return c0 + v * d20 + u * d32;
 }
 
+// The normal inside a cell at fractions (s, t) from its corners' normals.
+inline __attribute__((always_inline)) Vector3f BlendCellNormals(const Vector3f& n00, const Vector3f& n10, const Vector3f& n01,
+                                                                const Vector3f& n11, float s, float t)
+{
+    const Vector3f mixed = (n00 * (1.0f - s) + n10 * s) * (1.0f - t) + (n01 * (1.0f - s) + n11 * s) * t;
+    return NormalizeSafe(mixed, Vector3f::zero);
+}
+
 // Patches of one level: 4^(levels - level).
 int PatchesAtLevel(int levels, int level)
 {
@@ -404,9 +412,14 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
         return 0.0f;
     const float fx = GridCoordinate(u, m_Width);
     const float fy = GridCoordinate(v, m_Height);
-    // The near corner lies on the grid, so only the far one can step off it.
     const int x0 = static_cast<int>(fx);
     const int y0 = static_cast<int>(fy);
+    return HeightInCell(x0, y0, fx - static_cast<float>(x0), fy - static_cast<float>(y0));
+}
+
+inline __attribute__((always_inline)) float Heightmap::HeightInCell(int x0, int y0, float s, float t) const
+{
+    // The near corner lies on the grid, so only the far one can step off it.
     const int x1 = x0 + 1 < m_Width ? x0 + 1 : x0;
     const int y1 = y0 + 1 < m_Height ? y0 + 1 : y0;
     // The four samples in stored units, scaled once. The differences are
@@ -416,9 +429,8 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
     const SInt16* column0 = m_Heights.data() + static_cast<size_t>(x0) * m_Height;
     const SInt16* column1 = m_Heights.data() + static_cast<size_t>(x1) * m_Height;
     const int c0 = column0[y0], c1 = column1[y0], c2 = column0[y1], c3 = column1[y1];
-    const float height =
-        BilerpFromDifferences(static_cast<float>(c0), static_cast<float>(c1 - c0), static_cast<float>(c3 - c1), static_cast<float>(c2 - c0),
-                              static_cast<float>(c3 - c2), fx - static_cast<float>(x0), fy - static_cast<float>(y0));
+    const float height = BilerpFromDifferences(static_cast<float>(c0), static_cast<float>(c1 - c0), static_cast<float>(c3 - c1),
+                                               static_cast<float>(c2 - c0), static_cast<float>(c3 - c2), s, t);
     return height * (m_Scale.y / static_cast<float>(kMaxHeight));
 }
 
@@ -569,32 +581,10 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) c
     const int iy = static_cast<int>(fy);
     const float s = fx - static_cast<float>(ix);
     const float t = fy - static_cast<float>(iy);
-    auto blend = [&](const Vector3f& n00, const Vector3f& n10, const Vector3f& n01, const Vector3f& n11)
-    {
-        const Vector3f mixed = (n00 * (1.0f - s) + n10 * s) * (1.0f - t) + (n01 * (1.0f - s) + n11 * s) * t;
-        return NormalizeSafe(mixed, Vector3f::zero);
-    };
-    // The usual query: the whole cell inside the cache, its four samples
-    // side by side in two rows.
-    const int cx = ix - cache.x0, cy = iy - cache.y0;
-    if (cx >= 0 && cy >= 0 && cx + 1 < cache.width && cy + 1 < cache.height)
-    {
-        const size_t row = static_cast<size_t>(cache.width);
-        const size_t i00 = static_cast<size_t>(cy) * row + static_cast<size_t>(cx);
-        const size_t corners[4] = {i00, i00 + 1, i00 + row, i00 + row + 1};
-        const UInt8* known = cache.known.data();
-        if (!(known[corners[0]] & known[corners[1]] & known[corners[2]] & known[corners[3]]))
-        {
-            for (int k = 0; k < 4; ++k)
-                if (!known[corners[k]])
-                {
-                    cache.normals[corners[k]] = CachedNormalSobel(cache, ix + (k & 1), iy + (k >> 1));
-                    cache.known[corners[k]] = 1;
-                }
-        }
-        const Vector3f* normals = cache.normals.data();
-        return blend(normals[corners[0]], normals[corners[1]], normals[corners[2]], normals[corners[3]]);
-    }
+    // The usual query: the whole cell inside the cache.
+    Vector3f cached;
+    if (CachedNormalInCell(cache, ix, iy, s, t, cached))
+        return cached;
     auto normal = [&](int x, int y)
     {
         const int cx = x - cache.x0, cy = y - cache.y0;
@@ -612,42 +602,16 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v, SobelCache& cache) c
     const Vector3f n10 = normal(ix + 1, iy);
     const Vector3f n01 = normal(ix, iy + 1);
     const Vector3f n11 = normal(ix + 1, iy + 1);
-    return blend(n00, n10, n01, n11);
+    return BlendCellNormals(n00, n10, n01, n11, s, t);
 }
 
-void Heightmap::GetInterpolatedHeightAndNormal(float u, float v, SobelCache& cache, float& height, Vector3f& normal) const
+inline __attribute__((always_inline)) bool Heightmap::CachedNormalInCell(SobelCache& cache, int x0, int y0, float s, float t,
+                                                                         Vector3f& normal) const
 {
-    // Inside [0, 1] both grid coordinates are the plain products, so the
-    // cell and its fractions are the same for the height and the normal.
-    if (!(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f) || m_Width <= 1 || m_Height <= 1 || m_Heights.empty())
-    {
-        height = GetInterpolatedHeight(u, v);
-        normal = GetInterpolatedNormal(u, v, cache);
-        return;
-    }
-    const float fx = static_cast<float>(m_Width - 1) * u;
-    const float fy = static_cast<float>(m_Height - 1) * v;
-    const int x0 = static_cast<int>(fx);
-    const int y0 = static_cast<int>(fy);
     const int cx = x0 - cache.x0, cy = y0 - cache.y0;
     if (cx < 0 || cy < 0 || cx + 1 >= cache.width || cy + 1 >= cache.height)
-    {
-        height = GetInterpolatedHeight(u, v);
-        normal = GetInterpolatedNormal(u, v, cache);
-        return;
-    }
-    const float s = fx - static_cast<float>(x0);
-    const float t = fy - static_cast<float>(y0);
-    // The height, as GetInterpolatedHeight takes it.
-    const int x1 = x0 + 1 < m_Width ? x0 + 1 : x0;
-    const int y1 = y0 + 1 < m_Height ? y0 + 1 : y0;
-    const SInt16* column0 = m_Heights.data() + static_cast<size_t>(x0) * m_Height;
-    const SInt16* column1 = m_Heights.data() + static_cast<size_t>(x1) * m_Height;
-    const int c0 = column0[y0], c1 = column1[y0], c2 = column0[y1], c3 = column1[y1];
-    height = BilerpFromDifferences(static_cast<float>(c0), static_cast<float>(c1 - c0), static_cast<float>(c3 - c1),
-                                   static_cast<float>(c2 - c0), static_cast<float>(c3 - c2), s, t) *
-             (m_Scale.y / static_cast<float>(kMaxHeight));
-    // The normal, from the cell's four cached samples.
+        return false;
+    // The cell's four samples lie side by side in two rows.
     const size_t row = static_cast<size_t>(cache.width);
     const size_t i00 = static_cast<size_t>(cy) * row + static_cast<size_t>(cx);
     const size_t corners[4] = {i00, i00 + 1, i00 + row, i00 + row + 1};
@@ -662,9 +626,30 @@ void Heightmap::GetInterpolatedHeightAndNormal(float u, float v, SobelCache& cac
                 known[corners[k]] = 1;
             }
     }
-    const Vector3f mixed = (normals[corners[0]] * (1.0f - s) + normals[corners[1]] * s) * (1.0f - t) +
-                           (normals[corners[2]] * (1.0f - s) + normals[corners[3]] * s) * t;
-    normal = NormalizeSafe(mixed, Vector3f::zero);
+    normal = BlendCellNormals(normals[corners[0]], normals[corners[1]], normals[corners[2]], normals[corners[3]], s, t);
+    return true;
+}
+
+void Heightmap::GetInterpolatedHeightAndNormal(float u, float v, SobelCache& cache, float& height, Vector3f& normal) const
+{
+    // Inside [0, 1] both grid coordinates are the plain products, so the
+    // cell and its fractions are the same for the height and the normal.
+    if (u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f && m_Width > 1 && m_Height > 1 && !m_Heights.empty())
+    {
+        const float fx = static_cast<float>(m_Width - 1) * u;
+        const float fy = static_cast<float>(m_Height - 1) * v;
+        const int x0 = static_cast<int>(fx);
+        const int y0 = static_cast<int>(fy);
+        const float s = fx - static_cast<float>(x0);
+        const float t = fy - static_cast<float>(y0);
+        if (CachedNormalInCell(cache, x0, y0, s, t, normal))
+        {
+            height = HeightInCell(x0, y0, s, t);
+            return;
+        }
+    }
+    height = GetInterpolatedHeight(u, v);
+    normal = GetInterpolatedNormal(u, v, cache);
 }
 
 float Heightmap::GetSteepness(float u, float v) const

@@ -164,6 +164,12 @@ private:
     // the result may lie off the grid, held to [-2, samples], beyond which
     // every read of the four normals is the same edge sample.
     static float NormalGridCoordinate(float t, int samples);
+    // The height inside the grid cell at (x0, y0) at fractions (s, t).
+    float HeightInCell(int x0, int y0, float s, float t) const;
+    // The normal inside the cell at (x0, y0) at fractions (s, t) from the
+    // cache's four samples; false when the cell does not lie wholly in the
+    // cache.
+    bool CachedNormalInCell(SobelCache& cache, int x0, int y0, float s, float t, Vector3f& normal) const;
 
     TerrainData* m_TerrainData;
     dynamic_array<SInt16> m_Heights;
