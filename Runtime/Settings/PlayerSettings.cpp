@@ -254,11 +254,6 @@ void PlayerSettings::InitializeClass()
     RegisterAllowNameConversion("PlayerSettings", "enableHWStatistics", "submitAnalytics");
 }
 
-PlayerSettings* GetPlayerSettingsPtr()
-{
-    return static_cast<PlayerSettings*>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
-}
-
 PlayerSettings& GetPlayerSettings()
 {
     PlayerSettings* settings = GetPlayerSettingsPtr();

@@ -164,7 +164,10 @@ private:
 };
 
 // The settings in context slot 0, or null while none are loaded.
-PlayerSettings* GetPlayerSettingsPtr();
+inline PlayerSettings* GetPlayerSettingsPtr()
+{
+    return static_cast<PlayerSettings*>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
+}
 // The settings in context slot 0; they must exist.
 PlayerSettings& GetPlayerSettings();
 // Puts the settings in context slot 0 (null empties it). The caller keeps ownership.
@@ -175,8 +178,8 @@ void SetPlayerSettingsPtr(PlayerSettings* settings);
 // lights' setters ask on every call.
 inline int GetActiveColorSpace()
 {
-    const Object* settings = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
-    return settings != nullptr ? static_cast<const PlayerSettings*>(settings)->GetValidatedColorSpace() : -1;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetValidatedColorSpace() : -1;
 }
 
 // Stands in for the application bundle's identifier: the player settings'
