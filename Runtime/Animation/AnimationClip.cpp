@@ -916,12 +916,7 @@ void ReadBindingList(StreamedBinaryRead<false>& read, dynamic_array<OrvikEngine:
         std::memcpy(&binding.classID, fixed + 20, 2);
         binding.customType = fixed[22];
         binding.isPPtrCurve = fixed[23];
-        int instanceID = binding.script;
-        if (read.NeedsInstanceIDRemapping())
-            LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
-        else
-            instanceID = local.localSerializedFileIndex;
-        binding.script = instanceID;
+        InstanceIDFromReadIdentifier(local, read.NeedsInstanceIDRemapping(), binding.script);
     }
 }
 

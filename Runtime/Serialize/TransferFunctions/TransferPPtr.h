@@ -11,6 +11,17 @@
 // "PPtr<" + class name + ">", kept for the life of the process.
 const char* GetPPtrTypeString(int classID);
 
+// The instance ID a reference read as its file and path IDs names: resolved
+// through the file's identifiers where the read remaps them, else the stored
+// file index as it stands.
+inline void InstanceIDFromReadIdentifier(const LocalSerializedObjectIdentifier& local, bool remap, int& instanceID)
+{
+    if (remap)
+        LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
+    else
+        instanceID = local.localSerializedFileIndex;
+}
+
 template <class TransferFunction> void TransferPPtrInstanceID(int& instanceID, TransferFunction& transfer)
 {
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
@@ -35,12 +46,7 @@ template <class TransferFunction> void TransferPPtrInstanceID(int& instanceID, T
         transfer.Transfer(local.localSerializedFileIndex, "m_FileID");
         transfer.Transfer(local.localIdentifierInFile, "m_PathID");
         if constexpr (TransferFunction::IsReading())
-        {
-            if (transfer.NeedsInstanceIDRemapping())
-                LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
-            else
-                instanceID = local.localSerializedFileIndex;
-        }
+            InstanceIDFromReadIdentifier(local, transfer.NeedsInstanceIDRemapping(), instanceID);
     }
 }
 
