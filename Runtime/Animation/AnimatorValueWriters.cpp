@@ -40,12 +40,18 @@ __attribute__((always_inline)) inline Quaternionf NormalizedRotation(const math:
     return Quaternionf(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
 }
 
-template <bool kCompare> void WriteRotation(Transform& transform, const math::float4& value)
+// A rotation already normalised.
+template <bool kCompare> void WriteRotation(Transform& transform, const Quaternionf& value)
 {
     if (kCompare)
-        transform.SetLocalRotationOnCompareWithoutNotification(NormalizedRotation(value));
+        transform.SetLocalRotationOnCompareWithoutNotification(value);
     else
-        transform.SetLocalRotationWithoutNotification(NormalizedRotation(value));
+        transform.SetLocalRotationWithoutNotification(value);
+}
+
+template <bool kCompare> void WriteRotation(Transform& transform, const math::float4& value)
+{
+    WriteRotation<kCompare>(transform, NormalizedRotation(value));
 }
 
 template <bool kCompare> void WriteScale(Transform& transform, const math::float4& value)
@@ -143,24 +149,14 @@ template <bool kCompare> void WritePackedTransforms(const AnimatorGenericBinding
                 {
                     ++i;
                     if (next.slot < rotationCount)
-                    {
-                        if (kCompare)
-                            transform->SetLocalRotationOnCompareWithoutNotification(rotations[next.slot]);
-                        else
-                            transform->SetLocalRotationWithoutNotification(rotations[next.slot]);
-                    }
+                        WriteRotation<kCompare>(*transform, rotations[next.slot]);
                 }
             }
         }
         else if (write.kind == kBindTransformRotation)
         {
             if (slot < rotationCount)
-            {
-                if (kCompare)
-                    transform->SetLocalRotationOnCompareWithoutNotification(rotations[slot]);
-                else
-                    transform->SetLocalRotationWithoutNotification(rotations[slot]);
-            }
+                WriteRotation<kCompare>(*transform, rotations[slot]);
         }
         else if (slot < scaleCount)
             WriteScale<kCompare>(*transform, scales[slot]);
