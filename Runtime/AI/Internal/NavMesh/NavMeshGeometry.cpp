@@ -213,7 +213,15 @@ bool dtCrossingPointInPolygon(const float* pt, const float* vertices, int count)
     {
         const float* vi = &vertices[3 * i];
         const float* vj = &vertices[3 * j];
-        if ((vi[2] > pt[2]) != (vj[2] > pt[2]) && pt[0] < (vj[0] - vi[0]) * (pt[2] - vi[2]) / (vj[2] - vi[2]) + vi[0])
+        if ((vi[2] > pt[2]) == (vj[2] > pt[2]))
+            continue;
+        // A product of 0 over a divisor that is a number gives a quotient of
+        // 0 (an edge along z, or the point level with its first vertex), so
+        // the crossing lies at the vertex without a division.
+        const float product = (vj[0] - vi[0]) * (pt[2] - vi[2]);
+        const float divisor = vj[2] - vi[2];
+        const float crossing = product == 0.0f && divisor == divisor ? vi[0] : product / divisor + vi[0];
+        if (pt[0] < crossing)
             inside = !inside;
     }
     return inside;
