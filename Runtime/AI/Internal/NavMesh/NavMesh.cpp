@@ -746,6 +746,10 @@ private:
     float m_BestDistance = FLT_MAX;
 };
 
+// How many cells near a border the nearest-polygon search looks at before
+// the rest of the box.
+const int64_t kNearBorderCells = 4;
+
 // The nearest-polygon search of queryNearestPolygon. Every candidate carries
 // the place a scan in queryPolygons' order would meet it at (its cell in
 // that order, its tile in the cell, its BV node or polygon in the tile), so
@@ -1969,41 +1973,87 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         *highY = cell((center[2] + reach) * perTile + slack);
     };
 
-    // The centre's own cell first: what it holds bounds how far the rest
-    // may lie. With extents that are not negative in x and z the box's
-    // cells hold it whenever a tile could (cells never decrease along an
-    // axis), so the box's own cells are needed only when the reach goes
-    // beyond it. Its tiles are placed as a dense walk places them until the
-    // kind of walk is known.
+    // The cells a best at distance 0 leaves to look at (those within the
+    // overhang of the centre's, and the centre's), first: a best at 0 found
+    // there settles the search. With extents that are not negative in x and
+    // z the box's cells hold the centre's whenever a tile could (cells never
+    // decrease along an axis), so the box's own cells are needed only when
+    // the search reaches beyond it. Tiles met while the kind of walk is not
+    // known are placed as a dense walk places them.
     NearestPolygonWalk walk(*this, center, qmin, qmax, false, callback);
-    bool centerVisited = false;
+    // The cells visited so far (none while low exceeds high).
+    int64_t visitedLowX = 1, visitedHighX = 0, visitedLowY = 1, visitedHighY = 0;
+    bool boxKnown = false;
+    int minX = 0, minY = 0, maxX = -1, maxY = -1;
+    bool sparse = false;
+    const int64_t denseLimit = std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount));
+    auto knowBox = [&]()
+    {
+        minX = std::max(cellOf(qmin[0]), m_MinTileX);
+        minY = std::max(cellOf(qmin[2]), m_MinTileY);
+        maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
+        maxY = std::min(cellOf(qmax[2]), m_MaxTileY);
+        sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
+        boxKnown = true;
+    };
+    auto settled = [&]()
+    {
+        *nearestRef = walk.m_BestRef;
+        if (nearestPoint != nullptr)
+            std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
+        return kNavSuccess;
+    };
     if (extents[0] >= 0.0f && extents[2] >= 0.0f && centerX >= m_MinTileX && centerX <= m_MaxTileX && centerY >= m_MinTileY &&
         centerY <= m_MaxTileY)
     {
-        walk.visitCell(centerX, centerY);
-        centerVisited = true;
         int64_t lowX, lowY, highX, highY;
-        if (walk.found())
+        reachCells(0.0f, &lowX, &lowY, &highX, &highY);
+        if (lowX >= centerX && highX <= centerX && lowY >= centerY && highY <= centerY)
         {
-            reachCells(walk.bestDistanceSqr(), &lowX, &lowY, &highX, &highY);
-            if (lowX >= centerX && highX <= centerX && lowY >= centerY && highY <= centerY)
+            walk.visitCell(centerX, centerY);
+            visitedLowX = visitedHighX = centerX;
+            visitedLowY = visitedHighY = centerY;
+            if (walk.found())
             {
-                *nearestRef = walk.m_BestRef;
-                if (nearestPoint != nullptr)
-                    std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
-                return kNavSuccess;
+                if (walk.bestDistanceSqr() == 0.0f)
+                    return settled();
+                reachCells(walk.bestDistanceSqr(), &lowX, &lowY, &highX, &highY);
+                if (lowX >= centerX && highX <= centerX && lowY >= centerY && highY <= centerY)
+                    return settled();
+            }
+        }
+        else
+        {
+            // Near a border: the neighbours within reach (in the box and
+            // among the loaded cells) with the centre's, when they are few,
+            // placed as the walk of the box places them.
+            knowBox();
+            lowX = std::min<int64_t>(std::max<int64_t>(lowX, minX), centerX);
+            highX = std::max<int64_t>(std::min<int64_t>(highX, maxX), centerX);
+            lowY = std::min<int64_t>(std::max<int64_t>(lowY, minY), centerY);
+            highY = std::max<int64_t>(std::min<int64_t>(highY, maxY), centerY);
+            if ((highX - lowX + 1) * (highY - lowY + 1) <= kNearBorderCells)
+            {
+                walk.placeAs(sparse, centerX, centerY);
+                for (int64_t y = lowY; y <= highY; ++y)
+                {
+                    for (int64_t x = lowX; x <= highX; ++x)
+                        walk.visitCell(static_cast<int>(x), static_cast<int>(y));
+                }
+                visitedLowX = lowX;
+                visitedHighX = highX;
+                visitedLowY = lowY;
+                visitedHighY = highY;
+                if (walk.found() && walk.bestDistanceSqr() == 0.0f)
+                    return settled();
             }
         }
     }
 
-    const int minX = std::max(cellOf(qmin[0]), m_MinTileX);
-    const int minY = std::max(cellOf(qmin[2]), m_MinTileY);
-    const int maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
-    const int maxY = std::min(cellOf(qmax[2]), m_MaxTileY);
+    if (!boxKnown)
+        knowBox();
     if (minX > maxX || minY > maxY)
         return kNavSuccess;
-    const int64_t denseLimit = std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount));
-    const bool sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
     walk.placeAs(sparse, centerX, centerY);
     // The occupied cells of the box, as the range query lists them.
     int64_t* occupied = nullptr;
@@ -2017,8 +2067,13 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     }
 
     const bool centerInBox = centerX >= minX && centerX <= maxX && centerY >= minY && centerY <= maxY;
+    const bool centerVisited = centerX >= visitedLowX && centerX <= visitedHighX && centerY >= visitedLowY && centerY <= visitedHighY;
     if (centerInBox && !centerVisited)
+    {
         walk.visitCell(centerX, centerY);
+        visitedLowX = visitedHighX = centerX;
+        visitedLowY = visitedHighY = centerY;
+    }
     int64_t lowX = minX, lowY = minY, highX = maxX, highY = maxY;
     if (walk.found())
     {
@@ -2031,7 +2086,8 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     }
     auto visitOther = [&](int64_t x, int64_t y)
     {
-        if (x < lowX || x > highX || y < lowY || y > highY || (centerInBox && x == centerX && y == centerY))
+        if (x < lowX || x > highX || y < lowY || y > highY ||
+            (x >= visitedLowX && x <= visitedHighX && y >= visitedLowY && y <= visitedHighY))
             return;
         walk.visitCell(static_cast<int>(x), static_cast<int>(y));
     };

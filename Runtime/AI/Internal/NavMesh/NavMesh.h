@@ -244,10 +244,11 @@ public:
     // Of the polygons queryPolygons would report, the one whose candidate
     // point lies nearest to the centre (the first in queryPolygons' order on
     // ties, none at FLT_MAX or beyond), as a scan of them all would find it:
-    // the centre's cell first (in each tile the entries of the point grid's
-    // square at the centre first), then only the cells, tiles, BV subtrees
-    // and polygons whose bounds are not farther than the best found. 0 when
-    // there is none; the status is queryPolygons'.
+    // the centre's cell first, with the few neighbours within the tiles'
+    // overhang of it when it lies near a border (in each tile the entries of
+    // the point grid's square at the centre first), then only the cells,
+    // tiles, BV subtrees and polygons whose bounds are not farther than the
+    // best found. 0 when there is none; the status is queryPolygons'.
     NavStatus queryNearestPolygon(const float* center, const float* extents, dtNearestPolygonCallback& callback, PolyRef* nearestRef,
                                   float* nearestPoint) const;
     // The polygon whose nearest detail-surface point is closest to the
