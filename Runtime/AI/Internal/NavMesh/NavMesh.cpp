@@ -715,6 +715,22 @@ inline __attribute__((always_inline)) float BoundsDistanceSqr(const float* cente
     return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2];
 }
 
+} // namespace
+
+template <class Visit> inline __attribute__((always_inline)) void dtNavMesh::visitTilesAt(int x, int y, Visit&& visit) const
+{
+    int count = 0;
+    for (int i = m_TileLookup != nullptr ? m_TileLookup[TileBucketOf(x, y, m_TileLookupMask)] : kNoIndex;
+         i != kNoIndex && count < kMaxTilesPerCell; i = m_Tiles[i].next)
+    {
+        const dtMeshTile& tile = m_Tiles[i];
+        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y)
+            visit(tile, count++);
+    }
+}
+
+namespace
+{
 class NearestPolygonSearch final : public dtQueryCallback
 {
 public:
@@ -767,17 +783,15 @@ public:
 
     void visitCell(int x, int y)
     {
-        const dtMeshTile* tiles[kMaxTilesPerCell];
-        const int count = m_Mesh.getTilesAt(x, y, tiles, kMaxTilesPerCell);
-        for (int i = 0; i < count; ++i)
-        {
-            const dtMeshTile& tile = *tiles[i];
-            const uint64_t place = placeOf(x, y, i);
-            if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{place, 0}))
-                continue;
-            if (tile.pointGrid == nullptr || !visitPointSquare(tile, place))
-                walkTile(tile, place);
-        }
+        m_Mesh.visitTilesAt(x, y,
+                            [&](const dtMeshTile& tile, int i)
+                            {
+                                const uint64_t place = placeOf(x, y, i);
+                                if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{place, 0}))
+                                    return;
+                                if (tile.pointGrid == nullptr || !visitPointSquare(tile, place))
+                                    walkTile(tile, place);
+                            });
     }
 
     // Places from now on as the given kind of walk does; a best found so far
@@ -823,7 +837,7 @@ private:
         return distance < m_Best || (distance == m_Best && m_BestRef != 0 && before(place, m_BestPlace));
     }
 
-    void consider(const dtMeshTile& tile, int polyIndex, const Place& place)
+    __attribute__((always_inline)) void consider(const dtMeshTile& tile, int polyIndex, const Place& place)
     {
         float point[3];
         const float d = m_Callback.distanceSqr(tile, tile.polygons[polyIndex], static_cast<uint32_t>(polyIndex), point);
@@ -1972,6 +1986,17 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         *lowY = cell((center[2] - reach) * perTile - slack);
         *highY = cell((center[2] + reach) * perTile + slack);
     };
+    // Whether reachCells gives the centre's cell alone, without the floors
+    // (an integer is not above the floor of a value unless it is not above
+    // the value).
+    auto reachesCenterAlone = [&](float bestDistanceSqr) __attribute__((always_inline))
+    {
+        const double perTile = m_TilesPerUnit;
+        const double reach = (bestDistanceSqr > 0.0f ? std::sqrt(static_cast<double>(bestDistanceSqr)) : 0.0) + m_TileOverhang;
+        const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
+        return (center[0] - reach) * perTile - slack >= centerX && (center[0] + reach) * perTile + slack < centerX + 1.0 &&
+               (center[2] - reach) * perTile - slack >= centerY && (center[2] + reach) * perTile + slack < centerY + 1.0;
+    };
 
     // The cells a best at distance 0 leaves to look at (those within the
     // overhang of the centre's, and the centre's), first: a best at 0 found
@@ -1987,7 +2012,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     int minX = 0, minY = 0, maxX = -1, maxY = -1;
     bool sparse = false;
     const int64_t denseLimit = std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount));
-    auto knowBox = [&]()
+    auto knowBox = [&]() __attribute__((always_inline))
     {
         minX = std::max(cellOf(qmin[0]), m_MinTileX);
         minY = std::max(cellOf(qmin[2]), m_MinTileY);
@@ -1996,7 +2021,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
         boxKnown = true;
     };
-    auto settled = [&]()
+    auto settled = [&]() __attribute__((always_inline))
     {
         *nearestRef = walk.m_BestRef;
         if (nearestPoint != nullptr)
@@ -2006,27 +2031,21 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     if (extents[0] >= 0.0f && extents[2] >= 0.0f && centerX >= m_MinTileX && centerX <= m_MaxTileX && centerY >= m_MinTileY &&
         centerY <= m_MaxTileY)
     {
-        int64_t lowX, lowY, highX, highY;
-        reachCells(0.0f, &lowX, &lowY, &highX, &highY);
-        if (lowX >= centerX && highX <= centerX && lowY >= centerY && highY <= centerY)
+        if (reachesCenterAlone(0.0f))
         {
             walk.visitCell(centerX, centerY);
             visitedLowX = visitedHighX = centerX;
             visitedLowY = visitedHighY = centerY;
-            if (walk.found())
-            {
-                if (walk.bestDistanceSqr() == 0.0f)
-                    return settled();
-                reachCells(walk.bestDistanceSqr(), &lowX, &lowY, &highX, &highY);
-                if (lowX >= centerX && highX <= centerX && lowY >= centerY && highY <= centerY)
-                    return settled();
-            }
+            if (walk.found() && (walk.bestDistanceSqr() == 0.0f || reachesCenterAlone(walk.bestDistanceSqr())))
+                return settled();
         }
         else
         {
             // Near a border: the neighbours within reach (in the box and
             // among the loaded cells) with the centre's, when they are few,
             // placed as the walk of the box places them.
+            int64_t lowX, lowY, highX, highY;
+            reachCells(0.0f, &lowX, &lowY, &highX, &highY);
             knowBox();
             lowX = std::min<int64_t>(std::max<int64_t>(lowX, minX), centerX);
             highX = std::max<int64_t>(std::min<int64_t>(highX, maxX), centerX);

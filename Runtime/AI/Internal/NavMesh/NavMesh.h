@@ -210,6 +210,9 @@ public:
     void calcTileLoc(const float* position, int* x, int* y) const;
     const dtMeshTile* getTileAt(int x, int y, int layer) const;
     int getTilesAt(int x, int y, const dtMeshTile** tiles, int maxTiles) const;
+    // Hands the tiles getTilesAt lists (at most kMaxTilesPerCell) to
+    // visit(tile, index in the list) in its order, without the list.
+    template <class Visit> void visitTilesAt(int x, int y, Visit&& visit) const;
     int getNeighbourTilesAt(int x, int y, int side, const dtMeshTile** tiles, int maxTiles) const;
     TileRef getTileRefAt(int x, int y, int layer) const;
     TileRef getTileRef(const dtMeshTile* tile) const;

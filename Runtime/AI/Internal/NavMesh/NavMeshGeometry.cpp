@@ -208,23 +208,8 @@ bool dtPointInPolygon(const float* pt, const float* vertices, int count)
 
 bool dtCrossingPointInPolygon(const float* pt, const float* vertices, int count)
 {
-    bool inside = false;
-    for (int i = 0, j = count - 1; i < count; j = i++)
-    {
-        const float* vi = &vertices[3 * i];
-        const float* vj = &vertices[3 * j];
-        if ((vi[2] > pt[2]) == (vj[2] > pt[2]))
-            continue;
-        // A product of 0 over a divisor that is a number gives a quotient of
-        // 0 (an edge along z, or the point level with its first vertex), so
-        // the crossing lies at the vertex without a division.
-        const float product = (vj[0] - vi[0]) * (pt[2] - vi[2]);
-        const float divisor = vj[2] - vi[2];
-        const float crossing = product == 0.0f && divisor == divisor ? vi[0] : product / divisor + vi[0];
-        if (pt[0] < crossing)
-            inside = !inside;
-    }
-    return inside;
+    return dtCrossingPointInPolygonAt(
+        pt, [vertices](int i) { return &vertices[3 * i]; }, count);
 }
 
 bool dtOverlapPolyPoly2D(const float* polyA, int countA, const float* polyB, int countB)

@@ -162,11 +162,12 @@ inline float DistancePtSegSqr2DSettled(const float* pt, const float* p, const fl
 }
 
 // The closest point of a polygon's outline (or inside it) to a position in x
-// and z.
-inline __attribute__((always_inline)) void ProjectOnPolygon(const float* vertices, int count, const float* position, float* out)
+// and z, over the vertices vertexAt(0) ... vertexAt(count - 1).
+template <class VertexAt>
+inline __attribute__((always_inline)) void ProjectOnPolygon(VertexAt&& vertexAt, int count, const float* position, float* out)
 {
     // The crossing test first: a point inside needs no edge distances.
-    if (dtCrossingPointInPolygon(position, vertices, count))
+    if (dtCrossingPointInPolygonAt(position, vertexAt, count))
     {
         dtVcopy(out, position);
         return;
@@ -178,7 +179,7 @@ inline __attribute__((always_inline)) void ProjectOnPolygon(const float* vertice
     for (int k = 0; k < count; ++k)
     {
         float t;
-        const float d = DistancePtSegSqr2DSettled(position, &vertices[3 * k], &vertices[3 * (k + 1 < count ? k + 1 : 0)], t);
+        const float d = DistancePtSegSqr2DSettled(position, vertexAt(k), vertexAt(k + 1 < count ? k + 1 : 0), t);
         if (k == 0 || d < nearestDistance)
         {
             nearest = k;
@@ -186,7 +187,7 @@ inline __attribute__((always_inline)) void ProjectOnPolygon(const float* vertice
             nearestParameter = t;
         }
     }
-    dtVlerp(out, &vertices[3 * nearest], &vertices[3 * (nearest + 1 < count ? nearest + 1 : 0)], nearestParameter);
+    dtVlerp(out, vertexAt(nearest), vertexAt(nearest + 1 < count ? nearest + 1 : 0), nearestParameter);
 }
 
 float DetailHeight(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position);
@@ -204,9 +205,7 @@ float NearestFilteredPolygon::distanceSqr(const dtMeshTile& tile, const dtPoly& 
 {
     if (!m_Filter.passFilter(poly.flags))
         return std::numeric_limits<float>::quiet_NaN();
-    float vertices[3 * kMaxPolyVertices] = {};
-    const int count = PolygonVertices(tile, poly, vertices);
-    ProjectOnPolygon(vertices, count, m_Center, point);
+    ProjectOnPolygon([&](int i) { return TileVertex(tile, poly.vertices[i]); }, poly.vertexCount, m_Center, point);
     point[1] = GroundHeight(tile, poly, polyIndex, point);
     return dtVdistSqr(m_Center, point);
 }
@@ -214,13 +213,13 @@ float NearestFilteredPolygon::distanceSqr(const dtMeshTile& tile, const dtPoly& 
 
 void dtNavMeshQuery::projectOnPolygon(const float* vertices, int count, const float* position, float* out) const
 {
-    ProjectOnPolygon(vertices, count, position, out);
+    ProjectOnPolygon([vertices](int i) { return &vertices[3 * i]; }, count, position, out);
 }
 
 void dtNavMeshQuery::closestPointOnGroundPoly(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position,
                                               float* closest, bool withHeight) const
 {
-    float vertices[3 * kMaxPolyVertices] = {};
+    float vertices[3 * kMaxPolyVertices];
     const int count = PolygonVertices(tile, poly, vertices);
     projectOnPolygon(vertices, count, position, closest);
     if (withHeight)
