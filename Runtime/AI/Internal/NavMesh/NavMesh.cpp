@@ -1018,7 +1018,7 @@ dtNavMesh::dtNavMesh()
       m_TileCapacity(0), m_Tiles(nullptr), m_TileCount(0), m_NextFreeLink(kNoIndex), m_LinkCapacity(0), m_Links(nullptr),
       m_NextFreeConnection(kNoIndex), m_ConnectionCapacity(0), m_Connections(nullptr), m_FirstActiveConnection(kNoIndex),
       m_ConnectionChangeCounter(1), m_MinTileX(INT_MAX), m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN),
-      m_TileOverhang(0.0f), m_TilesPerUnit(0.0), m_Params()
+      m_TileOverhang(0.0f), m_TilesPerUnit(0.0), m_ExactTilesPerUnit(0.0f), m_Params()
 {
 }
 
@@ -1055,6 +1055,9 @@ NavStatus dtNavMesh::init(const dtNavMeshParams& params)
     }
     m_Params = params;
     m_TilesPerUnit = 1.0 / static_cast<double>(params.tileSize);
+    int exponent = 0;
+    const float reciprocal = 1.0f / params.tileSize;
+    m_ExactTilesPerUnit = std::frexp(params.tileSize, &exponent) == 0.5f && reciprocal * params.tileSize == 1.0f ? reciprocal : 0.0f;
     m_TileLookup = static_cast<int*>(dtAlloc(sizeof(int) * static_cast<size_t>(m_TileLookupSize)));
     if (m_TileLookup == nullptr)
         return kNavFailure | kNavOutOfMemory;
@@ -1964,7 +1967,12 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     // calcTileLoc's cells, with a floor that needs no library call (the
     // clamped quotient is finite).
     const float limit = static_cast<float>(kNavMeshMaxTileCell);
-    auto cellOf = [&](float v) { return static_cast<int>(FloorToInt(ClampNavFloat(v / m_Params.tileSize, -limit, limit))); };
+    const float exactPerTile = m_ExactTilesPerUnit;
+    auto cellOf = [&](float v)
+    {
+        const float quotient = exactPerTile != 0.0f ? v * exactPerTile : v / m_Params.tileSize;
+        return static_cast<int>(FloorToInt(ClampNavFloat(quotient, -limit, limit)));
+    };
     const int centerX = cellOf(center[0]);
     const int centerY = cellOf(center[2]);
     // The cells within reach of the best found, from the centre's: a tile's

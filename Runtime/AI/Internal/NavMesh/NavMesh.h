@@ -331,6 +331,9 @@ private:
     float m_TileOverhang;
     // 1 / tile size, in double.
     double m_TilesPerUnit;
+    // For a tile size that is a power of two, its reciprocal (a quotient by
+    // the size is the product by it, bit for bit); else 0.
+    float m_ExactTilesPerUnit;
     dtNavMeshParams m_Params;
 };
 
