@@ -11,6 +11,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -614,11 +615,53 @@ TEST(SurfaceQueries, NearestPolygonsRangesAndNeighbourhoods)
 
 namespace
 {
+// A polygon's closest point to a position by the plain formulas: inside by
+// the crossing-number test (its crossing divided out), else on the nearest
+// edge (the lowest on ties) by dtDistancePtSegSqr2D; the height is the
+// polygon's own at that point.
+void ReferenceClosestPoint(const dtNavMesh& mesh, const dtNavMeshQuery& query, PolyRef ref, const float* center, float* closest)
+{
+    float v[3 * kNavMeshMaxPolygonVertices];
+    const int n = mesh.getPolyGeometry(ref, v, nullptr, 0);
+    ASSERT_GT(n, 2);
+    bool inside = false;
+    for (int i = 0, j = n - 1; i < n; j = i++)
+    {
+        const float* a = &v[3 * i];
+        const float* b = &v[3 * j];
+        if ((a[2] > center[2]) != (b[2] > center[2]) && center[0] < (b[0] - a[0]) * (center[2] - a[2]) / (b[2] - a[2]) + a[0])
+            inside = !inside;
+    }
+    if (inside)
+        std::copy(center, center + 3, closest);
+    else
+    {
+        int nearest = 0;
+        float nearestDistance = FLT_MAX;
+        float nearestParameter = 0.0f;
+        for (int k = 0; k < n; ++k)
+        {
+            float t;
+            const float d = dtDistancePtSegSqr2D(center, &v[3 * k], &v[3 * ((k + 1) % n)], t);
+            if (k == 0 || d < nearestDistance)
+            {
+                nearest = k;
+                nearestDistance = d;
+                nearestParameter = t;
+            }
+        }
+        dtVlerp(closest, &v[3 * nearest], &v[3 * ((nearest + 1) % n)], nearestParameter);
+    }
+    float height = 0.0f;
+    ASSERT_EQ(query.getPolyHeight(ref, closest, &height), kNavSuccess);
+    closest[1] = height;
+}
+
 // The nearest polygon as a scan of the range query's polygons in its order
-// finds it: the least squared distance, the first on ties; how many
-// polygons share that distance.
-PolyRef ScanNearest(const dtNavMeshQuery& query, const float* center, const float* extents, const dtQueryFilter& filter, float* point,
-                    int* tied)
+// finds it: the least squared distance to the reference closest point, the
+// first on ties; how many polygons share that distance.
+PolyRef ScanNearest(const dtNavMesh& mesh, const dtNavMeshQuery& query, const float* center, const float* extents,
+                    const dtQueryFilter& filter, float* point, int* tied)
 {
     std::vector<PolyRef> refs(4096);
     int count = 0;
@@ -629,7 +672,7 @@ PolyRef ScanNearest(const dtNavMeshQuery& query, const float* center, const floa
     for (int i = 0; i < count; ++i)
     {
         float closest[3];
-        EXPECT_EQ(query.closestPointOnPoly(refs[i], center, closest), kNavSuccess);
+        ReferenceClosestPoint(mesh, query, refs[i], center, closest);
         const float d = dtVdistSqr(center, closest);
         if (d < bestDistance)
         {
@@ -643,14 +686,44 @@ PolyRef ScanNearest(const dtNavMeshQuery& query, const float* center, const floa
     }
     return best;
 }
+
+struct NearestSearchTally
+{
+    int found = 0;
+    int ties = 0;
+};
+
+// One search against the scan: the same polygon and the same point, bit for
+// bit.
+void ExpectNearestAsScanned(const dtNavMesh& mesh, const dtNavMeshQuery& query, const float* center, const float* extents,
+                            const dtQueryFilter& filter, NearestSearchTally& tally)
+{
+    SCOPED_TRACE(::testing::Message() << "point " << center[0] << ", " << center[1] << ", " << center[2] << ", extents " << extents[0]
+                                      << ", " << extents[1]);
+    float expectedPoint[3] = {0.0f, 0.0f, 0.0f};
+    int tied = 0;
+    const PolyRef expected = ScanNearest(mesh, query, center, extents, filter, expectedPoint, &tied);
+    PolyRef ref = 123;
+    float point[3] = {7.0f, 7.0f, 7.0f};
+    ASSERT_EQ(query.findNearestPoly(center, extents, &filter, &ref, point), kNavSuccess);
+    ASSERT_EQ(ref, expected);
+    if (expected == 0)
+        return;
+    ++tally.found;
+    tally.ties += tied > 1 ? 1 : 0;
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(std::memcmp(&point[k], &expectedPoint[k], sizeof(float)), 0)
+            << "axis " << k << ": " << point[k] << " against " << expectedPoint[k];
+}
 } // namespace
 
 TEST(SurfaceQueries, TheNearestPolygonSearchFindsWhatAScanOfEveryPolygonInRangeFinds)
 {
     // Flat, sloped and detailed tiles with and without BV trees over cells
-    // -1 to 2 by 0 to 1, a second layer two units above two of them, a tile
-    // with holes and one far away, so that wide boxes take the range
-    // query's sparse walk (which orders a negative column last).
+    // -1 to 2 by 0 to 1, a second layer two units above two of them, a
+    // third of triangles, a tile with holes and one far away, so that wide
+    // boxes take the range query's sparse walk (which orders a negative
+    // column last).
     TestNavMesh mesh;
     for (int y = 0; y <= 1; ++y)
     {
@@ -671,6 +744,22 @@ TEST(SurfaceQueries, TheNearestPolygonSearchFindsWhatAScanOfEveryPolygonInRangeF
         upper.bvTree = x == 0;
         ASSERT_EQ(mesh.Add(upper, 2), kNavSuccess);
     }
+    // A third layer of triangles (each quad cut along one diagonal or the
+    // other) between the two over cell -1: edges that are not along an axis.
+    NavMeshFixtureTile triangles = MakeGridTile(-1, 0, 8, 4);
+    std::vector<NavMeshFixturePolygon> cut;
+    for (size_t q = 0; q < triangles.polygons.size(); ++q)
+    {
+        const std::vector<int> v = triangles.polygons[q].vertices;
+        if (q % 2 == 0)
+            cut.insert(cut.end(), {NavMeshFixturePolygon({v[0], v[1], v[2]}), NavMeshFixturePolygon({v[0], v[2], v[3]})});
+        else
+            cut.insert(cut.end(), {NavMeshFixturePolygon({v[0], v[1], v[3]}), NavMeshFixturePolygon({v[1], v[2], v[3]})});
+    }
+    triangles.polygons = cut;
+    triangles.baseHeight = 1.0f;
+    triangles.bvTree = true;
+    ASSERT_EQ(mesh.Add(triangles, 3), kNavSuccess);
     NavMeshFixtureTile far = MakeGridTile(70, 70, 8, 4);
     far.bvTree = true;
     ASSERT_EQ(mesh.Add(far), kNavSuccess);
@@ -685,8 +774,7 @@ TEST(SurfaceQueries, TheNearestPolygonSearchFindsWhatAScanOfEveryPolygonInRangeF
     std::uniform_real_distribution<float> height(-1.0f, 3.5f);
     const float spans[] = {0.3f, 1.0f, 2.5f, 6.0f, 400.0f};
     const float gridHeights[] = {0.0f, 1.0f, 0.5f, 2.0f, 3.0f};
-    int found = 0;
-    int ties = 0;
+    NearestSearchTally tally;
     for (int i = 0; i < 6000; ++i)
     {
         float center[3] = {along(random), height(random), across(random)};
@@ -701,25 +789,70 @@ TEST(SurfaceQueries, TheNearestPolygonSearchFindsWhatAScanOfEveryPolygonInRangeF
         }
         const float span = spans[random() % 5];
         const float extents[3] = {span, span * (i % 3 == 0 ? 0.5f : 1.5f), span};
-        const dtQueryFilter& filter = i % 50 == 0 ? none : all;
-        SCOPED_TRACE(::testing::Message() << "point " << center[0] << ", " << center[1] << ", " << center[2] << ", extents " << span);
-        float expectedPoint[3] = {0.0f, 0.0f, 0.0f};
-        int tied = 0;
-        const PolyRef expected = ScanNearest(*query, center, extents, filter, expectedPoint, &tied);
-        PolyRef ref = 123;
-        float point[3] = {7.0f, 7.0f, 7.0f};
-        ASSERT_EQ(query->findNearestPoly(center, extents, &filter, &ref, point), kNavSuccess);
-        ASSERT_EQ(ref, expected);
-        if (expected == 0)
-            continue;
-        ++found;
-        ties += tied > 1 ? 1 : 0;
-        for (int k = 0; k < 3; ++k)
-            ASSERT_EQ(point[k], expectedPoint[k]);
+        ASSERT_NO_FATAL_FAILURE(ExpectNearestAsScanned(*mesh, *query, center, extents, i % 50 == 0 ? none : all, tally));
     }
     // The table is worth something only if it met both.
-    EXPECT_GT(found, 4000);
-    EXPECT_GT(ties, 1000);
+    EXPECT_GT(tally.found, 4000);
+    EXPECT_GT(tally.ties, 1000);
+}
+
+TEST(SurfaceQueries, TheNearestPolygonSearchFindsWhatAScanFindsOnTheDemoGround)
+{
+    // The demo's navigation ground: twelve tiles of one-unit quads with BV
+    // trees over cells -1 to 2 by 0 to 2 and a raised island at cell (3, 1).
+    // Points at random, on the quads' corners and edges, on tile borders and
+    // just beside them, with the crowd's box (twice and one and a half times
+    // ten agent radii) and smaller ones.
+    TestNavMesh mesh;
+    for (int y = 0; y < 3; ++y)
+    {
+        for (int x = -1; x < 3; ++x)
+        {
+            NavMeshFixtureTile tile = MakeGridTile(x, y, 8, 4);
+            tile.bvTree = true;
+            ASSERT_EQ(mesh.Add(tile), kNavSuccess);
+        }
+    }
+    NavMeshFixtureTile island = MakeGridTile(3, 1, 8, 4);
+    island.bvTree = true;
+    island.baseHeight = 2.0f;
+    ASSERT_EQ(mesh.Add(island), kNavSuccess);
+    QueryPtr query = MakeQuery(*mesh);
+
+    dtQueryFilter all;
+    std::mt19937 random(1770);
+    std::uniform_real_distribution<float> along(-6.0f, 18.0f);
+    std::uniform_real_distribution<float> across(-2.0f, 14.0f);
+    std::uniform_real_distribution<float> height(-0.5f, 2.5f);
+    const float boxes[][3] = {{10.0f, 7.5f, 10.0f}, {1.0f, 0.75f, 1.0f}, {0.25f, 2.5f, 0.25f}, {3.0f, 0.1f, 3.0f}};
+    const float levels[] = {0.0f, 2.0f, 1.0f, 0.3f};
+    const float besides[] = {0.0f, 1e-6f, -1e-6f, 0.5f};
+    NearestSearchTally tally;
+    for (int i = 0; i < 8000; ++i)
+    {
+        float center[3] = {along(random), height(random), across(random)};
+        switch (i % 4)
+        {
+        case 0: // a quad corner (tile corners among them)
+            center[0] = std::round(center[0]);
+            center[2] = std::round(center[2]);
+            center[1] = levels[random() % 4];
+            break;
+        case 1: // on or just beside a tile border in x, on a quad edge in z
+            center[0] = 4.0f * std::round(center[0] / 4.0f) + besides[random() % 4];
+            center[2] = std::round(center[2] * 2.0f) / 2.0f;
+            center[1] = levels[random() % 4];
+            break;
+        case 2: // on or just beside a tile border in z
+            center[2] = 4.0f * std::round(center[2] / 4.0f) + besides[random() % 4];
+            break;
+        default: // anywhere
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectNearestAsScanned(*mesh, *query, center, boxes[random() % 4], all, tally));
+    }
+    EXPECT_GT(tally.found, 6000);
+    EXPECT_GT(tally.ties, 2000);
 }
 
 TEST(SurfaceQueries, GeometryHelpers)

@@ -715,6 +715,22 @@ inline __attribute__((always_inline)) float BoundsDistanceSqr(const float* cente
     return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2];
 }
 
+} // namespace
+
+template <class Visit> inline __attribute__((always_inline)) void dtNavMesh::visitTilesAt(int x, int y, Visit&& visit) const
+{
+    int count = 0;
+    for (int i = m_TileLookup != nullptr ? m_TileLookup[TileBucketOf(x, y, m_TileLookupMask)] : kNoIndex;
+         i != kNoIndex && count < kMaxTilesPerCell; i = m_Tiles[i].next)
+    {
+        const dtMeshTile& tile = m_Tiles[i];
+        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y)
+            visit(tile, count++);
+    }
+}
+
+namespace
+{
 class NearestPolygonSearch final : public dtQueryCallback
 {
 public:
@@ -746,6 +762,10 @@ private:
     float m_BestDistance = FLT_MAX;
 };
 
+// How many cells near a border the nearest-polygon search looks at before
+// the rest of the box.
+const int64_t kNearBorderCells = 4;
+
 // The nearest-polygon search of queryNearestPolygon. Every candidate carries
 // the place a scan in queryPolygons' order would meet it at (its cell in
 // that order, its tile in the cell, its BV node or polygon in the tile), so
@@ -763,17 +783,15 @@ public:
 
     void visitCell(int x, int y)
     {
-        const dtMeshTile* tiles[kMaxTilesPerCell];
-        const int count = m_Mesh.getTilesAt(x, y, tiles, kMaxTilesPerCell);
-        for (int i = 0; i < count; ++i)
-        {
-            const dtMeshTile& tile = *tiles[i];
-            const uint64_t place = placeOf(x, y, i);
-            if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{place, 0}))
-                continue;
-            if (tile.pointGrid == nullptr || !visitPointSquare(tile, place))
-                walkTile(tile, place);
-        }
+        m_Mesh.visitTilesAt(x, y,
+                            [&](const dtMeshTile& tile, int i)
+                            {
+                                const uint64_t place = placeOf(x, y, i);
+                                if (!mayWin(BoundsDistanceSqr(m_Center, tile.searchBounds), Place{place, 0}))
+                                    return;
+                                if (tile.pointGrid == nullptr || !visitPointSquare(tile, place))
+                                    walkTile(tile, place);
+                            });
     }
 
     // Places from now on as the given kind of walk does; a best found so far
@@ -819,7 +837,7 @@ private:
         return distance < m_Best || (distance == m_Best && m_BestRef != 0 && before(place, m_BestPlace));
     }
 
-    void consider(const dtMeshTile& tile, int polyIndex, const Place& place)
+    __attribute__((always_inline)) void consider(const dtMeshTile& tile, int polyIndex, const Place& place)
     {
         float point[3];
         const float d = m_Callback.distanceSqr(tile, tile.polygons[polyIndex], static_cast<uint32_t>(polyIndex), point);
@@ -1000,7 +1018,7 @@ dtNavMesh::dtNavMesh()
       m_TileCapacity(0), m_Tiles(nullptr), m_TileCount(0), m_NextFreeLink(kNoIndex), m_LinkCapacity(0), m_Links(nullptr),
       m_NextFreeConnection(kNoIndex), m_ConnectionCapacity(0), m_Connections(nullptr), m_FirstActiveConnection(kNoIndex),
       m_ConnectionChangeCounter(1), m_MinTileX(INT_MAX), m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN),
-      m_TileOverhang(0.0f), m_TilesPerUnit(0.0), m_Params()
+      m_TileOverhang(0.0f), m_TilesPerUnit(0.0), m_ExactTilesPerUnit(0.0f), m_Params()
 {
 }
 
@@ -1037,6 +1055,9 @@ NavStatus dtNavMesh::init(const dtNavMeshParams& params)
     }
     m_Params = params;
     m_TilesPerUnit = 1.0 / static_cast<double>(params.tileSize);
+    int exponent = 0;
+    const float reciprocal = 1.0f / params.tileSize;
+    m_ExactTilesPerUnit = std::frexp(params.tileSize, &exponent) == 0.5f && reciprocal * params.tileSize == 1.0f ? reciprocal : 0.0f;
     m_TileLookup = static_cast<int*>(dtAlloc(sizeof(int) * static_cast<size_t>(m_TileLookupSize)));
     if (m_TileLookup == nullptr)
         return kNavFailure | kNavOutOfMemory;
@@ -1946,7 +1967,12 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     // calcTileLoc's cells, with a floor that needs no library call (the
     // clamped quotient is finite).
     const float limit = static_cast<float>(kNavMeshMaxTileCell);
-    auto cellOf = [&](float v) { return static_cast<int>(FloorToInt(ClampNavFloat(v / m_Params.tileSize, -limit, limit))); };
+    const float exactPerTile = m_ExactTilesPerUnit;
+    auto cellOf = [&](float v)
+    {
+        const float quotient = exactPerTile != 0.0f ? v * exactPerTile : v / m_Params.tileSize;
+        return static_cast<int>(FloorToInt(ClampNavFloat(quotient, -limit, limit)));
+    };
     const int centerX = cellOf(center[0]);
     const int centerY = cellOf(center[2]);
     // The cells within reach of the best found, from the centre's: a tile's
@@ -1968,42 +1994,93 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         *lowY = cell((center[2] - reach) * perTile - slack);
         *highY = cell((center[2] + reach) * perTile + slack);
     };
+    // Whether reachCells gives the centre's cell alone, without the floors
+    // (an integer is not above the floor of a value unless it is not above
+    // the value).
+    auto reachesCenterAlone = [&](float bestDistanceSqr) __attribute__((always_inline))
+    {
+        const double perTile = m_TilesPerUnit;
+        const double reach = (bestDistanceSqr > 0.0f ? std::sqrt(static_cast<double>(bestDistanceSqr)) : 0.0) + m_TileOverhang;
+        const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
+        return (center[0] - reach) * perTile - slack >= centerX && (center[0] + reach) * perTile + slack < centerX + 1.0 &&
+               (center[2] - reach) * perTile - slack >= centerY && (center[2] + reach) * perTile + slack < centerY + 1.0;
+    };
 
-    // The centre's own cell first: what it holds bounds how far the rest
-    // may lie. With extents that are not negative in x and z the box's
-    // cells hold it whenever a tile could (cells never decrease along an
-    // axis), so the box's own cells are needed only when the reach goes
-    // beyond it. Its tiles are placed as a dense walk places them until the
-    // kind of walk is known.
+    // The cells a best at distance 0 leaves to look at (those within the
+    // overhang of the centre's, and the centre's), first: a best at 0 found
+    // there settles the search. With extents that are not negative in x and
+    // z the box's cells hold the centre's whenever a tile could (cells never
+    // decrease along an axis), so the box's own cells are needed only when
+    // the search reaches beyond it. Tiles met while the kind of walk is not
+    // known are placed as a dense walk places them.
     NearestPolygonWalk walk(*this, center, qmin, qmax, false, callback);
-    bool centerVisited = false;
+    // The cells visited so far (none while low exceeds high).
+    int64_t visitedLowX = 1, visitedHighX = 0, visitedLowY = 1, visitedHighY = 0;
+    bool boxKnown = false;
+    int minX = 0, minY = 0, maxX = -1, maxY = -1;
+    bool sparse = false;
+    const int64_t denseLimit = std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount));
+    auto knowBox = [&]() __attribute__((always_inline))
+    {
+        minX = std::max(cellOf(qmin[0]), m_MinTileX);
+        minY = std::max(cellOf(qmin[2]), m_MinTileY);
+        maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
+        maxY = std::min(cellOf(qmax[2]), m_MaxTileY);
+        sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
+        boxKnown = true;
+    };
+    auto settled = [&]() __attribute__((always_inline))
+    {
+        *nearestRef = walk.m_BestRef;
+        if (nearestPoint != nullptr)
+            std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
+        return kNavSuccess;
+    };
     if (extents[0] >= 0.0f && extents[2] >= 0.0f && centerX >= m_MinTileX && centerX <= m_MaxTileX && centerY >= m_MinTileY &&
         centerY <= m_MaxTileY)
     {
-        walk.visitCell(centerX, centerY);
-        centerVisited = true;
-        int64_t lowX, lowY, highX, highY;
-        if (walk.found())
+        if (reachesCenterAlone(0.0f))
         {
-            reachCells(walk.bestDistanceSqr(), &lowX, &lowY, &highX, &highY);
-            if (lowX >= centerX && highX <= centerX && lowY >= centerY && highY <= centerY)
+            walk.visitCell(centerX, centerY);
+            visitedLowX = visitedHighX = centerX;
+            visitedLowY = visitedHighY = centerY;
+            if (walk.found() && (walk.bestDistanceSqr() == 0.0f || reachesCenterAlone(walk.bestDistanceSqr())))
+                return settled();
+        }
+        else
+        {
+            // Near a border: the neighbours within reach (in the box and
+            // among the loaded cells) with the centre's, when they are few,
+            // placed as the walk of the box places them.
+            int64_t lowX, lowY, highX, highY;
+            reachCells(0.0f, &lowX, &lowY, &highX, &highY);
+            knowBox();
+            lowX = std::min<int64_t>(std::max<int64_t>(lowX, minX), centerX);
+            highX = std::max<int64_t>(std::min<int64_t>(highX, maxX), centerX);
+            lowY = std::min<int64_t>(std::max<int64_t>(lowY, minY), centerY);
+            highY = std::max<int64_t>(std::min<int64_t>(highY, maxY), centerY);
+            if ((highX - lowX + 1) * (highY - lowY + 1) <= kNearBorderCells)
             {
-                *nearestRef = walk.m_BestRef;
-                if (nearestPoint != nullptr)
-                    std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
-                return kNavSuccess;
+                walk.placeAs(sparse, centerX, centerY);
+                for (int64_t y = lowY; y <= highY; ++y)
+                {
+                    for (int64_t x = lowX; x <= highX; ++x)
+                        walk.visitCell(static_cast<int>(x), static_cast<int>(y));
+                }
+                visitedLowX = lowX;
+                visitedHighX = highX;
+                visitedLowY = lowY;
+                visitedHighY = highY;
+                if (walk.found() && walk.bestDistanceSqr() == 0.0f)
+                    return settled();
             }
         }
     }
 
-    const int minX = std::max(cellOf(qmin[0]), m_MinTileX);
-    const int minY = std::max(cellOf(qmin[2]), m_MinTileY);
-    const int maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
-    const int maxY = std::min(cellOf(qmax[2]), m_MaxTileY);
+    if (!boxKnown)
+        knowBox();
     if (minX > maxX || minY > maxY)
         return kNavSuccess;
-    const int64_t denseLimit = std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount));
-    const bool sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
     walk.placeAs(sparse, centerX, centerY);
     // The occupied cells of the box, as the range query lists them.
     int64_t* occupied = nullptr;
@@ -2017,8 +2094,13 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     }
 
     const bool centerInBox = centerX >= minX && centerX <= maxX && centerY >= minY && centerY <= maxY;
+    const bool centerVisited = centerX >= visitedLowX && centerX <= visitedHighX && centerY >= visitedLowY && centerY <= visitedHighY;
     if (centerInBox && !centerVisited)
+    {
         walk.visitCell(centerX, centerY);
+        visitedLowX = visitedHighX = centerX;
+        visitedLowY = visitedHighY = centerY;
+    }
     int64_t lowX = minX, lowY = minY, highX = maxX, highY = maxY;
     if (walk.found())
     {
@@ -2031,7 +2113,8 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     }
     auto visitOther = [&](int64_t x, int64_t y)
     {
-        if (x < lowX || x > highX || y < lowY || y > highY || (centerInBox && x == centerX && y == centerY))
+        if (x < lowX || x > highX || y < lowY || y > highY ||
+            (x >= visitedLowX && x <= visitedHighX && y >= visitedLowY && y <= visitedHighY))
             return;
         walk.visitCell(static_cast<int>(x), static_cast<int>(y));
     };

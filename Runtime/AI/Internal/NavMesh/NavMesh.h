@@ -210,6 +210,9 @@ public:
     void calcTileLoc(const float* position, int* x, int* y) const;
     const dtMeshTile* getTileAt(int x, int y, int layer) const;
     int getTilesAt(int x, int y, const dtMeshTile** tiles, int maxTiles) const;
+    // Hands the tiles getTilesAt lists (at most kMaxTilesPerCell) to
+    // visit(tile, index in the list) in its order, without the list.
+    template <class Visit> void visitTilesAt(int x, int y, Visit&& visit) const;
     int getNeighbourTilesAt(int x, int y, int side, const dtMeshTile** tiles, int maxTiles) const;
     TileRef getTileRefAt(int x, int y, int layer) const;
     TileRef getTileRef(const dtMeshTile* tile) const;
@@ -244,10 +247,11 @@ public:
     // Of the polygons queryPolygons would report, the one whose candidate
     // point lies nearest to the centre (the first in queryPolygons' order on
     // ties, none at FLT_MAX or beyond), as a scan of them all would find it:
-    // the centre's cell first (in each tile the entries of the point grid's
-    // square at the centre first), then only the cells, tiles, BV subtrees
-    // and polygons whose bounds are not farther than the best found. 0 when
-    // there is none; the status is queryPolygons'.
+    // the centre's cell first, with the few neighbours within the tiles'
+    // overhang of it when it lies near a border (in each tile the entries of
+    // the point grid's square at the centre first), then only the cells,
+    // tiles, BV subtrees and polygons whose bounds are not farther than the
+    // best found. 0 when there is none; the status is queryPolygons'.
     NavStatus queryNearestPolygon(const float* center, const float* extents, dtNearestPolygonCallback& callback, PolyRef* nearestRef,
                                   float* nearestPoint) const;
     // The polygon whose nearest detail-surface point is closest to the
@@ -327,6 +331,9 @@ private:
     float m_TileOverhang;
     // 1 / tile size, in double.
     double m_TilesPerUnit;
+    // For a tile size that is a power of two, its reciprocal (a quotient by
+    // the size is the product by it, bit for bit); else 0.
+    float m_ExactTilesPerUnit;
     dtNavMeshParams m_Params;
 };
 

@@ -208,15 +208,8 @@ bool dtPointInPolygon(const float* pt, const float* vertices, int count)
 
 bool dtCrossingPointInPolygon(const float* pt, const float* vertices, int count)
 {
-    bool inside = false;
-    for (int i = 0, j = count - 1; i < count; j = i++)
-    {
-        const float* vi = &vertices[3 * i];
-        const float* vj = &vertices[3 * j];
-        if ((vi[2] > pt[2]) != (vj[2] > pt[2]) && pt[0] < (vj[0] - vi[0]) * (pt[2] - vi[2]) / (vj[2] - vi[2]) + vi[0])
-            inside = !inside;
-    }
-    return inside;
+    return dtCrossingPointInPolygonAt(
+        pt, [vertices](int i) { return &vertices[3 * i]; }, count);
 }
 
 bool dtOverlapPolyPoly2D(const float* polyA, int countA, const float* polyB, int countB)

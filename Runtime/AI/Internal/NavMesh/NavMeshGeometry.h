@@ -67,6 +67,8 @@ bool dtIntersectSegmentPoly2D(const float* p0, const float* p1, const float* ver
 bool dtPointInPolygon(const float* pt, const float* vertices, int count);
 // The crossing-number inside test in x and z (any polygon, either winding).
 bool dtCrossingPointInPolygon(const float* pt, const float* vertices, int count);
+// The same test over the vertices vertexAt(0) ... vertexAt(count - 1).
+template <class VertexAt> inline bool dtCrossingPointInPolygonAt(const float* pt, VertexAt&& vertexAt, int count);
 // Separating axes over both polygons' edge normals; apart when on some axis
 // one projection ends less than 0.0001 beyond the other's start.
 bool dtOverlapPolyPoly2D(const float* polyA, int countA, const float* polyB, int countB);
@@ -74,6 +76,27 @@ bool dtOverlapPolyPoly2D(const float* polyA, int countA, const float* polyB, int
 // x, y and z axis when bit 0, 1 and 2 of k is set.
 void CalculateOrientedBoxCorners(float* corners, const float* center, const float* extents, const float* xAxis, const float* yAxis,
                                  const float* zAxis);
+
+template <class VertexAt> inline bool dtCrossingPointInPolygonAt(const float* pt, VertexAt&& vertexAt, int count)
+{
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const float* vi = vertexAt(i);
+        const float* vj = vertexAt(j);
+        if ((vi[2] > pt[2]) == (vj[2] > pt[2]))
+            continue;
+        // A product of 0 over a divisor that is a number gives a quotient of
+        // 0 (an edge along z, or the point level with its first vertex), so
+        // the crossing lies at the vertex without a division.
+        const float product = (vj[0] - vi[0]) * (pt[2] - vi[2]);
+        const float divisor = vj[2] - vi[2];
+        const float crossing = product == 0.0f && divisor == divisor ? vi[0] : product / divisor + vi[0];
+        if (pt[0] < crossing)
+            inside = !inside;
+    }
+    return inside;
+}
 
 inline float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t)
 {

@@ -95,21 +95,12 @@ private:
 class NearestFilteredPolygon final : public dtNearestPolygonCallback
 {
 public:
-    NearestFilteredPolygon(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center)
-        : m_Query(query), m_Filter(filter), m_Center(center)
-    {
-    }
+    NearestFilteredPolygon(const dtQueryFilter& filter, const float* center) : m_Filter(filter), m_Center(center) {}
 
-    float distanceSqr(const dtMeshTile& tile, const dtPoly& poly, uint32_t polyIndex, float* point) override
-    {
-        if (!m_Filter.passFilter(poly.flags))
-            return std::numeric_limits<float>::quiet_NaN();
-        m_Query.closestPointOnGroundPoly(tile, poly, polyIndex, m_Center, point, true);
-        return dtVdistSqr(m_Center, point);
-    }
+    // The query's closestPointOnGroundPoly with the height.
+    float distanceSqr(const dtMeshTile& tile, const dtPoly& poly, uint32_t polyIndex, float* point) override;
 
 private:
-    const dtNavMeshQuery& m_Query;
     const dtQueryFilter& m_Filter;
     const float* m_Center;
 };
@@ -133,12 +124,50 @@ void InsertInterval(WallInterval* intervals, int& count, int rangeMin, int range
     intervals[at] = {rangeMin, rangeMax, ref};
     ++count;
 }
-} // namespace
 
-void dtNavMeshQuery::projectOnPolygon(const float* vertices, int count, const float* position, float* out) const
+// dtDistancePtSegSqr2D's distance and parameter, without its division where
+// the clamp settles the parameter anyway: a dividend of 0 gives itself, one
+// at least the divisor gives 1, and a negative one 0 when the quotient
+// cannot round to -0 (a divisor up to 1, or a dividend below -1e-6 over any
+// finite divisor).
+inline float DistancePtSegSqr2DSettled(const float* pt, const float* p, const float* q, float& t)
+{
+    const float pqx = q[0] - p[0];
+    const float pqz = q[2] - p[2];
+    float dx = pt[0] - p[0];
+    float dz = pt[2] - p[2];
+    const float d = pqx * pqx + pqz * pqz;
+    const float dividend = pqx * dx + pqz * dz;
+    if (d > 0.0f && d <= FLT_MAX && dividend == 0.0f)
+        t = dividend;
+    else if (d > 0.0f && d <= FLT_MAX && dividend >= d)
+        t = 1.0f;
+    else if (d > 0.0f && d <= FLT_MAX && dividend < 0.0f && (d <= 1.0f || dividend < -1e-6f))
+        t = 0.0f;
+    else
+    {
+        t = dividend;
+        if (d > 0.0f)
+            t /= d;
+        else
+            t = 0.0f;
+        if (!(t >= 0.0f))
+            t = 0.0f;
+        else if (t > 1.0f)
+            t = 1.0f;
+    }
+    dx = p[0] + t * pqx - pt[0];
+    dz = p[2] + t * pqz - pt[2];
+    return dx * dx + dz * dz;
+}
+
+// The closest point of a polygon's outline (or inside it) to a position in x
+// and z, over the vertices vertexAt(0) ... vertexAt(count - 1).
+template <class VertexAt>
+inline __attribute__((always_inline)) void ProjectOnPolygon(VertexAt&& vertexAt, int count, const float* position, float* out)
 {
     // The crossing test first: a point inside needs no edge distances.
-    if (dtCrossingPointInPolygon(position, vertices, count))
+    if (dtCrossingPointInPolygonAt(position, vertexAt, count))
     {
         dtVcopy(out, position);
         return;
@@ -150,7 +179,7 @@ void dtNavMeshQuery::projectOnPolygon(const float* vertices, int count, const fl
     for (int k = 0; k < count; ++k)
     {
         float t;
-        const float d = dtDistancePtSegSqr2D(position, &vertices[3 * k], &vertices[3 * (k + 1 < count ? k + 1 : 0)], t);
+        const float d = DistancePtSegSqr2DSettled(position, vertexAt(k), vertexAt(k + 1 < count ? k + 1 : 0), t);
         if (k == 0 || d < nearestDistance)
         {
             nearest = k;
@@ -158,7 +187,33 @@ void dtNavMeshQuery::projectOnPolygon(const float* vertices, int count, const fl
             nearestParameter = t;
         }
     }
-    dtVlerp(out, &vertices[3 * nearest], &vertices[3 * (nearest + 1 < count ? nearest + 1 : 0)], nearestParameter);
+    dtVlerp(out, vertexAt(nearest), vertexAt(nearest + 1 < count ? nearest + 1 : 0), nearestParameter);
+}
+
+float DetailHeight(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position);
+
+inline __attribute__((always_inline)) float GroundHeight(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position)
+{
+    // A flat polygon's triangles and edges all give its one height.
+    const float flat = tile.flatHeights[index];
+    if (flat == flat && std::fabs(position[0]) <= kFlatHeightReach && std::fabs(position[2]) <= kFlatHeightReach)
+        return flat;
+    return DetailHeight(tile, poly, index, position);
+}
+
+float NearestFilteredPolygon::distanceSqr(const dtMeshTile& tile, const dtPoly& poly, uint32_t polyIndex, float* point)
+{
+    if (!m_Filter.passFilter(poly.flags))
+        return std::numeric_limits<float>::quiet_NaN();
+    ProjectOnPolygon([&](int i) { return TileVertex(tile, poly.vertices[i]); }, poly.vertexCount, m_Center, point);
+    point[1] = GroundHeight(tile, poly, polyIndex, point);
+    return dtVdistSqr(m_Center, point);
+}
+} // namespace
+
+void dtNavMeshQuery::projectOnPolygon(const float* vertices, int count, const float* position, float* out) const
+{
+    ProjectOnPolygon([vertices](int i) { return &vertices[3 * i]; }, count, position, out);
 }
 
 void dtNavMeshQuery::closestPointOnGroundPoly(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position,
@@ -173,10 +228,14 @@ void dtNavMeshQuery::closestPointOnGroundPoly(const dtMeshTile& tile, const dtPo
 
 float dtNavMeshQuery::groundPolyHeight(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position) const
 {
-    // A flat polygon's triangles and edges all give its one height.
-    const float flat = tile.flatHeights[index];
-    if (flat == flat && std::fabs(position[0]) <= kFlatHeightReach && std::fabs(position[2]) <= kFlatHeightReach)
-        return flat;
+    return GroundHeight(tile, poly, index, position);
+}
+
+namespace
+{
+// The height off a polygon's detail triangles.
+float DetailHeight(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position)
+{
     const dtDetailMesh& detail = tile.detailMeshes[index];
     const uint16_t* triangles = &tile.detailTriangles[kDetailTriangleWords * static_cast<size_t>(detail.firstTriangle)];
     for (int t = 0; t < detail.triangleCount; ++t)
@@ -210,6 +269,7 @@ float dtNavMeshQuery::groundPolyHeight(const dtMeshTile& tile, const dtPoly& pol
     }
     return bestHeight;
 }
+} // namespace
 
 NavStatus dtNavMeshQuery::closestPointOnPoly(PolyRef ref, const float* position, float* closest) const
 {
@@ -277,7 +337,7 @@ NavStatus dtNavMeshQuery::findNearestPoly(const float* center, const float* exte
         nearestPoint[0] = nearestPoint[1] = nearestPoint[2] = 0.0f;
     if (m_NavMesh == nullptr || filter == nullptr || center == nullptr || extents == nullptr)
         return kNavFailure | kNavInvalidParam;
-    NearestFilteredPolygon search(*this, *filter, center);
+    NearestFilteredPolygon search(*filter, center);
     float point[3];
     const NavStatus status = m_NavMesh->queryNearestPolygon(center, extents, search, nearestRef, point);
     if (*nearestRef != 0 && nearestPoint != nullptr)
