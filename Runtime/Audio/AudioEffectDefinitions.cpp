@@ -226,6 +226,10 @@ AudioEffectInternalDefinition::AudioEffectInternalDefinition(const OrvikAudioEff
     description->definition.paramdefs = nullptr;
     CopyName(description->definition.name, record->name, sizeof(description->definition.name));
     CopyName(description->kit.name, record->name, sizeof(description->kit.name));
+    // A plug-in's process makes its whole output block; without one the kit
+    // passes the block on as it came.
+    if (record->process != nullptr)
+        description->kit.readflags = kFMODDSPReadWritesWholeOutput;
     AllocateParameters(*description, record->numparameters);
     // The plug-in's records may be larger than ours: step by its size.
     const unsigned char* from = reinterpret_cast<const unsigned char*>(record->paramdefs);
