@@ -101,8 +101,9 @@ void RefreshState(OrvikAudioEffectState& state)
     // The main thread sets other bits of the word (a mixer group's mute).
     std::atomic_ref<uint32_t> flags(state.flags);
     const uint32_t master = g_AudioMasterDSPInternal.flags.load(std::memory_order_relaxed) & copied;
+    // Written only when they changed: most blocks find them as they were.
     uint32_t current = flags.load(std::memory_order_relaxed);
-    while (!flags.compare_exchange_weak(current, (current & ~copied) | master, std::memory_order_relaxed))
+    while ((current & copied) != master && !flags.compare_exchange_weak(current, (current & ~copied) | master, std::memory_order_relaxed))
     {
     }
     state.currdsptick = g_AudioMasterDSPInternal.tick.load(std::memory_order_relaxed);
