@@ -1332,23 +1332,34 @@ const float* SystemImpl::Process(UnitImpl* unit)
                 unit->m_SpareResult = const_cast<float*>(sum.lone);
         }
     }
-    else if (silent)
+    // The shared zeros are never handed out as a callback's input: a
+    // callback that wrote into its input would make every silent unit sound.
+    if (from == Silence() || (silent && from == in))
+    {
         std::memset(in, 0, block * sizeof(float));
+        from = in;
+    }
     // The output starts as a copy of the input, unless the callback writes
     // every sample of it: then it reads the result before it where it lies.
-    if ((unit->m_Description.readflags & kFMODDSPReadWritesWholeOutput) == 0)
+    const bool writesWholeOutput = (unit->m_Description.readflags & kFMODDSPReadWritesWholeOutput) != 0;
+    if (!writesWholeOutput)
         std::memcpy(out, from, block * sizeof(float));
     float* input = const_cast<float*>(from);
+    FMOD_RESULT result;
     if (m_MeasureUnits)
     {
         double started = SecondsNow();
-        unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
+        result = unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
         double seconds = static_cast<double>(frames) / Rate();
         float usage = static_cast<float>((SecondsNow() - started) / seconds * 100.0);
         unit->m_CPU = unit->m_CPU * 0.9f + usage * 0.1f;
     }
     else
-        unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
+        result = unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
+    // A callback that failed made nothing: its input goes on as it came,
+    // never what the buffer held before.
+    if (writesWholeOutput && result != FMOD_OK)
+        std::memcpy(out, from, block * sizeof(float));
     unit->m_Result = out;
     unit->m_WroteResult = true;
     return out;

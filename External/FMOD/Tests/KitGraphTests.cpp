@@ -68,6 +68,12 @@ FMOD_RESULT AddATenth(FMOD_DSP_STATE*, float* in, float* out, unsigned length, i
     return FMOD_OK;
 }
 
+// Fails without writing a sample.
+FMOD_RESULT Fail(FMOD_DSP_STATE*, float*, float*, unsigned, int, int)
+{
+    return kFMODPluginFailure;
+}
+
 FMOD_RESULT Generate(FMOD_DSP_STATE*, float*, float* out, unsigned length, int, int outchannels)
 {
     for (unsigned i = 0; i < length * outchannels; ++i)
@@ -176,12 +182,13 @@ TEST(FMODKitGraph, ConnectionMixScalesAndAddedUnitsProcessInTheOrderAdded)
 
 // Units that write their whole output get no copy of their input in it; a
 // unit after them that writes nothing still gets one and passes the sound on.
+// One that fails passes on what it was given, not what its buffer held.
 TEST(FMODKitGraph, UnitsThatWriteTheirWholeOutputReadTheResultBeforeThemWhereItLies)
 {
     WavSystem kit("whole_output");
     kit.Init();
     FMOD::ChannelGroup* master = kit.Master();
-    for (FMOD_DSP_READ_CALLBACK read : {&Double, &AddATenth, &Double, &AddATenth})
+    for (FMOD_DSP_READ_CALLBACK read : {&Double, &AddATenth, &Double, &AddATenth, &Fail})
         master->addDSP(MakeUnit(kit.Get(), "whole", read, nullptr, kFMODDSPReadWritesWholeOutput), nullptr);
     ReadCalls calls;
     master->addDSP(MakeUnit(kit.Get(), "observer", &Observe, &calls), nullptr);
