@@ -286,7 +286,8 @@ typedef FMOD_RESULT (*FMOD_DSP_CREATE_CALLBACK)(FMOD_DSP_STATE* dsp_state);
 typedef FMOD_RESULT (*FMOD_DSP_RELEASE_CALLBACK)(FMOD_DSP_STATE* dsp_state);
 typedef FMOD_RESULT (*FMOD_DSP_RESET_CALLBACK)(FMOD_DSP_STATE* dsp_state);
 // One block: length frames of inchannels interleaved floats in, the same
-// count out; the output holds a copy of the input when the callback starts.
+// count out; the output holds a copy of the input when the callback starts,
+// unless the unit's description has kFMODDSPReadWritesWholeOutput.
 typedef FMOD_RESULT (*FMOD_DSP_READ_CALLBACK)(FMOD_DSP_STATE* dsp_state, float* inbuffer, float* outbuffer, unsigned int length,
                                               int inchannels, int outchannels);
 typedef FMOD_RESULT (*FMOD_DSP_SETPOSITION_CALLBACK)(FMOD_DSP_STATE* dsp_state, unsigned int pos);
@@ -314,12 +315,18 @@ struct FMOD_DSP_DESCRIPTION
     FMOD_DSP_READ_CALLBACK read;
     FMOD_DSP_SETPOSITION_CALLBACK setposition;
     int numparameters;
+    // kFMODDSPRead... flags of the read callback (0: none).
+    unsigned int readflags;
     FMOD_DSP_PARAMETER_DESCRIPTION* parameters;
     FMOD_DSP_SETPARAMETER_CALLBACK setparameter;
     FMOD_DSP_GETPARAMETER_CALLBACK getparameter;
     // The new unit's user data.
     void* userdata;
 };
+
+// The read callback writes every sample of its output: the kit hands it the
+// output as it lies, without a copy of the input in it first.
+constexpr unsigned int kFMODDSPReadWritesWholeOutput = 1u;
 
 namespace FMOD
 {

@@ -25,6 +25,8 @@ class ReverbImpl;
 struct ReverbModel;
 
 constexpr int kMaxChannels = 8;
+// The longest block setDSPBufferSize takes.
+constexpr unsigned kMaxBlockLength = 8192;
 constexpr int kMaxVirtualVoices = 4095;
 // Frames a channel or group keeps of its last output once asked for it:
 // enough for the largest spectrum (twice its 8192 values).
@@ -444,6 +446,8 @@ public:
 
     std::atomic<float> m_DSPUsage{0.0f};
     float m_UpdateUsage = 0.0f;
+    // The mix's and the update's CPU figures are measured once asked for.
+    std::atomic<bool> m_MeasureUsage{false};
     // The units' CPU figures are measured once one has been asked for.
     bool m_MeasureUnits = false;
 

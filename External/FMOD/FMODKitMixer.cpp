@@ -13,6 +13,16 @@ using namespace FMODKit;
 
 namespace
 {
+// A block of zeros of the longest length at the most channels, never
+// written (its untouched pages all read as the one page of zeros): the
+// result of a silent unit.
+float s_Silence[static_cast<size_t>(kMaxBlockLength) * kMaxChannels];
+
+const float* Silence()
+{
+    return s_Silence;
+}
+
 double SecondsNow()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -1247,10 +1257,9 @@ const float* SystemImpl::Process(UnitImpl* unit)
     // An inactive unit and whatever feeds it are not processed.
     if (!unit->m_Active || unit->m_ReleasePending)
     {
-        std::memset(out, 0, block * sizeof(float));
-        unit->m_Result = out;
+        unit->m_Result = Silence();
         unit->m_Silent = true;
-        return out;
+        return unit->m_Result;
     }
     // What feeds the unit, summed into in.
     UnitInputSum sum(in, block);
@@ -1279,11 +1288,7 @@ const float* SystemImpl::Process(UnitImpl* unit)
         if (sum.lone && !sum.summed)
             unit->m_Result = sum.lone;
         else
-        {
-            if (silent)
-                std::memset(in, 0, block * sizeof(float));
-            unit->m_Result = in;
-        }
+            unit->m_Result = silent ? Silence() : in;
         unit->m_Silent = silent;
         return unit->m_Result;
     };
@@ -1294,14 +1299,10 @@ const float* SystemImpl::Process(UnitImpl* unit)
     case UnitKind::Reverb:
     {
         // The tail goes on after the sends fall silent.
-        const float* from = sum.lone && !sum.summed ? sum.lone : in;
-        if (silent)
-            std::memset(in, 0, block * sizeof(float));
-        unit->m_Result = out;
+        const float* from = sum.lone && !sum.summed ? sum.lone : silent ? Silence() : in;
         unit->m_Silent = !ProcessGlobalReverb(this, from, out, frames, channels);
-        if (unit->m_Silent)
-            std::memset(out, 0, block * sizeof(float));
-        return out;
+        unit->m_Result = unit->m_Silent ? Silence() : out;
+        return unit->m_Result;
     }
     case UnitKind::Head:
     case UnitKind::Output:
@@ -1331,20 +1332,34 @@ const float* SystemImpl::Process(UnitImpl* unit)
                 unit->m_SpareResult = const_cast<float*>(sum.lone);
         }
     }
-    else if (silent)
+    // The shared zeros are never handed out as a callback's input: a
+    // callback that wrote into its input would make every silent unit sound.
+    if (from == Silence() || (silent && from == in))
+    {
         std::memset(in, 0, block * sizeof(float));
-    std::memcpy(out, from, block * sizeof(float));
+        from = in;
+    }
+    // The output starts as a copy of the input, unless the callback writes
+    // every sample of it: then it reads the result before it where it lies.
+    const bool writesWholeOutput = (unit->m_Description.readflags & kFMODDSPReadWritesWholeOutput) != 0;
+    if (!writesWholeOutput)
+        std::memcpy(out, from, block * sizeof(float));
     float* input = const_cast<float*>(from);
+    FMOD_RESULT result;
     if (m_MeasureUnits)
     {
         double started = SecondsNow();
-        unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
+        result = unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
         double seconds = static_cast<double>(frames) / Rate();
         float usage = static_cast<float>((SecondsNow() - started) / seconds * 100.0);
         unit->m_CPU = unit->m_CPU * 0.9f + usage * 0.1f;
     }
     else
-        unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
+        result = unit->m_Description.read(&unit->m_State, input, out, frames, channels, channels);
+    // A callback that failed made nothing: its input goes on as it came,
+    // never what the buffer held before.
+    if (writesWholeOutput && result != FMOD_OK)
+        std::memcpy(out, from, block * sizeof(float));
     unit->m_Result = out;
     unit->m_WroteResult = true;
     return out;
@@ -1362,7 +1377,8 @@ void SystemImpl::MixBlock(float* out)
             std::memset(out, 0, block * sizeof(float));
         return;
     }
-    double started = SecondsNow();
+    const bool measure = m_MeasureUsage.load(std::memory_order_relaxed);
+    const double started = measure ? SecondsNow() : 0.0;
     m_MixerThread.store(Thread::GetCurrentThreadID());
     m_InBlock = true;
     uint64_t blockClock = m_Clock.load();
@@ -1389,6 +1405,8 @@ void SystemImpl::MixBlock(float* out)
     RecordBlock(this, frames);
     m_InBlock = false;
     FinishPendingReleases();
+    if (!measure)
+        return;
     double seconds = static_cast<double>(frames) / Rate();
     float usage = static_cast<float>((SecondsNow() - started) / seconds * 100.0);
     m_DSPUsage.store(m_DSPUsage.load(std::memory_order_relaxed) * 0.9f + usage * 0.1f, std::memory_order_relaxed);

@@ -118,6 +118,7 @@ public:
         return WriteHeader();
     }
 
+    bool IsOpen() const { return m_File != nullptr; }
     void Write(const float* frames, unsigned count)
     {
         if (!m_File)
@@ -317,6 +318,12 @@ private:
             }
             for (unsigned i = 0; i < m_Count; ++i)
             {
+                // Without a file ("wav:" alone) the blocks are mixed and discarded.
+                if (!m_Writer.IsOpen())
+                {
+                    m_System->MixBlock(nullptr);
+                    continue;
+                }
                 m_System->MixBlock(m_Block.Data());
                 m_Writer.Write(m_Block.Data(), m_Frames);
             }

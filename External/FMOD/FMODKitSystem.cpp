@@ -312,7 +312,7 @@ FMOD_RESULT FMOD::System::setDSPBufferSize(unsigned int bufferlength, int numbuf
 {
     SystemImpl* system = Impl(this);
     Mutex::AutoLock lock(system->m_Lock);
-    if (system->m_Initialised || bufferlength < 1 || bufferlength > 8192 || numbuffers < 1 || numbuffers > 64)
+    if (system->m_Initialised || bufferlength < 1 || bufferlength > kMaxBlockLength || numbuffers < 1 || numbuffers > 64)
         return kFMODInvalidParameter;
     system->m_BlockLength.store(bufferlength);
     system->m_BlockCount.store(numbuffers);
@@ -494,7 +494,9 @@ FMOD_RESULT FMOD::System::close()
 FMOD_RESULT FMOD::System::update()
 {
     SystemImpl* system = Impl(this);
-    double started = GetTimeSinceStartup();
+    // The clock is read for the update's CPU figure once one has been asked for.
+    const bool measure = system->m_MeasureUsage.load(std::memory_order_relaxed);
+    double started = measure ? GetTimeSinceStartup() : 0.0;
     struct Ended
     {
         FMOD::Channel* handle;
@@ -548,9 +550,11 @@ FMOD_RESULT FMOD::System::update()
         output = system->m_Output;
         blocks = system->m_NRTBlocks;
     }
-    double own = GetTimeSinceStartup() - started;
+    double own = measure ? GetTimeSinceStartup() - started : 0.0;
     if (output && output->IsNonRealTime())
         output->MixBlocks(blocks);
+    if (!measure)
+        return FMOD_OK;
 
     double blockSeconds = static_cast<double>(system->BlockLength()) / system->Rate();
     Mutex::AutoLock lock(system->m_Lock);
@@ -847,6 +851,7 @@ FMOD_RESULT FMOD::System::getDSPClock(unsigned int* hi, unsigned int* lo)
 FMOD_RESULT FMOD::System::getCPUUsage(float* dsp, float* stream, float* update, float* total)
 {
     SystemImpl* system = Impl(this);
+    system->m_MeasureUsage.store(true, std::memory_order_relaxed);
     float mixing = system->m_DSPUsage.load(std::memory_order_relaxed);
     float updating;
     {

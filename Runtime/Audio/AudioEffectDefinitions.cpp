@@ -101,8 +101,9 @@ void RefreshState(OrvikAudioEffectState& state)
     // The main thread sets other bits of the word (a mixer group's mute).
     std::atomic_ref<uint32_t> flags(state.flags);
     const uint32_t master = g_AudioMasterDSPInternal.flags.load(std::memory_order_relaxed) & copied;
+    // Written only when they changed: most blocks find them as they were.
     uint32_t current = flags.load(std::memory_order_relaxed);
-    while (!flags.compare_exchange_weak(current, (current & ~copied) | master, std::memory_order_relaxed))
+    while ((current & copied) != master && !flags.compare_exchange_weak(current, (current & ~copied) | master, std::memory_order_relaxed))
     {
     }
     state.currdsptick = g_AudioMasterDSPInternal.tick.load(std::memory_order_relaxed);
@@ -226,6 +227,10 @@ AudioEffectInternalDefinition::AudioEffectInternalDefinition(const OrvikAudioEff
     description->definition.paramdefs = nullptr;
     CopyName(description->definition.name, record->name, sizeof(description->definition.name));
     CopyName(description->kit.name, record->name, sizeof(description->kit.name));
+    // A plug-in's process makes its whole output block; without one the kit
+    // passes the block on as it came.
+    if (record->process != nullptr)
+        description->kit.readflags = kFMODDSPReadWritesWholeOutput;
     AllocateParameters(*description, record->numparameters);
     // The plug-in's records may be larger than ours: step by its size.
     const unsigned char* from = reinterpret_cast<const unsigned char*>(record->paramdefs);

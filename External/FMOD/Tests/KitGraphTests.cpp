@@ -68,6 +68,12 @@ FMOD_RESULT AddATenth(FMOD_DSP_STATE*, float* in, float* out, unsigned length, i
     return FMOD_OK;
 }
 
+// Fails without writing a sample.
+FMOD_RESULT Fail(FMOD_DSP_STATE*, float*, float*, unsigned, int, int)
+{
+    return kFMODPluginFailure;
+}
+
 FMOD_RESULT Generate(FMOD_DSP_STATE*, float*, float* out, unsigned length, int, int outchannels)
 {
     for (unsigned i = 0; i < length * outchannels; ++i)
@@ -75,12 +81,13 @@ FMOD_RESULT Generate(FMOD_DSP_STATE*, float*, float* out, unsigned length, int, 
     return FMOD_OK;
 }
 
-FMOD::DSP* MakeUnit(FMOD::System* system, const char* name, FMOD_DSP_READ_CALLBACK read, void* userdata = nullptr)
+FMOD::DSP* MakeUnit(FMOD::System* system, const char* name, FMOD_DSP_READ_CALLBACK read, void* userdata = nullptr, unsigned readflags = 0)
 {
     FMOD_DSP_DESCRIPTION description = {};
     std::strncpy(description.name, name, sizeof(description.name) - 1);
     description.read = read;
     description.userdata = userdata;
+    description.readflags = readflags;
     FMOD::DSP* unit = nullptr;
     EXPECT_EQ(system->createDSP(&description, &unit), FMOD_OK);
     return unit;
@@ -173,6 +180,28 @@ TEST(FMODKitGraph, ConnectionMixScalesAndAddedUnitsProcessInTheOrderAdded)
     EXPECT_FLOAT_EQ(wave.At(1500, 0), 0.15f);
 }
 
+// Units that write their whole output get no copy of their input in it; a
+// unit after them that writes nothing still gets one and passes the sound on.
+// One that fails passes on what it was given, not what its buffer held.
+TEST(FMODKitGraph, UnitsThatWriteTheirWholeOutputReadTheResultBeforeThemWhereItLies)
+{
+    WavSystem kit("whole_output");
+    kit.Init();
+    FMOD::ChannelGroup* master = kit.Master();
+    for (FMOD_DSP_READ_CALLBACK read : {&Double, &AddATenth, &Double, &AddATenth, &Fail})
+        master->addDSP(MakeUnit(kit.Get(), "whole", read, nullptr, kFMODDSPReadWritesWholeOutput), nullptr);
+    ReadCalls calls;
+    master->addDSP(MakeUnit(kit.Get(), "observer", &Observe, &calls), nullptr);
+    Play(kit.Get(), MakeSound(kit.Get(), Level(4800, 0.25f), 48000, FMOD_LOOP_NORMAL));
+    kit.Update(3);
+    const float chain = (0.25f * 2.0f + 0.1f) * 2.0f + 0.1f;
+    EXPECT_FLOAT_EQ(calls.firstLeft, chain);
+    EXPECT_FLOAT_EQ(calls.firstRight, chain);
+    Wave wave = kit.Finish();
+    for (size_t frame : {size_t(0), size_t(700), size_t(2500)})
+        EXPECT_FLOAT_EQ(wave.At(frame, 1), chain) << "frame " << frame;
+}
+
 // Along a chain a unit writes where the unit two before it wrote, unless that
 // result is still read: by a second unit it feeds, or as a group's wave.
 TEST(FMODKitGraph, AChainsResultsHoldWhileTheyAreStillRead)
@@ -208,9 +237,9 @@ TEST(FMODKitGraph, AChainsResultsHoldWhileTheyAreStillRead)
     EXPECT_FLOAT_EQ(wave.At(1500, 0), chain + fromChild * 2.0f * 2.0f);
 }
 
-// Timing each callback costs two clock reads a unit: only a unit's caller
-// who asks for the figure starts it.
-TEST(FMODKitGraph, AUnitsCPUUsageIsMeasuredOnceAskedFor)
+// Timing each callback costs two clock reads a unit, and the mix and the
+// update two each: only a caller who asks for a figure starts it.
+TEST(FMODKitGraph, CPUUsageIsMeasuredOnceAskedFor)
 {
     WavSystem kit("unit_cpu");
     kit.Init();
@@ -224,6 +253,15 @@ TEST(FMODKitGraph, AUnitsCPUUsageIsMeasuredOnceAskedFor)
     kit.Update(2);
     ASSERT_EQ(unit->getCPUUsage(&usage), FMOD_OK);
     EXPECT_GT(usage, 0.0f);
+
+    float mixing = -1.0f, updating = -1.0f;
+    ASSERT_EQ(kit.Get()->getCPUUsage(&mixing, nullptr, &updating, nullptr), FMOD_OK);
+    EXPECT_EQ(mixing, 0.0f);
+    EXPECT_EQ(updating, 0.0f);
+    kit.Update(2);
+    ASSERT_EQ(kit.Get()->getCPUUsage(&mixing, nullptr, &updating, nullptr), FMOD_OK);
+    EXPECT_GT(mixing, 0.0f);
+    EXPECT_GT(updating, 0.0f);
 }
 
 namespace
