@@ -9,9 +9,12 @@ namespace
 {
 const size_t kGrowthDoublingLimit = 1024 * 1024;
 
+// A block's header sits right below it and holds a pointer: a smaller
+// alignment than the pointer's would leave the header misaligned.
 inline size_t NormalizeAlign(int align)
 {
-    return align < 1 ? 1 : static_cast<size_t>(align);
+    const size_t least = alignof(char*);
+    return align < static_cast<int>(least) ? least : static_cast<size_t>(align);
 }
 } // namespace
 

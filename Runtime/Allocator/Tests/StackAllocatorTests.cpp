@@ -36,13 +36,17 @@ TEST(StackAllocator, OutOfOrderReleaseIsReclaimedWithTheBlocksAbove)
 TEST(StackAllocator, AlignmentIsKeptWithHeaderRoom)
 {
     StackAllocator stack(16 * kKiB, "stack");
-    for (int align : {16, 32, 64, 256})
+    // After a block of odd size, a small alignment still keeps the next
+    // block's header (a pointer, right below it) aligned.
+    ASSERT_NE(stack.Allocate(3, 1), nullptr);
+    for (int align : {0, 1, 4, 16, 32, 64, 256})
     {
-        void* p = stack.Allocate(24, align);
+        const size_t size = align < 16 ? 5 : 24;
+        void* p = stack.Allocate(size, align);
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(IsAligned(p, static_cast<size_t>(align))) << align;
+        EXPECT_TRUE(IsAligned(p, static_cast<size_t>(align < 8 ? 8 : align))) << align;
         EXPECT_TRUE(stack.InBlock(p));
-        EXPECT_EQ(stack.GetPtrSize(p), 24u);
+        EXPECT_EQ(stack.GetPtrSize(p), size);
     }
 }
 
