@@ -243,13 +243,14 @@ void ThreadedDisplayList::PatchableData::PatchImmediate(const Kromel::ShaderPass
 // ---- ThreadedDisplayList ----
 
 ThreadedDisplayList::ThreadedDisplayList(const void* data, uint32_t size, DisplayListContext& context)
-    : m_ShadersSet(context.shadersSet), m_FogOffset(context.fogOffset), m_StencilRefWhenSkipped(context.stencilRefWhenSkipped),
-      m_CalledLists(kMemGfxThread)
+    : m_ReplayOps(kMemGfxThread), m_ShadersSet(context.shadersSet), m_FogOffset(context.fogOffset),
+      m_StencilRefWhenSkipped(context.stencilRefWhenSkipped), m_CalledLists(kMemGfxThread)
 {
     m_ThreadedData.data.resize_uninitialized(size);
     if (size > 0)
         std::memcpy(m_ThreadedData.data.data(), data, size);
     m_ThreadedData.patchInfo = context.patchInfo;
+    m_ThreadedPatched = m_ThreadedData.patchInfo.GetPatchCount() != 0;
     for (int i = 0; i < kShaderTypeCount; ++i)
         m_ShaderStageActive[i] = context.shaderStageActive[i];
     // The references the recording took of the lists it called are this
@@ -402,11 +403,9 @@ void DisplayListCallStack::CallImmediate(GfxDeviceWorker& worker, ThreadedDispla
 void DisplayListCallStack::Replay(GfxDeviceWorker& worker, ThreadedDisplayList* list)
 {
     const int depth = m_Depth;
-    ThreadedStreamBuffer& view = *m_Views[depth];
     m_Lists[depth] = list;
-    view.CreateReadOnly(list->GetData(), list->GetSize());
     m_Depth = depth + 1;
-    worker.RunListCommands(view, depth);
+    worker.RunList(*m_Views[depth], depth, *list);
 }
 
 void DisplayListCallStack::Return()
