@@ -304,7 +304,8 @@ void ThreadedDisplayList::Call(const Kromel::ShaderPassContext& passContext)
         ThreadedStreamBuffer& stream = client.GetCurrentCommandQueue();
         gfxstream::Write<uint32_t>(stream, kGfxCmd_CallDisplayList);
         gfxstream::Write<ThreadedDisplayList*>(stream, this);
-        const uint32_t parameterBytes = m_ThreadedData.WriteParameters(stream, passContext);
+        // A list without patches has an empty block of values.
+        const uint32_t parameterBytes = m_ThreadedPatched ? m_ThreadedData.WriteParameters(stream, passContext) : 0;
         // Handed over as the commands it replays would be when written one
         // by one: a render thread on another processor starts on the calls
         // while the rest are written.
