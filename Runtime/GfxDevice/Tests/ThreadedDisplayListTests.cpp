@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,9 @@
 #include "Runtime/Graphics/Mesh/VertexData/GenericDynamicVBO.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderState/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderState/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderState/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderState/SubProgram.h"
 #include "Testing/FactoryClientScope.h"
 #include "Testing/LogCapture.h"
 
@@ -479,6 +482,247 @@ TEST(ThreadedDisplayList, ACallWhileTheMainThreadHoldsTheDeviceRunsAtOnce)
     ASSERT_EQ(2u, colors.size());
     EXPECT_EQ(std::this_thread::get_id(), scope.real->colorThreads[1]);
     list->Release();
+}
+
+// A null device that writes each call a pass list makes, with its values,
+// as one line of a log.
+class PassLogDevice : public GfxDeviceNull
+{
+public:
+    void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
+                              uint8_t const* const blocks[kShaderTypeCount]) override
+    {
+        int stages = 0;
+        for (int i = 0; i < kShaderTypeCount; ++i)
+            stages += programs[i] != nullptr || params[i] != nullptr || blocks[i] != nullptr ? 1 : 0;
+        Note(Format("shaders %d", stages));
+    }
+    void EnableFFFog(const GfxFogParams& fog) override { Note(Format("fog %d %g", fog.mode, fog.density)); }
+    void DisableFFFog() override { Note("fog off"); }
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override
+    {
+        Note(Format("lighting %d %d %d", on ? 1 : 0, separateSpecular ? 1 : 0, static_cast<int>(colorMaterial)));
+    }
+    void SetFFColor(const ColorRGBAf& c) override { Note(Format("color %g %g %g %g", c.r, c.g, c.b, c.a)); }
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        Note(Format("blend %d %g", state != nullptr ? 1 : 0, alphaRef));
+        GfxDeviceNull::SetBlendState(state, alphaRef);
+    }
+    void SetDepthState(const DeviceDepthState* state) override
+    {
+        Note(Format("depth %d", state != nullptr ? 1 : 0));
+        GfxDeviceNull::SetDepthState(state);
+    }
+    void SetRasterState(const DeviceRasterState* state) override
+    {
+        Note(Format("raster %d", state != nullptr ? 1 : 0));
+        GfxDeviceNull::SetRasterState(state);
+    }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        Note(Format("stencil %d %d", state != nullptr ? 1 : 0, stencilRef));
+        GfxDeviceNull::SetStencilState(state, stencilRef);
+    }
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override
+    {
+        const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+        Note(Format("properties %d %g", static_cast<int>(block.GetPropertiesEnd() - property),
+                    property != block.GetPropertiesEnd() ? block.GetValuesBegin()[property->offset] : 0.0f));
+    }
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*, const ColorRGBAf*) override
+    {
+        Note("combiners");
+    }
+
+    // The lines written since the last call.
+    std::vector<std::string> TakeLog()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::vector<std::string> lines;
+        lines.swap(m_Log);
+        return lines;
+    }
+
+private:
+    void Note(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Log.push_back(line);
+    }
+    std::mutex m_Mutex;
+    std::vector<std::string> m_Log;
+};
+
+PassLogDevice* s_PassLog = nullptr;
+
+GfxDevice* MakePassLogDevice()
+{
+    s_PassLog = ORVIK_NEW(PassLogDevice, kMemGfxDevice)();
+    return s_PassLog;
+}
+
+// From its third call a list replays through the commands its second call
+// noted: every call still makes the calls the list recorded, in their order,
+// with the values the properties have at that call, whether the list holds
+// only the state of a pass or also calls another list and carries a
+// property block (read from the list's view as before).
+TEST(ThreadedDisplayList, EveryCallMakesTheRecordedCallsWithTheValuesOfThatCall)
+{
+    const struct
+    {
+        const char* name;
+        bool nested;
+        ThreadedDisplayList::ReplayForm form;
+    } cases[] = {
+        {"pass state", false, ThreadedDisplayList::kReplayOpsInPlace},
+        {"with a nested list and a property block", true, ThreadedDisplayList::kReplayOps},
+    };
+    for (const auto& c : cases)
+        for (bool threaded : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (threaded ? ", render thread" : ", no render thread"));
+            FactoryClientScope factory{MakePassLogDevice};
+            SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
+            GfxDeviceClient* client = factory.Start(ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(threaded));
+            ASSERT_TRUE(factory.Started());
+            SetGfxDevice(client);
+            PassLogDevice& real = *s_PassLog;
+            Kromel::ShaderPassContext context;
+            const Kromel::VectorVal tint = NamedVector("_ReplayTint");
+            const Kromel::VectorVal innerTint = NamedVector("_ReplayInnerTint");
+            const Kromel::FloatVal cutoff = NamedFloat("_ReplayCutoff");
+            const Kromel::FloatVal density = NamedFloat("_ReplayFogDensity");
+            Kromel::FloatVal start, end;
+            start.val = 1.0f;
+            end.val = 10.0f;
+            auto setValues = [&](int k)
+            {
+                context.properties.SetVector(tint.name, Vector4f(0.125f * k, 0.5f, 1.0f, 1.0f));
+                context.properties.SetVector(innerTint.name, Vector4f(1.0f, 0.25f * k, 0.0f, 1.0f));
+                context.properties.SetFloat(cutoff.name, 0.0625f * k);
+                context.properties.SetFloat(density.name, 0.5f + k);
+            };
+            setValues(0);
+            GfxBlendState blendDesc;
+            blendDesc.srcBlend = 5;
+            blendDesc.dstBlend = 10;
+            GfxDepthState depthDesc;
+            depthDesc.depthWrite = false;
+            GfxRasterState rasterDesc;
+            rasterDesc.cullMode = kCullOff;
+            const DeviceBlendState* blend = client->CreateBlendState(blendDesc);
+            const DeviceDepthState* depth = client->CreateDepthState(depthDesc);
+            const DeviceRasterState* raster = client->CreateRasterState(rasterDesc);
+            const DeviceStencilState* stencil = client->CreateStencilState(GfxStencilState());
+            TextureCombinersHandle combiners = client->CreateTextureCombiners(0, nullptr, nullptr, false, false);
+            ThreadedDisplayList* inner = c.nested ? RecordColorList(*client, context, innerTint) : nullptr;
+            MaterialPropertyBlock block;
+            block.AddPropertyFloat(Kromel::FastPropertyName("_ReplayBlockValue"), 7.5f);
+            Kromel::SubProgram* noPrograms[kShaderTypeCount] = {};
+
+            ASSERT_TRUE(client->BeginRecording());
+            client->SetShadersMainThread(noPrograms, nullptr, context);
+            GraphicsHelper::EnableFFFog(kFogExp2, start, end, density, tint, nullptr, context);
+            client->SetFFLighting(true, false, kColorMatDisabled);
+            if (inner != nullptr)
+            {
+                inner->Call(context);
+                client->SetMaterialProperties(block);
+            }
+            GraphicsHelper::SetFFColor(tint, nullptr, context);
+            GraphicsHelper::SetBlendState(blend, cutoff, nullptr, context);
+            client->SetDepthState(depth);
+            client->SetRasterState(raster);
+            client->SetStencilState(stencil, 3);
+            client->SetTextureCombiners(combiners, nullptr, context);
+            GfxDisplayList* recorded = nullptr;
+            ASSERT_TRUE(client->EndRecording(&recorded, context));
+            ThreadedDisplayList* list = static_cast<ThreadedDisplayList*>(recorded);
+            client->FinishRendering();
+            real.TakeLog();
+
+            for (int k = 1; k <= 5; ++k)
+            {
+                SCOPED_TRACE(k);
+                setValues(k);
+                list->Call(context);
+                client->FinishRendering();
+                std::vector<std::string> expected = {"shaders 0", Format("fog %d %g", int(kFogExp2), 0.5f + k), "lighting 1 0 0"};
+                if (c.nested)
+                {
+                    expected.push_back(Format("color %g %g %g %g", 1.0f, 0.25f * k, 0.0f, 1.0f));
+                    expected.push_back("properties 1 7.5");
+                }
+                expected.push_back(Format("color %g %g %g %g", 0.125f * k, 0.5f, 1.0f, 1.0f));
+                expected.push_back(Format("blend 1 %g", 0.0625f * k));
+                for (const char* line : {"depth 1", "raster 1", "stencil 1 3", "combiners"})
+                    expected.push_back(line);
+                EXPECT_EQ(expected, real.TakeLog());
+                EXPECT_EQ(0, client->GetWorker()->GetCallDepth());
+            }
+            EXPECT_EQ(c.form, list->GetReplayForm()) << "the third call on replay the noted commands";
+            EXPECT_EQ(1, list->GetRefCount());
+            list->Release();
+            if (inner != nullptr)
+                inner->Release();
+            client->DeleteTextureCombiners(combiners);
+        }
+}
+
+// A list made from bytes that did not come from a recording: each call
+// reads it as the first calls did, with the same messages and calls, for a
+// list without its return, one with a command no handler knows (id 0
+// among them) and one whose last value is cut short.
+TEST(ThreadedDisplayList, ListBytesFromOutsideAreReadTheSameOnEveryCall)
+{
+    const uint32_t kColor = kGfxCmd_SetFFColor, kEnd = kGfxCmd_EndDisplayList;
+    const uint32_t half = 0x3F000000u; // 0.5f
+    const struct
+    {
+        const char* name;
+        std::vector<uint32_t> words;
+        const char* message;
+    } cases[] = {
+        {"no return", {kColor, half, half, half, half}, "Display list ended without its return command"},
+        {"unknown command", {12345, kColor, half, half, half, half, kEnd}, "Gfx command not handled: 12345"},
+        {"command 0", {0, kColor, half, half, half, half, kEnd}, "Gfx command not handled: 0"},
+        {"value cut short", {kColor, half, half, half}, "ThreadedStreamBuffer: read past the end of the data"},
+    };
+    for (const auto& c : cases)
+        for (bool threaded : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (threaded ? ", render thread" : ", no render thread"));
+            ClientScope scope(threaded);
+            Kromel::ShaderPassContext context;
+            DisplayListContext recording;
+            ThreadedDisplayList* list = ORVIK_NEW(ThreadedDisplayList, kMemGfxThread)(
+                c.words.data(), static_cast<uint32_t>(c.words.size() * sizeof(uint32_t)), recording);
+            std::vector<std::vector<std::string>> messages;
+            std::vector<size_t> colors;
+            for (int call = 0; call < 5; ++call)
+            {
+                LogCapture log;
+                const size_t before = scope.real->Colors().size();
+                list->Call(context);
+                scope.Flush();
+                colors.push_back(scope.real->Colors().size() - before);
+                messages.push_back(log.Lines());
+                EXPECT_EQ(0, scope.client->GetWorker()->GetCallDepth());
+            }
+            // The first call follows other commands; from the second on,
+            // each follows a call of the same list.
+            ASSERT_FALSE(messages[1].empty());
+            EXPECT_EQ(0u, messages[1][0].rfind(c.message, 0)) << messages[1][0];
+            for (int call = 2; call < 5; ++call)
+            {
+                EXPECT_EQ(messages[1], messages[call]) << call;
+                EXPECT_EQ(colors[1], colors[call]) << call;
+            }
+            EXPECT_EQ(1u, colors[1]);
+            EXPECT_EQ(1, list->GetRefCount());
+            list->Release();
+        }
 }
 
 struct ChunkVertex

@@ -387,7 +387,8 @@ template <class Body> GFXSTREAM_INLINE void ReadCommand(ThreadedStreamBuffer& st
 // Gives the read space back to the writer once at least minBytes were read
 // since the last time (and always before the reader waits for data), so that
 // frequent small commands do not each publish; true when it gave it back.
-GFXSTREAM_INLINE bool ReleaseReadBatched(ThreadedStreamBuffer& stream, uint32_t minBytes = 4096)
+const uint32_t kReleaseBatchBytes = 4096;
+GFXSTREAM_INLINE bool ReleaseReadBatched(ThreadedStreamBuffer& stream, uint32_t minBytes = kReleaseBatchBytes)
 {
     if (stream.GetUnreleasedReadBytes() < minBytes)
         return false;

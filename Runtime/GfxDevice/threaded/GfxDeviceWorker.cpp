@@ -455,6 +455,357 @@ void GfxDeviceWorker::RunListCommands(ThreadedStreamBuffer& view, int depth)
     }
 }
 
+namespace
+{
+// Takes values by the rules of Write from a position, as ContiguousReader
+// does, but only within the first size bytes: past them it notes the failure
+// and yields a zero value.
+struct BoundedReader
+{
+    const uint8_t* buffer;
+    uint32_t position;
+    uint32_t size;
+    bool failed = false;
+    template <class T> const T& Get(uint32_t alignment)
+    {
+        const uint32_t start = AlignedStart(alignment);
+        const uint32_t bytes = Rounded(static_cast<uint32_t>(sizeof(T)), alignment);
+        if (failed || start < position || start > size || bytes > size - start)
+        {
+            failed = true;
+            static const T zero{};
+            return zero;
+        }
+        position = start + bytes;
+        return *reinterpret_cast<const T*>(buffer + start);
+    }
+    // Steps over a block as GetReadDataPointer(bytes, alignment) would.
+    void Skip(uint32_t bytes, uint32_t alignment)
+    {
+        const uint32_t start = AlignedStart(alignment);
+        if (failed || start < position || start > size || bytes > size - start || Rounded(bytes, alignment) > size - start)
+        {
+            failed = true;
+            return;
+        }
+        position = start + Rounded(bytes, alignment);
+    }
+    uint32_t AlignedStart(uint32_t alignment) const { return Rounded(position, alignment); }
+    static uint32_t Rounded(uint32_t value, uint32_t alignment)
+    {
+        const uint32_t align = gfxstream::AlignFor(alignment);
+        return (value + align - 1) & ~(align - 1);
+    }
+};
+
+// A read-only view's read position.
+uint32_t ReadPosition(ThreadedStreamBuffer& view)
+{
+    uint32_t position = 0;
+    view.TryReadContiguous(0, position);
+    return position;
+}
+} // namespace
+
+// Whether the replay of noted commands runs a command itself: it reads the
+// values in place where the stream replay read them (checked against the
+// bytes that replay took).
+struct DisplayListOpCheck
+{
+#define GFX_LIST_MEASURE_ARG(p) GFX_LIST_MEASURE_ARG_ p
+#define GFX_LIST_MEASURE_ARG_(type, name, ...) (void)gfxcall::Arg<type __VA_OPT__(, gfxcall::__VA_ARGS__)>::Read(in);
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...)                                                                             \
+    GFXCALL_IF_ENCODED(                                                                                                                    \
+        send, static bool Fits##name([[maybe_unused]] BoundedReader& in) {                                                                 \
+            GFXCALL_EACH(GFX_LIST_MEASURE_ARG, __VA_ARGS__)                                                                                \
+            return true;                                                                                                                   \
+        })
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
+#undef GFX_LIST_MEASURE_ARG
+#undef GFX_LIST_MEASURE_ARG_
+
+    // A command whose read space the stream replay gives back at once.
+    static bool ReleasesAtOnce(uint32_t command)
+    {
+        switch (command)
+        {
+#define GFX_LIST_AT_ONCE_REC_NOW(name) case kGfxCmd_##name:
+#define GFX_LIST_AT_ONCE_REC_WAIT(name) case kGfxCmd_##name:
+#define GFX_LIST_AT_ONCE_RT_NOW(name) case kGfxCmd_##name:
+#define GFX_LIST_AT_ONCE_NONE(name)
+#define GFX_LIST_AT_ONCE_HAND(name)
+#define GFX_LIST_AT_ONCE_REC(name)
+#define GFX_LIST_AT_ONCE_REC_BATCH(name)
+#define GFX_LIST_AT_ONCE_RT(name)
+#define GFX_LIST_AT_ONCE_RT_BATCH(name)
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...) GFX_LIST_AT_ONCE_##send(name)
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
+#undef GFX_LIST_AT_ONCE_REC_NOW
+#undef GFX_LIST_AT_ONCE_REC_WAIT
+#undef GFX_LIST_AT_ONCE_RT_NOW
+#undef GFX_LIST_AT_ONCE_NONE
+#undef GFX_LIST_AT_ONCE_HAND
+#undef GFX_LIST_AT_ONCE_REC
+#undef GFX_LIST_AT_ONCE_REC_BATCH
+#undef GFX_LIST_AT_ONCE_RT
+#undef GFX_LIST_AT_ONCE_RT_BATCH
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static bool Fits(const uint8_t* data, uint32_t size, const DisplayListOp& op)
+    {
+        BoundedReader in{data, op.position + 4, size};
+        if (op.position > size || size - op.position < 4)
+            return false;
+        switch (op.command)
+        {
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...) GFXCALL_IF_ENCODED(send, case kGfxCmd_##name : Fits##name(in); break;)
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
+        case kGfxCmd_SetFFLighting:
+            in.Get<uint32_t>(4);
+            in.Get<int>(4);
+            break;
+        case kGfxCmd_SetTextureCombiners:
+        {
+            // The combiners' prepared entries follow the client object.
+            const ClientDeviceTextureCombiners* combiners = in.Get<const ClientDeviceTextureCombiners*>(8);
+            if (in.failed || combiners == nullptr || combiners->count < 0 || combiners->count > 0xFFFF)
+                return false;
+            if (combiners->count > 0)
+                in.Skip(static_cast<uint32_t>(combiners->count) * 48, 16);
+            break;
+        }
+        case kGfxCmd_SetShadersMainThread:
+        {
+            // The record, then the value block of each stage that has one.
+            const gfxcmd::SetShaders& p = in.Get<gfxcmd::SetShaders>(8);
+            for (int i = 0; i < kShaderTypeCount; ++i)
+                if (p.sizes[i] > 0)
+                    in.Skip(static_cast<uint32_t>(p.sizes[i]), 4);
+            break;
+        }
+        case kGfxCmd_EndDisplayList:
+            break;
+        default:
+            return false;
+        }
+        return !in.failed && in.position == op.end;
+    }
+};
+
+void GfxDeviceWorker::RunList(ThreadedStreamBuffer& view, int depth, ThreadedDisplayList& list)
+{
+    const ThreadedDisplayList::ReplayForm form = list.GetReplayForm();
+    if (form == ThreadedDisplayList::kReplayOpsInPlace || form == ThreadedDisplayList::kReplayOps)
+    {
+        const bool viewed = form == ThreadedDisplayList::kReplayOps;
+        if (viewed)
+            view.CreateReadOnly(list.GetData(), list.GetSize());
+        RunListOps(view, viewed, depth, list.GetData(), list.GetReplayOps().begin());
+        return;
+    }
+    view.CreateReadOnly(list.GetData(), list.GetSize());
+    switch (form)
+    {
+    case ThreadedDisplayList::kReplayNoting:
+        RunListCommandsNoting(view, depth, list);
+        return;
+    case ThreadedDisplayList::kReplayFirst:
+        // Set before the replay, after which the list is not touched.
+        list.SetReplayForm(ThreadedDisplayList::kReplayNoting);
+        break;
+    default:
+        break;
+    }
+    RunListCommands(view, depth);
+}
+
+// The cases of the encoded calls, as GFX_WORKER_CASE, with the values read
+// in place at the noted position; the read space is given back as the
+// stream replay gives it (the view moved to the command's end first). A
+// list replayed without its view is shorter than a batch and has no command
+// that gives its space back at once: a batched release could not happen in
+// it.
+#define GFX_LIST_RELEASE_BATCHED                                                                                                           \
+    if (viewed)                                                                                                                            \
+    {                                                                                                                                      \
+        view.CommitRead(op->end);                                                                                                          \
+        ReleaseReadBatched(view);                                                                                                          \
+    }
+#define GFX_LIST_CASE_NONE(...)
+#define GFX_LIST_CASE_HAND(...)
+#define GFX_LIST_CASE_REC(...) GFX_LIST_CASE(, __VA_ARGS__)
+#define GFX_LIST_CASE_REC_BATCH(...) GFX_LIST_CASE(GFX_LIST_RELEASE_BATCHED, __VA_ARGS__)
+#define GFX_LIST_CASE_REC_NOW(...) GFX_LIST_CASE(view.CommitRead(op->end); view.ReadReleaseData(), __VA_ARGS__)
+#define GFX_LIST_CASE_REC_WAIT(...) GFX_LIST_CASE(view.CommitRead(op->end); view.ReadReleaseData(); Signal(), __VA_ARGS__)
+#define GFX_LIST_CASE_RT(...) GFX_LIST_CASE(, __VA_ARGS__)
+#define GFX_LIST_CASE_RT_BATCH(...) GFX_LIST_CASE(GFX_LIST_RELEASE_BATCHED, __VA_ARGS__)
+#define GFX_LIST_CASE_RT_NOW(...) GFX_LIST_CASE(view.CommitRead(op->end); view.ReadReleaseData(), __VA_ARGS__)
+#define GFX_LIST_CASE(release, name, ...)                                                                                                  \
+    case kGfxCmd_##name:                                                                                                                   \
+    {                                                                                                                                      \
+        GFXCALL_EACH(GFX_WORKER_READ_ARG, __VA_ARGS__)                                                                                     \
+        device.name(GFXCALL_LIST(GFX_WORKER_PASS_ARG, __VA_ARGS__));                                                                       \
+        release;                                                                                                                           \
+        break;                                                                                                                             \
+    }
+
+void GfxDeviceWorker::RunListOps(ThreadedStreamBuffer& view, bool viewed, int depth, const uint8_t* data, const DisplayListOp* op)
+{
+    // The commands end with the list's return (or the mark that the data
+    // ended first); the return may drop the list (and its commands) as it
+    // runs, and nothing of the list is read after it.
+    DisplayListCallStack& calls = *m_CallStack;
+    GfxDevice& device = *m_Device;
+    for (;; ++op)
+    {
+        const uint32_t command = op->command;
+        if (op->own == 0)
+        {
+            if (command == 0)
+            {
+                ErrorString("Display list ended without its return command");
+                calls.Return();
+                return;
+            }
+            view.CommitRead(op->position);
+            RunCommand(view);
+            if (calls.GetDepth() <= depth)
+                return;
+            continue;
+        }
+        [[maybe_unused]] gfxstream::ContiguousReader in{data, op->position + 4};
+        switch (command)
+        {
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...) GFX_LIST_CASE_##send(name, __VA_ARGS__)
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
+        case kGfxCmd_SetFFLighting:
+        {
+            const uint32_t flags = in.Get<uint32_t>(4);
+            const int colorMaterial = in.Get<int>(4);
+            device.SetFFLighting((flags & 0xFF) != 0, ((flags >> 8) & 0xFF) != 0, static_cast<ColorMaterialMode>(colorMaterial));
+            break;
+        }
+        case kGfxCmd_SetTextureCombiners:
+        {
+            const ClientDeviceTextureCombiners* combiners = in.Get<const ClientDeviceTextureCombiners*>(8);
+            const uint32_t n = static_cast<uint32_t>(combiners->count);
+            const uint32_t blockStart = BoundedReader::Rounded(in.position, 16);
+            const uint8_t* block = n > 0 && op->end >= blockStart && n <= (op->end - blockStart) / 48 ? data + blockStart : nullptr;
+            if (combiners->internalHandle.IsValid() && (n == 0 || block != nullptr))
+                static_cast<GfxThreadableDevice&>(device).SetTextureCombinersThreadable(
+                    combiners->internalHandle, reinterpret_cast<const TexEnvData*>(block),
+                    reinterpret_cast<const Vector4f*>(block + n * 16), reinterpret_cast<const ColorRGBAf*>(block + n * 32));
+            GFX_LIST_RELEASE_BATCHED
+            break;
+        }
+        case kGfxCmd_SetShadersMainThread:
+        {
+            // The tables copied out: the device takes them as its own.
+            const gfxcmd::SetShaders& record = in.Get<gfxcmd::SetShaders>(8);
+            GpuProgram* programs[kShaderTypeCount];
+            const GpuProgramParameters* params[kShaderTypeCount];
+            std::memcpy(programs, record.programs, sizeof(programs));
+            std::memcpy(params, record.params, sizeof(params));
+            const uint8_t* blocks[kShaderTypeCount] = {};
+            uint32_t at = in.position;
+            for (int i = 0; i < kShaderTypeCount; ++i)
+            {
+                const int size = record.sizes[i];
+                if (size > 0)
+                {
+                    blocks[i] = data + at;
+                    at += (static_cast<uint32_t>(size) + 3) & ~3u;
+                }
+            }
+            static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, params, blocks);
+            break;
+        }
+        case kGfxCmd_EndDisplayList:
+            calls.Return();
+            m_LastCommand.store(static_cast<int>(command), std::memory_order_relaxed);
+            return;
+        default:
+            view.CommitRead(op->position);
+            RunCommand(view);
+            if (calls.GetDepth() <= depth)
+                return;
+            continue;
+        }
+        m_LastCommand.store(static_cast<int>(command), std::memory_order_relaxed);
+    }
+}
+#undef GFX_LIST_RELEASE_BATCHED
+#undef GFX_LIST_CASE_NONE
+#undef GFX_LIST_CASE_HAND
+#undef GFX_LIST_CASE_REC
+#undef GFX_LIST_CASE_REC_BATCH
+#undef GFX_LIST_CASE_REC_NOW
+#undef GFX_LIST_CASE_REC_WAIT
+#undef GFX_LIST_CASE_RT
+#undef GFX_LIST_CASE_RT_BATCH
+#undef GFX_LIST_CASE_RT_NOW
+#undef GFX_LIST_CASE
+
+void GfxDeviceWorker::RunListCommandsNoting(ThreadedStreamBuffer& view, int depth, ThreadedDisplayList& list)
+{
+    // A reference of this replay's own keeps the list while its commands
+    // are noted after the return.
+    list.AddRef();
+    dynamic_array<DisplayListOp>& ops = list.GetReplayOps();
+    ops.clear();
+    const uint8_t* data = list.GetData();
+    const uint32_t size = list.GetSize();
+    DisplayListCallStack& calls = *m_CallStack;
+    while (calls.GetDepth() > depth)
+    {
+        if (!view.HasDataToRead())
+        {
+            ErrorString("Display list ended without its return command");
+            calls.Return();
+            break;
+        }
+        const uint32_t start = ReadPosition(view);
+        uint32_t command = 0;
+        if (start <= size && size - start >= 4)
+            std::memcpy(&command, data + start, 4);
+        RunCommand(view);
+        ops.push_back(DisplayListOp{command, start, ReadPosition(view), 0});
+    }
+    // The mark that ends the commands: reached only when the data ends
+    // before the return.
+    ops.push_back(DisplayListOp{0, size, size, 0});
+    // The view is needed for a command read from it, for one whose space
+    // goes back at once, and where a batched release could happen.
+    // A command of id 0 (no command) would read as that mark: such a list
+    // goes on as a stream.
+    bool anyOwn = false;
+    bool needsView = size >= gfxstream::kReleaseBatchBytes;
+    for (size_t i = 0; i + 1 < ops.size(); ++i)
+    {
+        DisplayListOp& op = ops[i];
+        if (op.command == 0)
+        {
+            anyOwn = false;
+            break;
+        }
+        op.own = DisplayListOpCheck::Fits(data, size, op) ? 1 : 0;
+        anyOwn |= op.own != 0;
+        needsView |= op.own == 0 || DisplayListOpCheck::ReleasesAtOnce(op.command);
+    }
+    if (anyOwn)
+        list.SetReplayForm(needsView ? ThreadedDisplayList::kReplayOps : ThreadedDisplayList::kReplayOpsInPlace);
+    else
+    {
+        ops.clear_dealloc();
+        list.SetReplayForm(ThreadedDisplayList::kReplayStream);
+    }
+    list.Release();
+}
+
 // Device state objects.
 GFXSTREAM_INLINE void GfxDeviceWorker::RunStateCommand(int command, ThreadedStreamBuffer& stream)
 {

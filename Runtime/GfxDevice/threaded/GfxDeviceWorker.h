@@ -16,6 +16,7 @@
 
 class DisplayListCallStack;
 class GfxDevice;
+struct DisplayListOp;
 class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 struct GfxRenderTargetSetup;
@@ -81,9 +82,21 @@ public:
 
     // Reads one command and performs it.
     void RunCommand(ThreadedStreamBuffer& stream);
-    // Runs a replayed list's commands from its view until its return
-    // brings the call depth back to depth (the command loop inlined, as in
-    // the render thread's own loop).
+    // Replays a list (over its view) until its return brings the call depth
+    // back to depth: the first time as a stream, the second time as a stream
+    // while noting each command's id and bytes, and from then on through
+    // the noted commands (ThreadedDisplayList::ReplayForm). A noted command
+    // of the frequent kinds (the encoded calls, fixed-function lighting,
+    // texture combiners, shaders, the return) runs through a handler of its
+    // own that reads its values in place, without the stream's per-command
+    // decoding and checks; any other runs through the view from where it
+    // starts, as before. Each handler's reading was checked against the
+    // bytes the stream replay read, so both make the same device calls with
+    // the same values (read from the list's data at each replay, patches
+    // included).
+    void RunList(ThreadedStreamBuffer& view, int depth, ThreadedDisplayList& list);
+    // Runs a list's commands from its view as a stream (the command loop
+    // inlined, as in the render thread's own loop).
     void RunListCommands(ThreadedStreamBuffer& view, int depth);
 
     void WaitForSignal() { m_SignalSemaphore.WaitForSignal(); }
@@ -124,6 +137,13 @@ public:
 
 private:
     static void* RunGfxDeviceWorker(void* worker);
+    // The second replay of a list: as a stream, noting its commands, whose
+    // handlers are then chosen (see RunList).
+    void RunListCommandsNoting(ThreadedStreamBuffer& view, int depth, ThreadedDisplayList& list);
+    // Replays a list through its noted commands.
+    // viewed: the list's view is made and the read space given back as the
+    // stream replay gives it.
+    void RunListOps(ThreadedStreamBuffer& view, bool viewed, int depth, const uint8_t* data, const DisplayListOp* op);
     // RunCommand, inlined into the render thread's loop.
     void RunCommandInline(ThreadedStreamBuffer& stream);
     // Gives read space back in batches, and then looks whether a main

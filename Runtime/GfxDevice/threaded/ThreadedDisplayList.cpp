@@ -243,13 +243,14 @@ void ThreadedDisplayList::PatchableData::PatchImmediate(const Kromel::ShaderPass
 // ---- ThreadedDisplayList ----
 
 ThreadedDisplayList::ThreadedDisplayList(const void* data, uint32_t size, DisplayListContext& context)
-    : m_ShadersSet(context.shadersSet), m_FogOffset(context.fogOffset), m_StencilRefWhenSkipped(context.stencilRefWhenSkipped),
-      m_CalledLists(kMemGfxThread)
+    : m_ReplayOps(kMemGfxThread), m_ShadersSet(context.shadersSet), m_FogOffset(context.fogOffset),
+      m_StencilRefWhenSkipped(context.stencilRefWhenSkipped), m_CalledLists(kMemGfxThread)
 {
     m_ThreadedData.data.resize_uninitialized(size);
     if (size > 0)
         std::memcpy(m_ThreadedData.data.data(), data, size);
     m_ThreadedData.patchInfo = context.patchInfo;
+    m_ThreadedPatched = m_ThreadedData.patchInfo.GetPatchCount() != 0;
     for (int i = 0; i < kShaderTypeCount; ++i)
         m_ShaderStageActive[i] = context.shaderStageActive[i];
     // The references the recording took of the lists it called are this
@@ -303,7 +304,8 @@ void ThreadedDisplayList::Call(const Kromel::ShaderPassContext& passContext)
         ThreadedStreamBuffer& stream = client.GetCurrentCommandQueue();
         gfxstream::Write<uint32_t>(stream, kGfxCmd_CallDisplayList);
         gfxstream::Write<ThreadedDisplayList*>(stream, this);
-        const uint32_t parameterBytes = m_ThreadedData.WriteParameters(stream, passContext);
+        // A list without patches has an empty block of values.
+        const uint32_t parameterBytes = m_ThreadedPatched ? m_ThreadedData.WriteParameters(stream, passContext) : 0;
         // Handed over as the commands it replays would be when written one
         // by one: a render thread on another processor starts on the calls
         // while the rest are written.
@@ -402,11 +404,9 @@ void DisplayListCallStack::CallImmediate(GfxDeviceWorker& worker, ThreadedDispla
 void DisplayListCallStack::Replay(GfxDeviceWorker& worker, ThreadedDisplayList* list)
 {
     const int depth = m_Depth;
-    ThreadedStreamBuffer& view = *m_Views[depth];
     m_Lists[depth] = list;
-    view.CreateReadOnly(list->GetData(), list->GetSize());
     m_Depth = depth + 1;
-    worker.RunListCommands(view, depth);
+    worker.RunList(*m_Views[depth], depth, *list);
 }
 
 void DisplayListCallStack::Return()

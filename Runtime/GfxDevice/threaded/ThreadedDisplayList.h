@@ -54,6 +54,20 @@ private:
     bool m_OwnsStream;
 };
 
+// One command of a list as the replaying thread runs it once the list has
+// been replayed as a stream: the command's id, where its bytes start and end
+// in the list's data, and whether the replay reads its values in place
+// itself (own: checked against the bytes the stream replay read) or reads
+// it from the list's view as the stream replay does. The last one, of id 0,
+// marks the end of the data.
+struct DisplayListOp
+{
+    uint32_t command;
+    uint32_t position;
+    uint32_t end;
+    uint32_t own;
+};
+
 class ThreadedDisplayList : public GfxDisplayList
 {
 public:
@@ -79,10 +93,19 @@ public:
 
     void Call(const Kromel::ShaderPassContext& passContext) override;
 
-    // Render thread: reads one block of patch values into the recorded data.
-    void Patch(ThreadedStreamBuffer& stream) { m_ThreadedData.Patch(stream, false); }
+    // Render thread: reads one block of patch values into the recorded data
+    // (a list without patches has an empty block).
+    void Patch(ThreadedStreamBuffer& stream)
+    {
+        if (m_ThreadedPatched)
+            m_ThreadedData.Patch(stream, false);
+    }
     // Consumes one block of patch values without using it.
-    void SkipPatch(ThreadedStreamBuffer& stream) { m_ThreadedData.Patch(stream, true); }
+    void SkipPatch(ThreadedStreamBuffer& stream)
+    {
+        if (m_ThreadedPatched)
+            m_ThreadedData.Patch(stream, true);
+    }
     // Brings the client's mirrored state up to date (fog, shader stages,
     // stencil reference).
     void UpdateClientDevice(GfxDeviceClient& client, const Kromel::ShaderPassContext& passContext);
@@ -96,6 +119,24 @@ public:
     const PatchableData& GetClientData() const { return m_ClientData; }
     int GetFogOffset() const { return m_FogOffset; }
 
+    // How the replaying thread (the one that owns the real device) runs the
+    // list: read as a stream the first time; as a stream while noting its
+    // commands the second time; from then on through the noted commands
+    // (without the view when no command needs it), or on as a stream when
+    // the replay reads none of them itself.
+    enum ReplayForm : uint8_t
+    {
+        kReplayFirst,
+        kReplayNoting,
+        kReplayOps,
+        kReplayOpsInPlace,
+        kReplayStream
+    };
+    // Replaying thread only.
+    ReplayForm GetReplayForm() const { return m_ReplayForm; }
+    void SetReplayForm(ReplayForm form) { m_ReplayForm = form; }
+    dynamic_array<DisplayListOp>& GetReplayOps() { return m_ReplayOps; }
+
     static float PatchFloat(const GfxPatchInfo::Patch& patch, const Kromel::ShaderPassContext& passContext);
     static Vector4f PatchVector(const GfxPatchInfo::Patch& patch, const Kromel::ShaderPassContext& passContext);
     static Matrix4x4f PatchMatrix(const GfxPatchInfo::Patch& patch, const Kromel::ShaderPassContext& passContext);
@@ -108,6 +149,9 @@ private:
     // the recorded data below with every replay.
     [[maybe_unused]] uint8_t m_CountLinePadding[56];
     PatchableData m_ThreadedData;
+    dynamic_array<DisplayListOp> m_ReplayOps;
+    ReplayForm m_ReplayForm = kReplayFirst;
+    bool m_ThreadedPatched = false;
     PatchableData m_ClientData;
     bool m_ShadersSet;
     bool m_ShaderStageActive[kShaderTypeCount];
