@@ -220,31 +220,34 @@ void IndexAlbedoInstances(TextureAlbedoWorkspaceMaterialData& record)
             runs.push_back({a, b, t, 1});
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-    // A run of four texels or more takes ceil(length / 4) stores of four
-    // texels, a shorter one a store per texel.
+    // A run of eight texels or more takes ceil(length / 8) stores of eight
+    // texels, one of four to seven ceil(length / 4) stores of four, a shorter
+    // one a store per texel.
+    const auto block = [](int32_t length) { return length >= 8 ? 8 : length >= 4 ? 4 : 1; };
     size_t instances = 0, stores = 0;
     for (size_t i = 0; i < runs.size(); ++i)
     {
         instances += i == 0 || runs[i].a != runs[i - 1].a || runs[i].b != runs[i - 1].b ? 1 : 0;
-        stores += static_cast<size_t>(runs[i].length >= 4 ? (runs[i].length + 3) / 4 : runs[i].length);
+        stores += static_cast<size_t>((runs[i].length + block(runs[i].length) - 1) / block(runs[i].length));
     }
     const size_t bytes = instances * sizeof(AlbedoInstanceTexels) + runs.size() * sizeof(AlbedoTexelRun) + stores * sizeof(int32_t);
-    void* block = Geo::AlignedMalloc(bytes, kBlockAlignment);
-    if (block == nullptr)
+    void* memory = Geo::AlignedMalloc(bytes, kBlockAlignment);
+    if (memory == nullptr)
         return;
-    AlbedoInstanceTexels* entries = static_cast<AlbedoInstanceTexels*>(block);
-    AlbedoTexelRun* texelRuns = reinterpret_cast<AlbedoTexelRun*>(static_cast<uint8_t*>(block) + instances * sizeof(AlbedoInstanceTexels));
+    AlbedoInstanceTexels* entries = static_cast<AlbedoInstanceTexels*>(memory);
+    AlbedoTexelRun* texelRuns = reinterpret_cast<AlbedoTexelRun*>(static_cast<uint8_t*>(memory) + instances * sizeof(AlbedoInstanceTexels));
     int32_t* texelStores = reinterpret_cast<int32_t*>(texelRuns + runs.size());
     int32_t entry = -1;
     for (size_t i = 0; i < runs.size(); ++i)
     {
         if (i == 0 || runs[i].a != runs[i - 1].a || runs[i].b != runs[i - 1].b)
-            entries[++entry] = {runs[i].a, runs[i].b, static_cast<int32_t>(i), 0, 0, 0, 0};
+            entries[++entry] = {runs[i].a, runs[i].b, static_cast<int32_t>(i), 0, 0, 0, 0, 0};
         ++entries[entry].runCount;
         texelRuns[i] = {runs[i].start, runs[i].length};
     }
-    // Each instance's stores: the blocks of four of its long runs, then the
-    // texels of its short ones, in texel order.
+    // Each instance's stores: the blocks of eight of its long runs, the
+    // blocks of four of its middle ones, then the texels of its short ones,
+    // each kind in texel order.
     int32_t* store = texelStores;
     for (size_t e = 0; e < instances; ++e)
     {
@@ -252,16 +255,19 @@ void IndexAlbedoInstances(TextureAlbedoWorkspaceMaterialData& record)
         texels.firstStore = static_cast<int32_t>(store - texelStores);
         const AlbedoTexelRun* first = texelRuns + texels.firstRun;
         const AlbedoTexelRun* last = first + texels.runCount;
-        for (const AlbedoTexelRun* run = first; run != last; ++run)
-            if (run->length >= 4)
-                for (int32_t at = 0; at < run->length; at += 4)
-                    *store++ = run->start + std::min(at, run->length - 4);
-        texels.quadCount = static_cast<int32_t>(store - texelStores) - texels.firstStore;
-        for (const AlbedoTexelRun* run = first; run != last; ++run)
-            if (run->length < 4)
-                for (int32_t at = 0; at < run->length; ++at)
-                    *store++ = run->start + at;
-        texels.singleCount = static_cast<int32_t>(store - texelStores) - texels.firstStore - texels.quadCount;
+        int32_t* kindStart = store;
+        int32_t* counts[3] = {&texels.octCount, &texels.quadCount, &texels.singleCount};
+        const int32_t sizes[3] = {8, 4, 1};
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            const int32_t size = sizes[kind];
+            for (const AlbedoTexelRun* run = first; run != last; ++run)
+                if (block(run->length) == size)
+                    for (int32_t at = 0; at < run->length; at += size)
+                        *store++ = run->start + std::min(at, run->length - size);
+            *counts[kind] = static_cast<int32_t>(store - kindStart);
+            kindStart = store;
+        }
     }
     record.instances = entries;
     record.runs = texelRuns;
@@ -441,11 +447,12 @@ bool GetRadSystemCoreInfo(const RadSystemCore* core, RadSystemCoreInfo& info)
 
 bool GetTextureAlbedoSize(const RadSystemCore* core, int& width, int& height)
 {
-    RadSystemCoreInfo info;
-    if (!GetRadSystemCoreInfo(core, info))
+    // The two fields of the core's information alone.
+    const uint8_t* bytes = core != nullptr ? BlockBytes(core->mandatory, kRadSystemCoreInfoSize) : nullptr;
+    if (bytes == nullptr)
         return false;
-    width = info.albedoWidth;
-    height = info.albedoHeight;
+    std::memcpy(&width, bytes + 28, 4);
+    std::memcpy(&height, bytes + 32, 4);
     return true;
 }
 

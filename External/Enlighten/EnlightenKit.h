@@ -134,15 +134,17 @@ struct RadCubeMapCore
 // An instance's texels in the albedo workspace: its runs of consecutive
 // texels, `runCount` of them from `firstRun` in the record's run list; and
 // the same texels as stores, from `firstStore` in the record's store list:
-// `quadCount` first texels of four texels each (a run of four or more in
-// blocks of four, the last block ending at the run's end), then
-// `singleCount` texels of the shorter runs.
+// `octCount` first texels of eight texels each (a run of eight or more in
+// blocks of eight, the last block ending at the run's end), then `quadCount`
+// of four each (the runs of four to seven likewise), then `singleCount`
+// texels of the shorter runs.
 struct AlbedoInstanceTexels
 {
     uint64_t instanceA, instanceB;
     int32_t firstRun;
     int32_t runCount;
     int32_t firstStore;
+    int32_t octCount;
     int32_t quadCount;
     int32_t singleCount;
 };

@@ -382,15 +382,54 @@ inline void FillTexels(uint8_t* texels, int32_t count, TexelQuad quad)
         std::memcpy(texels + static_cast<size_t>(i) * 4, &quad, 4);
 }
 
-// The stores of an instance: four texels at each of the first `quads`
-// texels, one at each of the `singles` after them.
-void StoreTexels(uint8_t* texture, const int32_t* stores, int32_t quads, int32_t singles, uint32_t texel)
+// Eight texels of one colour.
+typedef uint32_t TexelOct __attribute__((vector_size(32)));
+
+// The stores of an instance: eight texels at each of the first `octs`
+// texels, four at each of the `quads` after them, one at each of the
+// `singles` after those.
+inline __attribute__((always_inline)) void StoreTexelBlocks(uint8_t* texture, const int32_t* stores, int32_t octs, int32_t quads,
+                                                            int32_t singles, uint32_t texel)
 {
+    const TexelOct oct = {texel, texel, texel, texel, texel, texel, texel, texel};
     const TexelQuad quad = {texel, texel, texel, texel};
-    for (int32_t i = 0; i < quads; ++i)
-        std::memcpy(texture + static_cast<size_t>(stores[i]) * 4, &quad, 16);
-    for (int32_t i = quads; i < quads + singles; ++i)
-        std::memcpy(texture + static_cast<size_t>(stores[i]) * 4, &texel, 4);
+    const int32_t* const octsEnd = stores + octs;
+    const int32_t* const quadsEnd = octsEnd + quads;
+    const int32_t* const end = quadsEnd + singles;
+    for (const int32_t* at = stores; at != octsEnd; ++at)
+        std::memcpy(texture + static_cast<size_t>(*at) * 4, &oct, 32);
+    for (const int32_t* at = octsEnd; at != quadsEnd; ++at)
+        std::memcpy(texture + static_cast<size_t>(*at) * 4, &quad, 16);
+    for (const int32_t* at = quadsEnd; at != end; ++at)
+        std::memcpy(texture + static_cast<size_t>(*at) * 4, &texel, 4);
+}
+
+#if defined(__x86_64__)
+// Where the processor has them, a block of eight texels is one 32-byte store.
+__attribute__((target("avx"))) void StoreTexelsWide(uint8_t* texture, const int32_t* stores, int32_t octs, int32_t quads, int32_t singles,
+                                                    uint32_t texel)
+{
+    StoreTexelBlocks(texture, stores, octs, quads, singles, texel);
+}
+
+bool WideTexelStores()
+{
+    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx") != 0);
+    return wide;
+}
+#endif
+
+void StoreTexels(uint8_t* texture, const AlbedoInstanceTexels& entry, const int32_t* stores, uint32_t texel)
+{
+    stores += entry.firstStore;
+#if defined(__x86_64__)
+    if (WideTexelStores())
+    {
+        StoreTexelsWide(texture, stores, entry.octCount, entry.quadCount, entry.singleCount, texel);
+        return;
+    }
+#endif
+    StoreTexelBlocks(texture, stores, entry.octCount, entry.quadCount, entry.singleCount, texel);
 }
 
 void FillRuns(uint8_t* texture, const AlbedoTexelRun* run, const AlbedoTexelRun* end, int32_t texels, uint32_t texel)
@@ -429,7 +468,7 @@ bool UpdateMaterialInAlbedoTextures(const TextureAlbedoWorkspaceMaterialData* da
         {
             const AlbedoTexelRun* runs = data->runs + entry->firstRun;
             if (texels == count)
-                StoreTexels(texture, data->stores + entry->firstStore, entry->quadCount, entry->singleCount, texel);
+                StoreTexels(texture, *entry, data->stores, texel);
             else
                 FillRuns(texture, runs, runs + entry->runCount, texels, texel);
         };

@@ -111,13 +111,13 @@ template <class TransferFunction> void ShadowSettings::Transfer(TransferFunction
 }
 
 Light::Light(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Type(0), m_Color(0.0f, 0.0f, 0.0f, 0.0f), m_Intensity(0.0f), m_Range(0.0f), m_SpotAngle(0.0f),
-      m_CookieSize(0.0f), m_DrawHalo(false), m_ActuallyLightmapped(false), m_RenderMode(0), m_CullingMask(0), m_Lightmapping(0),
-      m_BounceIntensity(0.0f), m_ManagerNode(this), m_WorldPosition(0.0f, 0.0f, 0.0f), m_FinalColor(0.0f, 0.0f, 0.0f, 0.0f),
-      m_CotanHalfSpotAngle(0.0f), m_InvCosHalfSpotAngle(0.0f), m_SpotTermsAngle(0.0f), m_SpotTermsValid(false), m_LightTextureID(0),
-      m_LightMatrixMode(0), m_LightKeywordMode(kLightKeywordDirectional), m_HaloHandle(0), m_FlareHandle(-1), m_AttenuationKeyValid(false),
-      m_AttenuationKeyResolved(false), m_AttenuationKeyType(0), m_AttenuationKeyCookieID(0), m_AttenuationKeyBuiltinID(0),
-      m_AttenuationKeyRemovals(0), m_VertexLight(), m_VertexLightValid(false)
+    : Behaviour(label, mode), m_Type(0), m_Color(0.0f, 0.0f, 0.0f, 0.0f), m_Intensity(0.0f), m_SpotAngle(0.0f), m_DrawHalo(false),
+      m_ActuallyLightmapped(false), m_FinalColor(0.0f, 0.0f, 0.0f, 0.0f), m_SpotTermsAngle(0.0f), m_SpotTermsValid(false),
+      m_VertexLightValid(false), m_AttenuationKeyValid(false), m_AttenuationKeyResolved(false), m_HaloHandle(0), m_FlareHandle(-1),
+      m_AttenuationKeyType(0), m_AttenuationKeyCookieID(0), m_AttenuationKeyBuiltinID(0), m_AttenuationKeyRemovals(0), m_Range(0.0f),
+      m_CookieSize(0.0f), m_RenderMode(0), m_CullingMask(0), m_Lightmapping(0), m_BounceIntensity(0.0f), m_CotanHalfSpotAngle(0.0f),
+      m_InvCosHalfSpotAngle(0.0f), m_LightTextureID(0), m_LightMatrixMode(0), m_LightKeywordMode(kLightKeywordDirectional),
+      m_ManagerNode(this), m_WorldPosition(0.0f, 0.0f, 0.0f), m_VertexLight()
 {
     m_WorldToLocal.SetIdentity();
 }

@@ -190,37 +190,24 @@ private:
     bool IsLinkedAndActive() const { return IsActiveAndEnabled(); }
     void RefreshTransform();
 
+    // The fields the setters read and write come first, on as few cache
+    // lines as they allow: the serialised ones the final colour and the test
+    // of what else changed read, then the derived values and keys they write
+    // or compare; the rest follows.
     int m_Type;
     ColorRGBAf m_Color;
     float m_Intensity;
-    float m_Range;
     float m_SpotAngle;
-    float m_CookieSize;
-    ShadowSettings m_Shadows;
     PPtr<Texture> m_Cookie;
     bool m_DrawHalo;
     bool m_ActuallyLightmapped;
     PPtr<Object> m_Flare;
-    int m_RenderMode;
-    UInt32 m_CullingMask;
-    int m_Lightmapping;
-    float m_BounceIntensity;
-
-    ListNode<Light> m_ManagerNode;
-    Matrix4x4f m_WorldToLocal;
-    Vector3f m_WorldPosition;
     ColorRGBAf m_FinalColor;
-    float m_CotanHalfSpotAngle;
-    float m_InvCosHalfSpotAngle;
-    // The spot angle the two terms above were last worked out from; the
+    // The spot angle the two spot terms below were last worked out from; the
     // setters skip the trigonometry while the angle stays bit for bit the same.
     float m_SpotTermsAngle;
     bool m_SpotTermsValid;
-    int m_LightTextureID;
-    int m_LightMatrixMode;
-    int m_LightKeywordMode;
-    int m_HaloHandle;
-    int m_FlareHandle;
+    bool m_VertexLightValid;
     // What the light texture ID and the matrix and keyword modes were last
     // worked out from, when every reference they needed was found: while the
     // type, the cookie's and the built-in attenuation texture's IDs and the
@@ -230,12 +217,29 @@ private:
     bool m_AttenuationKeyValid;
     // Whether an ID was looked up at all (the removal count matters only then).
     bool m_AttenuationKeyResolved;
+    int m_HaloHandle;
+    int m_FlareHandle;
     int m_AttenuationKeyType;
     int m_AttenuationKeyCookieID;
     int m_AttenuationKeyBuiltinID;
     UInt32 m_AttenuationKeyRemovals;
+
+    float m_Range;
+    float m_CookieSize;
+    ShadowSettings m_Shadows;
+    int m_RenderMode;
+    UInt32 m_CullingMask;
+    int m_Lightmapping;
+    float m_BounceIntensity;
+    float m_CotanHalfSpotAngle;
+    float m_InvCosHalfSpotAngle;
+    int m_LightTextureID;
+    int m_LightMatrixMode;
+    int m_LightKeywordMode;
+    ListNode<Light> m_ManagerNode;
+    Matrix4x4f m_WorldToLocal;
+    Vector3f m_WorldPosition;
     GfxVertexLight m_VertexLight;
-    bool m_VertexLightValid;
 };
 
 // 0 automatic, +1000 important, -1000 not important (indexed by render mode).

@@ -232,6 +232,10 @@ bool EnlightenRuntimeManager::FastUpdateEmissive(Renderer* renderer, const Color
     SystemCoreData* data = m_RadiosityData.GetSystemData(system.radiositySystemHash);
     if (!::FastUpdateEmissive(Hash128ToGuid(record->instanceHash), data, colour))
         return false;
-    m_UpdatedAlbedoSystems.insert(GuidKey(systemGuid));
+    // A system marked already (the last in order, as the only one is) is
+    // not looked for again.
+    const auto key = GuidKey(systemGuid);
+    if (m_UpdatedAlbedoSystems.empty() || *m_UpdatedAlbedoSystems.rbegin() != key)
+        m_UpdatedAlbedoSystems.insert(key);
     return true;
 }

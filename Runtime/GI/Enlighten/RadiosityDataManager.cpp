@@ -81,9 +81,9 @@ void SystemCoreData::ReleaseData()
     ReleaseMaterialLookupWorkspace();
 }
 
-void* SystemCoreData::GetMaterialLookupWorkspace()
+void* SystemCoreData::MakeMaterialLookupWorkspace()
 {
-    if (materialLookupWorkspace == nullptr && albedoWorkspaceMaterialData != nullptr)
+    if (albedoWorkspaceMaterialData != nullptr)
     {
         const size_t size = Enlighten::CalcMaterialGuidsLookupWorkspaceSize(albedoWorkspaceMaterialData);
         materialLookupWorkspace = Geo::AlignedMalloc(size > 0 ? size : 1, 16);
@@ -129,20 +129,6 @@ uint8_t* SystemCoreData::GetAlbedoTextureData()
     if (albedoTextureData == nullptr && !AllocateTextureData())
         return nullptr;
     return albedoTextureData;
-}
-
-uint8_t* SystemCoreData::GetEmissiveTextureData()
-{
-    if (emissiveTextureData == nullptr && !AllocateTextureData())
-        return nullptr;
-    return emissiveTextureData;
-}
-
-bool SystemCoreData::GetAlbedoSize(int& width, int& height) const
-{
-    if (radSystemCore == nullptr)
-        return false;
-    return Enlighten::GetTextureAlbedoSize(radSystemCore, width, height);
 }
 
 void AddDataToStruct(SystemCoreData& record, Enlighten::InputWorkspace* data)

@@ -56,15 +56,24 @@ struct SystemCoreData
     bool AllocateTextureData();
     // The buffer, allocated first when missing; null when that fails.
     uint8_t* GetAlbedoTextureData();
-    uint8_t* GetEmissiveTextureData();
+    uint8_t* GetEmissiveTextureData() { return emissiveTextureData != nullptr || AllocateTextureData() ? emissiveTextureData : nullptr; }
     const uint8_t* GetAlbedoTextureData() const { return albedoTextureData; }
     const uint8_t* GetEmissiveTextureData() const { return emissiveTextureData; }
     // The core's albedo size; false (outputs untouched) without a core.
-    bool GetAlbedoSize(int& width, int& height) const;
+    bool GetAlbedoSize(int& width, int& height) const
+    {
+        return radSystemCore != nullptr && Enlighten::GetTextureAlbedoSize(radSystemCore, width, height);
+    }
     // The workspace, made first when missing (the kit's size for the albedo
     // workspace, at least 1 byte); null without an albedo workspace or memory.
-    void* GetMaterialLookupWorkspace();
+    void* GetMaterialLookupWorkspace()
+    {
+        return materialLookupWorkspace != nullptr ? materialLookupWorkspace : MakeMaterialLookupWorkspace();
+    }
     void ReleaseMaterialLookupWorkspace();
+
+private:
+    void* MakeMaterialLookupWorkspace();
 };
 
 // Stores the pointer into the field of its kind (a record it replaces is
