@@ -432,6 +432,20 @@ GFXSTREAM_INLINE void GfxDeviceWorker::RunCommandInline(ThreadedStreamBuffer& st
     m_LastCommand.store(command, std::memory_order_relaxed);
 }
 
+namespace
+{
+// A list read to its end before its return command: said, and its call
+// returned, so that the caller goes on.
+inline bool EndedWithoutReturn(ThreadedStreamBuffer& view, DisplayListCallStack& calls)
+{
+    if (view.HasDataToRead())
+        return false;
+    ErrorString("Display list ended without its return command");
+    calls.Return();
+    return true;
+}
+} // namespace
+
 // Run and RunListCommands are defined after the command body they inline.
 void GfxDeviceWorker::Run()
 {
@@ -445,12 +459,8 @@ void GfxDeviceWorker::RunListCommands(ThreadedStreamBuffer& view, int depth)
     DisplayListCallStack& calls = *m_CallStack;
     while (calls.GetDepth() > depth)
     {
-        if (!view.HasDataToRead())
-        {
-            ErrorString("Display list ended without its return command");
-            calls.Return();
+        if (EndedWithoutReturn(view, calls))
             break;
-        }
         RunCommandInline(view);
     }
 }
@@ -762,12 +772,8 @@ void GfxDeviceWorker::RunListCommandsNoting(ThreadedStreamBuffer& view, int dept
     DisplayListCallStack& calls = *m_CallStack;
     while (calls.GetDepth() > depth)
     {
-        if (!view.HasDataToRead())
-        {
-            ErrorString("Display list ended without its return command");
-            calls.Return();
+        if (EndedWithoutReturn(view, calls))
             break;
-        }
         const uint32_t start = ReadPosition(view);
         uint32_t command = 0;
         if (start <= size && size - start >= 4)

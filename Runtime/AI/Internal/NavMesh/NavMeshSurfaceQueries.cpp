@@ -145,17 +145,7 @@ inline float DistancePtSegSqr2DSettled(const float* pt, const float* p, const fl
     else if (d > 0.0f && d <= FLT_MAX && dividend < 0.0f && (d <= 1.0f || dividend < -1e-6f))
         t = 0.0f;
     else
-    {
-        t = dividend;
-        if (d > 0.0f)
-            t /= d;
-        else
-            t = 0.0f;
-        if (!(t >= 0.0f))
-            t = 0.0f;
-        else if (t > 1.0f)
-            t = 1.0f;
-    }
+        return dtDistancePtSegSqr2D(pt, p, q, t);
     dx = p[0] + t * pqx - pt[0];
     dz = p[2] + t * pqz - pt[2];
     return dx * dx + dz * dz;
