@@ -2026,7 +2026,10 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         minY = std::max(cellOf(qmin[2]), m_MinTileY);
         maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
         maxY = std::min(cellOf(qmax[2]), m_MaxTileY);
-        sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
+        // A box beside the loaded cells, or any box while no tile is loaded,
+        // is empty: its size (which may not fit) is not worked out.
+        sparse =
+            minX <= maxX && minY <= maxY && (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
         boxKnown = true;
     };
     auto settled = [&]() __attribute__((always_inline))
