@@ -724,7 +724,7 @@ template <class Visit> inline __attribute__((always_inline)) void dtNavMesh::vis
          i != kNoIndex && count < kMaxTilesPerCell; i = m_Tiles[i].next)
     {
         const dtMeshTile& tile = m_Tiles[i];
-        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y)
+        if (tile.header != nullptr && tile.cellX == x && tile.cellY == y)
             visit(tile, count++);
     }
 }
@@ -808,8 +808,10 @@ public:
     bool found() const { return m_BestRef != 0; }
     float bestDistanceSqr() const { return m_Best; }
 
+    // The best's point.
+    const float* point() const { return m_Points[m_BestSlot]; }
+
     PolyRef m_BestRef = 0;
-    float m_Point[3] = {0.0f, 0.0f, 0.0f};
 
 private:
     struct Place
@@ -837,16 +839,19 @@ private:
         return distance < m_Best || (distance == m_Best && m_BestRef != 0 && before(place, m_BestPlace));
     }
 
+    // The candidate's point goes to the slot the best does not hold, which
+    // becomes the best's when it wins: the point is never copied (a copy
+    // right after the measure's stores would wait for them).
     __attribute__((always_inline)) void consider(const dtMeshTile& tile, int polyIndex, const Place& place)
     {
-        float point[3];
+        float* point = m_Points[m_BestSlot ^ 1];
         const float d = m_Callback.distanceSqr(tile, tile.polygons[polyIndex], static_cast<uint32_t>(polyIndex), point);
         if (!mayWin(d, place))
             return;
         m_Best = d;
         m_BestPlace = place;
         m_BestRef = m_Mesh.getPolyRefBase(&tile) | static_cast<PolyRef>(polyIndex);
-        std::memcpy(m_Point, point, sizeof(point));
+        m_BestSlot ^= 1;
     }
 
     const float* entryBounds(const dtMeshTile& tile, int entry) const { return &tile.searchBounds[6 * (1 + static_cast<size_t>(entry))]; }
@@ -1010,6 +1015,8 @@ private:
     dtNearestPolygonCallback& m_Callback;
     float m_Best = FLT_MAX;
     Place m_BestPlace = {0, 0};
+    float m_Points[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    int m_BestSlot = 0;
 };
 } // namespace
 
@@ -1197,7 +1204,7 @@ const dtMeshTile* dtNavMesh::getTileAt(int x, int y, int layer) const
     for (int i = findFirstTileInBucket(x, y); i != kNoIndex; i = m_Tiles[i].next)
     {
         const dtMeshTile& tile = m_Tiles[i];
-        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y && tile.layer == layer)
+        if (tile.header != nullptr && tile.cellX == x && tile.cellY == y && tile.layer == layer)
             return &tile;
     }
     return nullptr;
@@ -1209,7 +1216,7 @@ int dtNavMesh::getTilesAt(int x, int y, const dtMeshTile** tiles, int maxTiles) 
     for (int i = findFirstTileInBucket(x, y); i != kNoIndex && count < maxTiles; i = m_Tiles[i].next)
     {
         const dtMeshTile& tile = m_Tiles[i];
-        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y)
+        if (tile.header != nullptr && tile.cellX == x && tile.cellY == y)
             tiles[count++] = &tile;
     }
     return count;
@@ -1512,6 +1519,8 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     m_TileLookup[bucket] = index;
 
     tile.layer = layer;
+    tile.cellX = x;
+    tile.cellY = y;
     tile.header = sections.header;
     tile.firstLink = firstLink;
     tile.borderLinks = borderLinks;
@@ -1968,7 +1977,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     // clamped quotient is finite).
     const float limit = static_cast<float>(kNavMeshMaxTileCell);
     const float exactPerTile = m_ExactTilesPerUnit;
-    auto cellOf = [&](float v)
+    auto cellOf = [&](float v) __attribute__((always_inline))
     {
         const float quotient = exactPerTile != 0.0f ? v * exactPerTile : v / m_Params.tileSize;
         return static_cast<int>(FloorToInt(ClampNavFloat(quotient, -limit, limit)));
@@ -2033,7 +2042,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     {
         *nearestRef = walk.m_BestRef;
         if (nearestPoint != nullptr)
-            std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
+            std::memcpy(nearestPoint, walk.point(), 3 * sizeof(float));
         return kNavSuccess;
     };
     if (extents[0] >= 0.0f && extents[2] >= 0.0f && centerX >= m_MinTileX && centerX <= m_MaxTileX && centerY >= m_MinTileY &&
@@ -2140,7 +2149,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         dtFreeTemp(occupied);
     *nearestRef = walk.m_BestRef;
     if (walk.m_BestRef != 0 && nearestPoint != nullptr)
-        std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
+        std::memcpy(nearestPoint, walk.point(), 3 * sizeof(float));
     return kNavSuccess;
 }
 

@@ -36,6 +36,10 @@ const float kFlatHeightReach = 1e18f;
 struct dtMeshTile
 {
     int layer;
+    // The header's cell, kept beside the record: a cell's tiles are found
+    // without reading their blobs.
+    int cellX;
+    int cellY;
     // 16 significant bits; 1 in a fresh record.
     uint32_t salt;
     dtTileHeader* header;
