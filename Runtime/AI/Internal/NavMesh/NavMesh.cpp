@@ -549,6 +549,7 @@ const size_t kPointGridItemsPerEntry = 16;
 struct PointGrid
 {
     uint32_t* block = nullptr;
+    dtPointGridItem* items = nullptr;
     float origin[2] = {0.0f, 0.0f};
     float scale = 0.0f;
     int side = 0;
@@ -645,9 +646,13 @@ PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool 
                   { items += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1); });
     if (items > kPointGridItemsPerEntry * static_cast<size_t>(listed) + squares)
         return PointGrid();
-    uint32_t* block = static_cast<uint32_t*>(dtAlloc(sizeof(uint32_t) * (squares + 1 + items)));
+    // The starts, then the items from a multiple of their size on.
+    const size_t startWords = (squares + 1 + 7) & ~static_cast<size_t>(7);
+    static_assert(sizeof(dtPointGridItem) == 8 * sizeof(uint32_t), "an item takes eight words");
+    uint32_t* block = static_cast<uint32_t*>(dtAlloc(sizeof(uint32_t) * startWords + sizeof(dtPointGridItem) * items));
     if (block == nullptr)
         return PointGrid();
+    dtPointGridItem* placed = reinterpret_cast<dtPointGridItem*>(block + startWords);
     // Counts, then starts, then the items in entry order.
     std::fill(block, block + squares + 1, 0u);
     for (int pass = 0; pass < 2; ++pass)
@@ -663,7 +668,12 @@ PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool 
                         if (pass == 0)
                             ++block[square + 1];
                         else
-                            block[squares + 1 + block[square]++] = static_cast<uint32_t>(e);
+                        {
+                            dtPointGridItem& item = placed[block[square]++];
+                            std::memcpy(item.bounds, &entries[6 * static_cast<size_t>(e)], sizeof(item.bounds));
+                            item.entry = static_cast<uint32_t>(e);
+                            item.polygon = s.bvNodes != nullptr ? s.bvNodes[e].index : e;
+                        }
                     }
                 }
             });
@@ -681,6 +691,7 @@ PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool 
         }
     }
     grid.block = block;
+    grid.items = placed;
     return grid;
 }
 
@@ -868,22 +879,23 @@ private:
         const int x = PointGridColumn(m_Center[0], tile.pointGridOrigin[0], scale, side);
         const int z = PointGridColumn(m_Center[2], tile.pointGridOrigin[1], scale, side);
         const size_t square = static_cast<size_t>(z) * static_cast<size_t>(side) + static_cast<size_t>(x);
-        const uint32_t* items = tile.pointGrid + static_cast<size_t>(side) * static_cast<size_t>(side) + 1;
+        const dtPointGridItem* items = tile.pointGridItems;
         const uint32_t end = tile.pointGrid[square + 1];
         bool quantized = false;
         QuantizedBox box;
         for (uint32_t k = tile.pointGrid[square]; k < end; ++k)
         {
-            const uint32_t entry = items[k];
+            const dtPointGridItem& item = items[k];
+            const uint32_t entry = item.entry;
             const Place place{tilePlace, entry};
-            const float distance = BoundsDistanceSqr(m_Center, entryBounds(tile, static_cast<int>(entry)));
+            const float distance = BoundsDistanceSqr(m_Center, item.bounds);
             if (distance != 0.0f || !mayWin(distance, place))
                 continue;
             if (tile.bvNodes == nullptr)
             {
                 if (!overlapsOutline(tile, static_cast<int>(entry)))
                     continue;
-                consider(tile, static_cast<int>(entry), place);
+                consider(tile, item.polygon, place);
             }
             else
             {
@@ -892,10 +904,9 @@ private:
                     box = QuantizedQueryBox(tile);
                     quantized = true;
                 }
-                const dtTileBVNode& node = tile.bvNodes[entry];
-                if (!OverlapsNode(box, node))
+                if (!OverlapsNode(box, tile.bvNodes[entry]))
                     continue;
-                consider(tile, node.index, place);
+                consider(tile, item.polygon, place);
             }
             // The items follow in place order: none after a best at 0 found
             // here can win.
@@ -1540,6 +1551,7 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
         tile.wholeQuantizedBox[3 + axis] = whole.hi[axis];
     }
     tile.pointGrid = pointGrid.block;
+    tile.pointGridItems = pointGrid.items;
     tile.pointGridOrigin[0] = pointGrid.origin[0];
     tile.pointGridOrigin[1] = pointGrid.origin[1];
     tile.pointGridScale = pointGrid.scale;
