@@ -2047,7 +2047,10 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         minY = std::max(cellOf(qmin[2]), m_MinTileY);
         maxX = std::min(cellOf(qmax[0]), m_MaxTileX);
         maxY = std::min(cellOf(qmax[2]), m_MaxTileY);
-        sparse = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
+        // An empty box (as without tiles, whose bounds are inverted) is never
+        // walked; its extent would not fit in the product.
+        sparse =
+            minX <= maxX && minY <= maxY && (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1) > denseLimit;
         boxKnown = true;
     };
     auto settled = [&]() __attribute__((always_inline))
