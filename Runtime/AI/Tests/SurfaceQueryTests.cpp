@@ -717,6 +717,25 @@ void ExpectNearestAsScanned(const dtNavMesh& mesh, const dtNavMeshQuery& query, 
 }
 } // namespace
 
+// Before any tile the loaded bounds are inverted, so the query's box is
+// empty; its size must not be worked out from them (the sanitizer builds
+// stop at the overflow).
+TEST(SurfaceQueries, ANearestPolygonQueryBeforeAnyTileFindsNothing)
+{
+    TestNavMesh mesh;
+    QueryPtr query = MakeQuery(*mesh);
+    dtQueryFilter all;
+    const float extents[3] = {2.0f, 1.0f, 2.0f};
+    const float centers[][3] = {{0.5f, 0.0f, 0.5f}, {-3e9f, 0.0f, 3e9f}};
+    for (const auto& center : centers)
+    {
+        PolyRef ref = 123;
+        float point[3] = {7, 7, 7};
+        EXPECT_EQ(query->findNearestPoly(center, extents, &all, &ref, point), kNavSuccess);
+        EXPECT_EQ(ref, 0u);
+    }
+}
+
 TEST(SurfaceQueries, TheNearestPolygonSearchFindsWhatAScanOfEveryPolygonInRangeFinds)
 {
     // Flat, sloped and detailed tiles with and without BV trees over cells

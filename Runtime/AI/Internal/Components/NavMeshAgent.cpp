@@ -483,10 +483,12 @@ dtCrowd* NavMeshAgent::GetCrowdSystem() const
 
 bool NavMeshAgent::SetDestination(const Vector3f& target)
 {
-    if (!RequireSlot("SetDestination"))
-        return false;
+    // RequireSlot's test, with the crowd it finds kept for the request.
+    dtCrowd* crowd = InCrowdSystem() ? CrowdOf() : nullptr;
+    if (crowd == nullptr)
+        return RequireSlot("SetDestination");
     const float pos[3] = {target.x, target.y, target.z};
-    return CrowdOf()->requestMoveTarget(m_AgentHandle, pos);
+    return crowd->requestMoveTarget(m_AgentHandle, pos);
 }
 
 Vector3f NavMeshAgent::GetDestination() const

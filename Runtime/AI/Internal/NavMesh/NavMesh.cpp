@@ -549,6 +549,7 @@ const size_t kPointGridItemsPerEntry = 16;
 struct PointGrid
 {
     uint32_t* block = nullptr;
+    dtPointGridItem* items = nullptr;
     float origin[2] = {0.0f, 0.0f};
     float scale = 0.0f;
     int side = 0;
@@ -645,9 +646,13 @@ PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool 
                   { items += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1); });
     if (items > kPointGridItemsPerEntry * static_cast<size_t>(listed) + squares)
         return PointGrid();
-    uint32_t* block = static_cast<uint32_t*>(dtAlloc(sizeof(uint32_t) * (squares + 1 + items)));
+    // The starts, then the items from a multiple of their size on.
+    const size_t startWords = (squares + 1 + 7) & ~static_cast<size_t>(7);
+    static_assert(sizeof(dtPointGridItem) == 8 * sizeof(uint32_t), "an item takes eight words");
+    uint32_t* block = static_cast<uint32_t*>(dtAlloc(sizeof(uint32_t) * startWords + sizeof(dtPointGridItem) * items));
     if (block == nullptr)
         return PointGrid();
+    dtPointGridItem* placed = reinterpret_cast<dtPointGridItem*>(block + startWords);
     // Counts, then starts, then the items in entry order.
     std::fill(block, block + squares + 1, 0u);
     for (int pass = 0; pass < 2; ++pass)
@@ -663,7 +668,12 @@ PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool 
                         if (pass == 0)
                             ++block[square + 1];
                         else
-                            block[squares + 1 + block[square]++] = static_cast<uint32_t>(e);
+                        {
+                            dtPointGridItem& item = placed[block[square]++];
+                            std::memcpy(item.bounds, &entries[6 * static_cast<size_t>(e)], sizeof(item.bounds));
+                            item.entry = static_cast<uint32_t>(e);
+                            item.polygon = s.bvNodes != nullptr ? s.bvNodes[e].index : e;
+                        }
                     }
                 }
             });
@@ -681,6 +691,7 @@ PointGrid MakePointGrid(const NavMeshTileSections& s, const float* bounds, bool 
         }
     }
     grid.block = block;
+    grid.items = placed;
     return grid;
 }
 
@@ -724,7 +735,7 @@ template <class Visit> inline __attribute__((always_inline)) void dtNavMesh::vis
          i != kNoIndex && count < kMaxTilesPerCell; i = m_Tiles[i].next)
     {
         const dtMeshTile& tile = m_Tiles[i];
-        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y)
+        if (tile.header != nullptr && tile.cellX == x && tile.cellY == y)
             visit(tile, count++);
     }
 }
@@ -808,8 +819,10 @@ public:
     bool found() const { return m_BestRef != 0; }
     float bestDistanceSqr() const { return m_Best; }
 
+    // The best's point.
+    const float* point() const { return m_Points[m_BestSlot]; }
+
     PolyRef m_BestRef = 0;
-    float m_Point[3] = {0.0f, 0.0f, 0.0f};
 
 private:
     struct Place
@@ -837,16 +850,19 @@ private:
         return distance < m_Best || (distance == m_Best && m_BestRef != 0 && before(place, m_BestPlace));
     }
 
+    // The candidate's point goes to the slot the best does not hold, which
+    // becomes the best's when it wins: the point is never copied (a copy
+    // right after the measure's stores would wait for them).
     __attribute__((always_inline)) void consider(const dtMeshTile& tile, int polyIndex, const Place& place)
     {
-        float point[3];
+        float* point = m_Points[m_BestSlot ^ 1];
         const float d = m_Callback.distanceSqr(tile, tile.polygons[polyIndex], static_cast<uint32_t>(polyIndex), point);
         if (!mayWin(d, place))
             return;
         m_Best = d;
         m_BestPlace = place;
         m_BestRef = m_Mesh.getPolyRefBase(&tile) | static_cast<PolyRef>(polyIndex);
-        std::memcpy(m_Point, point, sizeof(point));
+        m_BestSlot ^= 1;
     }
 
     const float* entryBounds(const dtMeshTile& tile, int entry) const { return &tile.searchBounds[6 * (1 + static_cast<size_t>(entry))]; }
@@ -863,22 +879,23 @@ private:
         const int x = PointGridColumn(m_Center[0], tile.pointGridOrigin[0], scale, side);
         const int z = PointGridColumn(m_Center[2], tile.pointGridOrigin[1], scale, side);
         const size_t square = static_cast<size_t>(z) * static_cast<size_t>(side) + static_cast<size_t>(x);
-        const uint32_t* items = tile.pointGrid + static_cast<size_t>(side) * static_cast<size_t>(side) + 1;
+        const dtPointGridItem* items = tile.pointGridItems;
         const uint32_t end = tile.pointGrid[square + 1];
         bool quantized = false;
         QuantizedBox box;
         for (uint32_t k = tile.pointGrid[square]; k < end; ++k)
         {
-            const uint32_t entry = items[k];
+            const dtPointGridItem& item = items[k];
+            const uint32_t entry = item.entry;
             const Place place{tilePlace, entry};
-            const float distance = BoundsDistanceSqr(m_Center, entryBounds(tile, static_cast<int>(entry)));
+            const float distance = BoundsDistanceSqr(m_Center, item.bounds);
             if (distance != 0.0f || !mayWin(distance, place))
                 continue;
             if (tile.bvNodes == nullptr)
             {
                 if (!overlapsOutline(tile, static_cast<int>(entry)))
                     continue;
-                consider(tile, static_cast<int>(entry), place);
+                consider(tile, item.polygon, place);
             }
             else
             {
@@ -887,10 +904,9 @@ private:
                     box = QuantizedQueryBox(tile);
                     quantized = true;
                 }
-                const dtTileBVNode& node = tile.bvNodes[entry];
-                if (!OverlapsNode(box, node))
+                if (!OverlapsNode(box, tile.bvNodes[entry]))
                     continue;
-                consider(tile, node.index, place);
+                consider(tile, item.polygon, place);
             }
             // The items follow in place order: none after a best at 0 found
             // here can win.
@@ -1010,6 +1026,8 @@ private:
     dtNearestPolygonCallback& m_Callback;
     float m_Best = FLT_MAX;
     Place m_BestPlace = {0, 0};
+    float m_Points[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    int m_BestSlot = 0;
 };
 } // namespace
 
@@ -1197,7 +1215,7 @@ const dtMeshTile* dtNavMesh::getTileAt(int x, int y, int layer) const
     for (int i = findFirstTileInBucket(x, y); i != kNoIndex; i = m_Tiles[i].next)
     {
         const dtMeshTile& tile = m_Tiles[i];
-        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y && tile.layer == layer)
+        if (tile.header != nullptr && tile.cellX == x && tile.cellY == y && tile.layer == layer)
             return &tile;
     }
     return nullptr;
@@ -1209,7 +1227,7 @@ int dtNavMesh::getTilesAt(int x, int y, const dtMeshTile** tiles, int maxTiles) 
     for (int i = findFirstTileInBucket(x, y); i != kNoIndex && count < maxTiles; i = m_Tiles[i].next)
     {
         const dtMeshTile& tile = m_Tiles[i];
-        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y)
+        if (tile.header != nullptr && tile.cellX == x && tile.cellY == y)
             tiles[count++] = &tile;
     }
     return count;
@@ -1512,6 +1530,8 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     m_TileLookup[bucket] = index;
 
     tile.layer = layer;
+    tile.cellX = x;
+    tile.cellY = y;
     tile.header = sections.header;
     tile.firstLink = firstLink;
     tile.borderLinks = borderLinks;
@@ -1531,6 +1551,7 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
         tile.wholeQuantizedBox[3 + axis] = whole.hi[axis];
     }
     tile.pointGrid = pointGrid.block;
+    tile.pointGridItems = pointGrid.items;
     tile.pointGridOrigin[0] = pointGrid.origin[0];
     tile.pointGridOrigin[1] = pointGrid.origin[1];
     tile.pointGridScale = pointGrid.scale;
@@ -1968,7 +1989,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     // clamped quotient is finite).
     const float limit = static_cast<float>(kNavMeshMaxTileCell);
     const float exactPerTile = m_ExactTilesPerUnit;
-    auto cellOf = [&](float v)
+    auto cellOf = [&](float v) __attribute__((always_inline))
     {
         const float quotient = exactPerTile != 0.0f ? v * exactPerTile : v / m_Params.tileSize;
         return static_cast<int>(FloorToInt(ClampNavFloat(quotient, -limit, limit)));
@@ -2036,7 +2057,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     {
         *nearestRef = walk.m_BestRef;
         if (nearestPoint != nullptr)
-            std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
+            std::memcpy(nearestPoint, walk.point(), 3 * sizeof(float));
         return kNavSuccess;
     };
     if (extents[0] >= 0.0f && extents[2] >= 0.0f && centerX >= m_MinTileX && centerX <= m_MaxTileX && centerY >= m_MinTileY &&
@@ -2143,7 +2164,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
         dtFreeTemp(occupied);
     *nearestRef = walk.m_BestRef;
     if (walk.m_BestRef != 0 && nearestPoint != nullptr)
-        std::memcpy(nearestPoint, walk.m_Point, sizeof(walk.m_Point));
+        std::memcpy(nearestPoint, walk.point(), 3 * sizeof(float));
     return kNavSuccess;
 }
 

@@ -33,9 +33,22 @@ enum dtTileFlags
 // distance between them overflows.
 const float kFlatHeightReach = 1e18f;
 
+// An entry of a point grid's square: the entry's search bounds, the entry
+// (its BV leaf, or its polygon without BV nodes) and its polygon.
+struct dtPointGridItem
+{
+    float bounds[6];
+    uint32_t entry;
+    int32_t polygon;
+};
+
 struct dtMeshTile
 {
     int layer;
+    // The header's cell, kept beside the record: a cell's tiles are found
+    // without reading their blobs.
+    int cellX;
+    int cellY;
     // 16 significant bits; 1 in a fresh record.
     uint32_t salt;
     dtTileHeader* header;
@@ -67,10 +80,12 @@ struct dtMeshTile
     // (x - origin x) * scale, row likewise in z) that lists for each square,
     // in order, the search entries (BV leaves, or polygons without BV nodes)
     // whose bounds, widened a little, reach into it: side * side + 1 starts
-    // into the items, then the items (entry indices). Null when the entries
-    // cannot stand alone (BV nodes that do not nest, a leaf not inside a node
-    // above it) or would take too much room. Owned by the tile.
+    // into the items, then (at pointGridItems, in the same block) the items.
+    // Null when the entries cannot stand alone (BV nodes that do not nest, a
+    // leaf not inside a node above it) or would take too much room. Owned by
+    // the tile.
     uint32_t* pointGrid;
+    const dtPointGridItem* pointGridItems;
     float pointGridOrigin[2];
     float pointGridScale;
     int pointGridSide;

@@ -162,7 +162,8 @@ inline __attribute__((always_inline)) void ProjectOnPolygon(VertexAt&& vertexAt,
         dtVcopy(out, position);
         return;
     }
-    // Edge k runs from vertex k to vertex k + 1; the lowest edge wins a tie.
+    // Edge k runs from vertex k to vertex k + 1; the lowest edge wins a tie,
+    // so none after one at distance 0 can.
     int nearest = 0;
     float nearestDistance = FLT_MAX;
     float nearestParameter = 0.0f;
@@ -175,6 +176,8 @@ inline __attribute__((always_inline)) void ProjectOnPolygon(VertexAt&& vertexAt,
             nearest = k;
             nearestDistance = d;
             nearestParameter = t;
+            if (d == 0.0f)
+                break;
         }
     }
     dtVlerp(out, vertexAt(nearest), vertexAt(nearest + 1 < count ? nearest + 1 : 0), nearestParameter);
