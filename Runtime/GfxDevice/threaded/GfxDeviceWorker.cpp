@@ -434,14 +434,21 @@ GFXSTREAM_INLINE void GfxDeviceWorker::RunCommandInline(ThreadedStreamBuffer& st
 
 namespace
 {
-// A list read to its end before its return command: said, and its call
-// returned, so that the caller goes on.
+// A list that ends before its return command: said, and its call returned,
+// so that the caller goes on.
+void EndWithoutReturn(DisplayListCallStack& calls)
+{
+    ErrorString("Display list ended without its return command");
+    calls.Return();
+}
+
+// Whether a list's view is read to its end (which EndWithoutReturn then
+// reports).
 inline bool EndedWithoutReturn(ThreadedStreamBuffer& view, DisplayListCallStack& calls)
 {
     if (view.HasDataToRead())
         return false;
-    ErrorString("Display list ended without its return command");
-    calls.Return();
+    EndWithoutReturn(calls);
     return true;
 }
 } // namespace
@@ -670,6 +677,14 @@ void GfxDeviceWorker::RunListOps(ThreadedStreamBuffer& view, bool viewed, int de
     // runs, and nothing of the list is read after it.
     DisplayListCallStack& calls = *m_CallStack;
     GfxDevice& device = *m_Device;
+    // A command the replay does not run itself: read from the view where it
+    // starts; true once the list has returned.
+    auto runFromView = [&]()
+    {
+        view.CommitRead(op->position);
+        RunCommand(view);
+        return calls.GetDepth() <= depth;
+    };
     for (;; ++op)
     {
         const uint32_t command = op->command;
@@ -677,13 +692,10 @@ void GfxDeviceWorker::RunListOps(ThreadedStreamBuffer& view, bool viewed, int de
         {
             if (command == 0)
             {
-                ErrorString("Display list ended without its return command");
-                calls.Return();
+                EndWithoutReturn(calls);
                 return;
             }
-            view.CommitRead(op->position);
-            RunCommand(view);
-            if (calls.GetDepth() <= depth)
+            if (runFromView())
                 return;
             continue;
         }
@@ -739,9 +751,7 @@ void GfxDeviceWorker::RunListOps(ThreadedStreamBuffer& view, bool viewed, int de
             m_LastCommand.store(static_cast<int>(command), std::memory_order_relaxed);
             return;
         default:
-            view.CommitRead(op->position);
-            RunCommand(view);
-            if (calls.GetDepth() <= depth)
+            if (runFromView())
                 return;
             continue;
         }
