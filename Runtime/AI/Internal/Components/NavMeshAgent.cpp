@@ -448,14 +448,14 @@ int NavMeshAgent::UpdateTransformGetMessageMask(float deltaTime, Transform** tra
     return mask;
 }
 
-bool NavMeshAgent::RequireSlot(const char* operation) const
+dtCrowd* NavMeshAgent::RequireCrowd(const char* operation) const
 {
-    if (InCrowdSystem() && CrowdOf() != nullptr)
-        return true;
+    if (dtCrowd* crowd = InCrowdSystem() ? CrowdOf() : nullptr)
+        return crowd;
     DebugStringToFile(
         (std::string("\"") + operation + "\" can only be called on an active agent that has been placed on a NavMesh.").c_str(), 0,
         __FILE__, __LINE__, kError, GetInstanceID());
-    return false;
+    return nullptr;
 }
 
 const dtCrowdAgent* NavMeshAgent::GetInternalAgent() const
@@ -483,10 +483,9 @@ dtCrowd* NavMeshAgent::GetCrowdSystem() const
 
 bool NavMeshAgent::SetDestination(const Vector3f& target)
 {
-    // RequireSlot's test, with the crowd it finds kept for the request.
-    dtCrowd* crowd = InCrowdSystem() ? CrowdOf() : nullptr;
+    dtCrowd* crowd = RequireCrowd("SetDestination");
     if (crowd == nullptr)
-        return RequireSlot("SetDestination");
+        return false;
     const float pos[3] = {target.x, target.y, target.z};
     return crowd->requestMoveTarget(m_AgentHandle, pos);
 }

@@ -165,7 +165,9 @@ private:
     void MoveTransformToCrowdPosition();
     Transform* GetTransformPtr() const;
     // Logs the error of an operation that needs a crowd slot; false without one.
-    bool RequireSlot(const char* operation) const;
+    bool RequireSlot(const char* operation) const { return RequireCrowd(operation) != nullptr; }
+    // The crowd of a placed agent; else null, with RequireSlot's message.
+    dtCrowd* RequireCrowd(const char* operation) const;
     void ForwardParameters();
 
     float m_Radius;

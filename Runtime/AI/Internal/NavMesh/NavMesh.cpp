@@ -728,11 +728,15 @@ inline __attribute__((always_inline)) float BoundsDistanceSqr(const float* cente
 
 } // namespace
 
+inline int dtNavMesh::findFirstTileInBucket(int x, int y) const
+{
+    return m_TileLookup != nullptr ? m_TileLookup[TileBucketOf(x, y, m_TileLookupMask)] : kNoIndex;
+}
+
 template <class Visit> inline __attribute__((always_inline)) void dtNavMesh::visitTilesAt(int x, int y, Visit&& visit) const
 {
     int count = 0;
-    for (int i = m_TileLookup != nullptr ? m_TileLookup[TileBucketOf(x, y, m_TileLookupMask)] : kNoIndex;
-         i != kNoIndex && count < kMaxTilesPerCell; i = m_Tiles[i].next)
+    for (int i = findFirstTileInBucket(x, y); i != kNoIndex && count < kMaxTilesPerCell; i = m_Tiles[i].next)
     {
         const dtMeshTile& tile = m_Tiles[i];
         if (tile.header != nullptr && tile.cellX == x && tile.cellY == y)
@@ -1196,11 +1200,6 @@ const dtMeshTile* dtNavMesh::getLiveTile(uint32_t index, uint32_t salt) const
         return nullptr;
     const dtMeshTile& tile = m_Tiles[index];
     return tile.header != nullptr && tile.salt == salt ? &tile : nullptr;
-}
-
-int dtNavMesh::findFirstTileInBucket(int x, int y) const
-{
-    return m_TileLookup != nullptr ? m_TileLookup[TileBucketOf(x, y, m_TileLookupMask)] : kNoIndex;
 }
 
 void dtNavMesh::calcTileLoc(const float* position, int* x, int* y) const
@@ -2000,12 +1999,23 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     // polygons lie within the overhang of its cell, so a cell whose widened
     // square is farther than the best holds nothing nearer. Worked out in
     // double, widened again by a little.
+    const double perTile = m_TilesPerUnit;
+    // How far a cell may lie for its widened square to be within the best's
+    // distance, and the slack that widens it.
+    struct Reach
+    {
+        double reach;
+        double slack;
+    };
+    auto reachOf = [&](float bestDistanceSqr) __attribute__((always_inline))
+    {
+        const double reach = (bestDistanceSqr > 0.0f ? std::sqrt(static_cast<double>(bestDistanceSqr)) : 0.0) + m_TileOverhang;
+        return Reach{reach, 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile};
+    };
     auto reachCells = [&](float bestDistanceSqr, int64_t* lowX, int64_t* lowY, int64_t* highX, int64_t* highY)
         __attribute__((always_inline))
     {
-        const double perTile = m_TilesPerUnit;
-        const double reach = (bestDistanceSqr > 0.0f ? std::sqrt(static_cast<double>(bestDistanceSqr)) : 0.0) + m_TileOverhang;
-        const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
+        const auto [reach, slack] = reachOf(bestDistanceSqr);
         // Cells lie within plus or minus 2^24, so a value beyond 2^40 cells
         // away only needs to stay beyond them.
         const double far = 1099511627776.0;
@@ -2020,9 +2030,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     // the value).
     auto reachesCenterAlone = [&](float bestDistanceSqr) __attribute__((always_inline))
     {
-        const double perTile = m_TilesPerUnit;
-        const double reach = (bestDistanceSqr > 0.0f ? std::sqrt(static_cast<double>(bestDistanceSqr)) : 0.0) + m_TileOverhang;
-        const double slack = 1e-4 + 1e-6 * (std::fabs(center[0]) + std::fabs(center[2]) + reach) * perTile;
+        const auto [reach, slack] = reachOf(bestDistanceSqr);
         return (center[0] - reach) * perTile - slack >= centerX && (center[0] + reach) * perTile + slack < centerX + 1.0 &&
                (center[2] - reach) * perTile - slack >= centerY && (center[2] + reach) * perTile + slack < centerY + 1.0;
     };
@@ -2056,7 +2064,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     auto settled = [&]() __attribute__((always_inline))
     {
         *nearestRef = walk.m_BestRef;
-        if (nearestPoint != nullptr)
+        if (walk.m_BestRef != 0 && nearestPoint != nullptr)
             std::memcpy(nearestPoint, walk.point(), 3 * sizeof(float));
         return kNavSuccess;
     };
@@ -2162,10 +2170,7 @@ NavStatus dtNavMesh::queryNearestPolygon(const float* center, const float* exten
     }
     if (occupied != nullptr)
         dtFreeTemp(occupied);
-    *nearestRef = walk.m_BestRef;
-    if (walk.m_BestRef != 0 && nearestPoint != nullptr)
-        std::memcpy(nearestPoint, walk.point(), 3 * sizeof(float));
-    return kNavSuccess;
+    return settled();
 }
 
 bool dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, int polyIndex, const float* position, float* closest) const

@@ -194,11 +194,17 @@ inline __attribute__((always_inline)) float GroundHeight(const dtMeshTile& tile,
     return DetailHeight(tile, poly, index, position);
 }
 
+// A ground polygon's vertices, read from its tile in place.
+inline auto GroundVertexAt(const dtMeshTile& tile, const dtPoly& poly)
+{
+    return [&tile, &poly](int i) { return TileVertex(tile, poly.vertices[i]); };
+}
+
 float NearestFilteredPolygon::distanceSqr(const dtMeshTile& tile, const dtPoly& poly, uint32_t polyIndex, float* point)
 {
     if (!m_Filter.passFilter(poly.flags))
         return std::numeric_limits<float>::quiet_NaN();
-    ProjectOnPolygon([&](int i) { return TileVertex(tile, poly.vertices[i]); }, poly.vertexCount, m_Center, point);
+    ProjectOnPolygon(GroundVertexAt(tile, poly), poly.vertexCount, m_Center, point);
     point[1] = GroundHeight(tile, poly, polyIndex, point);
     return dtVdistSqr(m_Center, point);
 }
@@ -212,11 +218,9 @@ void dtNavMeshQuery::projectOnPolygon(const float* vertices, int count, const fl
 void dtNavMeshQuery::closestPointOnGroundPoly(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position,
                                               float* closest, bool withHeight) const
 {
-    float vertices[3 * kMaxPolyVertices];
-    const int count = PolygonVertices(tile, poly, vertices);
-    projectOnPolygon(vertices, count, position, closest);
+    ProjectOnPolygon(GroundVertexAt(tile, poly), poly.vertexCount, position, closest);
     if (withHeight)
-        closest[1] = groundPolyHeight(tile, poly, index, closest);
+        closest[1] = GroundHeight(tile, poly, index, closest);
 }
 
 float dtNavMeshQuery::groundPolyHeight(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position) const
