@@ -428,11 +428,22 @@ void DeleteTextureAlbedoWorkspaceMaterialData(TextureAlbedoWorkspaceMaterialData
     DeleteKind(record);
 }
 
+namespace
+{
+// Where the albedo size lies in a core's information block.
+const size_t kCoreInfoAlbedoWidthAt = 28;
+const size_t kCoreInfoAlbedoHeightAt = 32;
+
+// A core's information block; null without a core or a whole block.
+const uint8_t* CoreInfoBytes(const RadSystemCore* core)
+{
+    return core != nullptr ? BlockBytes(core->mandatory, kRadSystemCoreInfoSize) : nullptr;
+}
+} // namespace
+
 bool GetRadSystemCoreInfo(const RadSystemCore* core, RadSystemCoreInfo& info)
 {
-    if (core == nullptr)
-        return false;
-    const uint8_t* bytes = BlockBytes(core->mandatory, kRadSystemCoreInfoSize);
+    const uint8_t* bytes = CoreInfoBytes(core);
     if (bytes == nullptr)
         return false;
     std::memcpy(&info.systemGuid.A, bytes, 8);
@@ -440,19 +451,19 @@ bool GetRadSystemCoreInfo(const RadSystemCore* core, RadSystemCoreInfo& info)
     std::memcpy(&info.outputWidth, bytes + 16, 4);
     std::memcpy(&info.outputHeight, bytes + 20, 4);
     std::memcpy(&info.environmentResolution, bytes + 24, 4);
-    std::memcpy(&info.albedoWidth, bytes + 28, 4);
-    std::memcpy(&info.albedoHeight, bytes + 32, 4);
+    std::memcpy(&info.albedoWidth, bytes + kCoreInfoAlbedoWidthAt, 4);
+    std::memcpy(&info.albedoHeight, bytes + kCoreInfoAlbedoHeightAt, 4);
     return true;
 }
 
 bool GetTextureAlbedoSize(const RadSystemCore* core, int& width, int& height)
 {
     // The two fields of the core's information alone.
-    const uint8_t* bytes = core != nullptr ? BlockBytes(core->mandatory, kRadSystemCoreInfoSize) : nullptr;
+    const uint8_t* bytes = CoreInfoBytes(core);
     if (bytes == nullptr)
         return false;
-    std::memcpy(&width, bytes + 28, 4);
-    std::memcpy(&height, bytes + 32, 4);
+    std::memcpy(&width, bytes + kCoreInfoAlbedoWidthAt, 4);
+    std::memcpy(&height, bytes + kCoreInfoAlbedoHeightAt, 4);
     return true;
 }
 

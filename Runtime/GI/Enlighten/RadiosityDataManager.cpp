@@ -124,13 +124,6 @@ bool SystemCoreData::AllocateTextureData()
     return true;
 }
 
-uint8_t* SystemCoreData::GetAlbedoTextureData()
-{
-    if (albedoTextureData == nullptr && !AllocateTextureData())
-        return nullptr;
-    return albedoTextureData;
-}
-
 void AddDataToStruct(SystemCoreData& record, Enlighten::InputWorkspace* data)
 {
     Store(record.inputWorkspace, data);

@@ -55,7 +55,7 @@ struct SystemCoreData
     // or when memory runs out (no buffer then).
     bool AllocateTextureData();
     // The buffer, allocated first when missing; null when that fails.
-    uint8_t* GetAlbedoTextureData();
+    uint8_t* GetAlbedoTextureData() { return albedoTextureData != nullptr || AllocateTextureData() ? albedoTextureData : nullptr; }
     uint8_t* GetEmissiveTextureData() { return emissiveTextureData != nullptr || AllocateTextureData() ? emissiveTextureData : nullptr; }
     const uint8_t* GetAlbedoTextureData() const { return albedoTextureData; }
     const uint8_t* GetEmissiveTextureData() const { return emissiveTextureData; }
